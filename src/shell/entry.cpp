@@ -1,0 +1,4 @@
+#include "shell/entry.h"
+namespace ondi::shell {
+int Principal(int, char **) { return 0; }
+}

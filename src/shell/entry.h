@@ -1,0 +1,4 @@
+#pragma once
+namespace ondi::shell {
+int Principal(int argc, char **argv);
+}

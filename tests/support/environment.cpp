@@ -1,0 +1,84 @@
+#include "support/environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace ondi::test {
+
+QString CheminBinaire()
+{
+    if (const char *v = getenv("ONDI_BINARY"); v && *v)
+        return QString::fromLocal8Bit(v);
+    return QStringLiteral(ONDI_BINARY_PATH);
+}
+
+QString DossierSources()
+{
+    return QStringLiteral(ONDI_SOURCE_DIR);
+}
+
+QString CheminFixture(const QString &nom)
+{
+    return DossierSources() + QStringLiteral("/tests/fixtures/") + nom;
+}
+
+QString VariableKit(const char *nom)
+{
+    const char *v = getenv(nom);
+    return v ? QString::fromLocal8Bit(v) : QString();
+}
+
+namespace {
+const char *const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+}
+
+struct DomicileTemporaire::Sauvegarde
+{
+    std::map<std::string, std::optional<std::string>> valeurs;
+};
+
+DomicileTemporaire::DomicileTemporaire()
+    : m_sauvegarde(std::make_unique<Sauvegarde>())
+{
+    for (const char *nom : kVariables) {
+        const char *v = getenv(nom);
+        m_sauvegarde->valeurs[nom] = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    const QString r = racine();
+    const std::pair<const char *, QString> valeurs[] = {
+        {"HOME", r + "/home"},
+        {"XDG_DATA_HOME", donnees()},
+        {"XDG_CONFIG_HOME", configuration()},
+        {"XDG_RUNTIME_DIR", execution()},
+        {"TMPDIR", temporaire()},
+    };
+    for (const auto &[nom, chemin] : valeurs) {
+        QDir().mkpath(chemin);
+        setenv(nom, QFile::encodeName(chemin).constData(), 1);
+    }
+    QFile::setPermissions(execution(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+DomicileTemporaire::~DomicileTemporaire()
+{
+    for (const auto &[nom, valeur] : m_sauvegarde->valeurs) {
+        if (valeur)
+            setenv(nom.c_str(), valeur->c_str(), 1);
+        else
+            unsetenv(nom.c_str());
+    }
+}
+
+QString DomicileTemporaire::racine() const { return m_dossier.path(); }
+QString DomicileTemporaire::donnees() const { return racine() + "/home/.local/share"; }
+QString DomicileTemporaire::configuration() const { return racine() + "/home/.config"; }
+QString DomicileTemporaire::execution() const { return racine() + "/run"; }
+QString DomicileTemporaire::temporaire() const { return racine() + "/tmp"; }
+
+} // namespace ondi::test

@@ -1,0 +1,45 @@
+// What the tests need to know about their surroundings: the program binary,
+// the source tree, the servers started by the test kit, and a private home.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace ondi::test {
+
+// The program binary under test ($ONDI_BINARY overrides the built one).
+QString CheminBinaire();
+// The root of the source tree (fixtures live under tests/fixtures/).
+QString DossierSources();
+QString CheminFixture(const QString &nom);
+
+// Value of a variable exported by the test kit (scripts/test), or an empty
+// text when the test runs outside the kit. Tests that need a server call
+// GTEST_SKIP() with a clear message when it is empty.
+QString VariableKit(const char *nom);
+
+// A private home for one test: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME,
+// XDG_RUNTIME_DIR and TMPDIR point into a new temporary folder while the
+// object lives, and come back as they were afterwards.
+class DomicileTemporaire final
+{
+public:
+    DomicileTemporaire();
+    ~DomicileTemporaire();
+    DomicileTemporaire(const DomicileTemporaire &) = delete;
+    DomicileTemporaire &operator=(const DomicileTemporaire &) = delete;
+
+    QString racine() const;
+    QString donnees() const;    // XDG_DATA_HOME
+    QString configuration() const;   // XDG_CONFIG_HOME
+    QString execution() const;  // XDG_RUNTIME_DIR (mode 0700)
+    QString temporaire() const; // TMPDIR
+
+private:
+    QTemporaryDir m_dossier;
+    struct Sauvegarde;
+    std::unique_ptr<Sauvegarde> m_sauvegarde;
+};
+
+} // namespace ondi::test
