@@ -5,7 +5,11 @@
 #include <QStandardPaths>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <gtest/gtest.h>
+
+// A suite that needs the program's own application class defines this.
+__attribute__((weak)) QApplication *ondiCreerApplicationTest(int &argc, char **argv);
 
 int main(int argc, char **argv)
 {
@@ -17,6 +21,7 @@ int main(int argc, char **argv)
     // Test discovery only lists the tests: no application object needed.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(ondiCreerApplicationTest ? ondiCreerApplicationTest(argc, argv)
+                                                               : new QApplication(argc, argv));
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,0 @@
-#pragma once
-namespace ondi::shell {
-int Principal(int argc, char **argv);
-}

@@ -1,0 +1,179 @@
+#include "shell/ui/entry.h"
+
+#include "foundation/platform/instance.h"
+#include "foundation/platform/privileges.h"
+#include "foundation/platform/processes.h"
+#include "foundation/restart.h"
+#include "foundation/ui/rebuild_window.h"
+#include "history/ui/counters_window.h"
+#include "history/ui/isrc_window.h"
+#include "shell/data_folder.h"
+#include "shell/desktop_zone.h"
+#include "shell/finalization.h"
+#include "shell/start_request.h"
+#include "shell/ui/application.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/script_window.h"
+#include "shell/ui/splash_window.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+
+#include <cerrno>
+#include <cfenv>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace ondi::shell {
+namespace {
+
+// How long a closing instance may take to save and stop its work before the
+// uninstall ends it.
+constexpr int kAttenteFermetureInstanceMs = 30000;
+
+bool processusVivant(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// False when the operator kept the running instance (long operations under
+// way): the uninstall then stops rather than cutting them off.
+bool demanderFermetureInstance()
+{
+    const ResultatRequete resultat = EnvoyerRequete(QStringLiteral("CLOSE"), 24 * 3600 * 1000);
+    if (!resultat.remise)
+        return true;
+    if (resultat.reponse == QLatin1String(kReponseRefus))
+        return false;
+    const QDeadlineTimer delai(kAttenteFermetureInstanceMs);
+    while (processusVivant(resultat.pid) && !delai.hasExpired())
+        QThread::msleep(100);
+    if (processusVivant(resultat.pid))
+        TerminerInstance(resultat.pid);
+    return true;
+}
+
+void executerDesinstallation()
+{
+    ServicesDesinstallation &services = Desinstallation();
+    if (!services.confirmer || !services.confirmer())
+        return;
+    if (InstanceDejaLancee() && !demanderFermetureInstance())
+        return;
+    if (services.nettoyer)
+        services.nettoyer();
+}
+
+QList<QRect> zonesTravail()
+{
+    QList<QRect> zones;
+    for (const QScreen *ecran : QGuiApplication::screens())
+        zones.append(ecran->availableGeometry());
+    return zones;
+}
+
+void afficherErreurEcriture(const QString &texte)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Ondivelkaster"), texte);
+}
+
+} // namespace
+
+ServicesDesinstallation &Desinstallation()
+{
+    static ServicesDesinstallation services{
+        [] {
+            std::fputs("Ondivelkaster: this version cannot uninstall itself.\n", stderr);
+            return false;
+        },
+        {},
+    };
+    return services;
+}
+
+void ExecuterFinalisation(const std::function<void(const QString &)> &afficherErreur)
+{
+    switch (Finalisation.Action) {
+    case kFinalisationRedemarrage:
+        RedemarrerProgramme(Finalisation.Parametre);
+        break;
+    case kFinalisationErreurEcriture:
+        afficherErreur(TexteErreurEcriture(Finalisation.Parametre));
+        break;
+    default:
+        break;
+    }
+}
+
+int Principal(int argc, char **argv)
+{
+    InitialiserDossierDonnees();
+    // Floating-point errors give infinities and NaNs, never a trap.
+    fedisableexcept(FE_ALL_EXCEPT);
+
+    if (!EstAdministrateur())
+        return 0;
+
+    ApplicationOndivelkaster app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(kNomProduit));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const TypeDemarrage demarrage = AnalyserPremierArgument(arguments.value(0));
+
+    ZoneBureau = CalculerZoneBureau(zonesTravail());
+
+    if (demarrage == TypeDemarrage::Desinstallation) {
+        executerDesinstallation();
+        return 0;
+    }
+
+    // A running instance of this executable gets the request and this start
+    // ends; when none answers, this start becomes the instance.
+    if (InstanceDejaLancee()) {
+        const auto requete = RequetePourInstance(arguments, QDir::currentPath());
+        if (EnvoyerRequete(requete.value_or(QString())).remise)
+            return 0;
+    }
+
+    Finalisation = {};
+    if (demarrage == TypeDemarrage::Reconstruction) {
+        TFicheReconstruction reconstruction;
+        reconstruction.show();
+        reconstruction.demarrer();
+        app.exec();
+    } else {
+        std::unique_ptr<TFicheSplash> splash;
+        if (demarrage != TypeDemarrage::AvecSession) {
+            splash = std::make_unique<TFicheSplash>();
+            splash->show();
+            splash->repaint();
+            QCoreApplication::processEvents();
+        }
+        std::unique_ptr<TFicheOndivelkaster> fiche;
+        try {
+            fiche = std::make_unique<TFicheOndivelkaster>(demarrage, arguments);
+        } catch (...) {
+            // The window's creation stopped (a file that cannot be written):
+            // no message loop, straight to the exit action.
+            TraiterExceptionApplication(nullptr, std::current_exception());
+        }
+        if (fiche) {
+            TFicheCode code;
+            TFicheCompteurs compteurs;
+            TFicheISRC isrc;
+            splash.reset();
+            if (demarrage != TypeDemarrage::AvecSession)
+                fiche->show();
+            app.exec();
+            fiche.reset();
+        }
+    }
+    ExecuterFinalisation(afficherErreurEcriture);
+    return 0;
+}
+
+} // namespace ondi::shell

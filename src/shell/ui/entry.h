@@ -1,0 +1,24 @@
+// The program's entry: the kind of start, one instance per executable, the
+// windows of each start and the exit action at the very end.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace ondi::shell {
+
+// The process always ends with exit code 0.
+int Principal(int argc, char **argv);
+
+// The uninstall start's own steps, provided by the uninstall feature.
+struct ServicesDesinstallation
+{
+    std::function<bool()> confirmer; // the operator's confirmation
+    std::function<void()> nettoyer;  // removes the installation; does not return
+};
+ServicesDesinstallation &Desinstallation();
+
+// Carries out the exit action; the error box is shown through afficherErreur.
+void ExecuterFinalisation(const std::function<void(const QString &)> &afficherErreur);
+
+} // namespace ondi::shell

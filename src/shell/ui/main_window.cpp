@@ -1,0 +1,104 @@
+#include "shell/ui/main_window.h"
+
+#include "foundation/platform/instance.h"
+#include "foundation/platform/program.h"
+#include "shell/data_folder.h"
+#include "shell/ui/application.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFenetre, "ondivelkaster.window", QtInfoMsg)
+
+namespace ondi {
+
+TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FicheOndivelkaster"));
+    setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kNomProduit), VersionProgramme(4)));
+    auto *centre = new QLabel(QLatin1String(kNomProduit), this);
+    centre->setAlignment(Qt::AlignCenter);
+    setCentralWidget(centre);
+    resize(800, 600);
+
+    // The data folder; when it cannot be created, the program folder serves.
+    if (!QDir().mkpath(DossierDonnees())) {
+        qCWarning(lcFenetre).noquote() << "cannot create the data folder" << DossierDonnees()
+                                       << "- using the program folder";
+        DefinirDossierDonnees(DossierExecutable());
+    }
+
+    if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
+        app->fermerDefinitivement = [this] { FermerDefinitivement(); };
+
+    m_serveur = new ServeurInstance([this](const QString &r) { return TraiterRequete(r); }, this);
+    m_serveur->ecouter();
+
+    if (demarrage == TypeDemarrage::FichierTitre)
+        ImporterFichierTitre(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0))));
+}
+
+TFicheOndivelkaster::~TFicheOndivelkaster()
+{
+    if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
+        app->fermerDefinitivement = nullptr;
+}
+
+QString TFicheOndivelkaster::TraiterRequete(const QString &requete)
+{
+    switch (AnalyserRequete(requete)) {
+    case TypeRequete::FichierTitre:
+        ImporterFichierTitre(requete);
+        break;
+    case TypeRequete::Afficher:
+        MontrerApplication();
+        break;
+    case TypeRequete::Fermer:
+        return QLatin1String(QuitterClick() ? kReponseFermeture : kReponseRefus);
+    case TypeRequete::Ignoree:
+        break;
+    }
+    return QLatin1String(kReponseFait);
+}
+
+void TFicheOndivelkaster::MontrerApplication()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    repaint();
+}
+
+bool TFicheOndivelkaster::QuitterClick()
+{
+    FermerDefinitivement();
+    return true;
+}
+
+void TFicheOndivelkaster::FermerDefinitivement()
+{
+    close();
+}
+
+void TFicheOndivelkaster::ImporterFichierTitre(const QString &chemin)
+{
+    qCInfo(lcFenetre).noquote() << "title file to import:" << chemin;
+}
+
+bool TFicheOndivelkaster::canalOuvert() const
+{
+    return m_serveur && m_serveur->ecoute();
+}
+
+void TFicheOndivelkaster::closeEvent(QCloseEvent *evenement)
+{
+    evenement->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace ondi

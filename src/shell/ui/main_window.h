@@ -1,0 +1,44 @@
+// The main window. It owns the channel through which later starts reach this
+// instance, and carries out their requests.
+#pragma once
+
+#include "shell/start_request.h"
+
+#include <QMainWindow>
+#include <functional>
+
+namespace ondi {
+
+class ServeurInstance;
+
+class TFicheOndivelkaster final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFicheOndivelkaster)
+
+public:
+    TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments, QWidget *parent = nullptr);
+    ~TFicheOndivelkaster() override;
+
+    // A request of a later start: ".odk" path, "OK" or "CLOSE" (any case).
+    QString TraiterRequete(const QString &requete);
+
+    // Brings the window back: restored, shown, in front.
+    void MontrerApplication();
+    // The quit command. False when the operator chose to keep running.
+    bool QuitterClick();
+    // Closes the main window for good; the message loop then ends.
+    void FermerDefinitivement();
+    // Imports a title description file handed over by a later start.
+    void ImporterFichierTitre(const QString &chemin);
+
+    bool canalOuvert() const;
+
+protected:
+    void closeEvent(QCloseEvent *evenement) override;
+
+private:
+    ServeurInstance *m_serveur = nullptr;
+};
+
+} // namespace ondi
