@@ -1,0 +1,61 @@
+// File and folder routines shared by every subsystem: deletion, sizes and
+// dates, paths, temporary files, picture kinds, byte writers and file names.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+class QIODevice;
+
+namespace ondi {
+
+// Deletes a file (a symbolic link is deleted as a link). Reports nothing.
+void SupprimerFichier(const QString &fichier);
+
+// Deletes everything inside the folder, depth first. Symbolic links are
+// removed as links, never followed. Only a folder strictly inside the data
+// home (DossierSpecial(Dossier::DonneesApplication)), and not itself a link,
+// is accepted; anything else gives false with nothing deleted. False as well
+// when something inside could not be removed.
+bool ViderDossier(const QString &dossier);
+// ViderDossier, then the folder itself. False when the folder does not exist,
+// is refused, or could not be removed.
+bool SupprimerDossier(const QString &dossier);
+
+// Size in bytes of a file (following links); 0 when there is none.
+qint64 TailleFichier(const QString &fichier);
+// Last-write moment in local time; invalid when the file is missing or cannot
+// be opened for reading.
+QDateTime DateFichier(const QString &fichier);
+
+// The canonical absolute form of an existing path (links resolved), keeping a
+// final "/" the path had; empty when it cannot be resolved.
+QString CheminLong(const QString &chemin);
+
+// Creates a new, unique, empty file "uis…" + extension (extension given with
+// its dot, e.g. ".bat") in the temporary folder and returns its path; empty
+// on failure or when the extension holds a "/". The file stays for the
+// caller to use and delete.
+QString FichierTemporaire(const QString &extension);
+
+// True for an absolute path with a folder part and a file name, where the
+// file name holds none of " / < > \ | and the folder part none of " * < > ? |.
+bool CheminFichierValide(const QString &chemin);
+
+enum class TypeImageFichier : int { Jpeg = 0, Bmp = 1, Gif = 2, Png = 3, Autre = 4 };
+// The picture kind by the file's first bytes; Autre also when it cannot be read.
+TypeImageFichier TypeImage(const QString &fichier);
+
+// Writes the bytes as they are (no terminator) / CR LF. False when the device
+// did not take them all.
+bool EcrireTexte(QIODevice &flux, const QByteArray &texte);
+bool EcrireFinLigne(QIODevice &flux);
+
+// Removes \ / : * ? " > < |, then control characters (below 32), then the
+// blanks and controls at both ends.
+QString NettoyerNomFichier(const QString &texte);
+// Removes \ / : * ? " > < | (with seulementBarre, only \).
+QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre);
+
+} // namespace ondi
