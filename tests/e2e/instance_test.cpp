@@ -23,18 +23,6 @@ using ondi::test::DomicileTemporaire;
 
 namespace {
 
-bool attendre(const std::function<bool()> &condition, int delaiMs = 15000)
-{
-    QElapsedTimer chrono;
-    chrono.start();
-    while (!condition()) {
-        if (chrono.elapsed() > delaiMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 bool vivant(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0;
@@ -71,11 +59,11 @@ public:
         return m_sortie;
     }
     // Waits until the instance answers on its channel.
-    bool pret() { return attendre([this] { return TrouverInstance(m_executable) == pid(); }); }
+    bool pret() { return test::Attendre([this] { return TrouverInstance(m_executable) == pid(); }); }
     // Waits until the output holds the text (at least n times).
     bool attendreSortie(const QString &texte, int n = 1)
     {
-        return attendre([&] {
+        return test::Attendre([&] {
             m_processus.waitForReadyRead(20);
             return sortie().count(texte) >= n;
         });
@@ -190,7 +178,7 @@ TEST_F(Instance, RestartWaitsForTheOldProcessToEnd)
     premier.reset();
 
     std::optional<qint64> nouveau;
-    ASSERT_TRUE(attendre([&] {
+    ASSERT_TRUE(test::Attendre([&] {
         nouveau = TrouverInstance(binaire);
         return nouveau.has_value();
     }));
@@ -199,7 +187,7 @@ TEST_F(Instance, RestartWaitsForTheOldProcessToEnd)
     QThread::msleep(300);
     EXPECT_TRUE(vivant(*nouveau));
     EXPECT_TRUE(EnvoyerRequete("CLOSE", 15000, binaire).remise);
-    EXPECT_TRUE(attendre([&] { return !vivant(*nouveau); }));
+    EXPECT_TRUE(test::Attendre([&] { return !vivant(*nouveau); }));
     if (vivant(*nouveau))
         ::kill(pid_t(*nouveau), SIGKILL);
 }

@@ -21,18 +21,6 @@ using namespace ondi;
 
 namespace {
 
-bool attendre(const std::function<bool()> &condition, int delaiMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > delaiMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 void creer(const QString &chemin)
 {
     QFile f(chemin);
@@ -61,7 +49,7 @@ TEST(Processus, LancerApresFinAttendLaFinPuisPasseLesArgumentsTelsQuels)
     QThread::msleep(400);
     EXPECT_FALSE(QFile::exists(sortie)) << "started before the process ended";
     ASSERT_TRUE(sommeil.waitForFinished());
-    ASSERT_TRUE(attendre([&] { return QFileInfo(sortie).size() > 0; }));
+    ASSERT_TRUE(test::Attendre([&] { return QFileInfo(sortie).size() > 0; }));
     QThread::msleep(50);
     QFile f(sortie);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -121,7 +109,7 @@ TEST(Processus, TerminerInstanceArreteUneAutreInstance)
         instance.start(CheminExecutable(), {QStringLiteral("--gtest_filter=ProcessusAide.DISABLED_Attendre"),
                                             QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(instance.waitForStarted());
-        ASSERT_TRUE(attendre([&] {
+        ASSERT_TRUE(test::Attendre([&] {
             instance.waitForReadyRead(50);
             return instance.readAllStandardOutput().contains("pret") || instance.state() != QProcess::Running;
         }));
@@ -163,7 +151,7 @@ TEST(Processus, SuppressionDuProgrammeApresSaFin)
         EXPECT_TRUE(QFile::exists(lib));
         ASSERT_TRUE(ancien.waitForFinished());
 
-        ASSERT_TRUE(attendre([&] { return !QFile::exists(exe); })) << k.dossier;
+        ASSERT_TRUE(test::Attendre([&] { return !QFile::exists(exe); })) << k.dossier;
         QThread::msleep(100);
         EXPECT_FALSE(QFile::exists(lib));
         EXPECT_EQ(QFileInfo::exists(dossier), k.autreFichier) << k.dossier;

@@ -1,7 +1,10 @@
 #include "support/environment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdlib>
 #include <map>
@@ -12,9 +15,11 @@ namespace ondi::test {
 
 QString CheminBinaire()
 {
-    if (const char *v = getenv("ONDI_BINARY"); v && *v)
-        return QString::fromLocal8Bit(v);
-    return QStringLiteral(ONDI_BINARY_PATH);
+    const char *v = getenv("ONDI_BINARY");
+    const QString chemin = v && *v ? QString::fromLocal8Bit(v) : QStringLiteral(ONDI_BINARY_PATH);
+    // The running instance names itself by its resolved path.
+    const QString reel = QFileInfo(chemin).canonicalFilePath();
+    return reel.isEmpty() ? chemin : reel;
 }
 
 QString DossierSources()
@@ -31,6 +36,18 @@ QString VariableKit(const char *nom)
 {
     const char *v = getenv(nom);
     return v ? QString::fromLocal8Bit(v) : QString();
+}
+
+bool Attendre(const std::function<bool()> &condition, int delaiMs)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!condition()) {
+        if (chrono.elapsed() > delaiMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace ondi::test {
@@ -18,6 +19,9 @@ QString CheminFixture(const QString &nom);
 // text when the test runs outside the kit. Tests that need a server call
 // GTEST_SKIP() with a clear message when it is empty.
 QString VariableKit(const char *nom);
+
+// Polls the condition until it holds (true) or the delay has passed (false).
+bool Attendre(const std::function<bool()> &condition, int delaiMs = 15000);
 
 // A private home for one test: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME,
 // XDG_RUNTIME_DIR and TMPDIR point into a new temporary folder while the
