@@ -1,0 +1,175 @@
+// The one SQLite connection of the run, its schema, its preparation
+// (creation, version question, schema check and migration) and the
+// statements every subsystem runs on it.
+//
+// Every statement and every transaction goes through this layer, which
+// serialises the connection between the main thread and the workers: one
+// recursive lock, held by the thread of the outermost transaction from its
+// first statement to its commit, and by a single statement outside a
+// transaction from prepare to finalize. Every value reaches SQL as a bound
+// parameter.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ondi {
+
+// An error of the connection or of a statement.
+class ErreurBase final : public std::runtime_error
+{
+public:
+    ErreurBase(const QString &message, int code = 0);
+    int code() const { return m_code; }
+
+private:
+    int m_code = 0;
+};
+
+namespace detail {
+
+class VerrouConnexion final
+{
+public:
+    void lock();
+    void unlock();
+    bool tenuParCeThread() const;
+
+private:
+    std::recursive_mutex m_mutex;
+    std::atomic<std::thread::id> m_proprietaire{};
+    int m_profondeur = 0; // touched by the owner only
+};
+
+VerrouConnexion &Verrou();
+
+} // namespace detail
+
+// The connection; its Tag is the nesting counter of the transactions.
+struct TConnexionBDD
+{
+    sqlite3 *handle = nullptr;
+    int Tag = 0;
+};
+
+// The path of the database file (set before OuvrirBaseDonnees).
+QString CheminBDD();
+void DefinirCheminBDD(const QString &chemin);
+
+// The open connection, or nullptr.
+TConnexionBDD *ConnexionBDD();
+
+// The library is set up once before the first connection and shut down once
+// after the last one is closed.
+void InitialiserSQLite();
+void TerminerSQLite();
+
+// Asked when the stored schema version is newer than this program's; true
+// to open all the same. Without an answer the file is not opened.
+using QuestionVersion = std::function<bool()>;
+void DefinirQuestionVersionPlusRecente(QuestionVersion question);
+
+// Repeated history rows are removed and ids closed up by the history when
+// it is there; the migration of old layouts calls it.
+void DefinirSupprimerDoublonsHistorique(std::function<void()> traitement);
+
+constexpr auto kVersionSchema = "5";
+constexpr int kNombreTables = 17;
+
+struct TStructureTable
+{
+    const char *nom;
+    const char *modele; // "%" stands for the table's name
+};
+extern const TStructureTable StructureBase[kNombreTables];
+
+// The template of entry Index with "%" replaced by Nom (the entry's own name
+// when empty); empty outside 0 to 16.
+QString TexteCreationTable(int Index, const QString &Nom = {});
+
+bool OuvrirBaseDonnees();
+bool PreparerBaseDonnees();
+QString LireVersionBase();
+void FermerBaseDonnees();
+int DernierIndexServeurs();
+
+// One prepared statement on the connection, holding its lock until it is
+// destroyed. Values are bound by position (from 1).
+class Requete final
+{
+public:
+    explicit Requete(const QString &sql);
+    Requete(sqlite3 *handle, const QString &sql);
+    ~Requete();
+    Requete(const Requete &) = delete;
+    Requete &operator=(const Requete &) = delete;
+
+    Requete &lier(int position, const QString &valeur);
+    Requete &lier(int position, const char *valeur) { return lier(position, QString::fromUtf8(valeur)); }
+    Requete &lier(int position, qint64 valeur);
+    Requete &lier(int position, int valeur) { return lier(position, qint64(valeur)); }
+    Requete &lier(int position, double valeur);
+    Requete &lierNul(int position);
+    Requete &lier(int position, const QVariant &valeur);
+
+    // Steps once: true when a row is there to read.
+    bool suivante();
+    // Steps to the end.
+    void executer();
+    void reinitialiser();
+
+    QString texte(int colonne) const;
+    qint64 entier(int colonne) const;
+    double reel(int colonne) const;
+    bool estNul(int colonne) const;
+    int nombreColonnes() const;
+
+private:
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_verrou = false;
+};
+
+// Runs one statement with its values.
+void Executer(const QString &sql, const QVariantList &valeurs = {});
+void Executer(sqlite3 *handle, const QString &sql, const QVariantList &valeurs = {});
+// The first column of the first row, or an invalid QVariant.
+QVariant ValeurUnique(const QString &sql, const QVariantList &valeurs = {});
+qint64 DernierIdInsere();
+
+// Nested transactions: the outermost level begins (deferred) and commits.
+void DebutTransaction();
+void FinTransaction(bool Forcer = false);
+// Rolls back the whole transaction (every level) at once.
+void AnnulerTransaction();
+
+// One level of transaction that always ends, even on an exception. By
+// default it ends like FinTransaction(false) (what ran is kept); with
+// AnnulerSurErreur, an exception in flight rolls the whole transaction back.
+class Transaction final
+{
+public:
+    enum Mode { ValiderToujours, AnnulerSurErreur };
+    explicit Transaction(Mode mode = ValiderToujours);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void annuler();
+
+private:
+    Mode m_mode;
+    int m_exceptions;
+    bool m_fini = false;
+};
+
+} // namespace ondi
