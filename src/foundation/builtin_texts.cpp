@@ -6,6 +6,27 @@
 namespace ondi::detail {
 
 const std::pair<int, const char *> kTextesFrancais[] = {
+    {1, "Lundi"},
+    {2, "Mardi"},
+    {3, "Mercredi"},
+    {4, "Jeudi"},
+    {5, "Vendredi"},
+    {6, "Samedi"},
+    {7, "Dimanche"},
+    {8, "aujourd'hui"},
+    {9, "à"},
+    {10, "Janvier"},
+    {11, "Février"},
+    {12, "Mars"},
+    {13, "Avril"},
+    {14, "Mai"},
+    {15, "Juin"},
+    {16, "Juillet"},
+    {17, "Août"},
+    {18, "Septembre"},
+    {19, "Octobre"},
+    {20, "Novembre"},
+    {21, "Décembre"},
     {24, "Le contenu du titre en cours est en permanence stocké dans le fichier % du répertoire d'installation"},
     {51, "http://IP:PORT"},
     {52, "Montage :"},
@@ -71,6 +92,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {299, "Importation des artistes..."},
     {300, "Importation des titres..."},
     {301, "Importation de l'historique..."},
+    {303, "Votre base de données enregistrée a été créée avec une version plus récente du logiciel.||Si vous continuez vous risquez de perdre une partie des informations (titrage, audience, ...) stockées en mémoire.|Pour ne pas perdre vos données, téléchargez la dernière version du logiciel depuis %.||Souhaitez-vous continuer ?"},
     {316, "Identifiant :"},
     {320, "Clé invalide"},
     {376, "Des opérations longues (enregistrement, podcasting, téléchargement...) sont actuellement en cours.||Interrompre toutes les opérations longues ?"},
@@ -108,5 +130,9 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {638, "Souhaitez-vous créer le fichier de playlist indiqué ?"},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
+
+// DATE1 and DATE2, in the letters of FormaterDateHeure.
+const char *const kFormatDateCourtFrancais = "DD/MM/YYYY";
+const char *const kFormatDateLongFrancais = "dddd DD mmmm YYYY";
 
 } // namespace ondi::detail

@@ -78,9 +78,10 @@ void TerminerSQLite();
 using QuestionVersion = std::function<bool()>;
 void DefinirQuestionVersionPlusRecente(QuestionVersion question);
 
-// Repeated history rows are removed and ids closed up by the history when
-// it is there; the migration of old layouts calls it.
-void DefinirSupprimerDoublonsHistorique(std::function<void()> traitement);
+// Repeated history rows are removed and ids closed up by the history
+// subsystem; the migration of old layouts calls it on the connection being
+// prepared, inside its transaction.
+void DefinirSupprimerDoublonsHistorique(std::function<void(sqlite3 *)> traitement);
 
 constexpr auto kVersionSchema = "5";
 constexpr int kNombreTables = 17;
@@ -99,6 +100,9 @@ QString TexteCreationTable(int Index, const QString &Nom = {});
 bool OuvrirBaseDonnees();
 bool PreparerBaseDonnees();
 QString LireVersionBase();
+// The schema check and the migrations, on a connection inside its
+// transaction; throws ErreurBase on any error.
+void VerifierStructureBase(sqlite3 *handle);
 void FermerBaseDonnees();
 int DernierIndexServeurs();
 
@@ -145,6 +149,11 @@ void Executer(sqlite3 *handle, const QString &sql, const QVariantList &valeurs =
 // The first column of the first row, or an invalid QVariant.
 QVariant ValeurUnique(const QString &sql, const QVariantList &valeurs = {});
 qint64 DernierIdInsere();
+
+namespace detail {
+sqlite3 *OuvrirConnexion(const QString &chemin, bool creer);
+void FermerConnexion(sqlite3 *handle);
+} // namespace detail
 
 // Nested transactions: the outermost level begins (deferred) and commits.
 void DebutTransaction();

@@ -1,5 +1,6 @@
 #include "foundation/files.h"
 
+#include "foundation/datetime_format.h"
 #include "foundation/platform/folders.h"
 
 #include <QCoreApplication>
@@ -275,6 +276,30 @@ QString NettoyerNomFichier(const QString &texte)
     QString resultat = SupprimerCaracteresInterdits(texte, false);
     resultat.removeIf([](QChar c) { return c.unicode() < 32; });
     return rogner(resultat);
+}
+
+QString NomFichierDepuisModele(const QString &modele, bool seulementBarre, const QString &extension,
+                               const QDateTime &date)
+{
+    QString nom;
+    qsizetype i = 0;
+    while (i < modele.size()) {
+        const qsizetype ouvre = modele.indexOf(u'\\', i);
+        const qsizetype ferme = ouvre < 0 ? -1 : modele.indexOf(u'\\', ouvre + 1);
+        if (ferme < 0) {
+            nom += QStringView(modele).mid(i);
+            break;
+        }
+        nom += QStringView(modele).mid(i, ouvre - i);
+        nom += FormaterDateHeure(modele.mid(ouvre + 1, ferme - ouvre - 1), date);
+        i = ferme + 1;
+    }
+    if (!extension.isEmpty()) {
+        if (!extension.startsWith(u'.'))
+            nom += u'.';
+        nom += extension.toLower();
+    }
+    return SupprimerCaracteresInterdits(nom, seulementBarre).trimmed();
 }
 
 } // namespace ondi

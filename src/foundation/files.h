@@ -58,4 +58,14 @@ QString NettoyerNomFichier(const QString &texte);
 // Removes \ / : * ? " > < | (with seulementBarre, only \).
 QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre);
 
+// Expands a file-name (or download URL) pattern for a moment: each
+// "\...\" part is formatted by FormaterDateHeure for date and replaced,
+// backslashes included (the inserted text is not scanned again); a non-empty
+// extension is added after a "." (in lower case); then
+// SupprimerCaracteresInterdits(seulementBarre) and trimming. A lone last
+// backslash is dropped by that step.
+// "Emission \yyyy-mm-dd\" + "mp3" on 2026-12-14: "Emission 2026-12-14.mp3".
+QString NomFichierDepuisModele(const QString &modele, bool seulementBarre, const QString &extension,
+                               const QDateTime &date);
+
 } // namespace ondi

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QReadWriteLock>
 
+#include <optional>
+
 namespace ondi {
 namespace {
 
@@ -13,6 +15,9 @@ struct Table
     QReadWriteLock verrou;
     QHash<int, QString> francais;
     QHash<int, QString> surcharges;
+    // Empty while the language has not set its own patterns.
+    std::optional<QString> formatCourt;
+    std::optional<QString> formatLong;
 
     Table()
     {
@@ -60,6 +65,46 @@ void RetablirTextesFrancais()
     Table &t = table();
     QWriteLocker verrou(&t.verrou);
     t.surcharges.clear();
+    t.formatCourt.reset();
+    t.formatLong.reset();
+}
+
+QString FormatDateCourt()
+{
+    Table &t = table();
+    QReadLocker verrou(&t.verrou);
+    return t.formatCourt.value_or(QString::fromUtf8(detail::kFormatDateCourtFrancais));
+}
+
+QString FormatDateLong()
+{
+    Table &t = table();
+    QReadLocker verrou(&t.verrou);
+    return t.formatLong.value_or(QString::fromUtf8(detail::kFormatDateLongFrancais));
+}
+
+void DefinirFormatsDate(const QString &court, const QString &long_)
+{
+    Table &t = table();
+    QWriteLocker verrou(&t.verrou);
+    t.formatCourt = court;
+    t.formatLong = long_;
+}
+
+QStringList NomsJours()
+{
+    QStringList noms;
+    for (int n = 1; n <= 7; ++n)
+        noms << Texte(n);
+    return noms;
+}
+
+QStringList NomsMois()
+{
+    QStringList noms;
+    for (int n = 10; n <= 21; ++n)
+        noms << Texte(n);
+    return noms;
 }
 
 } // namespace ondi

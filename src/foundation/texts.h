@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <utility>
 
@@ -21,12 +22,27 @@ QString TexteFrancais(int numero);
 
 // Installs the value of one number for the language being applied.
 void DefinirTexte(int numero, const QString &valeur);
-// Back to the built-in French values.
+// Back to the built-in French values (texts and date patterns).
 void RetablirTextesFrancais();
+
+// The language's date patterns DATE1 (short, French "DD/MM/YYYY") and DATE2
+// (long, French "dddd DD mmmm YYYY"), written in the letters of
+// FormaterDateHeure.
+QString FormatDateCourt();
+QString FormatDateLong();
+// Installs both patterns for the language being applied.
+void DefinirFormatsDate(const QString &court, const QString &long_);
+
+// The translated day names STRING1..STRING7, Monday first, and month names
+// STRING10..STRING21, January first: always 7 and 12 entries.
+QStringList NomsJours();
+QStringList NomsMois();
 
 namespace detail {
 extern const std::pair<int, const char *> kTextesFrancais[];
 extern const std::size_t kNombreTextesFrancais;
+extern const char *const kFormatDateCourtFrancais;
+extern const char *const kFormatDateLongFrancais;
 } // namespace detail
 
 } // namespace ondi

@@ -25,7 +25,7 @@ namespace {
 
 bool vivant(qint64 pid)
 {
-    return ::kill(pid_t(pid), 0) == 0;
+    return test::ProcessusVivant(pid);
 }
 
 // One started copy of the program, its output gathered as it comes.

@@ -38,6 +38,17 @@ QString VariableKit(const char *nom)
     return v ? QString::fromLocal8Bit(v) : QString();
 }
 
+bool ProcessusVivant(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray ligne = stat.readAll();
+    // The state follows the command name, which is in parentheses.
+    const qsizetype fin = ligne.lastIndexOf(')');
+    return fin >= 0 && fin + 2 < ligne.size() && ligne.at(fin + 2) != 'Z' && ligne.at(fin + 2) != 'X';
+}
+
 bool Attendre(const std::function<bool()> &condition, int delaiMs)
 {
     QElapsedTimer chrono;

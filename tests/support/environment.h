@@ -20,6 +20,9 @@ QString CheminFixture(const QString &nom);
 // GTEST_SKIP() with a clear message when it is empty.
 QString VariableKit(const char *nom);
 
+// True while the process runs (a zombie waiting to be reaped counts as ended).
+bool ProcessusVivant(qint64 pid);
+
 // Polls the condition until it holds (true) or the delay has passed (false).
 bool Attendre(const std::function<bool()> &condition, int delaiMs = 15000);
 

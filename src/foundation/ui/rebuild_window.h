@@ -1,11 +1,8 @@
-// The only window of a rebuild start: it compacts the database, then starts
-// the program again with "/M".
+// The only window of a rebuild start: a small clock turns while the database
+// file is compacted; then the program starts again with "/M".
 #pragma once
 
 #include <QWidget>
-#include <functional>
-
-class QLabel;
 
 namespace ondi {
 
@@ -15,17 +12,20 @@ class TFicheReconstruction final : public QWidget
     Q_DISABLE_COPY_MOVE(TFicheReconstruction)
 
 public:
-    explicit TFicheReconstruction(QWidget *parent = nullptr);
+    explicit TFicheReconstruction(const QString &cheminBDD, QWidget *parent = nullptr);
 
-    // The rebuild itself, run before the restart; none yet when the program
-    // has no database open.
-    std::function<void()> regenerer;
-
-    // Runs the rebuild, then the restart with "/M".
+    // Opens the database and starts the compaction.
     void demarrer();
 
+protected:
+    void paintEvent(QPaintEvent *evenement) override;
+
 private:
-    QLabel *m_message = nullptr;
+    void termine(bool reussi);
+
+    QString m_cheminBDD;
+    bool m_ouverte = false;
+    int m_phase = 0;
 };
 
 } // namespace ondi

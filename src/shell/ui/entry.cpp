@@ -1,6 +1,9 @@
 #include "shell/ui/entry.h"
 
+#include "foundation/database.h"
 #include "foundation/platform/instance.h"
+#include "foundation/platform/program.h"
+#include "foundation/rebuild.h"
 #include "foundation/platform/privileges.h"
 #include "foundation/platform/processes.h"
 #include "foundation/restart.h"
@@ -117,6 +120,7 @@ int Principal(int argc, char **argv)
 
     if (!EstAdministrateur())
         return 0;
+    InitialiserSQLite();
 
     ApplicationOndivelkaster app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kNomProduit));
@@ -141,10 +145,11 @@ int Principal(int argc, char **argv)
 
     Finalisation = {};
     if (demarrage == TypeDemarrage::Reconstruction) {
-        TFicheReconstruction reconstruction;
+        TFicheReconstruction reconstruction(DossierDonnees() + NomExecutable() + QStringLiteral(".db"));
         reconstruction.show();
         reconstruction.demarrer();
         app.exec();
+        ArreterThread(ThreadRegeneration, true);
     } else {
         std::unique_ptr<TFicheSplash> splash;
         if (demarrage != TypeDemarrage::AvecSession) {
@@ -156,6 +161,9 @@ int Principal(int argc, char **argv)
         std::unique_ptr<TFicheOndivelkaster> fiche;
         try {
             fiche = std::make_unique<TFicheOndivelkaster>(demarrage, arguments);
+        } catch (const EArretDemarrage &) {
+            TerminerSQLite();
+            return 0;
         } catch (...) {
             // The window's creation stopped (a file that cannot be written):
             // no message loop, straight to the exit action.
@@ -173,6 +181,7 @@ int Principal(int argc, char **argv)
         }
     }
     ExecuterFinalisation(afficherErreurEcriture);
+    TerminerSQLite();
     return 0;
 }
 

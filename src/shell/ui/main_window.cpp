@@ -1,6 +1,9 @@
 #include "shell/ui/main_window.h"
 
+#include "foundation/database.h"
 #include "foundation/platform/instance.h"
+#include "foundation/strings.h"
+#include "foundation/texts.h"
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
 #include "shell/ui/application.h"
@@ -8,7 +11,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLoggingCategory>
+
+#include "version.h"
 
 Q_LOGGING_CATEGORY(lcFenetre, "ondivelkaster.window", QtInfoMsg)
 
@@ -31,6 +37,8 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
         DefinirDossierDonnees(DossierExecutable());
     }
 
+    ouvrirBaseDonnees();
+
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         app->fermerDefinitivement = [this] { FermerDefinitivement(); };
 
@@ -41,8 +49,26 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
         ImporterFichierTitre(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0))));
 }
 
+void TFicheOndivelkaster::ouvrirBaseDonnees()
+{
+    DefinirCheminBDD(DossierDonnees() + NomExecutable() + QStringLiteral(".db"));
+    DefinirQuestionVersionPlusRecente([] {
+        QString texte = RemplacerTout(QStringLiteral("%"), QStringLiteral(ONDI_ADRESSE_EDITEUR), Texte(303));
+        texte.replace(u'|', u'\n');
+        return QMessageBox::warning(nullptr, QLatin1String(kNomProduit), texte, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+    if (OuvrirBaseDonnees())
+        return;
+    FermerBaseDonnees();
+    QMessageBox::critical(nullptr, QLatin1String(kNomProduit),
+                          u'\n' + RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151)));
+    throw EArretDemarrage{};
+}
+
 TFicheOndivelkaster::~TFicheOndivelkaster()
 {
+    FermerBaseDonnees();
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         app->fermerDefinitivement = nullptr;
 }

@@ -11,6 +11,12 @@ namespace ondi {
 
 class ServeurInstance;
 
+// The start cannot go on (the database cannot be opened): the program ends
+// at once, without its exit action.
+struct EArretDemarrage final
+{
+};
+
 class TFicheOndivelkaster final : public QMainWindow
 {
     Q_OBJECT
@@ -38,6 +44,8 @@ protected:
     void closeEvent(QCloseEvent *evenement) override;
 
 private:
+    void ouvrirBaseDonnees();
+
     ServeurInstance *m_serveur = nullptr;
 };
 

@@ -1,0 +1,427 @@
+#include "foundation/database.h"
+
+#include "foundation/database_lock.h"
+
+#include <QLoggingCategory>
+#include <sqlite3.h>
+
+#include <exception>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcBase, "ondivelkaster.database", QtInfoMsg)
+
+namespace ondi {
+namespace {
+
+QString g_cheminBDD;
+std::unique_ptr<TConnexionBDD> g_connexion;
+
+// Holds the connection's lock for one scope.
+class Verrouillage final
+{
+public:
+    Verrouillage() { detail::Verrou().lock(); }
+    ~Verrouillage() { detail::Verrou().unlock(); }
+    Verrouillage(const Verrouillage &) = delete;
+    Verrouillage &operator=(const Verrouillage &) = delete;
+};
+
+sqlite3 *handleOuvert()
+{
+    if (!g_connexion || !g_connexion->handle)
+        throw ErreurBase(QStringLiteral("the database is not open"), SQLITE_MISUSE);
+    return g_connexion->handle;
+}
+
+QString messageErreur(sqlite3 *handle, int code)
+{
+    return QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code));
+}
+
+void executerSimple(sqlite3 *handle, const char *sql)
+{
+    char *erreur = nullptr;
+    const int code = sqlite3_exec(handle, sql, nullptr, nullptr, &erreur);
+    if (code != SQLITE_OK) {
+        const QString message = QString::fromUtf8(erreur ? erreur : sqlite3_errstr(code));
+        sqlite3_free(erreur);
+        throw ErreurBase(message, code);
+    }
+}
+
+} // namespace
+
+ErreurBase::ErreurBase(const QString &message, int code)
+    : std::runtime_error(message.toStdString())
+    , m_code(code)
+{
+}
+
+QString CheminBDD()
+{
+    return g_cheminBDD;
+}
+
+void DefinirCheminBDD(const QString &chemin)
+{
+    g_cheminBDD = chemin;
+}
+
+TConnexionBDD *ConnexionBDD()
+{
+    return g_connexion.get();
+}
+
+void InitialiserSQLite()
+{
+    static bool fait = false;
+    if (fait)
+        return;
+    // Our own lock serialises the connection; the library still guards its
+    // own state.
+    sqlite3_config(SQLITE_CONFIG_SERIALIZED);
+    sqlite3_initialize();
+    fait = true;
+}
+
+void TerminerSQLite()
+{
+    sqlite3_shutdown();
+}
+
+namespace detail {
+
+// Opens a connection on the path; creating the file only when asked.
+sqlite3 *OuvrirConnexion(const QString &chemin, bool creer)
+{
+    InitialiserSQLite();
+    sqlite3 *handle = nullptr;
+    const int drapeaux = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (creer ? SQLITE_OPEN_CREATE : 0);
+    const int code = sqlite3_open_v2(chemin.toUtf8().constData(), &handle, drapeaux, nullptr);
+    if (code != SQLITE_OK) {
+        const QString message = messageErreur(handle, code);
+        sqlite3_close_v2(handle);
+        throw ErreurBase(message, code);
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    // A double-quoted name that matches no column must be an error, not a
+    // text constant: the migrations copy columns by name. (The templates'
+    // DEFAULT "CHT" is DDL and keeps working.)
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    // Another program reading the file (a backup, the command-line shell)
+    // must not make a statement fail at once.
+    sqlite3_busy_timeout(handle, 5000);
+    return handle;
+}
+
+void FermerConnexion(sqlite3 *handle)
+{
+    if (handle)
+        sqlite3_close_v2(handle);
+}
+
+} // namespace detail
+
+bool OuvrirBaseDonnees()
+{
+    if (!PreparerBaseDonnees())
+        return false;
+    Verrouillage verrou;
+    try {
+        auto connexion = std::make_unique<TConnexionBDD>();
+        connexion->handle = detail::OuvrirConnexion(g_cheminBDD, false);
+        // A file that is not a database opens lazily: ask it something.
+        executerSimple(connexion->handle, "SELECT count(*) FROM sqlite_master;");
+        g_connexion = std::move(connexion);
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcBase).noquote() << "cannot open the database" << g_cheminBDD << ":" << e.what();
+        return false;
+    }
+}
+
+void FermerBaseDonnees()
+{
+    Verrouillage verrou;
+    if (!g_connexion)
+        return;
+    try {
+        if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
+            executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
+    } catch (const std::exception &e) {
+        qCWarning(lcBase).noquote() << "commit on close failed:" << e.what();
+    }
+    // Levels still counted belong to this thread (no other thread can hold
+    // the connection while this one does): give them back.
+    const int niveaux = g_connexion->Tag;
+    detail::FermerConnexion(g_connexion->handle);
+    g_connexion.reset();
+    for (int i = 0; i < niveaux && detail::Verrou().tenuParCeThread(); ++i)
+        detail::Verrou().unlock();
+}
+
+// ---------------------------------------------------------------- statements
+
+Requete::Requete(const QString &sql)
+{
+    detail::Verrou().lock();
+    m_verrou = true;
+    try {
+        m_handle = handleOuvert();
+        const QByteArray texte = sql.toUtf8();
+        const int code = sqlite3_prepare_v2(m_handle, texte.constData(), int(texte.size()), &m_stmt, nullptr);
+        if (code != SQLITE_OK)
+            throw ErreurBase(messageErreur(m_handle, code), code);
+    } catch (...) {
+        detail::Verrou().unlock();
+        m_verrou = false;
+        throw;
+    }
+}
+
+Requete::Requete(sqlite3 *handle, const QString &sql)
+    : m_handle(handle)
+{
+    detail::Verrou().lock();
+    m_verrou = true;
+    const QByteArray texte = sql.toUtf8();
+    const int code = sqlite3_prepare_v2(m_handle, texte.constData(), int(texte.size()), &m_stmt, nullptr);
+    if (code != SQLITE_OK) {
+        const QString message = messageErreur(m_handle, code);
+        detail::Verrou().unlock();
+        m_verrou = false;
+        throw ErreurBase(message, code);
+    }
+}
+
+Requete::~Requete()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    if (m_verrou)
+        detail::Verrou().unlock();
+}
+
+Requete &Requete::lier(int position, const QString &valeur)
+{
+    const QByteArray octets = valeur.toUtf8();
+    const int code = sqlite3_bind_text(m_stmt, position, octets.constData(), int(octets.size()), SQLITE_TRANSIENT);
+    if (code != SQLITE_OK)
+        throw ErreurBase(messageErreur(m_handle, code), code);
+    return *this;
+}
+
+Requete &Requete::lier(int position, qint64 valeur)
+{
+    const int code = sqlite3_bind_int64(m_stmt, position, valeur);
+    if (code != SQLITE_OK)
+        throw ErreurBase(messageErreur(m_handle, code), code);
+    return *this;
+}
+
+Requete &Requete::lier(int position, double valeur)
+{
+    const int code = sqlite3_bind_double(m_stmt, position, valeur);
+    if (code != SQLITE_OK)
+        throw ErreurBase(messageErreur(m_handle, code), code);
+    return *this;
+}
+
+Requete &Requete::lierNul(int position)
+{
+    const int code = sqlite3_bind_null(m_stmt, position);
+    if (code != SQLITE_OK)
+        throw ErreurBase(messageErreur(m_handle, code), code);
+    return *this;
+}
+
+Requete &Requete::lier(int position, const QVariant &valeur)
+{
+    if (!valeur.isValid() || valeur.isNull())
+        return lierNul(position);
+    switch (valeur.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return lier(position, valeur.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return lier(position, valeur.toDouble());
+    default:
+        return lier(position, valeur.toString());
+    }
+}
+
+bool Requete::suivante()
+{
+    const int code = sqlite3_step(m_stmt);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    throw ErreurBase(messageErreur(m_handle, code), code);
+}
+
+void Requete::executer()
+{
+    while (suivante()) {
+    }
+}
+
+void Requete::reinitialiser()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+QString Requete::texte(int colonne) const
+{
+    const auto *octets = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, colonne));
+    if (!octets)
+        return {};
+    return QString::fromUtf8(octets, sqlite3_column_bytes(m_stmt, colonne));
+}
+
+qint64 Requete::entier(int colonne) const
+{
+    return sqlite3_column_int64(m_stmt, colonne);
+}
+
+double Requete::reel(int colonne) const
+{
+    return sqlite3_column_double(m_stmt, colonne);
+}
+
+bool Requete::estNul(int colonne) const
+{
+    return sqlite3_column_type(m_stmt, colonne) == SQLITE_NULL;
+}
+
+int Requete::nombreColonnes() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+void Executer(sqlite3 *handle, const QString &sql, const QVariantList &valeurs)
+{
+    Requete requete(handle, sql);
+    for (int i = 0; i < valeurs.size(); ++i)
+        requete.lier(i + 1, valeurs.at(i));
+    requete.executer();
+}
+
+void Executer(const QString &sql, const QVariantList &valeurs)
+{
+    Requete requete(sql);
+    for (int i = 0; i < valeurs.size(); ++i)
+        requete.lier(i + 1, valeurs.at(i));
+    requete.executer();
+}
+
+QVariant ValeurUnique(const QString &sql, const QVariantList &valeurs)
+{
+    Requete requete(sql);
+    for (int i = 0; i < valeurs.size(); ++i)
+        requete.lier(i + 1, valeurs.at(i));
+    if (!requete.suivante() || requete.estNul(0))
+        return {};
+    return requete.texte(0);
+}
+
+qint64 DernierIdInsere()
+{
+    Verrouillage verrou;
+    return sqlite3_last_insert_rowid(handleOuvert());
+}
+
+// -------------------------------------------------------------- transactions
+
+void DebutTransaction()
+{
+    detail::Verrou().lock();
+    try {
+        sqlite3 *handle = handleOuvert();
+        if (g_connexion->Tag == 0 && sqlite3_get_autocommit(handle))
+            executerSimple(handle, "BEGIN DEFERRED TRANSACTION");
+        ++g_connexion->Tag;
+    } catch (...) {
+        detail::Verrou().unlock();
+        throw;
+    }
+    // The lock stays held, once per level, until the level ends.
+}
+
+void FinTransaction(bool Forcer)
+{
+    Verrouillage verrou;
+    if (!g_connexion)
+        return;
+    // Only the thread that holds the levels can have a counter above 0 here:
+    // any other one waited for the lock until it came back to 0.
+    const int niveaux = g_connexion->Tag;
+    const int rendus = Forcer ? niveaux : std::min(niveaux, 1);
+    g_connexion->Tag = niveaux - rendus;
+    std::exception_ptr erreur;
+    if (g_connexion->Tag == 0 && g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle)) {
+        try {
+            executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
+        } catch (...) {
+            // A transaction that cannot commit must not swallow the
+            // statements that come after it.
+            sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+            erreur = std::current_exception();
+        }
+    }
+    for (int i = 0; i < rendus; ++i)
+        detail::Verrou().unlock();
+    if (erreur)
+        std::rethrow_exception(erreur);
+}
+
+void AnnulerTransaction()
+{
+    Verrouillage verrou;
+    if (!g_connexion)
+        return;
+    const int niveaux = g_connexion->Tag;
+    g_connexion->Tag = 0;
+    if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
+        sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < niveaux; ++i)
+        detail::Verrou().unlock();
+}
+
+Transaction::Transaction(Mode mode)
+    : m_mode(mode)
+    , m_exceptions(std::uncaught_exceptions())
+{
+    DebutTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_fini)
+        return;
+    try {
+        if (m_mode == AnnulerSurErreur && std::uncaught_exceptions() > m_exceptions)
+            AnnulerTransaction();
+        else
+            FinTransaction(false);
+    } catch (const std::exception &e) {
+        qCWarning(lcBase).noquote() << "end of transaction failed:" << e.what();
+    }
+}
+
+void Transaction::annuler()
+{
+    if (m_fini)
+        return;
+    m_fini = true;
+    AnnulerTransaction();
+}
+
+} // namespace ondi

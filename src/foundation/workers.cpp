@@ -1,0 +1,330 @@
+#include "foundation/workers.h"
+
+#include "foundation/database_lock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ondi {
+
+namespace {
+
+// Static initialisers run on the main thread; this stands in for the
+// application object's thread when there is none (yet, or any more).
+const std::thread::id g_threadInitial = std::this_thread::get_id();
+
+bool SurThreadPrincipal()
+{
+    if (const QCoreApplication *application = QCoreApplication::instance())
+        return QThread::currentThread() == application->thread();
+    return std::this_thread::get_id() == g_threadInitial;
+}
+
+} // namespace
+
+// The main thread's queue of synchronous calls. Not a blocking queued
+// connection: ArreterThread() must serve these calls while it waits, and only
+// these (re-entering the event loop there would run timers and handlers in
+// the middle of a stop).
+class FileAppelsSynchrones final
+{
+public:
+    static FileAppelsSynchrones &Instance()
+    {
+        // Never destroyed: slots that are globals stop their workers during
+        // static destruction and still need the queue then.
+        static auto *const file = new FileAppelsSynchrones;
+        return *file;
+    }
+
+    void Appeler(const std::function<void()> &fonction)
+    {
+        Appel appel{&fonction, QThread::currentThread(), {}, false};
+        {
+            std::lock_guard verrou(m_mutex);
+            m_file.push_back(&appel);
+        }
+        m_reveilPrincipal.notify_all();
+        // One posted drain per call: a drain that finds the queue already
+        // emptied by another one costs nothing.
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [] { DrainerAppelsSynchrones(); }, Qt::QueuedConnection);
+
+        std::unique_lock verrou(m_mutex);
+        m_appelFait.wait(verrou, [&] { return appel.fait; });
+        if (appel.erreur)
+            std::rethrow_exception(appel.erreur);
+    }
+
+    // One call at a time, the queue's lock released while it runs: a call may
+    // itself stop another worker, whose wait drains this same queue.
+    void Drainer()
+    {
+        for (;;) {
+            Appel *appel = nullptr;
+            {
+                std::lock_guard verrou(m_mutex);
+                if (m_file.empty())
+                    return;
+                appel = m_file.front();
+                m_file.pop_front();
+            }
+            m_appelantsServis.push_back(appel->appelant);
+            try {
+                (*appel->fonction)();
+            } catch (...) {
+                appel->erreur = std::current_exception();
+            }
+            m_appelantsServis.pop_back();
+            {
+                std::lock_guard verrou(m_mutex);
+                appel->fait = true; // the caller may free it from here on
+            }
+            m_appelFait.notify_all();
+        }
+    }
+
+    void FinExecution(TThreadTravail *travail)
+    {
+        {
+            std::lock_guard verrou(m_mutex);
+            travail->m_executionFinie = true;
+        }
+        m_reveilPrincipal.notify_all();
+    }
+
+    // True when the worker's own synchronous call is running right now on the
+    // main thread: waiting for that worker's end from there never returns.
+    bool EnService(const QThread *travail) const
+    {
+        for (const QThread *appelant : m_appelantsServis)
+            if (appelant == travail)
+                return true;
+        return false;
+    }
+
+    enum class Fin { Terminee, Delai, Liberee };
+
+    // Waits for the end of the worker held in the slot, serving the
+    // synchronous calls meanwhile. Liberee: a call served meanwhile has
+    // already released that worker.
+    Fin AttendreFin(const std::unique_ptr<TThreadTravail> &tenu, TThreadTravail *travail,
+                    QDeadlineTimer echeance, bool servir)
+    {
+        for (;;) {
+            if (servir)
+                Drainer();
+            if (tenu.get() != travail)
+                return Fin::Liberee;
+            // True at once for a worker that was never started.
+            if (travail->wait(QDeadlineTimer(0)))
+                return Fin::Terminee;
+            std::unique_lock verrou(m_mutex);
+            if (travail->m_executionFinie) {
+                // Its job has returned, so it makes no more calls: only the
+                // thread's own wind-down remains.
+                verrou.unlock();
+                return travail->wait(echeance) ? Fin::Terminee : Fin::Delai;
+            }
+            if (servir && !m_file.empty())
+                continue;
+            if (echeance.hasExpired())
+                return Fin::Delai;
+            if (echeance.isForever())
+                m_reveilPrincipal.wait(verrou);
+            else
+                m_reveilPrincipal.wait_for(verrou, std::chrono::milliseconds(echeance.remainingTime()));
+        }
+    }
+
+private:
+    struct Appel
+    {
+        const std::function<void()> *fonction;
+        const QThread *appelant;
+        std::exception_ptr erreur;
+        bool fait = false;
+    };
+
+    std::mutex m_mutex;
+    // A call was queued or a job returned.
+    std::condition_variable m_reveilPrincipal;
+    std::condition_variable m_appelFait;
+    std::deque<Appel *> m_file;
+    std::vector<const QThread *> m_appelantsServis; // main thread only
+};
+
+// ---------------------------------------------------------------------------
+
+TThreadTravail::TThreadTravail(QObject *parent)
+    : QThread(parent)
+{
+}
+
+TThreadTravail::~TThreadTravail() = default;
+
+void TThreadTravail::run()
+{
+    // An exception escaping run() would end the whole program.
+    try {
+        Executer();
+    } catch (const std::exception &erreur) {
+        m_erreur = QString::fromUtf8(erreur.what());
+        if (m_erreur.isEmpty())
+            m_erreur = QStringLiteral("exception sans message");
+    } catch (...) {
+        m_erreur = QStringLiteral("exception inconnue");
+    }
+    FileAppelsSynchrones::Instance().FinExecution(this);
+}
+
+void Synchroniser(const std::function<void()> &fonction)
+{
+    if (SurThreadPrincipal()) {
+        fonction();
+        return;
+    }
+    // The main thread may be waiting for this very lock in a transaction;
+    // it would never serve the call.
+    Q_ASSERT_X(!BaseVerrouilleeParCeThread(), "Synchroniser",
+               "a worker holding the database lock waits for the main thread");
+    FileAppelsSynchrones::Instance().Appeler(fonction);
+}
+
+void DrainerAppelsSynchrones()
+{
+    Q_ASSERT_X(SurThreadPrincipal(), "DrainerAppelsSynchrones", "called off the main thread");
+    if (SurThreadPrincipal())
+        FileAppelsSynchrones::Instance().Drainer();
+}
+
+// ---------------------------------------------------------------------------
+
+EmplacementTravail::~EmplacementTravail()
+{
+    ArreterThread(*this, true);
+}
+
+bool EmplacementTravail::Occupe() const
+{
+    return m_travail && !m_travail->isFinished();
+}
+
+void ArreterThread(EmplacementTravail &Slot, bool Attendre)
+{
+    const bool principal = SurThreadPrincipal();
+    Q_ASSERT_X(principal, "ArreterThread", "slots belong to the main thread");
+    // The worker may be waiting for this lock; it would never end.
+    Q_ASSERT_X(!BaseVerrouilleeParCeThread(), "ArreterThread",
+               "the main thread waits for a worker while holding the database lock");
+    try {
+        TThreadTravail *const travail = Slot.m_travail.get();
+        if (!travail)
+            return;
+        auto &file = FileAppelsSynchrones::Instance();
+        Q_ASSERT_X(!principal || !file.EnService(travail), "ArreterThread",
+                   "a worker's own synchronous call stops that worker");
+        travail->requestInterruption();
+        using Fin = FileAppelsSynchrones::Fin;
+        // Calls are served in both waits, so a worker making its final
+        // synchronous call does not cost the whole first second.
+        if (Attendre
+            && file.AttendreFin(Slot.m_travail, travail, QDeadlineTimer(1000), principal) == Fin::Liberee)
+            return;
+        if (file.AttendreFin(Slot.m_travail, travail, QDeadlineTimer(QDeadlineTimer::Forever), principal)
+            == Fin::Liberee)
+            return;
+        Slot.m_travail.reset();
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+int RappelArretCurl(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return QThread::currentThread()->isInterruptionRequested() ? 1 : 0;
+}
+
+void ConfigurerArretCurl(CURL *curl)
+{
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &RappelArretCurl);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+namespace {
+
+struct LibererMulti
+{
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+
+// One multi handle per thread keeps the connection cache between transfers,
+// as curl_easy_perform() does with its hidden one.
+CURLM *MultiDuThread()
+{
+    thread_local std::unique_ptr<CURLM, LibererMulti> multi(curl_multi_init());
+    return multi.get();
+}
+
+CURLcode ErreurMulti(CURLMcode code)
+{
+    return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_BAD_FUNCTION_ARGUMENT;
+}
+
+} // namespace
+
+CURLcode ExecuterCurl(CURL *curl)
+{
+    // curl_easy_perform() sleeps up to a second at a time while the peer is
+    // silent; polling 100 ms at a time bounds the reaction to a stop request.
+    constexpr int kIntervallePollMs = 100;
+
+    CURLM *multi = MultiDuThread();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    CURLMcode code = curl_multi_add_handle(multi, curl);
+    if (code != CURLM_OK)
+        return ErreurMulti(code);
+
+    const QThread *thread = QThread::currentThread();
+    CURLcode resultat = CURLE_OK;
+    for (;;) {
+        if (thread->isInterruptionRequested()) {
+            resultat = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int actifs = 0;
+        code = curl_multi_perform(multi, &actifs);
+        if (code != CURLM_OK) {
+            resultat = ErreurMulti(code);
+            break;
+        }
+        bool fini = false;
+        int restants = 0;
+        while (const CURLMsg *message = curl_multi_info_read(multi, &restants)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                resultat = message->data.result;
+                fini = true;
+            }
+        }
+        if (fini || actifs == 0)
+            break;
+        code = curl_multi_poll(multi, nullptr, 0, kIntervallePollMs, nullptr);
+        if (code != CURLM_OK) {
+            resultat = ErreurMulti(code);
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    return resultat;
+}
+
+} // namespace ondi

@@ -1,0 +1,462 @@
+#include "foundation/workers.h"
+
+#include "support/environment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace ondi;
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+// Aborts the whole run with a message when a test hangs, instead of leaving CI
+// waiting: a deadlock is exactly the failure these tests look for.
+class ChienDeGarde final
+{
+public:
+    explicit ChienDeGarde(std::chrono::milliseconds delai)
+        : m_thread([this, delai] {
+            std::unique_lock verrou(m_mutex);
+            if (!m_fin.wait_for(verrou, delai, [this] { return m_arrete; })) {
+                const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+                std::fprintf(stderr, "\n*** %s.%s still running after %lld ms: deadlock? ***\n",
+                             test ? test->test_suite_name() : "?", test ? test->name() : "?",
+                             static_cast<long long>(delai.count()));
+                std::fflush(stderr);
+                std::abort();
+            }
+        })
+    {
+    }
+    ~ChienDeGarde()
+    {
+        {
+            std::lock_guard verrou(m_mutex);
+            m_arrete = true;
+        }
+        m_fin.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_fin;
+    bool m_arrete = false;
+    std::thread m_thread;
+};
+
+// A worker whose job is given by the test.
+class TravailFonction final : public TThreadTravail
+{
+public:
+    using Travail = std::function<void(TravailFonction &)>;
+    explicit TravailFonction(Travail travail, std::atomic<bool> *detruit = nullptr)
+        : m_travail(std::move(travail))
+        , m_detruit(detruit)
+    {
+    }
+    ~TravailFonction() override
+    {
+        if (m_detruit)
+            *m_detruit = true;
+    }
+
+protected:
+    void Executer() override { m_travail(*this); }
+
+private:
+    Travail m_travail;
+    std::atomic<bool> *m_detruit;
+};
+
+void AttendreArret(TThreadTravail &travail)
+{
+    while (!travail.Termine())
+        QThread::msleep(2);
+}
+
+qint64 MillisecondesDepuis(Horloge::time_point debut)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - debut).count();
+}
+
+class Travailleurs : public ::testing::Test
+{
+    ChienDeGarde m_garde{std::chrono::seconds(10)};
+};
+
+TEST_F(Travailleurs, EtatsDUnEmplacement)
+{
+    EmplacementThread<TravailFonction> slot;
+    for (bool attendre : {true, false}) {
+        ArreterThread(slot, attendre);
+        EXPECT_FALSE(slot);
+        EXPECT_FALSE(slot.Occupe());
+    }
+
+    std::atomic<bool> detruit{false};
+    TravailFonction *travail = DemarrerThread(slot, [](TravailFonction &t) { AttendreArret(t); }, &detruit);
+    ASSERT_NE(travail, nullptr);
+    EXPECT_EQ(slot.get(), travail);
+    EXPECT_TRUE(slot.Occupe());
+
+    // Ended but not released: the worker stays in the slot and is not busy.
+    travail->Terminer();
+    ASSERT_TRUE(travail->wait(5000));
+    EXPECT_TRUE(slot);
+    EXPECT_FALSE(slot.Occupe());
+    EXPECT_FALSE(detruit);
+
+    const auto debut = Horloge::now();
+    ArreterThread(slot, true);
+    EXPECT_LT(MillisecondesDepuis(debut), 200) << "an ended worker is released at once";
+    EXPECT_FALSE(slot);
+    EXPECT_TRUE(detruit);
+}
+
+TEST_F(Travailleurs, UnEmplacementQuiDisparaitArreteSonTravail)
+{
+    std::atomic<bool> detruit{false};
+    std::atomic<bool> arretVu{false};
+    {
+        EmplacementThread<TravailFonction> slot;
+        DemarrerThread(
+            slot,
+            [&](TravailFonction &t) {
+                AttendreArret(t);
+                arretVu = true;
+            },
+            &detruit);
+        ASSERT_TRUE(slot.Occupe());
+    }
+    EXPECT_TRUE(arretVu);
+    EXPECT_TRUE(detruit);
+}
+
+struct Ouvrier
+{
+    int numero;
+    std::atomic<bool> arretVu{false};
+    Horloge::time_point debut{};
+    Horloge::time_point fin{};
+    std::atomic<bool> demarre{false};
+};
+
+// A new job of a kind starts only after the previous one has returned, also
+// when the previous one ignores its flag for longer than the first second.
+TEST_F(Travailleurs, UnNouveauTravailDemarreApresLaFinDuPrecedent)
+{
+    for (int retardFinMs : {100, 1300}) {
+        SCOPED_TRACE(retardFinMs);
+        EmplacementThread<TravailFonction> slot;
+        Ouvrier ancien{1}, nouveau{2};
+        auto travail = [retardFinMs](Ouvrier &o) {
+            return [&o, retardFinMs](TravailFonction &t) {
+                o.debut = Horloge::now();
+                o.demarre = true;
+                AttendreArret(t);
+                o.arretVu = true;
+                QThread::msleep(retardFinMs);
+                o.fin = Horloge::now();
+            };
+        };
+        std::atomic<bool> ancienDetruit{false};
+        ASSERT_NE(DemarrerThread(slot, travail(ancien), &ancienDetruit), nullptr);
+        ASSERT_TRUE(test::Attendre([&] { return ancien.demarre.load(); }, 5000));
+
+        TravailFonction *second = DemarrerThread(slot, travail(nouveau));
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(ancien.arretVu);
+        EXPECT_TRUE(ancienDetruit);
+        ASSERT_TRUE(test::Attendre([&] { return nouveau.demarre.load(); }, 5000));
+        EXPECT_GE(nouveau.debut, ancien.fin);
+        EXPECT_FALSE(nouveau.arretVu);
+        ArreterThread(slot);
+        EXPECT_TRUE(nouveau.arretVu);
+    }
+}
+
+TEST_F(Travailleurs, UnCreateurQuiEchoueLaisseLEmplacementVide)
+{
+    struct TravailQuiRefuse final : TThreadTravail
+    {
+        explicit TravailQuiRefuse(bool refuser)
+        {
+            if (refuser)
+                throw std::runtime_error("réglage invalide");
+        }
+        void Executer() override { AttendreArret(*this); }
+    };
+    EmplacementThread<TravailQuiRefuse> slot;
+    TravailQuiRefuse *premier = DemarrerThread(slot, false);
+    ASSERT_NE(premier, nullptr);
+    EXPECT_EQ(DemarrerThread(slot, true), nullptr);
+    EXPECT_FALSE(slot) << "the previous worker is stopped, the failed one not stored";
+}
+
+// The worker's last synchronous call, made just before or just after the stop
+// request, must complete on the main thread while the worker is still in its
+// slot, and the stop must not wait out its first second for it.
+TEST_F(Travailleurs, LAppelSynchroneFinalEstServiPendantLArret)
+{
+    struct Cas
+    {
+        const char *nom;
+        bool appelAvantArret; // already waiting in the call when the stop comes
+        bool attendre;
+    };
+    const Cas cas[] = {
+        {"appel en attente, Attendre", true, true},
+        {"appel en attente, sans Attendre", true, false},
+        {"appel après le drapeau, Attendre", false, true},
+        {"appel après le drapeau, sans Attendre", false, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EmplacementThread<TravailFonction> slot;
+        std::atomic<bool> entre{false};
+        std::atomic<bool> servi{false};
+        bool surPrincipal = false;
+        bool encoreDansLEmplacement = false;
+        std::atomic<bool> finJob{false};
+        DemarrerThread(slot, [&](TravailFonction &t) {
+            if (!c.appelAvantArret)
+                AttendreArret(t);
+            entre = true;
+            Synchroniser([&] {
+                surPrincipal = QThread::currentThread() == QCoreApplication::instance()->thread();
+                encoreDansLEmplacement = slot.get() == &t;
+                servi = true;
+            });
+            finJob = true;
+        });
+        if (c.appelAvantArret) {
+            ASSERT_TRUE(test::Attendre([&] { return entre.load(); }, 5000));
+            QThread::msleep(20);
+            EXPECT_FALSE(servi) << "no event loop ran: nothing may have served the call yet";
+        }
+        const auto debut = Horloge::now();
+        ArreterThread(slot, c.attendre);
+        EXPECT_LT(MillisecondesDepuis(debut), 900);
+        EXPECT_TRUE(servi);
+        EXPECT_TRUE(surPrincipal);
+        EXPECT_TRUE(encoreDansLEmplacement);
+        EXPECT_TRUE(finJob);
+        EXPECT_FALSE(slot);
+    }
+}
+
+// A call served during a stop may itself stop workers, including the very one
+// being stopped: the outer stop must then leave the already freed worker alone.
+TEST_F(Travailleurs, UnAppelServiPendantLArretPeutArreterDesTravaux)
+{
+    EmplacementThread<TravailFonction> slotA, slotB;
+    std::atomic<bool> aDetruit{false};
+    DemarrerThread(
+        slotA,
+        [](TravailFonction &t) {
+            AttendreArret(t);
+            QThread::msleep(50);
+        },
+        &aDetruit);
+    TravailFonction *a = slotA.get();
+    DemarrerThread(slotB, [&](TravailFonction &) {
+        while (!a->Termine())
+            QThread::msleep(1);
+        Synchroniser([&] { ArreterThread(slotA); });
+    });
+    ArreterThread(slotA);
+    EXPECT_FALSE(slotA);
+    EXPECT_TRUE(aDetruit);
+    ArreterThread(slotB);
+    EXPECT_FALSE(slotB);
+}
+
+TEST_F(Travailleurs, SynchroniserParLaBoucleDEvenements)
+{
+    // From the main thread: at once, on the caller's stack.
+    bool direct = false;
+    Synchroniser([&] { direct = true; });
+    EXPECT_TRUE(direct);
+
+    EmplacementThread<TravailFonction> slot;
+    std::vector<int> ordre; // touched on the main thread only
+    std::atomic<int> appelsFaits{0};
+    DemarrerThread(slot, [&](TravailFonction &) {
+        for (int i = 0; i < 20; ++i) {
+            Synchroniser([&, i] { ordre.push_back(i); });
+            ++appelsFaits;
+        }
+    });
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            QCoreApplication::processEvents();
+            return appelsFaits == 20;
+        },
+        5000));
+    std::vector<int> attendu(20);
+    for (int i = 0; i < 20; ++i)
+        attendu[i] = i;
+    EXPECT_EQ(ordre, attendu);
+    ArreterThread(slot);
+}
+
+TEST_F(Travailleurs, LesErreursDuTravailSontConsignees)
+{
+    struct Cas
+    {
+        const char *nom;
+        TravailFonction::Travail travail;
+        QString erreur; // "*": any non-empty message
+    };
+    const Cas cas[] = {
+        {"aucune", [](TravailFonction &) {}, QString()},
+        {"std::exception", [](TravailFonction &) { throw std::runtime_error("délai dépassé"); }, "délai dépassé"},
+        {"message vide", [](TravailFonction &) { throw std::runtime_error(""); }, "*"},
+        {"autre type", [](TravailFonction &) { throw 42; }, "*"},
+        {"dans l'appel synchrone",
+         [](TravailFonction &) { Synchroniser([] { throw std::logic_error("liste absente"); }); },
+         "liste absente"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EmplacementThread<TravailFonction> slot;
+        TravailFonction *travail = DemarrerThread(slot, c.travail);
+        ASSERT_NE(travail, nullptr);
+        ASSERT_TRUE(test::Attendre(
+            [&] {
+                QCoreApplication::processEvents();
+                return travail->isFinished();
+            },
+            5000));
+        if (c.erreur == "*")
+            EXPECT_TRUE(travail->Echoue()) << travail->Erreur().toStdString();
+        else
+            EXPECT_EQ(travail->Erreur(), c.erreur);
+        ArreterThread(slot);
+    }
+}
+
+// A peer that completes the TCP handshake (the kernel does it for a listening
+// socket) and then never says a word.
+class PairMuet final
+{
+public:
+    PairMuet()
+    {
+        m_ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t taille = sizeof adresse;
+        if (m_ecoute >= 0 && ::bind(m_ecoute, reinterpret_cast<sockaddr *>(&adresse), taille) == 0
+            && ::listen(m_ecoute, 4) == 0
+            && ::getsockname(m_ecoute, reinterpret_cast<sockaddr *>(&adresse), &taille) == 0)
+            m_port = ntohs(adresse.sin_port);
+    }
+    ~PairMuet()
+    {
+        if (m_client >= 0)
+            ::close(m_client);
+        if (m_ecoute >= 0)
+            ::close(m_ecoute);
+    }
+    int port() const { return m_port; }
+    // True once a client has connected and its request has arrived.
+    bool AttendreRequete(int delaiMs)
+    {
+        pollfd p{m_ecoute, POLLIN, 0};
+        if (::poll(&p, 1, delaiMs) != 1)
+            return false;
+        m_client = ::accept4(m_ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+        pollfd q{m_client, POLLIN, 0};
+        return m_client >= 0 && ::poll(&q, 1, delaiMs) == 1;
+    }
+
+private:
+    int m_ecoute = -1;
+    int m_client = -1;
+    int m_port = 0;
+};
+
+TEST_F(Travailleurs, UnTransfertCurlBloqueSArreteApresLaDemande)
+{
+    struct Cas
+    {
+        const char *nom;
+        bool multi;     // ExecuterCurl, else curl_easy_perform with the callback
+        int limiteMs;
+    };
+    // libcurl runs the progress callback about once a second while the peer is
+    // silent; ExecuterCurl looks at the flag every 100 ms.
+    const Cas cas[] = {
+        {"ExecuterCurl", true, 500},
+        {"curl_easy_perform + ConfigurerArretCurl", false, 1600},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        PairMuet pair;
+        ASSERT_NE(pair.port(), 0);
+        EmplacementThread<TravailFonction> slot;
+        std::atomic<int> code{-1};
+        const QByteArray url = "http://127.0.0.1:" + QByteArray::number(pair.port()) + "/titre.php";
+        DemarrerThread(slot, [&](TravailFonction &) {
+            CURL *curl = curl_easy_init();
+            curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+            if (c.multi) {
+                code = ExecuterCurl(curl);
+            } else {
+                ConfigurerArretCurl(curl);
+                code = curl_easy_perform(curl);
+            }
+            curl_easy_cleanup(curl);
+        });
+        ASSERT_TRUE(pair.AttendreRequete(5000));
+        // Past libcurl's first callbacks, into the silent wait.
+        QThread::msleep(300);
+        const auto debut = Horloge::now();
+        ArreterThread(slot);
+        const qint64 duree = MillisecondesDepuis(debut);
+        EXPECT_LT(duree, c.limiteMs);
+        EXPECT_EQ(code, CURLE_ABORTED_BY_CALLBACK);
+        EXPECT_FALSE(slot);
+    }
+}
+
+TEST_F(Travailleurs, ExecuterCurlRendLeResultatDuTransfert)
+{
+    // Nobody listens on the port of a socket just closed: the transfer fails
+    // at once with libcurl's own code, as curl_easy_perform would report it.
+    int port = 0;
+    {
+        PairMuet pair;
+        port = pair.port();
+    }
+    ASSERT_NE(port, 0);
+    CURL *curl = curl_easy_init();
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(port) + "/";
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    EXPECT_EQ(ExecuterCurl(curl), CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(ExecuterCurl(curl), CURLE_COULDNT_CONNECT) << "the handle is reusable";
+    curl_easy_cleanup(curl);
+}
+
+} // namespace
