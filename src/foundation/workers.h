@@ -41,8 +41,8 @@ public:
     bool Termine() const { return isInterruptionRequested(); }
 
     // The message of the exception that ended the job, empty when the job
-    // returned normally. Read it in a synchronous call of the worker or once
-    // its thread has ended.
+    // returned normally. Set as the job ends: read it once the thread has
+    // ended (Occupe() false).
     QString Erreur() const { return m_erreur; }
     bool Echoue() const { return !m_erreur.isEmpty(); }
 

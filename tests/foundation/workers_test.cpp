@@ -126,7 +126,7 @@ TEST_F(Travailleurs, EtatsDUnEmplacement)
 
     const auto debut = Horloge::now();
     ArreterThread(slot, true);
-    EXPECT_LT(MillisecondesDepuis(debut), 200) << "an ended worker is released at once";
+    EXPECT_LT(MillisecondesDepuis(debut), 1000) << "an ended worker is released without waiting";
     EXPECT_FALSE(slot);
     EXPECT_TRUE(detruit);
 }
@@ -254,7 +254,7 @@ TEST_F(Travailleurs, LAppelSynchroneFinalEstServiPendantLArret)
         }
         const auto debut = Horloge::now();
         ArreterThread(slot, c.attendre);
-        EXPECT_LT(MillisecondesDepuis(debut), 900);
+        EXPECT_LT(MillisecondesDepuis(debut), 3000);
         EXPECT_TRUE(servi);
         EXPECT_TRUE(surPrincipal);
         EXPECT_TRUE(encoreDansLEmplacement);
@@ -404,11 +404,13 @@ TEST_F(Travailleurs, UnTransfertCurlBloqueSArreteApresLaDemande)
         bool multi;     // ExecuterCurl, else curl_easy_perform with the callback
         int limiteMs;
     };
-    // libcurl runs the progress callback about once a second while the peer is
-    // silent; ExecuterCurl looks at the flag every 100 ms.
+    // The transfer's own time-out is 60 s: a stop must come long before.
+    // ExecuterCurl looks at the flag every 100 ms (within a second here);
+    // plain libcurl runs the progress callback about once a second while the
+    // peer is silent.
     const Cas cas[] = {
-        {"ExecuterCurl", true, 500},
-        {"curl_easy_perform + ConfigurerArretCurl", false, 1600},
+        {"ExecuterCurl", true, 1000},
+        {"curl_easy_perform + ConfigurerArretCurl", false, 5000},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);

@@ -1,0 +1,119 @@
+// Workers and the main thread share the one connection: a worker's
+// synchronous calls and the main thread's transactions must never wait on
+// each other, however they interleave.
+#include "foundation/configuration.h"
+#include "foundation/database.h"
+#include "foundation/workers.h"
+#include "support/environment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+using namespace ondi;
+
+namespace {
+
+// Ends the process with a message when a test hangs, instead of hanging CI.
+class Chien final
+{
+public:
+    explicit Chien(int secondes)
+        : m_fil([this, secondes] {
+            std::unique_lock verrou(m_mutex);
+            if (!m_cv.wait_for(verrou, std::chrono::seconds(secondes), [this] { return m_fini; })) {
+                std::fprintf(stderr, "\n*** database and workers deadlocked ***\n");
+                std::_Exit(3);
+            }
+        })
+    {
+    }
+    ~Chien()
+    {
+        {
+            std::lock_guard verrou(m_mutex);
+            m_fini = true;
+        }
+        m_cv.notify_all();
+        m_fil.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_fini = false;
+    std::thread m_fil;
+};
+
+// Each round: a transaction of its own, then a synchronous call that writes
+// on the main thread.
+class TravailEcrivain final : public TThreadTravail
+{
+public:
+    explicit TravailEcrivain(int tours)
+        : m_tours(tours)
+    {
+    }
+    std::atomic<int> appels{0};
+
+protected:
+    void Executer() override
+    {
+        for (int i = 0; i < m_tours && !Termine(); ++i) {
+            {
+                Transaction t;
+                EcrireConfiguration(QStringLiteral("travail"), QString::number(i));
+                EcrireConfiguration(QStringLiteral("travail bis"), QString::number(i));
+            }
+            Synchroniser([this, i] {
+                EcrireConfiguration(QStringLiteral("appel"), QString::number(i));
+                ++appels;
+            });
+        }
+    }
+
+private:
+    int m_tours;
+};
+
+} // namespace
+
+TEST(TravailleursEtBase, SynchronousCallsAndMainThreadTransactionsNeverDeadlock)
+{
+    QTemporaryDir dossier;
+    DefinirCheminBDD(dossier.path() + "/t.db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    Chien chien(60);
+    for (int essai = 0; essai < 20; ++essai) {
+        EmplacementThread<TravailEcrivain> slot;
+        TravailEcrivain *travail = DemarrerThread(slot, 50);
+        ASSERT_NE(travail, nullptr);
+        // The main thread keeps opening transactions and serving events.
+        int tour = 0;
+        while (slot.Occupe()) {
+            {
+                Transaction t;
+                EcrireConfiguration(QStringLiteral("principal"), QString::number(tour++));
+            }
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(travail->appels.load(), 50);
+        EXPECT_FALSE(travail->Echoue()) << travail->Erreur().toStdString();
+        ArreterThread(slot);
+        // Stopping mid-way, outside any transaction of the main thread.
+        DemarrerThread(slot, 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(essai % 5));
+        ArreterThread(slot);
+        EXPECT_FALSE(slot);
+        EXPECT_EQ(ConnexionBDD()->Tag, 0);
+    }
+    FermerBaseDonnees();
+}
