@@ -5,6 +5,7 @@
 #include "foundation/database.h"
 #include "foundation/workers.h"
 #include "support/environment.h"
+#include "support/watchdog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,46 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <thread>
 
 using namespace ondi;
 
 namespace {
-
-// Ends the process with a message when a test hangs, instead of hanging CI.
-class Chien final
-{
-public:
-    explicit Chien(int secondes)
-        : m_fil([this, secondes] {
-            std::unique_lock verrou(m_mutex);
-            if (!m_cv.wait_for(verrou, std::chrono::seconds(secondes), [this] { return m_fini; })) {
-                std::fprintf(stderr, "\n*** database and workers deadlocked ***\n");
-                std::_Exit(3);
-            }
-        })
-    {
-    }
-    ~Chien()
-    {
-        {
-            std::lock_guard verrou(m_mutex);
-            m_fini = true;
-        }
-        m_cv.notify_all();
-        m_fil.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_fini = false;
-    std::thread m_fil;
-};
 
 // Each round: a transaction of its own, then a synchronous call that writes
 // on the main thread.
@@ -91,7 +57,7 @@ TEST(TravailleursEtBase, SynchronousCallsAndMainThreadTransactionsNeverDeadlock)
     QTemporaryDir dossier;
     DefinirCheminBDD(dossier.path() + "/t.db");
     ASSERT_TRUE(OuvrirBaseDonnees());
-    Chien chien(60);
+    test::ChienDeGarde chien(std::chrono::seconds(60));
     for (int essai = 0; essai < 20; ++essai) {
         EmplacementThread<TravailEcrivain> slot;
         TravailEcrivain *travail = DemarrerThread(slot, 50);

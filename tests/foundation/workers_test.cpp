@@ -1,6 +1,7 @@
 #include "foundation/workers.h"
 
 #include "support/environment.h"
+#include "support/watchdog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,42 +26,6 @@ using namespace ondi;
 namespace {
 
 using Horloge = std::chrono::steady_clock;
-
-// Aborts the whole run with a message when a test hangs, instead of leaving CI
-// waiting: a deadlock is exactly the failure these tests look for.
-class ChienDeGarde final
-{
-public:
-    explicit ChienDeGarde(std::chrono::milliseconds delai)
-        : m_thread([this, delai] {
-            std::unique_lock verrou(m_mutex);
-            if (!m_fin.wait_for(verrou, delai, [this] { return m_arrete; })) {
-                const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-                std::fprintf(stderr, "\n*** %s.%s still running after %lld ms: deadlock? ***\n",
-                             test ? test->test_suite_name() : "?", test ? test->name() : "?",
-                             static_cast<long long>(delai.count()));
-                std::fflush(stderr);
-                std::abort();
-            }
-        })
-    {
-    }
-    ~ChienDeGarde()
-    {
-        {
-            std::lock_guard verrou(m_mutex);
-            m_arrete = true;
-        }
-        m_fin.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_fin;
-    bool m_arrete = false;
-    std::thread m_thread;
-};
 
 // A worker whose job is given by the test.
 class TravailFonction final : public TThreadTravail
@@ -99,7 +64,7 @@ qint64 MillisecondesDepuis(Horloge::time_point debut)
 
 class Travailleurs : public ::testing::Test
 {
-    ChienDeGarde m_garde{std::chrono::seconds(10)};
+    test::ChienDeGarde m_garde{std::chrono::seconds(10)};
 };
 
 TEST_F(Travailleurs, EtatsDUnEmplacement)
