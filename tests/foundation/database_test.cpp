@@ -9,7 +9,10 @@
 #include "support/environment.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -188,17 +191,48 @@ TEST_F(Base, FilesThatCannotBeUsedFailWithoutCrashing)
     DefinirCheminBDD(dossier.path() + "/absent/ondivelkaster.db");
     EXPECT_FALSE(OuvrirBaseDonnees());
 
-    // A file this user may not write (root writes anyway).
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
-    DefinirCheminBDD(chemin);
-    QFile::remove(chemin);
+    // A file this user may not write, whose schema needs a change: root
+    // writes anyway, so as root the check runs as the user nobody.
+    QTemporaryDir partage(QDir::tempPath() + "/ondi-lecture-XXXXXX");
+    QFile::setPermissions(partage.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                              | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    const QString lectureSeule = partage.path() + "/ondivelkaster.db";
+    DefinirCheminBDD(lectureSeule);
     ASSERT_TRUE(OuvrirBaseDonnees());
     FermerBaseDonnees();
-    { Temoin t(chemin); t.executer("DROP TABLE serveurs"); }
-    QFile::setPermissions(chemin, QFile::ReadOwner);
+    { Temoin t(lectureSeule); t.executer("DROP TABLE serveurs"); }
+    QFile::setPermissions(lectureSeule, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(OuvrirBaseDonnees());
+        return;
+    }
+    const QString runuser = QStandardPaths::findExecutable("runuser");
+    if (runuser.isEmpty())
+        GTEST_SKIP() << "runuser is not installed";
+    const QString moi = QFileInfo("/proc/self/exe").canonicalFilePath();
+    if (QProcess::execute(runuser, {"-u", "nobody", "--", "test", "-x", moi}) != 0)
+        GTEST_SKIP() << "the user nobody cannot run " << moi.toStdString();
+    QProcess enfant;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ONDI_BASE_LECTURE_SEULE", lectureSeule);
+    enfant.setProcessEnvironment(env);
+    enfant.setProcessChannelMode(QProcess::MergedChannels);
+    enfant.start(runuser, {"-u", "nobody", "--", moi, "--gtest_also_run_disabled_tests",
+                           "--gtest_filter=BaseLectureSeule.DISABLED_RefuseDeSOuvrir"});
+    ASSERT_TRUE(enfant.waitForFinished(30000));
+    const QString sortie = QString::fromUtf8(enfant.readAll());
+    EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("[  PASSED  ] 1 test")) << sortie.toStdString();
+}
+
+// Run by the test above as another user.
+TEST(BaseLectureSeule, DISABLED_RefuseDeSOuvrir)
+{
+    const QString chemin = qEnvironmentVariable("ONDI_BASE_LECTURE_SEULE");
+    ASSERT_FALSE(chemin.isEmpty());
+    DefinirCheminBDD(chemin);
     EXPECT_FALSE(OuvrirBaseDonnees());
-    QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(ConnexionBDD(), nullptr);
 }
 
 TEST_F(Base, TablesThatDifferOnlyInCaseAreKept)
