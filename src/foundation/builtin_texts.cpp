@@ -96,6 +96,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {316, "Identifiant :"},
     {320, "Clé invalide"},
     {376, "Des opérations longues (enregistrement, podcasting, téléchargement...) sont actuellement en cours.||Interrompre toutes les opérations longues ?"},
+    {390, "Source %"},
     {396, "Impossible de renommer le fichier "},
     {410, "Souhaitez-vous réellement supprimer la sélection de l'historique de diffusion ?"},
     {411, "Souhaitez-vous réellement supprimer tout l'historique de la playlist jusqu'à aujourd'hui ?||Les rapports de diffusion ne pourront plus être générés jusqu'à cette date."},
