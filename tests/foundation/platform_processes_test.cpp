@@ -152,9 +152,14 @@ TEST(Processus, SuppressionDuProgrammeApresSaFin)
         ASSERT_TRUE(ancien.waitForFinished());
 
         ASSERT_TRUE(test::Attendre([&] { return !QFile::exists(exe); })) << k.dossier;
-        QThread::msleep(100);
         EXPECT_FALSE(QFile::exists(lib));
-        EXPECT_EQ(QFileInfo::exists(dossier), k.autreFichier) << k.dossier;
+        if (k.autreFichier) {
+            // Give the helper time to try the folder: it must stay.
+            QThread::msleep(300);
+            EXPECT_TRUE(QFileInfo::exists(dossier)) << k.dossier;
+        } else {
+            EXPECT_TRUE(test::Attendre([&] { return !QFileInfo::exists(dossier); })) << k.dossier;
+        }
         if (k.autreFichier) {
             EXPECT_TRUE(QFile::exists(autre));
         }

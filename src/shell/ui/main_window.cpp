@@ -7,10 +7,14 @@
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
 #include "shell/ui/application.h"
+#include "shell/ui/main_pages.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QLoggingCategory>
 
@@ -25,10 +29,8 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
 {
     setObjectName(QStringLiteral("FicheOndivelkaster"));
     setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kNomProduit), VersionProgramme(4)));
-    auto *centre = new QLabel(QLatin1String(kNomProduit), this);
-    centre->setAlignment(Qt::AlignCenter);
-    setCentralWidget(centre);
-    resize(800, 600);
+    construireClasseurs();
+    resize(1120, 760);
 
     // The data folder; when it cannot be created, the program folder serves.
     if (!QDir().mkpath(DossierDonnees())) {
@@ -47,6 +49,54 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
 
     if (demarrage == TypeDemarrage::FichierTitre)
         ImporterFichierTitre(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0))));
+}
+
+void TFicheOndivelkaster::construireClasseurs()
+{
+    auto *defilement = new QScrollArea(this);
+    defilement->setObjectName(QStringLiteral("ScrollBox"));
+    defilement->setWidgetResizable(true);
+    defilement->setFrameShape(QFrame::NoFrame);
+    auto *contenu = new QWidget(defilement);
+    auto *disposition = new QVBoxLayout(contenu);
+    disposition->setContentsMargins(0, 0, 0, 0);
+
+    m_classeurPrincipal = new QTabWidget(contenu);
+    m_classeurPrincipal->setObjectName(QStringLiteral("ClasseurPrincipal"));
+    const auto &pages = PagesPrincipales();
+    for (std::size_t position = 0; position < pages.size(); ++position) {
+        const TDescriptionPage &description = pages[position];
+        QWidget *page = description.creer ? description.creer(m_classeurPrincipal) : new QWidget(m_classeurPrincipal);
+        page->setObjectName(QLatin1String(description.nom));
+        // The page's identifying number: the saved tab order refers to it.
+        page->setProperty("HelpContext", int(position));
+        m_classeurPrincipal->addTab(page, description.legende);
+    }
+    disposition->addWidget(m_classeurPrincipal, 1);
+
+    m_classeurBas = new QTabWidget(contenu);
+    m_classeurBas->setObjectName(QStringLiteral("ClasseurBas"));
+    auto *infos = new QWidget(m_classeurBas);
+    infos->setObjectName(QStringLiteral("PageInfos"));
+    auto *dispositionInfos = new QVBoxLayout(infos);
+    auto *miseAJour = new QLabel(infos);
+    miseAJour->setObjectName(QStringLiteral("LabelMiseAJour"));
+    miseAJour->setAlignment(Qt::AlignCenter);
+    miseAJour->setTextFormat(Qt::PlainText);
+    miseAJour->setCursor(Qt::PointingHandCursor);
+    miseAJour->hide();
+    dispositionInfos->addWidget(miseAJour);
+    dispositionInfos->addStretch();
+    m_classeurBas->addTab(infos, QStringLiteral("Infos"));
+    disposition->addWidget(m_classeurBas);
+
+    defilement->setWidget(contenu);
+    setCentralWidget(defilement);
+}
+
+QWidget *TFicheOndivelkaster::page(const QString &nom) const
+{
+    return findChild<QWidget *>(nom);
 }
 
 void TFicheOndivelkaster::ouvrirBaseDonnees()

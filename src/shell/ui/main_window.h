@@ -5,6 +5,8 @@
 #include "shell/start_request.h"
 
 #include <QMainWindow>
+
+class QTabWidget;
 #include <functional>
 
 namespace ondi {
@@ -40,12 +42,20 @@ public:
 
     bool canalOuvert() const;
 
+    QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
+    QTabWidget *ClasseurBas() const { return m_classeurBas; }
+    // A page or control of the window by its name.
+    QWidget *page(const QString &nom) const;
+
 protected:
     void closeEvent(QCloseEvent *evenement) override;
 
 private:
+    void construireClasseurs();
     void ouvrirBaseDonnees();
 
+    QTabWidget *m_classeurPrincipal = nullptr;
+    QTabWidget *m_classeurBas = nullptr;
     ServeurInstance *m_serveur = nullptr;
 };
 

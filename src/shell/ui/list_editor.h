@@ -1,0 +1,143 @@
+// The editor shared by the five list pages (broadcast servers, title filters,
+// downloads, audience servers, title sources): a list box on the left, a
+// panel with the selected item's fields and its Valider button on the right.
+// TEditeurListe owns what the pages have in common: which item the panel
+// shows, whether its fields hold unsaved edits, the save prompt before
+// another item is shown, and the list box selection. Each page supplies an
+// AdaptateurListe for what differs: its items, its fields and its handlers.
+#pragma once
+
+#include "foundation/lists.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace ondi {
+
+// What the editor asks of one list page.
+class AdaptateurListe
+{
+public:
+    virtual ~AdaptateurListe() = default;
+
+    virtual TTypeListe type() const = 0;
+    // Items in memory.
+    virtual int nombre() const = 0;
+    // How many items the kind may hold; 0 for no limit. Ajouter is enabled
+    // only while fewer exist.
+    virtual int maximum() const { return 0; }
+    // The stored name that the save prompt quotes.
+    virtual QString nomInvite(int index) const = 0;
+    // The line of the item in the list box.
+    virtual QString texteListe(int index) const = 0;
+    // Appends the kind's new item with its defaults to memory and saves the
+    // list, so that a new item exists in the database before it is edited.
+    virtual void creerElement() = 0;
+    // The page's Valider handler: checks the fields and saves them into the
+    // item at the panel's index. False when the save was refused (the
+    // handler has told the user why).
+    virtual bool valider() = 0;
+    // Puts the stored item into the fields.
+    virtual void remplir(int index) = 0;
+    // Empties the fields (no item shown).
+    virtual void vider() = 0;
+    // Enables or disables the fields and their labels (not Valider).
+    virtual void rendreEditable(bool editable) = 0;
+    // Runs after every display that was not cancelled; index -1 when the
+    // panel was cleared.
+    virtual void apresAffichage(int /*index*/) {}
+};
+
+// The controls of one page that the editor drives. Ajouter and Supprimer may
+// be left out.
+struct ControlesListe
+{
+    QWidget *panel = nullptr;
+    QListWidget *liste = nullptr;
+    QPushButton *valider = nullptr;
+    QPushButton *ajouter = nullptr;
+    QPushButton *supprimer = nullptr;
+};
+
+class TEditeurListe final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TEditeurListe)
+
+public:
+    // Answers the save prompt; replaced by tests. The default shows a
+    // Yes/No/Cancel question box over the panel's window.
+    using Question = std::function<QMessageBox::StandardButton(QWidget *parent, const QString &texte)>;
+
+    // The editor connects the list box, Valider and Ajouter itself; the
+    // page's Supprimer handler calls elementSupprime. The panel's "Tag"
+    // starts at -1; the page clears its fields with AfficherElementListe
+    // (false, -1) once they exist.
+    TEditeurListe(AdaptateurListe &adaptateur, const ControlesListe &controles, QObject *parent = nullptr);
+
+    // Shows the item Index for editing (Editable true), creates and shows a
+    // new item (Editable true, Index -1), or clears and disables the panel
+    // (Editable false). Unsaved edits of another item are offered for saving
+    // first; a cancelled prompt, or a save refused after Yes, leaves the
+    // panel as it was.
+    void AfficherElementListe(bool Editable, int Index);
+
+    // The index of the item in the panel, -1 when empty. It is also the
+    // panel's "Tag" property, which the pages' handlers read.
+    int tag() const;
+    // The fields hold edits not yet saved (Valider shown in red).
+    bool modifie() const { return m_modifie; }
+
+    // A field of the panel was changed: the edit is tracked while Valider is
+    // enabled, that is while an item is shown.
+    void marquerModification();
+    // Connects the change signal of every input under racine (edits, check
+    // and radio boxes, combo boxes, spin boxes, date and time edits, text
+    // areas) to marquerModification.
+    void suivreModifications(QWidget *racine);
+
+    // Runs the Valider handler; on success the edits are no longer pending.
+    bool valider();
+    // The Ajouter button: a new item.
+    void ajouter();
+    // The list box selection moved: shows the selected item.
+    void listeCliquee();
+    // Called by the Supprimer handler once the item at ancienIndex has left
+    // memory: drops its line and shows the item now at that position (or the
+    // last one), or clears the panel when none remain.
+    void elementSupprime(int ancienIndex);
+    // Refills the list box from memory, the shown item selected; for the
+    // page's first display and for handlers that rename items.
+    void remplirListe();
+
+    // The save prompt's text for the item in the panel.
+    QString texteInvite() const;
+
+    Question question;
+
+private:
+    void peindreMarque();
+    void selectionner(int index);
+    void limiterAjout();
+    void planifierClic();
+
+    AdaptateurListe &m_adaptateur;
+    QPointer<QWidget> m_panel;
+    QPointer<QListWidget> m_liste;
+    QPointer<QPushButton> m_valider;
+    QPointer<QPushButton> m_ajouter;
+    QPointer<QPushButton> m_supprimer;
+    bool m_modifie = false;
+    bool m_affichageEnCours = false;
+    bool m_clicEnAttente = false;
+};
+
+} // namespace ondi

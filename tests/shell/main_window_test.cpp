@@ -1,0 +1,45 @@
+// The frame of the main window: the eleven pages in their order, each named
+// and numbered, and the bottom area.
+#include "foundation/database.h"
+#include "shell/data_folder.h"
+#include "shell/start_request.h"
+#include "shell/ui/main_window.h"
+#include "support/environment.h"
+
+#include <QDir>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace ondi;
+
+TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    {
+        TFicheOndivelkaster fiche(TypeDemarrage::Normal, {});
+        EXPECT_TRUE(QDir(DossierDonnees()).exists());
+        ASSERT_NE(ConnexionBDD(), nullptr) << "the database opens with the window";
+
+        QTabWidget *classeur = fiche.ClasseurPrincipal();
+        ASSERT_NE(classeur, nullptr);
+        EXPECT_EQ(classeur->objectName(), QString("ClasseurPrincipal"));
+        const QStringList noms = {"PageTitrage", "PageMessages", "PageDiffusion", "PageAudience",
+                                  "PageEnregistrement", "PageTelechargements", "PagePublicites", "PageOverlapping",
+                                  "PageCron", "PageBaseDonnees", "PageOptions"};
+        const QStringList legendes = {"Titrage", "Messages", "Diffusion", "Audience", "Enregistrement",
+                                      "Téléchargements", "Publicités", "Crossfading", "Tâche cron",
+                                      "Base de données", "Paramètres"};
+        ASSERT_EQ(classeur->count(), noms.size());
+        for (int i = 0; i < classeur->count(); ++i) {
+            EXPECT_EQ(classeur->widget(i)->objectName(), noms.at(i));
+            EXPECT_EQ(classeur->tabText(i), legendes.at(i));
+            EXPECT_EQ(classeur->widget(i)->property("HelpContext").toInt(), i);
+            EXPECT_EQ(fiche.page(noms.at(i)), classeur->widget(i));
+        }
+        ASSERT_NE(fiche.ClasseurBas(), nullptr);
+        EXPECT_EQ(fiche.ClasseurBas()->widget(0)->objectName(), QString("PageInfos"));
+        EXPECT_NE(fiche.page("LabelMiseAJour"), nullptr);
+    }
+    EXPECT_EQ(ConnexionBDD(), nullptr) << "the database closes with the window";
+}
