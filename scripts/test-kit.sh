@@ -30,6 +30,22 @@ kit_wait_port() {
   return 1
 }
 
+# The PHP built-in server for the companion scripts: tests drop a script in
+# $TEST_PHP_ROOT and fetch it from $TEST_PHP_URL. Uploads up to 64 MB pass
+# (the defaults stop at 2 MB per file).
+kit_service_php() {
+  local dir=$1 port
+  mkdir -p "$dir/www"
+  port=$(kit_free_port)
+  php -d upload_max_filesize=64M -d post_max_size=64M -S "127.0.0.1:$port" -t "$dir/www" \
+    >"$dir/php.log" 2>&1 </dev/null &
+  kit_track $!
+  kit_wait_port "$port"
+  export TEST_PHP_URL="http://127.0.0.1:$port"
+  export TEST_PHP_ROOT="$dir/www"
+}
+KIT_SERVICES+=(php)
+
 kit_stop() {
   local pid i alive
   for pid in "${KIT_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done

@@ -161,8 +161,9 @@ TEST_F(Base, NewerStoredVersionAsksBeforeOpening)
         const bool ouvert = OuvrirBaseDonnees();
         EXPECT_EQ(questions, c.question ? 1 : 0) << c.version;
         EXPECT_EQ(ouvert, !c.question) << c.version;
-        if (c.question)
+        if (c.question) {
             EXPECT_EQ(octets(), avant) << "a declined question must leave the file alone";
+        }
         FermerBaseDonnees();
     }
     // Answering yes opens it and writes this version.

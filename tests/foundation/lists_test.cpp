@@ -296,8 +296,9 @@ TEST_F(Listes, CampaignChangesAskForTheRightReplanning)
         } else {
             ASSERT_EQ(demandes.size(), 1) << k.nom;
             EXPECT_EQ(demandes.first().jours, k.jours) << k.nom;
-            if (k.fin)
+            if (k.fin) {
                 EXPECT_EQ(demandes.first().fin, k.fin) << k.nom;
+            }
         }
         edite = avant; // back for the next case
         ASSERT_TRUE(EnregistrerListe(kListeCampagnes, listes));

@@ -160,7 +160,10 @@ int Principal(int argc, char **argv)
         }
         std::unique_ptr<TFicheOndivelkaster> fiche;
         try {
-            fiche = std::make_unique<TFicheOndivelkaster>(demarrage, arguments);
+            fiche = std::make_unique<TFicheOndivelkaster>(demarrage, arguments, [&splash] {
+                if (splash)
+                    splash->Avancer();
+            });
         } catch (const EArretDemarrage &) {
             TerminerSQLite();
             return 0;
@@ -171,12 +174,14 @@ int Principal(int argc, char **argv)
         }
         if (fiche) {
             TFicheCode code;
+            fiche->DefinirFicheCode(&code);
             TFicheCompteurs compteurs;
             TFicheISRC isrc;
             splash.reset();
             if (demarrage != TypeDemarrage::AvecSession)
                 fiche->show();
             app.exec();
+            fiche->DefinirFicheCode(nullptr);
             fiche.reset();
         }
     }

@@ -8,6 +8,7 @@
 #include "shell/data_folder.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_pages.h"
+#include "shell/ui/script_window.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -24,7 +25,8 @@ Q_LOGGING_CATEGORY(lcFenetre, "ondivelkaster.window", QtInfoMsg)
 
 namespace ondi {
 
-TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments, QWidget *parent)
+TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments,
+                                         std::function<void()> avancer, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FicheOndivelkaster"));
@@ -40,6 +42,8 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
     }
 
     ouvrirBaseDonnees();
+    if (avancer)
+        avancer();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         app->fermerDefinitivement = [this] { FermerDefinitivement(); };
@@ -164,6 +168,13 @@ void TFicheOndivelkaster::FermerDefinitivement()
 void TFicheOndivelkaster::ImporterFichierTitre(const QString &chemin)
 {
     qCInfo(lcFenetre).noquote() << "title file to import:" << chemin;
+}
+
+void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
+{
+    m_code = code;
+    if (m_code)
+        m_code->fenetrePrincipale = this;
 }
 
 bool TFicheOndivelkaster::canalOuvert() const

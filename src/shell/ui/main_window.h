@@ -12,6 +12,7 @@ class QTabWidget;
 namespace ondi {
 
 class ServeurInstance;
+class TFicheCode;
 
 // The start cannot go on (the database cannot be opened): the program ends
 // at once, without its exit action.
@@ -25,7 +26,9 @@ class TFicheOndivelkaster final : public QMainWindow
     Q_DISABLE_COPY_MOVE(TFicheOndivelkaster)
 
 public:
-    TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments, QWidget *parent = nullptr);
+    // avancer moves the splash window's progress on (when there is one).
+    TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments,
+                        std::function<void()> avancer = {}, QWidget *parent = nullptr);
     ~TFicheOndivelkaster() override;
 
     // A request of a later start: ".odk" path, "OK" or "CLOSE" (any case).
@@ -42,6 +45,10 @@ public:
 
     bool canalOuvert() const;
 
+    // The script viewer, created after this window and kept for the run.
+    void DefinirFicheCode(TFicheCode *code);
+    TFicheCode *FicheCode() const { return m_code; }
+
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
     QTabWidget *ClasseurBas() const { return m_classeurBas; }
     // A page or control of the window by its name.
@@ -57,6 +64,7 @@ private:
     QTabWidget *m_classeurPrincipal = nullptr;
     QTabWidget *m_classeurBas = nullptr;
     ServeurInstance *m_serveur = nullptr;
+    TFicheCode *m_code = nullptr;
 };
 
 } // namespace ondi

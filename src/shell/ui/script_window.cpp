@@ -1,11 +1,140 @@
 #include "shell/ui/script_window.h"
 
+#include "foundation/texts.h"
+#include "shell/script_viewer.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+
 namespace ondi {
+namespace {
+
+constexpr int kLargeur = 750;
+constexpr int kHauteur = 600;
+
+QString choisirFichierParDialogue(QWidget *parent, const DemandeEnregistrement &demande)
+{
+    QFileDialog dialogue(parent, demande.titre);
+    dialogue.setAcceptMode(QFileDialog::AcceptSave);
+    dialogue.setFileMode(QFileDialog::AnyFile);
+    dialogue.setNameFilter(demande.filtre);
+    dialogue.setDefaultSuffix(demande.extensionDefaut);
+    const int separateur = int(demande.nomFichier.lastIndexOf(u'/'));
+    if (separateur >= 0)
+        dialogue.setDirectory(demande.nomFichier.left(separateur + 1));
+    dialogue.selectFile(demande.nomFichier.mid(separateur + 1));
+    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
+        return QString();
+    return dialogue.selectedFiles().constFirst();
+}
+
+void afficherErreur(QWidget *parent, const QString &titre, const QString &message)
+{
+    QMessageBox boite(QMessageBox::Critical, titre, message, QMessageBox::Ok, parent);
+    // The path and the system's reason come from outside: never rich text.
+    boite.setTextFormat(Qt::PlainText);
+    boite.exec();
+}
+
+} // namespace
 
 TFicheCode::TFicheCode(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QMainWindow(parent, Qt::Window)
+    , choisirFichier(choisirFichierParDialogue)
+    , signalerErreur(afficherErreur)
 {
     setObjectName(QStringLiteral("FicheCode"));
+
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setReadOnly(true);
+    // Read-only still lets the keyboard move and select (Ctrl+A selects all).
+    m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont police(QStringLiteral("Courier New"));
+    police.setStyleHint(QFont::Monospace);
+    police.setFixedPitch(true);
+    police.setPixelSize(13);
+    police.setBold(true);
+    m_memo->setFont(police);
+    setCentralWidget(m_memo);
+
+    m_enregistrer = menuBar()->addAction(QString());
+    m_enregistrer->setObjectName(QStringLiteral("Enregistrer"));
+    connect(m_enregistrer, &QAction::triggered, this, &TFicheCode::EnregistrerClick);
+    m_quitter = menuBar()->addAction(QString());
+    m_quitter->setObjectName(QStringLiteral("Quitter"));
+    connect(m_quitter, &QAction::triggered, this, &TFicheCode::QuitterClick);
+
+    FormCreate();
+}
+
+void TFicheCode::FormCreate()
+{
+    m_quitter->setText(Texte(116));
+    m_titreEnregistrement = Texte(129);
+    m_enregistrer->setText(Texte(145));
+}
+
+void TFicheCode::AfficherScript(const QString &nomRessource, const QString &recherche,
+                                const QString &remplacement, const QString &nomPropose, const QString &url,
+                                const QString &texte, const QString &extension)
+{
+    if (fenetrePrincipale)
+        setWindowTitle(fenetrePrincipale->windowTitle());
+
+    m_filtre = FiltreVersQt(FiltreEnregistrementScript(extension));
+    m_extensionDefaut = extension.isEmpty() ? QStringLiteral("php") : extension;
+
+    resize(kLargeur, kHauteur);
+    if (const QScreen *ecran = QGuiApplication::primaryScreen()) {
+        const QRect zone = ecran->geometry();
+        move(zone.x() + (zone.width() - kLargeur) / 2, zone.y() + (zone.height() - kHauteur) / 2);
+    }
+    m_memo->clear();
+
+    m_nomFichier = NomFichierPropose(m_nomFichier, nomPropose, url);
+
+    if (!texte.isEmpty()) {
+        m_memo->setPlainText(LignesUnix(texte));
+    } else if (const auto octets = LireRessourceScript(nomRessource)) {
+        m_memo->setPlainText(LignesUnix(TexteScript(*octets, recherche, remplacement)));
+    }
+
+    show();
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+QString TFicheCode::texte() const
+{
+    // The raw text: toPlainText() would turn non-breaking spaces into blanks.
+    return m_memo->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+void TFicheCode::EnregistrerClick()
+{
+    const QString chemin = choisirFichier(this, {m_titreEnregistrement, m_nomFichier, m_filtre, m_extensionDefaut});
+    if (chemin.isEmpty())
+        return;
+    m_nomFichier = chemin;
+    QString erreur;
+    if (!EcrireScript(chemin, texte(), erreur) && signalerErreur)
+        signalerErreur(this, Texte(99), chemin + QStringLiteral("\n\n") + Texte(183) + u'\n' + erreur);
+}
+
+void TFicheCode::QuitterClick()
+{
+    hide();
 }
 
 } // namespace ondi

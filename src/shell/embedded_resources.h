@@ -1,0 +1,12 @@
+// The program's own compiled-in files (resources/resources.qrc): companion
+// web scripts under ":/scripts/", pictures under ":/images/".
+#pragma once
+
+namespace ondi {
+
+// They live in a static library, whose resource object the linker keeps only
+// when something refers to it: every reader calls this first (cheap after the
+// first call).
+void InitialiserRessources();
+
+} // namespace ondi

@@ -1,0 +1,3 @@
+<?php
+$cle = '***';
+echo md5($cle);
