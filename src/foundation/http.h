@@ -1,0 +1,117 @@
+// The one HTTP client of the program (every request but the scheduled
+// downloads): TLS 1.2 or later with the server's certificate and host name
+// checked against the system's trusted roots, a per-request read time-out and
+// redirect limit, multipart form posts to the station's web scripts, and a
+// stop request of the calling worker honoured within a fraction of a second.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace ondi {
+
+inline constexpr auto kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:109.0) Gecko/20100101 Firefox/116.0";
+
+// A failed request: connection, time-out, TLS, HTTP status of 400 or more, a
+// reply over the size cap, or a stop request. The message never holds the
+// request's address (it may carry a password).
+class ErreurHttp final : public std::runtime_error
+{
+public:
+    ErreurHttp(const QString &message, int codeCurl, int statutHttp);
+    int codeCurl() const { return m_codeCurl; }   // CURLcode, 0 when the transfer itself went through
+    int statutHttp() const { return m_statutHttp; } // 0 when no reply came
+    bool arrete() const;                           // ended by the worker's stop request
+
+private:
+    int m_codeCurl;
+    int m_statutHttp;
+};
+
+// A multipart/form-data body for the companion scripts.
+class TIdMultiPartFormDataStreamEx final
+{
+public:
+    TIdMultiPartFormDataStreamEx();
+    ~TIdMultiPartFormDataStreamEx();
+    TIdMultiPartFormDataStreamEx(const TIdMultiPartFormDataStreamEx &) = delete;
+    TIdMultiPartFormDataStreamEx &operator=(const TIdMultiPartFormDataStreamEx &) = delete;
+
+    // A text field: charset utf-8, content transfer encoding 8bit.
+    void AddFormField(const QString &nom, const QString &valeur);
+    // A file from disk with its content type ("application/zip"...).
+    void AddFile(const QString &nom, const QString &chemin, const QString &typeContenu);
+    // A field whose content is the caller's bytes, sent under a file name;
+    // returns the form's size so far (headers and contents).
+    qint64 AddFormFieldStream(const QString &NomChamp, const QString &NomFichier, const QByteArray &Flux,
+                              const QString &TypeContenu);
+    qint64 Size() const;
+
+    struct Champ;
+    const QList<Champ> &champs() const;
+
+private:
+    std::unique_ptr<QList<Champ>> m_champs;
+    qint64 m_taille = 0;
+};
+
+struct TIdMultiPartFormDataStreamEx::Champ
+{
+    QString nom;
+    QByteArray valeur;      // a text field's UTF-8 bytes, or a stream field's bytes
+    QString cheminFichier;  // a file from disk
+    QString nomFichier;     // the file name sent
+    QString typeContenu;
+    bool texte = false;
+};
+
+class TIDHttp final
+{
+public:
+    TIDHttp();
+    ~TIDHttp();
+    TIDHttp(const TIDHttp &) = delete;
+    TIDHttp &operator=(const TIDHttp &) = delete;
+
+    QString UserAgent = QString::fromLatin1(kUserAgent);
+    int ReadTimeout = 5000;     // ms without data before the request fails
+    int ConnectTimeout = 0;     // ms; 0: the read time-out
+    bool HandleRedirects = false;
+    int RedirectMaximum = 0;
+    qint64 TailleMaximale = -1; // bytes; a longer reply fails the request (-1: no cap)
+    // Extra request headers, e.g. {"Range", "bytes=40000-70720"}.
+    QList<QPair<QByteArray, QByteArray>> EnTetes;
+
+    // The reply body's bytes; throws ErreurHttp.
+    QByteArray Get(const QString &url);
+    QByteArray Post(const QString &url, const TIdMultiPartFormDataStreamEx &formulaire);
+
+    int CodeReponse() const { return m_codeReponse; }
+    // The headers of the last reply, raw.
+    QByteArray EnTetesReponse() const { return m_enTetesReponse; }
+
+    // The trusted roots: the system's, or a file of PEM certificates given
+    // here for the whole process (tests bring their own authority).
+    static void DefinirFichierAutorites(const QString &chemin);
+
+private:
+    QByteArray executer(const QString &url, const TIdMultiPartFormDataStreamEx *formulaire);
+
+    int m_codeReponse = 0;
+    QByteArray m_enTetesReponse;
+};
+
+// A reply body read as text: 7-bit ASCII, every byte above 127 becomes "?".
+QString TexteReponse(const QByteArray &corps);
+
+// The form encoding of a text for a URL, over its Windows-1252 bytes: blank
+// "+", letters and digits kept, every other byte "%" and two upper-case
+// hexadecimal digits.
+QString EncoderURL(const QString &Texte);
+
+} // namespace ondi
