@@ -1,7 +1,7 @@
 // The editor shared by the list pages, driven through a small in-memory
 // page: a name and a note field, and a scripted answer to the save prompt.
 #include "foundation/texts.h"
-#include "shell/ui/list_editor.h"
+#include "foundation/ui/list_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,7 @@
-#include "shell/ui/list_editor.h"
+#include "foundation/ui/list_editor.h"
 
 #include "foundation/strings.h"
 #include "foundation/texts.h"
-#include "shell/data_folder.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -29,7 +28,7 @@ constexpr const char *kProprieteTag = "Tag";
 
 QMessageBox::StandardButton demanderParBoite(QWidget *parent, const QString &texte)
 {
-    QMessageBox boite(QMessageBox::Question, QLatin1String(kNomProduit), texte,
+    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
     // The item's name comes from the user or a server: never read as markup.
     boite.setTextFormat(Qt::PlainText);
