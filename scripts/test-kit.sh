@@ -11,6 +11,7 @@
 KIT_SERVICES=()
 KIT_PIDS=()
 KIT_DIR=
+KIT_EXTRA_DIRS=()   # folders a service had to keep outside $KIT_DIR
 
 kit_track() { KIT_PIDS+=("$1"); }
 
@@ -46,8 +47,90 @@ kit_service_php() {
 }
 KIT_SERVICES+=(php)
 
+# Icecast 2 with one live MP3 mount fed by ffmpeg (a 440 Hz tone): tests read
+# its status pages and admin calls at $TEST_ICECAST_URL, the mount being
+# $TEST_ICECAST_MOUNT. Passwords are new for every run.
+#
+# icecast2 refuses to run as root: as root it drops to the Debian user
+# icecast2:icecast (<changeowner>), so its folder lives outside the kit's
+# private folder, which that user could not enter.
+kit_service_icecast() {
+  local dir port admin source pidfile changeowner= i live=0
+  dir=$(mktemp -d /tmp/ondi-icecast.XXXXXX)
+  KIT_EXTRA_DIRS+=("$dir")
+  mkdir -p "$dir/log"
+  port=$(kit_free_port)
+  admin=$(od -An -tx1 -N12 /dev/urandom | tr -d ' \n')
+  source=$(od -An -tx1 -N12 /dev/urandom | tr -d ' \n')
+  pidfile="$dir/icecast.pid"
+  if [ "$(id -u)" = 0 ]; then
+    changeowner='<changeowner><user>icecast2</user><group>icecast</group></changeowner>'
+  fi
+  cat >"$dir/icecast.xml" <<XML
+<icecast>
+  <location>test</location><admin>test@localhost</admin><hostname>127.0.0.1</hostname>
+  <limits><clients>50</clients><sources>5</sources><queue-size>524288</queue-size>
+    <client-timeout>30</client-timeout><header-timeout>15</header-timeout><source-timeout>10</source-timeout>
+    <burst-on-connect>1</burst-on-connect><burst-size>65535</burst-size></limits>
+  <authentication><source-password>$source</source-password><relay-password>$source</relay-password>
+    <admin-user>admin</admin-user><admin-password>$admin</admin-password></authentication>
+  <listen-socket><port>$port</port><bind-address>127.0.0.1</bind-address></listen-socket>
+  <fileserve>1</fileserve>
+  <paths><basedir>/usr/share/icecast2</basedir><logdir>$dir/log</logdir>
+    <webroot>/usr/share/icecast2/web</webroot><adminroot>/usr/share/icecast2/admin</adminroot>
+    <pidfile>$pidfile</pidfile><alias source="/" destination="/status.xsl"/></paths>
+  <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog><loglevel>3</loglevel></logging>
+  <security><chroot>0</chroot>$changeowner</security>
+</icecast>
+XML
+  chmod 600 "$dir/icecast.xml"
+  if [ -n "$changeowner" ]; then chown -R icecast2:icecast "$dir"; fi
+
+  # -b: icecast forks into the background and writes its pid to the pidfile.
+  icecast2 -b -c "$dir/icecast.xml" >"$dir/start.log" 2>&1 </dev/null
+  for i in $(seq 1 100); do
+    [ -s "$pidfile" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$pidfile" ]; then
+    echo "test kit: icecast2 did not start:" >&2
+    cat "$dir/start.log" "$dir/log/error.log" >&2 2>/dev/null || true
+    return 1
+  fi
+  kit_track "$(cat "$pidfile")"
+  kit_wait_port "$port"
+
+  ffmpeg -nostdin -hide_banner -loglevel warning -re \
+    -f lavfi -i "sine=frequency=440:sample_rate=44100" -ac 2 \
+    -c:a libmp3lame -b:a 64k -content_type audio/mpeg -ice_name "Ondivelkaster test" \
+    -f mp3 "icecast://source:$source@127.0.0.1:$port/live" >"$dir/ffmpeg.log" 2>&1 </dev/null &
+  kit_track $!
+
+  # The mount counts once icecast lists it (it can lag the connection).
+  for i in $(seq 1 100); do
+    if curl -sf -u "admin:$admin" "http://127.0.0.1:$port/admin/listmounts" 2>/dev/null \
+        | grep -q 'mount="/live"'; then
+      live=1
+      break
+    fi
+    sleep 0.1
+  done
+  if [ "$live" = 0 ]; then
+    echo "test kit: the icecast mount /live did not go live:" >&2
+    cat "$dir/ffmpeg.log" >&2
+    return 1
+  fi
+
+  export TEST_ICECAST_URL="http://127.0.0.1:$port"
+  export TEST_ICECAST_MOUNT=/live
+  export TEST_ICECAST_ADMIN_USER=admin
+  export TEST_ICECAST_ADMIN_PASSWORD=$admin
+  export TEST_ICECAST_SOURCE_PASSWORD=$source
+}
+KIT_SERVICES+=(icecast)
+
 kit_stop() {
-  local pid i alive
+  local pid i alive dir
   for pid in "${KIT_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for i in $(seq 1 50); do
     alive=0
@@ -58,6 +141,8 @@ kit_stop() {
   for pid in "${KIT_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   KIT_PIDS=()
   if [ -n "$KIT_DIR" ] && [ -d "$KIT_DIR" ]; then rm -rf "$KIT_DIR"; fi
+  for dir in "${KIT_EXTRA_DIRS[@]}"; do rm -rf "$dir"; done
+  KIT_EXTRA_DIRS=()
 }
 
 kit_start() {

@@ -79,8 +79,12 @@ public:
     TIDHttp &operator=(const TIDHttp &) = delete;
 
     QString UserAgent = QString::fromLatin1(kUserAgent);
-    int ReadTimeout = 5000;     // ms without data before the request fails
-    int ConnectTimeout = 0;     // ms; 0: the read time-out
+    // ms without a byte either way, once connected, before the request
+    // fails; 0 or less: no limit.
+    int ReadTimeout = 5000;
+    int ConnectTimeout = 0;     // ms for the connection and TLS handshake; 0: the read time-out
+    // Not followed, a redirection is a reply like any other (CodeReponse()
+    // 3xx, no error); followed, more than RedirectMaximum of them fail.
     bool HandleRedirects = false;
     int RedirectMaximum = 0;
     qint64 TailleMaximale = -1; // bytes; a longer reply fails the request (-1: no cap)
@@ -113,5 +117,7 @@ QString TexteReponse(const QByteArray &corps);
 // "+", letters and digits kept, every other byte "%" and two upper-case
 // hexadecimal digits.
 QString EncoderURL(const QString &Texte);
+// The same over bytes the caller has encoded (UTF-8 for some servers).
+QString EncoderURLOctets(const QByteArray &octets);
 
 } // namespace ondi
