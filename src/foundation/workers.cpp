@@ -315,8 +315,13 @@ CURLcode ExecuterCurl(CURL *curl)
                 fini = true;
             }
         }
-        if (fini || actifs == 0)
+        if (fini)
             break;
+        if (actifs == 0) {
+            // Gone without its end message: never report that as a success.
+            resultat = CURLE_GOT_NOTHING;
+            break;
+        }
         code = curl_multi_poll(multi, nullptr, 0, kIntervallePollMs, nullptr);
         if (code != CURLM_OK) {
             resultat = ErreurMulti(code);
