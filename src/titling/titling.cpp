@@ -1,0 +1,42 @@
+#include "titling/titling.h"
+
+namespace ondi {
+
+TTitrage::TTitrage(TListesParametres &listes, QObject *parent)
+    : QObject(parent)
+    , Cycle(Sources, Emissions, listes)
+    , m_listes(listes)
+{
+    // A deleted title source is forgotten by the broadcasts that used it.
+    ServicesListes().SourceTitrageSupprimee = [this](qint64 id) {
+        for (TEvenementPodcastable &emission : Emissions.Emissions) {
+            if (emission.SourceTitrage == id)
+                emission.SourceTitrage = -1;
+        }
+        for (TEvenementPodcastable &emission : Emissions.EmissionsEnregistrees) {
+            if (emission.SourceTitrage == id)
+                emission.SourceTitrage = -1;
+        }
+    };
+}
+
+TTitrage::~TTitrage()
+{
+    Arreter();
+    ServicesListes().SourceTitrageSupprimee = nullptr;
+}
+
+void TTitrage::Charger()
+{
+    Emissions.ChargerEmissions();
+    Emissions.ChargerEvenements();
+}
+
+void TTitrage::Arreter()
+{
+    Sources.ArreterTout();
+    for (auto &slot : Emissions.ThreadsEvenement)
+        ArreterThread(slot, true);
+}
+
+} // namespace ondi

@@ -1,0 +1,39 @@
+// The on-air titling of the run: the reading of the title sources, the
+// broadcasts and custom messages with their week maps, and the title cycle
+// that the main clock runs each second.
+#pragma once
+
+#include "foundation/lists.h"
+#include "titling/broadcasts.h"
+#include "titling/sources.h"
+#include "titling/title_cycle.h"
+
+#include <QObject>
+
+namespace ondi {
+
+class TTitrage final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTitrage)
+
+public:
+    // The lists belong to the window; they outlive this object.
+    explicit TTitrage(TListesParametres &listes, QObject *parent = nullptr);
+    ~TTitrage() override;
+
+    TListesParametres &Listes() { return m_listes; }
+    TLectureSources Sources;
+    TEmissions Emissions;
+    TCycleTitrage Cycle;
+
+    // Loads the broadcasts and messages (their week maps follow).
+    void Charger();
+    // Stops every worker of the titling (at shutdown).
+    void Arreter();
+
+private:
+    TListesParametres &m_listes;
+};
+
+} // namespace ondi

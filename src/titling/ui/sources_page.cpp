@@ -1,0 +1,736 @@
+#include "titling/ui/sources_page.h"
+
+#include "foundation/strings.h"
+#include "foundation/texts.h"
+#include "foundation/urls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ondi {
+namespace {
+
+const QString kTagParDefaut = QStringLiteral("Current Song:");
+constexpr int kDelaiMin = 10;
+constexpr int kDelaiMax = 300;
+constexpr int kDelaiParDefaut = 10;
+
+// Language texts mark line breaks with "|".
+QString enLignes(QString texte)
+{
+    return texte.replace(u'|', u'\n').replace(u'\r', u'\n');
+}
+
+QLabel *etiquette(const QString &texte, QWidget *buddy)
+{
+    auto *label = new QLabel(texte);
+    // Captions may come from a language file: never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    if (buddy) {
+        label->setBuddy(buddy);
+        buddy->setAccessibleName(texte);
+    }
+    return label;
+}
+
+QLabel *information(const QString &nom)
+{
+    auto *label = new QLabel;
+    label->setObjectName(nom);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton *bouton(const QString &nom, const QString &texte, const QString &accessible = {})
+{
+    auto *b = new QPushButton(texte);
+    b->setObjectName(nom);
+    if (!accessible.isEmpty())
+        b->setAccessibleName(accessible);
+    return b;
+}
+
+QLineEdit *edition(const QString &nom)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(nom);
+    return e;
+}
+
+QSpinBox *delai(const QString &nom)
+{
+    auto *s = new QSpinBox;
+    s->setObjectName(nom);
+    s->setRange(kDelaiMin, kDelaiMax);
+    s->setValue(kDelaiParDefaut);
+    return s;
+}
+
+// The syntax reminder beside the server addresses.
+QLabel *syntaxe()
+{
+    auto *label = new QLabel(QLatin1Char(' ') + Texte(51) + QLatin1Char(' '));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+bool confirmerParBoite(QWidget *parent, const QString &texte)
+{
+    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
+                      QMessageBox::Yes | QMessageBox::No, parent);
+    boite.setTextFormat(Qt::PlainText);
+    return boite.exec() == QMessageBox::Yes;
+}
+
+void avertirParBoite(QWidget *parent, const QString &texte)
+{
+    QMessageBox boite(QMessageBox::Warning, QStringLiteral("Ondivelkaster"), texte, QMessageBox::Ok, parent);
+    boite.setTextFormat(Qt::PlainText);
+    boite.exec();
+}
+
+QString choisirParDialogue(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)
+{
+    return QFileDialog::getOpenFileName(parent, titre, depart, filtre);
+}
+
+void ouvrirDansNavigateur(const QUrl &url)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QDesktopServices::openUrl(url);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TDessinSources::TDessinSources(const TListe<TTitreSource> &sources, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_sources(sources)
+{
+}
+
+TDessinSources::Apparence TDessinSources::apparence(int ligne, bool selectionnee) const
+{
+    Apparence a;
+    if (selectionnee)
+        a.fond = QColor(Qt::yellow);
+    a.texte = QColor(Qt::blue);
+    a.gras = ligne >= 0 && ligne < m_sources.elements.size() && m_sources.elements.at(ligne).Defaut;
+    return a;
+}
+
+void TDessinSources::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
+
+    painter->save();
+    painter->fillRect(opt.rect, a.fond.isValid() ? a.fond : opt.palette.color(QPalette::Base));
+    QFont police = opt.font;
+    police.setBold(a.gras);
+    painter->setFont(police);
+    painter->setPen(a.texte);
+    const QRect zone = opt.rect.adjusted(2, 0, -2, 0);
+    painter->drawText(zone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      QFontMetrics(police).elidedText(opt.text, Qt::ElideRight, zone.width()));
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = opt.rect;
+        focus.backgroundColor = a.fond.isValid() ? a.fond : opt.palette.color(QPalette::Base);
+        const QWidget *vue = opt.widget;
+        QStyle *style = vue ? vue->style() : nullptr;
+        if (style)
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, vue);
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------
+
+TPageSources::TPageSources(TListesParametres &listes, TServiceTestOffset testOffset, QWidget *parent)
+    : QWidget(parent)
+    , confirmation(confirmerParBoite)
+    , avertissement(avertirParBoite)
+    , choixFichier(choisirParDialogue)
+    , ouvertureURL(ouvrirDansNavigateur)
+    , m_listes(listes)
+    , m_testOffset(std::move(testOffset))
+{
+    setObjectName(QStringLiteral("PageSource"));
+    construire();
+
+    m_adaptateur = std::make_unique<TAdaptateurSources>(m_listes, m_champs, *this);
+    m_editeur = std::make_unique<TEditeurListe>(
+        *m_adaptateur,
+        ControlesListe{m_champs.PanelSource, m_champs.Source_Liste, m_champs.Source_Valider, m_champs.Source_Ajouter,
+                       m_champs.Source_Supprimer});
+    m_editeur->suivreModifications(m_champs.PanelSource);
+    m_editeur->remplirListe();
+    m_editeur->AfficherElementListe(false, -1);
+    m_champs.Source_Supprimer->setEnabled(false);
+}
+
+TPageSources::~TPageSources() = default;
+
+void TPageSources::construire()
+{
+    TChampsSource &c = m_champs;
+
+    // The list and its buttons.
+    c.Source_Liste = new QListWidget;
+    c.Source_Liste->setObjectName(QStringLiteral("Source_Liste"));
+    c.Source_Liste->setAccessibleName(QStringLiteral("Sources"));
+    c.Source_Liste->setItemDelegate(new TDessinSources(m_listes.SourcesTitrage, c.Source_Liste));
+    c.Source_Liste->installEventFilter(this);
+    c.Source_Ajouter = bouton(QStringLiteral("Source_Ajouter"), QStringLiteral("Ajouter"));
+    c.Source_Supprimer = bouton(QStringLiteral("Source_Supprimer"), QStringLiteral("Supprimer"));
+    connect(c.Source_Supprimer, &QPushButton::clicked, this, &TPageSources::Source_SupprimerClick);
+
+    // The panel: name, type, default box.
+    c.PanelSource = new QWidget;
+    c.PanelSource->setObjectName(QStringLiteral("PanelSource"));
+    c.Source_Nom = edition(QStringLiteral("Source_Nom"));
+    c.Source_NomLabel = etiquette(QStringLiteral("Nom :"), c.Source_Nom);
+    c.Source_Type = new QComboBox;
+    c.Source_Type->setObjectName(QStringLiteral("Source_Type"));
+    c.Source_Type->addItems({QStringLiteral("Fichier local"), QStringLiteral("Fichier distant"),
+                             QStringLiteral("Source Shoutcast"), QStringLiteral("Source Icecast"),
+                             QStringLiteral("Source Steamcast")});
+    c.Source_TypeLabel = etiquette(QStringLiteral("Type :"), c.Source_Type);
+    connect(c.Source_Type, &QComboBox::activated, this, &TPageSources::Source_TypeSelect);
+    c.Source_Defaut = new QCheckBox;
+    c.Source_Defaut->setObjectName(QStringLiteral("Source_Defaut"));
+    c.Source_DefautLabel = etiquette(QStringLiteral("Source par défaut"), c.Source_Defaut);
+    c.Source_DefautLabel->setObjectName(QStringLiteral("Source_DefautLabel"));
+    c.Source_DefautLabel->installEventFilter(this);
+
+    c.ClasseurSelectionSource = new QStackedWidget;
+    c.ClasseurSelectionSource->setObjectName(QStringLiteral("ClasseurSelectionSource"));
+
+    // Local file.
+    {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("PageSourceFichier"));
+        c.Source_Fichier = edition(QStringLiteral("Source_Fichier"));
+        c.Source_Fichier->setReadOnly(true);
+        c.Source_FichierChoisir =
+            bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."), QStringLiteral("Choisir le fichier"));
+        connect(c.Source_FichierChoisir, &QPushButton::clicked, this, &TPageSources::Source_FichierChoisirClick);
+        auto *grille = new QGridLayout(page);
+        grille->addWidget(etiquette(QStringLiteral("Fichier :"), c.Source_Fichier), 0, 0);
+        grille->addWidget(c.Source_Fichier, 0, 1);
+        grille->addWidget(c.Source_FichierChoisir, 0, 2);
+        grille->setRowStretch(1, 1);
+        c.ClasseurSelectionSource->addWidget(page);
+    }
+    // The four fetched types share a shape: address with its test button,
+    // their own fields, then the delay with its explanation.
+    const auto pageDistante = [&](const QString &nomPage, QLineEdit *&url, const QString &nomURL, QPushButton *&test,
+                                  const QString &nomTest, bool avecSyntaxe) {
+        auto *page = new QWidget;
+        page->setObjectName(nomPage);
+        url = edition(nomURL);
+        test = bouton(nomTest, QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
+        connect(test, &QPushButton::clicked, this, [this, test] { Source_URLTestClick(test); });
+        auto *grille = new QGridLayout(page);
+        grille->addWidget(etiquette(QStringLiteral("URL :"), url), 0, 0);
+        grille->addWidget(url, 0, 1);
+        grille->addWidget(test, 0, 2);
+        if (avecSyntaxe)
+            grille->addWidget(syntaxe(), 1, 1);
+        c.ClasseurSelectionSource->addWidget(page);
+        return grille;
+    };
+    const auto ligneDelai = [](QGridLayout *grille, QSpinBox *spin, QLabel *info) {
+        const int ligne = grille->rowCount();
+        grille->addWidget(etiquette(QStringLiteral("Délai (secondes) :"), spin), ligne, 0);
+        grille->addWidget(spin, ligne, 1);
+        grille->addWidget(info, ligne + 1, 0, 1, 3);
+        grille->setRowStretch(ligne + 2, 1);
+    };
+
+    // Remote file.
+    {
+        QGridLayout *grille = pageDistante(QStringLiteral("PageSourcePHP"), c.Source_PHPURL, QStringLiteral("Source_PHPURL"),
+                                           c.Source_PHPURLTest, QStringLiteral("Source_PHPURLTest"), false);
+        c.Source_PHPDelai = delai(QStringLiteral("Source_PHPDelai"));
+        c.Source_PHPDelaiInfo = information(QStringLiteral("Source_PHPDelaiInfo"));
+        ligneDelai(grille, c.Source_PHPDelai, c.Source_PHPDelaiInfo);
+    }
+    // Shoutcast.
+    {
+        QGridLayout *grille =
+            pageDistante(QStringLiteral("PageSourceShoutCast"), c.Source_ShoutCastURL, QStringLiteral("Source_ShoutCastURL"),
+                         c.Source_ShoutCastURLTest, QStringLiteral("Source_ShoutCastURLTest"), true);
+        c.Source_ShoutCastDelai = delai(QStringLiteral("Source_ShoutCastDelai"));
+        c.Source_ShoutCastDelaiInfo = information(QStringLiteral("Source_ShoutCastDelaiInfo"));
+        ligneDelai(grille, c.Source_ShoutCastDelai, c.Source_ShoutCastDelaiInfo);
+    }
+    // Icecast.
+    {
+        QGridLayout *grille =
+            pageDistante(QStringLiteral("PageSourceIceCast"), c.Source_IceCastURL, QStringLiteral("Source_IceCastURL"),
+                         c.Source_IceCastURLTest, QStringLiteral("Source_IceCastURLTest"), true);
+        c.Source_IceCastMontage = edition(QStringLiteral("Source_IceCastMontage"));
+        c.Source_IceCastOffset = edition(QStringLiteral("Source_IceCastOffset"));
+        c.Source_IceCastOffset->installEventFilter(this);
+        c.Source_IceCastOffsetTest = bouton(QStringLiteral("Source_IceCastOffsetTest"), QStringLiteral("Tester"),
+                                            QStringLiteral("Proposer l'index de recherche"));
+        c.Source_IceCastTag = edition(QStringLiteral("Source_IceCastTag"));
+        c.Source_IceCastTag->setPlaceholderText(kTagParDefaut);
+        c.Source_IceCastTag->setToolTip(kTagParDefaut);
+        int ligne = grille->rowCount();
+        grille->addWidget(etiquette(Texte(52), c.Source_IceCastMontage), ligne, 0);
+        grille->addWidget(c.Source_IceCastMontage, ligne, 1);
+        ++ligne;
+        grille->addWidget(etiquette(QStringLiteral("Index du premier caractère de recherche de titre"),
+                                    c.Source_IceCastOffset),
+                          ligne, 0);
+        grille->addWidget(c.Source_IceCastOffset, ligne, 1);
+        grille->addWidget(c.Source_IceCastOffsetTest, ligne, 2);
+        ++ligne;
+        grille->addWidget(etiquette(QStringLiteral("Tag :"), c.Source_IceCastTag), ligne, 0);
+        grille->addWidget(c.Source_IceCastTag, ligne, 1);
+        c.Source_IceCastDelai = delai(QStringLiteral("Source_IceCastDelai"));
+        c.Source_IceCastDelaiInfo = information(QStringLiteral("Source_IceCastDelaiInfo"));
+        ligneDelai(grille, c.Source_IceCastDelai, c.Source_IceCastDelaiInfo);
+        connect(c.Source_IceCastOffset, &QLineEdit::textChanged, this, &TPageSources::Source_IceCastOffsetChange);
+        connect(c.Source_IceCastOffsetTest, &QPushButton::clicked, this, &TPageSources::Source_IceCastOffsetTestClick);
+    }
+    // Steamcast.
+    {
+        QGridLayout *grille =
+            pageDistante(QStringLiteral("PageSourceSteamCast"), c.Source_SteamcastURL, QStringLiteral("Source_SteamcastURL"),
+                         c.Source_SteamCastURLTest, QStringLiteral("Source_SteamCastURLTest"), true);
+        c.Source_SteamCastMontage = edition(QStringLiteral("Source_SteamCastMontage"));
+        const int ligne = grille->rowCount();
+        grille->addWidget(etiquette(Texte(52), c.Source_SteamCastMontage), ligne, 0);
+        grille->addWidget(c.Source_SteamCastMontage, ligne, 1);
+        c.Source_SteamCastDelai = delai(QStringLiteral("Source_SteamCastDelai"));
+        c.Source_SteamCastDelaiInfo = information(QStringLiteral("Source_SteamCastDelaiInfo"));
+        ligneDelai(grille, c.Source_SteamCastDelai, c.Source_SteamCastDelaiInfo);
+    }
+    {
+        auto *vide = new QWidget;
+        vide->setObjectName(QStringLiteral("PageSourceVide"));
+        c.ClasseurSelectionSource->addWidget(vide);
+    }
+
+    for (QLineEdit *e : {c.Source_PHPURL, c.Source_ShoutCastURL, c.Source_IceCastURL, c.Source_SteamcastURL,
+                         c.Source_IceCastMontage, c.Source_SteamCastMontage, c.Source_IceCastTag})
+        connect(e, &QLineEdit::textChanged, this, &TPageSources::Source_IceCastURLChange);
+    for (QSpinBox *s : {c.Source_PHPDelai, c.Source_ShoutCastDelai, c.Source_IceCastDelai, c.Source_SteamCastDelai})
+        connect(s, &QSpinBox::valueChanged, this, &TPageSources::Source_PHPDelai1Change);
+
+    c.Source_Valider = bouton(QStringLiteral("Source_Valider"), Texte(69));
+
+    auto *formulaire = new QGridLayout(c.PanelSource);
+    formulaire->addWidget(c.Source_NomLabel, 0, 0);
+    formulaire->addWidget(c.Source_Nom, 0, 1, 1, 2);
+    formulaire->addWidget(c.Source_TypeLabel, 1, 0);
+    formulaire->addWidget(c.Source_Type, 1, 1);
+    auto *ligneDefaut = new QHBoxLayout;
+    ligneDefaut->addWidget(c.Source_Defaut);
+    ligneDefaut->addWidget(c.Source_DefautLabel);
+    ligneDefaut->addStretch();
+    formulaire->addLayout(ligneDefaut, 1, 2);
+    formulaire->addWidget(c.ClasseurSelectionSource, 2, 0, 1, 3);
+    formulaire->addWidget(c.Source_Valider, 3, 2, Qt::AlignRight);
+    formulaire->setColumnStretch(1, 1);
+
+    auto *gauche = new QVBoxLayout;
+    gauche->addWidget(c.Source_Liste, 1);
+    auto *boutons = new QHBoxLayout;
+    boutons->addWidget(c.Source_Ajouter);
+    boutons->addWidget(c.Source_Supprimer);
+    gauche->addLayout(boutons);
+
+    auto *disposition = new QHBoxLayout(this);
+    disposition->addLayout(gauche, 1);
+    disposition->addWidget(c.PanelSource, 2);
+
+    // Every type's fields at their defaults, the explanations written.
+    afficherPageType(kPageSourceVide);
+    Source_PHPDelai1Change();
+}
+
+void TPageSources::AfficherPremiereSource()
+{
+    m_editeur->remplirListe();
+    m_editeur->AfficherElementListe(false, -1);
+    m_champs.Source_Supprimer->setEnabled(false);
+    if (!m_listes.SourcesTitrage.elements.isEmpty()) {
+        m_editeur->AfficherElementListe(true, 0);
+        m_champs.Source_Supprimer->setEnabled(true);
+    }
+}
+
+QStringList TPageSources::nomsSources() const
+{
+    QStringList noms;
+    for (const TTitreSource &s : m_listes.SourcesTitrage.elements)
+        noms.append(s.Nom);
+    return noms;
+}
+
+void TPageSources::signalerNoms()
+{
+    emit sourcesModifiees(nomsSources());
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void TPageSources::Source_ListeClick()
+{
+    m_editeur->listeCliquee();
+}
+
+void TPageSources::Source_AjouterClick()
+{
+    if (m_champs.Source_Ajouter->isEnabled())
+        m_editeur->ajouter();
+}
+
+void TPageSources::Source_SupprimerClick()
+{
+    TChampsSource &c = m_champs;
+    auto &sources = m_listes.SourcesTitrage.elements;
+    const int ligne = c.Source_Liste->currentRow();
+    if (!c.Source_Supprimer->isEnabled() || ligne < 0 || ligne >= sources.size())
+        return;
+    if (!confirmation(window(), enLignes(Texte(77))))
+        return;
+
+    c.Source_Supprimer->setEnabled(false);
+    emit sourceSupprimee(ligne, sources.at(ligne).Id);
+    sources.removeAt(ligne);
+    // While any source exists, one of them is the default.
+    if (!sources.isEmpty() && std::none_of(sources.cbegin(), sources.cend(), [](const TTitreSource &s) { return s.Defaut; }))
+        sources.first().Defaut = true;
+    EnregistrerListe(kListeSourcesTitrage, m_listes);
+    signalerNoms();
+
+    m_editeur->elementSupprime(ligne);
+    c.Source_Supprimer->setEnabled(!sources.isEmpty());
+    if (c.Source_Liste->isVisible() && c.Source_Liste->isEnabled())
+        c.Source_Liste->setFocus();
+}
+
+bool TPageSources::Source_ValiderClick()
+{
+    return m_editeur->valider();
+}
+
+bool TPageSources::enregistrerSource()
+{
+    TChampsSource &c = m_champs;
+    auto &sources = m_listes.SourcesTitrage.elements;
+    const int index = m_editeur->tag();
+    if (!c.Source_Valider->isEnabled() || index < 0 || index >= sources.size())
+        return false;
+    // Nothing typed since the source was shown or saved: nothing to store.
+    if (!m_editeur->modifie())
+        return true;
+
+    const QString nom = c.Source_Nom->text().trimmed();
+    if (nom.isEmpty()) {
+        avertissement(window(), enLignes(Texte(79)));
+        return false;
+    }
+
+    TTitreSource &source = sources[index];
+    const int type = std::clamp(c.Source_Type->currentIndex(), 0, kNombreTypesSource - 1);
+    source.Nom = nom;
+    source.TypeSource = type;
+    const QLineEdit *liens[kNombreTypesSource] = {c.Source_Fichier, c.Source_PHPURL, c.Source_ShoutCastURL,
+                                                  c.Source_IceCastURL, c.Source_SteamcastURL};
+    source.Lien = liens[type]->text().trimmed();
+    if (c.Source_Defaut->isChecked()) {
+        for (TTitreSource &autre : sources)
+            autre.Defaut = false;
+        source.Defaut = true;
+    } else {
+        source.Defaut = false;
+    }
+    switch (type) {
+    case 3: {
+        source.Montage = c.Source_IceCastMontage->text();
+        bool nombre = false;
+        const int offset = c.Source_IceCastOffset->text().toInt(&nombre);
+        // The first byte of the page is 1: nothing below it is a place to
+        // start from.
+        source.Offset = nombre && offset > 0 ? offset : 1;
+        source.Tag = c.Source_IceCastTag->text();
+        source.Duree = c.Source_IceCastDelai->value();
+        break;
+    }
+    case 4:
+        source.Montage = c.Source_SteamCastMontage->text();
+        source.Offset = 1;
+        source.Tag.clear();
+        source.Duree = c.Source_SteamCastDelai->value();
+        break;
+    default:
+        source.Montage = QStringLiteral("/");
+        source.Offset = 1;
+        source.Tag = kTagParDefaut;
+        source.Duree = type == 2   ? c.Source_ShoutCastDelai->value()
+                       : type == 1 ? c.Source_PHPDelai->value()
+                                   : kDelaiParDefaut;
+        break;
+    }
+
+    const bool enregistre = EnregistrerListe(kListeSourcesTitrage, m_listes);
+    c.Source_Defaut->setEnabled(!source.Defaut);
+    if (QListWidgetItem *ligne = c.Source_Liste->item(index))
+        ligne->setText(source.Nom);
+    c.Source_Liste->viewport()->update();
+    signalerNoms();
+    return enregistre;
+}
+
+void TPageSources::afficherPageType(int page)
+{
+    TChampsSource &c = m_champs;
+    c.Source_IceCastURL->clear();
+    c.Source_IceCastOffset->setText(QStringLiteral("1"));
+    c.Source_IceCastMontage->setText(QStringLiteral("/"));
+    c.Source_IceCastTag->setText(kTagParDefaut);
+    c.Source_IceCastDelai->setValue(kDelaiParDefaut);
+    c.Source_ShoutCastURL->clear();
+    c.Source_ShoutCastDelai->setValue(kDelaiParDefaut);
+    c.Source_PHPURL->clear();
+    c.Source_PHPDelai->setValue(kDelaiParDefaut);
+    c.Source_SteamcastURL->clear();
+    c.Source_SteamCastMontage->setText(QStringLiteral("/"));
+    c.Source_SteamCastDelai->setValue(kDelaiParDefaut);
+    c.Source_Fichier->clear();
+    c.ClasseurSelectionSource->setCurrentIndex(std::clamp(page, 0, kPageSourceVide));
+}
+
+void TPageSources::Source_TypeSelect(int type)
+{
+    TChampsSource &c = m_champs;
+    const int index = m_editeur->tag();
+    if (!c.Source_Type->isEnabled() || index < 0 || index >= m_listes.SourcesTitrage.elements.size()) {
+        c.ClasseurSelectionSource->setCurrentIndex(kPageSourceVide);
+        return;
+    }
+    // The same type picked again changes nothing: its fields are as typed.
+    if (type < 0 || type >= kNombreTypesSource || type == c.ClasseurSelectionSource->currentIndex())
+        return;
+
+    afficherPageType(type);
+    // Back on the type the source has in memory: its stored fields return.
+    if (m_listes.SourcesTitrage.elements.at(index).TypeSource == type)
+        m_editeur->AfficherElementListe(true, index);
+    m_editeur->marquerModification();
+}
+
+void TPageSources::Source_DefautLabelClick()
+{
+    if (m_champs.Source_Defaut->isEnabled())
+        m_champs.Source_Defaut->toggle();
+}
+
+void TPageSources::Source_IceCastURLChange()
+{
+    // The handler rewrites fields that trigger it again.
+    if (m_reglesEnCours)
+        return;
+    const QScopedValueRollback enCours(m_reglesEnCours, true);
+    TChampsSource &c = m_champs;
+
+    const auto verifier = [](QLineEdit *url, QPushButton *test, bool avecPort) {
+        const QString texte = url->text().trimmed();
+        const bool valide = texte.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
+                            URLValideProtocole(texte, QStringLiteral("http"), avecPort);
+        QPalette palette = url->palette();
+        palette.setColor(QPalette::Text, valide ? QColor(Qt::blue) : QColor(Qt::red));
+        url->setPalette(palette);
+        test->setEnabled(valide);
+    };
+    verifier(c.Source_PHPURL, c.Source_PHPURLTest, false);
+    verifier(c.Source_ShoutCastURL, c.Source_ShoutCastURLTest, true);
+    verifier(c.Source_IceCastURL, c.Source_IceCastURLTest, true);
+    verifier(c.Source_SteamcastURL, c.Source_SteamCastURLTest, true);
+    activerTestOffset();
+
+    for (QLineEdit *montage : {c.Source_IceCastMontage, c.Source_SteamCastMontage}) {
+        if (!montage->text().startsWith(u'/')) {
+            const int curseur = montage->cursorPosition();
+            montage->setText(QLatin1Char('/') + montage->text());
+            montage->setCursorPosition(curseur + 1);
+        }
+    }
+    if (c.Source_IceCastTag->text().isEmpty())
+        c.Source_IceCastTag->setText(kTagParDefaut);
+    if (m_editeur)
+        m_editeur->marquerModification();
+}
+
+void TPageSources::Source_IceCastOffsetChange()
+{
+    QLineEdit *offset = m_champs.Source_IceCastOffset;
+    const QString texte = offset->text();
+    bool nombre = false;
+    if (texte.toInt(&nombre) > 0 && nombre)
+        return;
+    QString chiffres;
+    for (const QChar ch : texte)
+        if (ch >= u'0' && ch <= u'9')
+            chiffres.append(ch);
+    // "00" is no more a place to start than "0".
+    if (std::all_of(chiffres.cbegin(), chiffres.cend(), [](QChar ch) { return ch == u'0'; }))
+        chiffres = QStringLiteral("1");
+    if (chiffres == texte)
+        return;
+    const int curseur = offset->cursorPosition();
+    offset->setText(chiffres);
+    offset->setCursorPosition(std::min(curseur, int(chiffres.size())));
+}
+
+void TPageSources::Source_IceCastOffsetTestClick()
+{
+    TChampsSource &c = m_champs;
+    const auto &sources = m_listes.SourcesTitrage.elements;
+    const int ligne = c.Source_Liste->currentRow();
+    const bool autreTest = m_testEnCours || (m_testOffset.enCours && m_testOffset.enCours());
+    if (!c.Source_IceCastOffsetTest->isEnabled() || autreTest || ligne < 0 || ligne >= sources.size() ||
+        !m_testOffset.lancer)
+        return;
+
+    c.Source_IceCastOffsetTest->setEnabled(false);
+    m_testEnCours = true;
+    QPointer<TPageSources> page(this);
+    const bool lance = m_testOffset.lancer(
+        c.Source_IceCastURL->text().trimmed(), c.Source_IceCastMontage->text(), c.Source_IceCastTag->text(),
+        sources.at(ligne).Id, [page](qint64 idSource, const QString &offset) {
+            if (page)
+                page->finTestOffset(idSource, offset);
+        });
+    if (!lance) {
+        m_testEnCours = false;
+        activerTestOffset();
+    }
+}
+
+void TPageSources::finTestOffset(qint64 idSource, const QString &offset)
+{
+    m_testEnCours = false;
+    const auto &sources = m_listes.SourcesTitrage.elements;
+    const int ligne = m_champs.Source_Liste->currentRow();
+    // The user may have moved to another source meanwhile: the proposal is
+    // for the tested one only, and is stored when the user validates.
+    if (ligne >= 0 && ligne < sources.size() && sources.at(ligne).Id == idSource && m_editeur->tag() == ligne) {
+        Source_IceCastURLChange();
+        m_champs.Source_IceCastOffset->setText(offset);
+    }
+    // Whichever source is shown, its button is usable again.
+    activerTestOffset();
+}
+
+void TPageSources::activerTestOffset()
+{
+    // Only this page starts tests, and the core still counts its test as
+    // running while the result is being handed over: the page's own flag is
+    // what tells whether the button may be used again.
+    m_champs.Source_IceCastOffsetTest->setEnabled(m_champs.Source_IceCastURLTest->isEnabled() && !m_testEnCours);
+}
+
+void TPageSources::Source_PHPDelai1Change()
+{
+    const TChampsSource &c = m_champs;
+    const QString modele = enLignes(Texte(67));
+    const std::pair<QSpinBox *, QLabel *> delais[] = {{c.Source_PHPDelai, c.Source_PHPDelaiInfo},
+                                                      {c.Source_ShoutCastDelai, c.Source_ShoutCastDelaiInfo},
+                                                      {c.Source_IceCastDelai, c.Source_IceCastDelaiInfo},
+                                                      {c.Source_SteamCastDelai, c.Source_SteamCastDelaiInfo}};
+    for (const auto &[spin, info] : delais)
+        info->setText(RemplacerTout(QStringLiteral("%"), QString::number(spin->value()), modele));
+}
+
+void TPageSources::Source_FichierChoisirClick()
+{
+    QLineEdit *fichier = m_champs.Source_Fichier;
+    const QString depart = fichier->text().isEmpty() ? QString() : QFileInfo(fichier->text()).absolutePath();
+    const QString choisi = choixFichier(window(), QStringLiteral("Fichier de titrage source"), depart,
+                                        QStringLiteral("Fichier texte (*.txt);;Tous les fichiers (*)"));
+    if (!choisi.isEmpty())
+        fichier->setText(choisi);
+}
+
+void TPageSources::Source_URLTestClick(QPushButton *bouton)
+{
+    const TChampsSource &c = m_champs;
+    const std::pair<QPushButton *, QLineEdit *> paires[] = {{c.Source_PHPURLTest, c.Source_PHPURL},
+                                                            {c.Source_ShoutCastURLTest, c.Source_ShoutCastURL},
+                                                            {c.Source_IceCastURLTest, c.Source_IceCastURL},
+                                                            {c.Source_SteamCastURLTest, c.Source_SteamcastURL}};
+    for (const auto &[test, url] : paires) {
+        if (test != bouton)
+            continue;
+        QString adresse = url->text().trimmed();
+        if (test == c.Source_SteamCastURLTest) {
+            // Steamcast shows its state as XML.
+            if (!adresse.endsWith(u'/'))
+                adresse += u'/';
+            adresse += QStringLiteral("status.xml");
+        }
+        if (!URLValide(adresse))
+            adresse.prepend(QStringLiteral("http://"));
+        ouvertureURL(QUrl(adresse));
+        return;
+    }
+}
+
+bool TPageSources::eventFilter(QObject *objet, QEvent *evenement)
+{
+    const TChampsSource &c = m_champs;
+    if (objet == c.Source_Liste && evenement->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Delete) {
+            Source_SupprimerClick();
+            return true;
+        }
+    } else if (objet == c.Source_IceCastOffset && evenement->type() == QEvent::KeyPress) {
+        // Digits and backspace only; control characters (editing shortcuts)
+        // pass, and pasted text is cleaned by Source_IceCastOffsetChange.
+        const QString texte = static_cast<QKeyEvent *>(evenement)->text();
+        if (!texte.isEmpty() && texte.front().unicode() >= 32 && (texte.front() < u'0' || texte.front() > u'9'))
+            return true;
+    } else if (objet == c.Source_DefautLabel && evenement->type() == QEvent::MouseButtonRelease) {
+        Source_DefautLabelClick();
+        return true;
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+} // namespace ondi

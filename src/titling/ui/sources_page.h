@@ -1,0 +1,142 @@
+// The page "Source" of the titling tool: the list of the places the on-air
+// title is read from, and the editor of the selected one. The list editor
+// keeps the panel's state; this page holds the field rules of each source
+// type, the Valider and Supprimer handlers and the Icecast offset test.
+#pragma once
+
+#include "foundation/lists.h"
+#include "foundation/ui/list_editor.h"
+#include "titling/ui/sources_adapter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QUrl;
+
+namespace ondi {
+
+// The Icecast offset test as the page sees it; the titling core runs it.
+struct TServiceTestOffset
+{
+    // A test is under way: the test button waits for its end.
+    std::function<bool()> enCours;
+    // Starts a test of the typed address; fin gets the tested source's id and
+    // the proposed offset, on the main thread. False when it did not start.
+    std::function<bool(const QString &lien, const QString &montage, const QString &tag, qint64 idSource,
+                       std::function<void(qint64 idSource, const QString &offset)> fin)>
+        lancer;
+};
+
+// How a line of the source list is drawn: the selected line on yellow, the
+// default source in bold, every name in blue.
+class TDessinSources final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    TDessinSources(const TListe<TTitreSource> &sources, QObject *parent = nullptr);
+
+    struct Apparence
+    {
+        QColor fond;  // invalid: the list's own ground
+        QColor texte;
+        bool gras = false;
+    };
+    Apparence apparence(int ligne, bool selectionnee) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    const TListe<TTitreSource> &m_sources;
+};
+
+class TPageSources final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPageSources)
+
+public:
+    // Yes/No question; true for Yes.
+    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
+    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
+    // The chosen file, or an empty text when the dialog was cancelled.
+    using ChoixFichier = std::function<QString(QWidget *parent, const QString &titre, const QString &depart,
+                                               const QString &filtre)>;
+    using OuvertureURL = std::function<void(const QUrl &url)>;
+
+    // The page edits listes.SourcesTitrage, which must outlive it. The panel
+    // starts empty; AfficherPremiereSource shows the first source.
+    TPageSources(TListesParametres &listes, TServiceTestOffset testOffset, QWidget *parent = nullptr);
+    ~TPageSources() override;
+
+    // The start-up display: the list filled from memory, the panel cleared,
+    // then the first source selected and shown when there is one.
+    void AfficherPremiereSource();
+
+    // The handlers.
+    void Source_ListeClick();
+    void Source_AjouterClick();
+    void Source_SupprimerClick();
+    // Valider: stores the edited source through the list editor, which
+    // then knows the edits are saved. False when refused or not stored.
+    bool Source_ValiderClick();
+    void Source_TypeSelect(int type);
+    void Source_DefautLabelClick();
+    void Source_IceCastURLChange();
+    void Source_IceCastOffsetChange();
+    void Source_IceCastOffsetTestClick();
+    void Source_PHPDelai1Change();
+    void Source_FichierChoisirClick();
+    // A URL test button: opens the address of its edit in the web browser.
+    void Source_URLTestClick(QPushButton *bouton);
+
+    // What Valider does to the edited source (the list editor's save step).
+    bool enregistrerSource();
+
+    // Shows the sub-page of a type with every type's fields back at their
+    // defaults (kPageSourceVide: the empty one).
+    void afficherPageType(int page);
+
+    // The sources' names in list order, as the broadcast editor offers them.
+    QStringList nomsSources() const;
+
+    const TChampsSource &champs() const { return m_champs; }
+    TEditeurListe &editeur() { return *m_editeur; }
+
+    // Replaced by tests; the defaults show the usual dialogs.
+    Confirmation confirmation;
+    Avertissement avertissement;
+    ChoixFichier choixFichier;
+    OuvertureURL ouvertureURL;
+
+signals:
+    // A source was added, renamed or deleted: the names now, in order.
+    void sourcesModifiees(const QStringList &noms);
+    // The source at this position of the list (and with this id) is being
+    // deleted: a combo showing it goes back to its first item.
+    void sourceSupprimee(int position, qint64 id);
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    void construire();
+    void signalerNoms();
+    void finTestOffset(qint64 idSource, const QString &offset);
+    void activerTestOffset();
+
+    TListesParametres &m_listes;
+    TServiceTestOffset m_testOffset;
+    TChampsSource m_champs;
+    std::unique_ptr<TAdaptateurSources> m_adaptateur;
+    std::unique_ptr<TEditeurListe> m_editeur;
+    bool m_reglesEnCours = false;
+    bool m_testEnCours = false;
+};
+
+} // namespace ondi
