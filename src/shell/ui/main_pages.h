@@ -10,12 +10,15 @@ class QWidget;
 
 namespace ondi {
 
+class TFicheOndivelkaster;
+
 struct TDescriptionPage
 {
     const char *nom;     // objectName of the page
     QString legende;     // the tab's caption
-    // Creates the page; empty: the page is not built yet and stays empty.
-    std::function<QWidget *(QWidget *parent)> creer;
+    // Creates the page from what the window owns; empty: the page is not
+    // built yet and stays empty.
+    std::function<QWidget *(TFicheOndivelkaster &fiche, QWidget *parent)> creer;
 };
 
 // The eleven pages of ClasseurPrincipal; each page's position is its

@@ -1,6 +1,7 @@
 #include "shell/ui/main_window.h"
 
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/platform/instance.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
@@ -9,10 +10,13 @@
 #include "shell/ui/application.h"
 #include "shell/ui/main_pages.h"
 #include "shell/ui/script_window.h"
+#include "titling/titling.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,9 +35,6 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
 {
     setObjectName(QStringLiteral("FicheOndivelkaster"));
     setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kNomProduit), VersionProgramme(4)));
-    construireClasseurs();
-    resize(1120, 760);
-
     // The data folder; when it cannot be created, the program folder serves.
     if (!QDir().mkpath(DossierDonnees())) {
         qCWarning(lcFenetre).noquote() << "cannot create the data folder" << DossierDonnees()
@@ -44,6 +45,16 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
     ouvrirBaseDonnees();
     if (avancer)
         avancer();
+    chargerDonnees();
+    construireClasseurs();
+    resize(1120, 760);
+
+    // The main clock: the title cycle each second.
+    m_horloge = new QTimer(this);
+    m_horloge->setObjectName(QStringLiteral("Horloge"));
+    m_horloge->setInterval(1000);
+    connect(m_horloge, &QTimer::timeout, this, &TFicheOndivelkaster::HorlogeTimer);
+    m_horloge->start();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         app->fermerDefinitivement = [this] { FermerDefinitivement(); };
@@ -53,6 +64,25 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
 
     if (demarrage == TypeDemarrage::FichierTitre)
         ImporterFichierTitre(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0))));
+}
+
+void TFicheOndivelkaster::chargerDonnees()
+{
+    for (TTypeListe type : {kListeSourcesTitrage, kListeServeursDiffusion, kListeFiltresTitre, kListeTelechargements,
+                            kListeServeurs, kListePodcasts, kListeAnnonceurs, kListeCampagnes})
+        ChargerListe(type, m_listes);
+    m_titrage = std::make_unique<TTitrage>(m_listes);
+    m_titrage->Cycle.FichierTitreEnCours = DossierDonnees() + NomExecutable() + QStringLiteral(".txt");
+    m_titrage->Cycle.AfficherTitre = [this](const QString &titre) {
+        if (m_titreEnCours)
+            m_titreEnCours->setText(titre);
+    };
+    m_titrage->Charger();
+}
+
+void TFicheOndivelkaster::HorlogeTimer()
+{
+    m_titrage->Cycle.ExecuterCycleTitrage(MaintenantUnixLocale());
 }
 
 void TFicheOndivelkaster::construireClasseurs()
@@ -65,12 +95,19 @@ void TFicheOndivelkaster::construireClasseurs()
     auto *disposition = new QVBoxLayout(contenu);
     disposition->setContentsMargins(0, 0, 0, 0);
 
+    // The title for the air last shown.
+    m_titreEnCours = new QLineEdit(contenu);
+    m_titreEnCours->setObjectName(QStringLiteral("TitreEnCours"));
+    m_titreEnCours->setReadOnly(true);
+    m_titreEnCours->setAccessibleName(QStringLiteral("Titre en cours"));
+    disposition->addWidget(m_titreEnCours);
+
     m_classeurPrincipal = new QTabWidget(contenu);
     m_classeurPrincipal->setObjectName(QStringLiteral("ClasseurPrincipal"));
     const auto &pages = PagesPrincipales();
     for (std::size_t position = 0; position < pages.size(); ++position) {
         const TDescriptionPage &description = pages[position];
-        QWidget *page = description.creer ? description.creer(m_classeurPrincipal) : new QWidget(m_classeurPrincipal);
+        QWidget *page = description.creer ? description.creer(*this, m_classeurPrincipal) : new QWidget(m_classeurPrincipal);
         page->setObjectName(QLatin1String(description.nom));
         // The page's identifying number: the saved tab order refers to it.
         page->setProperty("HelpContext", int(position));
@@ -122,6 +159,14 @@ void TFicheOndivelkaster::ouvrirBaseDonnees()
 
 TFicheOndivelkaster::~TFicheOndivelkaster()
 {
+    if (m_horloge)
+        m_horloge->stop();
+    // The pages hold references into the titling: they go first.
+    delete takeCentralWidget();
+    m_titreEnCours = nullptr;
+    if (m_titrage)
+        m_titrage->Arreter();
+    m_titrage.reset();
     FermerBaseDonnees();
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         app->fermerDefinitivement = nullptr;

@@ -2,9 +2,14 @@
 // instance, and carries out their requests.
 #pragma once
 
+#include "foundation/lists.h"
 #include "shell/start_request.h"
 
 #include <QMainWindow>
+#include <memory>
+
+class QLineEdit;
+class QTimer;
 
 class QTabWidget;
 #include <functional>
@@ -13,6 +18,7 @@ namespace ondi {
 
 class ServeurInstance;
 class TFicheCode;
+class TTitrage;
 
 // The start cannot go on (the database cannot be opened): the program ends
 // at once, without its exit action.
@@ -49,6 +55,10 @@ public:
     void DefinirFicheCode(TFicheCode *code);
     TFicheCode *FicheCode() const { return m_code; }
 
+    // The list-type settings and the titling of the run.
+    TListesParametres &Listes() { return m_listes; }
+    TTitrage &Titrage() { return *m_titrage; }
+
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
     QTabWidget *ClasseurBas() const { return m_classeurBas; }
     // A page or control of the window by its name.
@@ -60,7 +70,13 @@ protected:
 private:
     void construireClasseurs();
     void ouvrirBaseDonnees();
+    void chargerDonnees();
+    void HorlogeTimer();
 
+    TListesParametres m_listes;
+    std::unique_ptr<TTitrage> m_titrage;
+    QTimer *m_horloge = nullptr;
+    QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;
     QTabWidget *m_classeurBas = nullptr;
     ServeurInstance *m_serveur = nullptr;
