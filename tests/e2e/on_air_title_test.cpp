@@ -1,0 +1,67 @@
+// The running program reads the title now on air from a local title file
+// and writes it, each time it changes, to the on-air title file of its data
+// folder.
+#include "foundation/database.h"
+#include "foundation/platform/instance.h"
+#include "shell/data_folder.h"
+#include "support/environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace ondi;
+
+namespace {
+
+void ecrire(const QString &chemin, const QByteArray &octets)
+{
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(octets);
+}
+
+QByteArray lire(const QString &chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(TitreALAntenne, ALocalTitleFileReachesTheOnAirFile)
+{
+    test::DomicileTemporaire domicile;
+    const QString binaire = test::CheminBinaire();
+    const QString dossier = CalculerDossierDonnees(domicile.donnees(), QFileInfo(binaire).absolutePath());
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    const QString nom = QFileInfo(binaire).completeBaseName();
+    const QString titres = domicile.racine() + "/playout.txt";
+    ecrire(titres, "Artiste - Chanson \xC3\xA9t\xC3\xA9\r\nligne suivante\r\n");
+
+    // The station's default source: that file.
+    DefinirCheminBDD(dossier + nom + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+             "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
+             {titres});
+    FermerBaseDonnees();
+
+    QProcess programme;
+    programme.setProcessChannelMode(QProcess::MergedChannels);
+    programme.start(binaire, {"/M"});
+    ASSERT_TRUE(programme.waitForStarted());
+    const QString antenne = dossier + nom + ".txt";
+    EXPECT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Artiste - Chanson \xE9t\xE9\r\n"); }, 20000))
+        << lire(antenne).toStdString() << programme.readAll().toStdString();
+
+    ecrire(titres, "Autre - Titre\n");
+    EXPECT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Autre - Titre\r\n"); }, 20000))
+        << lire(antenne).toStdString();
+
+    EXPECT_TRUE(EnvoyerRequete("CLOSE", 15000, binaire).remise);
+    EXPECT_TRUE(programme.waitForFinished(15000));
+    EXPECT_EQ(programme.exitCode(), 0);
+}
