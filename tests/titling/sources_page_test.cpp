@@ -510,11 +510,16 @@ TEST_F(PageSources, DelayExplanationFileChooserAndTitlingPage)
     c->Source_FichierChoisir->click();
     EXPECT_EQ(c->Source_Fichier->text(), "/srv/onair.txt") << "a cancelled dialog keeps the path";
 
-    // The titling page holds the sources page, which shows the first source.
-    TLectureSources lecture;
-    TPageTitrage titrage(listes, lecture);
-    ASSERT_EQ(titrage.classeur()->count(), 1);
-    EXPECT_EQ(titrage.classeur()->tabText(0), "Source");
-    EXPECT_EQ(titrage.classeur()->widget(0)->objectName(), "PageSource");
+    // The titling page holds its sub-pages; the sources page shows the
+    // first source.
+    TTitrage coeur(listes);
+    TPageTitrage titrage(coeur);
+    const QStringList legendes = {"Source", "Filtrage", "Mode", "Emissions"};
+    const QStringList noms = {"PageSource", "PageFiltrage", "PageMode", "PageEmissions"};
+    ASSERT_EQ(titrage.classeur()->count(), legendes.size());
+    for (int i = 0; i < legendes.size(); ++i) {
+        EXPECT_EQ(titrage.classeur()->tabText(i), legendes.at(i));
+        EXPECT_EQ(titrage.classeur()->widget(i)->objectName(), noms.at(i));
+    }
     EXPECT_EQ(titrage.pageSources()->editeur().tag(), 0);
 }

@@ -9,7 +9,7 @@ namespace {
 
 QWidget *creerPageTitrage(TFicheOndivelkaster &fiche, QWidget *parent)
 {
-    return new TPageTitrage(fiche.Listes(), fiche.Titrage().Sources, parent);
+    return new TPageTitrage(fiche.Titrage(), parent);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "shell/ui/main_pages.h"
 #include "shell/ui/script_window.h"
 #include "titling/titling.h"
+#include "titling/ui/broadcasts_page.h"
+#include "titling/ui/titling_page.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -48,6 +50,15 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
     chargerDonnees();
     construireClasseurs();
     resize(1120, 760);
+
+    // The next-broadcast labels follow the cycle.
+    if (auto *pageTitrage = findChild<TPageTitrage *>()) {
+        TPageEmissions *emissions = pageTitrage->pageEmissions();
+        m_titrage->Cycle.AfficherProchaineEmission = [emissions](const TProchainEvenement &prochaine) {
+            emissions->AfficherProchaineEmission(prochaine);
+        };
+        emissions->HorlogeActive = [this] { return m_horloge && m_horloge->isActive(); };
+    }
 
     // The main clock: the title cycle each second.
     m_horloge = new QTimer(this);
@@ -162,6 +173,8 @@ TFicheOndivelkaster::~TFicheOndivelkaster()
     if (m_horloge)
         m_horloge->stop();
     // The pages hold references into the titling: they go first.
+    if (m_titrage)
+        m_titrage->Cycle.AfficherProchaineEmission = nullptr;
     delete takeCentralWidget();
     m_titreEnCours = nullptr;
     if (m_titrage)

@@ -1,5 +1,9 @@
 #include "titling/ui/titling_page.h"
 
+#include "titling/ui/broadcasts_page.h"
+#include "titling/ui/filters_page.h"
+#include "titling/ui/modes_page.h"
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -16,15 +20,23 @@ TServiceTestOffset ServiceTestOffset(TLectureSources &lecture)
     return service;
 }
 
-TPageTitrage::TPageTitrage(TListesParametres &listes, TLectureSources &lecture, QWidget *parent)
+TPageTitrage::TPageTitrage(TTitrage &titrage, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PageTitrage"));
     m_classeur = new QTabWidget;
     m_classeur->setObjectName(QStringLiteral("ClasseurTitrage"));
-    m_sources = new TPageSources(listes, ServiceTestOffset(lecture));
+    m_sources = new TPageSources(titrage.Listes(), ServiceTestOffset(titrage.Sources));
     m_classeur->addTab(m_sources, QStringLiteral("Source"));
     m_sources->AfficherPremiereSource();
+    m_filtrage = new TPageFiltrage(titrage.Listes());
+    m_classeur->addTab(m_filtrage, QStringLiteral("Filtrage"));
+    m_mode = new TPageMode(titrage.Cycle.Reglages);
+    m_classeur->addTab(m_mode, QStringLiteral("Mode"));
+    m_emissions = new TPageEmissions(titrage.Emissions, titrage.Listes());
+    m_classeur->addTab(m_emissions, QStringLiteral("Emissions"));
+    // The broadcasts' source combo follows the sources.
+    connect(m_sources, &TPageSources::sourcesModifiees, m_emissions, [this] { m_emissions->RemplirSourcesTitrage(); });
 
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);

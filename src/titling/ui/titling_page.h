@@ -7,9 +7,17 @@
 #include "titling/sources.h"
 #include "titling/ui/sources_page.h"
 
+#include "titling/titling.h"
+
 #include <QWidget>
 
 class QTabWidget;
+
+namespace ondi {
+class TPageFiltrage;
+class TPageMode;
+class TPageEmissions;
+}
 
 namespace ondi {
 
@@ -22,16 +30,22 @@ class TPageTitrage final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageTitrage)
 
 public:
-    // listes and lecture must outlive the page. The sources page shows its
-    // first source at once.
-    TPageTitrage(TListesParametres &listes, TLectureSources &lecture, QWidget *parent = nullptr);
+    // The titling (and its lists) must outlive the page. The sources page
+    // shows its first source at once.
+    TPageTitrage(TTitrage &titrage, QWidget *parent = nullptr);
 
     QTabWidget *classeur() const { return m_classeur; }
     TPageSources *pageSources() const { return m_sources; }
+    TPageFiltrage *pageFiltrage() const { return m_filtrage; }
+    TPageMode *pageMode() const { return m_mode; }
+    TPageEmissions *pageEmissions() const { return m_emissions; }
 
 private:
     QTabWidget *m_classeur = nullptr;
     TPageSources *m_sources = nullptr;
+    TPageFiltrage *m_filtrage = nullptr;
+    TPageMode *m_mode = nullptr;
+    TPageEmissions *m_emissions = nullptr;
 };
 
 } // namespace ondi
