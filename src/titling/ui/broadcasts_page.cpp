@@ -1,5 +1,7 @@
 #include "titling/ui/broadcasts_page.h"
 
+#include "foundation/ui/page_widgets.h"
+
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 
@@ -32,41 +34,9 @@ const QColor kFondVerrouille(228, 226, 222);
 const std::array<const char *, 7> kSuffixesJours = {"Lundi", "Mardi", "Mercredi", "Jeudi",
                                                      "Vendredi", "Samedi", "Dimanche"};
 
-bool confirmerParBoite(QWidget *parent, const QString &texte)
-{
-    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
-                      QMessageBox::Yes | QMessageBox::No, parent);
-    boite.setTextFormat(Qt::PlainText);
-    return boite.exec() == QMessageBox::Yes;
-}
 
-QLabel *etiquette(const QString &texte, QWidget *buddy)
-{
-    auto *label = new QLabel(texte);
-    // Captions may come from a language file: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    if (buddy) {
-        label->setBuddy(buddy);
-        buddy->setAccessibleName(texte);
-    }
-    return label;
-}
 
-QLabel *information(const QString &nom)
-{
-    auto *label = new QLabel;
-    label->setObjectName(nom);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
-QPushButton *bouton(const QString &nom, const QString &texte)
-{
-    auto *b = new QPushButton(texte);
-    b->setObjectName(nom);
-    return b;
-}
 
 // A name the editor may add or rename to (uniqueness is checked apart).
 bool nomAjoutable(const QString &nom)
@@ -83,7 +53,7 @@ QString nomJour(int jour)
 
 TPageEmissions::TPageEmissions(TEmissions &emissions, const TListesParametres &listes, QWidget *parent)
     : QWidget(parent)
-    , confirmation(confirmerParBoite)
+    , confirmation(ConfirmerParBoite)
     , m_emissions(emissions)
     , m_listes(listes)
 {
@@ -103,9 +73,9 @@ void TPageEmissions::construire()
     auto *racine = new QVBoxLayout(this);
 
     // The next broadcast, above the tabs.
-    m_heureProchaine = information(QStringLiteral("HeureProchaineEmission"));
+    m_heureProchaine = LabelInformation(QStringLiteral("HeureProchaineEmission"));
     m_heureProchaine->setWordWrap(false);
-    m_prochainMessage = information(QStringLiteral("EmissionProchain_Message"));
+    m_prochainMessage = LabelInformation(QStringLiteral("EmissionProchain_Message"));
     auto *ligneProchaine = new QHBoxLayout;
     ligneProchaine->addWidget(m_heureProchaine);
     ligneProchaine->addWidget(m_prochainMessage, 1);
@@ -132,14 +102,14 @@ void TPageEmissions::construire()
     m_liste->lineEdit()->installEventFilter(this);
     m_liste->installEventFilter(this);
     connect(m_liste, &QComboBox::editTextChanged, this, [this] { EmissionListeChange(); });
-    m_ajouter = bouton(QStringLiteral("EmissionAjouter"), QStringLiteral("Ajouter"));
-    m_renommer = bouton(QStringLiteral("EmissionRenommer"), QStringLiteral("Renommer"));
-    m_supprimer = bouton(QStringLiteral("EmissionSupprimer"), QStringLiteral("Supprimer"));
+    m_ajouter = Bouton(QStringLiteral("EmissionAjouter"), QStringLiteral("Ajouter"));
+    m_renommer = Bouton(QStringLiteral("EmissionRenommer"), QStringLiteral("Renommer"));
+    m_supprimer = Bouton(QStringLiteral("EmissionSupprimer"), QStringLiteral("Supprimer"));
     connect(m_ajouter, &QPushButton::clicked, this, &TPageEmissions::EmissionAjouterClick);
     connect(m_renommer, &QPushButton::clicked, this, &TPageEmissions::EmissionRenommerClick);
     connect(m_supprimer, &QPushButton::clicked, this, &TPageEmissions::EmissionSupprimerClick);
     auto *ligneNom = new QHBoxLayout;
-    ligneNom->addWidget(etiquette(QStringLiteral("Emission :"), m_liste));
+    ligneNom->addWidget(Etiquette(QStringLiteral("Emission :"), m_liste));
     ligneNom->addWidget(m_liste, 1);
     ligneNom->addWidget(m_ajouter);
     ligneNom->addWidget(m_renommer);
@@ -174,7 +144,7 @@ void TPageEmissions::construire()
     m_publicites->installEventFilter(this);
     connect(m_publicites, &QCheckBox::toggled, this, [this] { EmissionCheckDimancheClick(m_publicites); });
     m_labelPublicites =
-        etiquette(QStringLiteral("Désactiver les écrans publicitaires durant cette émission"), m_publicites);
+        Etiquette(QStringLiteral("Désactiver les écrans publicitaires durant cette émission"), m_publicites);
     m_labelPublicites->setObjectName(QStringLiteral("EmissionLabelPublicites"));
     m_labelPublicites->setWordWrap(true);
     m_labelPublicites->installEventFilter(this);
@@ -187,14 +157,14 @@ void TPageEmissions::construire()
     m_source = new QComboBox;
     m_source->setObjectName(QStringLiteral("EmissionSourceTitrage"));
     connect(m_source, &QComboBox::currentIndexChanged, this, [this] { EmissionCheckDimancheClick(m_source); });
-    m_labelSource = etiquette(QStringLiteral("Source de titrage :"), m_source);
+    m_labelSource = Etiquette(QStringLiteral("Source de titrage :"), m_source);
     m_labelSource->setObjectName(QStringLiteral("EmissionLabelSourceTitrage"));
     auto *ligneSource = new QHBoxLayout;
     ligneSource->addWidget(m_labelSource);
     ligneSource->addWidget(m_source, 1);
     editeur->addLayout(ligneSource);
 
-    m_info = information(QStringLiteral("EmissionLabelInfo"));
+    m_info = LabelInformation(QStringLiteral("EmissionLabelInfo"));
     editeur->addWidget(m_info);
     editeur->addStretch(1);
 

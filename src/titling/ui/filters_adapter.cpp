@@ -1,5 +1,7 @@
 #include "titling/ui/filters_adapter.h"
 
+#include "foundation/ui/page_widgets.h"
+
 #include "foundation/texts.h"
 
 #include <QLabel>
@@ -12,12 +14,6 @@
 namespace ondi {
 namespace {
 
-void avertirParBoite(QWidget *parent, const QString &texte)
-{
-    QMessageBox boite(QMessageBox::Warning, QStringLiteral("Ondivelkaster"), texte, QMessageBox::Ok, parent);
-    boite.setTextFormat(Qt::PlainText);
-    boite.exec();
-}
 
 // The widget's own enabled flag, whatever its parents: the rules follow the
 // panel's state, not that of the window holding it.
@@ -26,15 +22,11 @@ bool actif(const QWidget *champ)
     return champ && !champ->testAttribute(Qt::WA_ForceDisabled);
 }
 
-QString sautsDeLigne(QString texte)
-{
-    return texte.replace(u'|', u'\n').replace(u'\r', u'\n');
-}
 
 } // namespace
 
 TAdaptateurFiltres::TAdaptateurFiltres(TListesParametres &listes, const ChampsFiltre &champs)
-    : avertir(avertirParBoite)
+    : avertir(AvertirParBoite)
     , m_listes(listes)
     , m_panel(champs.panel)
     , m_liste(champs.liste)
@@ -83,7 +75,7 @@ bool TAdaptateurFiltres::valider()
         return false;
     if (m_avant->text().trimmed().isEmpty()) {
         if (avertir)
-            avertir(m_panel ? m_panel->window() : nullptr, sautsDeLigne(Texte(79)));
+            avertir(m_panel ? m_panel->window() : nullptr, TexteEnLignes(Texte(79)));
         return false;
     }
     TTitre &filtre = m_listes.ModificationsTitrage.elements[index];

@@ -1,5 +1,7 @@
 #include "titling/ui/filters_page.h"
 
+#include "foundation/ui/page_widgets.h"
+
 #include "foundation/texts.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/ui/filters_adapter.h"
@@ -37,20 +39,7 @@ const QString kNomMotif = QStringLiteral("Motif");
 
 constexpr int kLongueurMax = 255;
 
-QString sautsDeLigne(QString texte)
-{
-    return texte.replace(u'|', u'\n').replace(u'\r', u'\n');
-}
 
-bool confirmerParBoite(QWidget *parent, const QString &texte)
-{
-    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
-                      QMessageBox::Yes | QMessageBox::No, parent);
-    boite.setTextFormat(Qt::PlainText);
-    boite.setDefaultButton(QMessageBox::Yes);
-    boite.setEscapeButton(QMessageBox::No);
-    return boite.exec() == QMessageBox::Yes;
-}
 
 // The patterns in blue, the selected one on yellow, so that the filter being
 // edited stands out even when the list has lost the focus.
@@ -85,7 +74,7 @@ public:
 
 TPageFiltrage::TPageFiltrage(TListesParametres &listes, QWidget *parent)
     : QWidget(parent)
-    , confirmer(confirmerParBoite)
+    , confirmer(ConfirmerParBoite)
     , m_listes(listes)
 {
     setObjectName(QStringLiteral("PageFiltrage"));
@@ -173,7 +162,7 @@ void TPageFiltrage::construire()
     etendue->addButton(m_remplaceTitre);
 
     // Texts from the language file are shown as typed, never as markup.
-    m_note = new QLabel(sautsDeLigne(Texte(76)), m_panel);
+    m_note = new QLabel(TexteEnLignes(Texte(76)), m_panel);
     m_note->setObjectName(QStringLiteral("TitreLabel2"));
     m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
@@ -225,7 +214,7 @@ void TPageFiltrage::TitreSupprimerClick()
     const int index = m_liste->currentRow();
     if (!m_supprimer->isEnabled() || index < 0 || index >= m_adaptateur->nombre())
         return;
-    if (!confirmer || !confirmer(window(), u'\n' + sautsDeLigne(Texte(77))))
+    if (!confirmer || !confirmer(window(), u'\n' + TexteEnLignes(Texte(77))))
         return;
     m_supprimer->setEnabled(false);
     m_listes.ModificationsTitrage.elements.removeAt(index);

@@ -1,5 +1,7 @@
 #include "titling/ui/sources_page.h"
 
+#include "foundation/ui/page_widgets.h"
+
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/urls.h"
@@ -37,41 +39,9 @@ constexpr int kDelaiMin = 10;
 constexpr int kDelaiMax = 300;
 constexpr int kDelaiParDefaut = 10;
 
-// Language texts mark line breaks with "|".
-QString enLignes(QString texte)
-{
-    return texte.replace(u'|', u'\n').replace(u'\r', u'\n');
-}
 
-QLabel *etiquette(const QString &texte, QWidget *buddy)
-{
-    auto *label = new QLabel(texte);
-    // Captions may come from a language file: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    if (buddy) {
-        label->setBuddy(buddy);
-        buddy->setAccessibleName(texte);
-    }
-    return label;
-}
 
-QLabel *information(const QString &nom)
-{
-    auto *label = new QLabel;
-    label->setObjectName(nom);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
-QPushButton *bouton(const QString &nom, const QString &texte, const QString &accessible = {})
-{
-    auto *b = new QPushButton(texte);
-    b->setObjectName(nom);
-    if (!accessible.isEmpty())
-        b->setAccessibleName(accessible);
-    return b;
-}
 
 QLineEdit *edition(const QString &nom)
 {
@@ -97,20 +67,7 @@ QLabel *syntaxe()
     return label;
 }
 
-bool confirmerParBoite(QWidget *parent, const QString &texte)
-{
-    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
-                      QMessageBox::Yes | QMessageBox::No, parent);
-    boite.setTextFormat(Qt::PlainText);
-    return boite.exec() == QMessageBox::Yes;
-}
 
-void avertirParBoite(QWidget *parent, const QString &texte)
-{
-    QMessageBox boite(QMessageBox::Warning, QStringLiteral("Ondivelkaster"), texte, QMessageBox::Ok, parent);
-    boite.setTextFormat(Qt::PlainText);
-    boite.exec();
-}
 
 QString choisirParDialogue(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)
 {
@@ -176,8 +133,8 @@ void TDessinSources::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 TPageSources::TPageSources(TListesParametres &listes, TServiceTestOffset testOffset, QWidget *parent)
     : QWidget(parent)
-    , confirmation(confirmerParBoite)
-    , avertissement(avertirParBoite)
+    , confirmation(ConfirmerParBoite)
+    , avertissement(AvertirParBoite)
     , choixFichier(choisirParDialogue)
     , ouvertureURL(ouvrirDansNavigateur)
     , m_listes(listes)
@@ -209,25 +166,25 @@ void TPageSources::construire()
     c.Source_Liste->setAccessibleName(QStringLiteral("Sources"));
     c.Source_Liste->setItemDelegate(new TDessinSources(m_listes.SourcesTitrage, c.Source_Liste));
     c.Source_Liste->installEventFilter(this);
-    c.Source_Ajouter = bouton(QStringLiteral("Source_Ajouter"), QStringLiteral("Ajouter"));
-    c.Source_Supprimer = bouton(QStringLiteral("Source_Supprimer"), QStringLiteral("Supprimer"));
+    c.Source_Ajouter = Bouton(QStringLiteral("Source_Ajouter"), QStringLiteral("Ajouter"));
+    c.Source_Supprimer = Bouton(QStringLiteral("Source_Supprimer"), QStringLiteral("Supprimer"));
     connect(c.Source_Supprimer, &QPushButton::clicked, this, &TPageSources::Source_SupprimerClick);
 
     // The panel: name, type, default box.
     c.PanelSource = new QWidget;
     c.PanelSource->setObjectName(QStringLiteral("PanelSource"));
     c.Source_Nom = edition(QStringLiteral("Source_Nom"));
-    c.Source_NomLabel = etiquette(QStringLiteral("Nom :"), c.Source_Nom);
+    c.Source_NomLabel = Etiquette(QStringLiteral("Nom :"), c.Source_Nom);
     c.Source_Type = new QComboBox;
     c.Source_Type->setObjectName(QStringLiteral("Source_Type"));
     c.Source_Type->addItems({QStringLiteral("Fichier local"), QStringLiteral("Fichier distant"),
                              QStringLiteral("Source Shoutcast"), QStringLiteral("Source Icecast"),
                              QStringLiteral("Source Steamcast")});
-    c.Source_TypeLabel = etiquette(QStringLiteral("Type :"), c.Source_Type);
+    c.Source_TypeLabel = Etiquette(QStringLiteral("Type :"), c.Source_Type);
     connect(c.Source_Type, &QComboBox::activated, this, &TPageSources::Source_TypeSelect);
     c.Source_Defaut = new QCheckBox;
     c.Source_Defaut->setObjectName(QStringLiteral("Source_Defaut"));
-    c.Source_DefautLabel = etiquette(QStringLiteral("Source par défaut"), c.Source_Defaut);
+    c.Source_DefautLabel = Etiquette(QStringLiteral("Source par défaut"), c.Source_Defaut);
     c.Source_DefautLabel->setObjectName(QStringLiteral("Source_DefautLabel"));
     c.Source_DefautLabel->installEventFilter(this);
 
@@ -241,10 +198,10 @@ void TPageSources::construire()
         c.Source_Fichier = edition(QStringLiteral("Source_Fichier"));
         c.Source_Fichier->setReadOnly(true);
         c.Source_FichierChoisir =
-            bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."), QStringLiteral("Choisir le fichier"));
+            Bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."), QStringLiteral("Choisir le fichier"));
         connect(c.Source_FichierChoisir, &QPushButton::clicked, this, &TPageSources::Source_FichierChoisirClick);
         auto *grille = new QGridLayout(page);
-        grille->addWidget(etiquette(QStringLiteral("Fichier :"), c.Source_Fichier), 0, 0);
+        grille->addWidget(Etiquette(QStringLiteral("Fichier :"), c.Source_Fichier), 0, 0);
         grille->addWidget(c.Source_Fichier, 0, 1);
         grille->addWidget(c.Source_FichierChoisir, 0, 2);
         grille->setRowStretch(1, 1);
@@ -257,10 +214,10 @@ void TPageSources::construire()
         auto *page = new QWidget;
         page->setObjectName(nomPage);
         url = edition(nomURL);
-        test = bouton(nomTest, QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
+        test = Bouton(nomTest, QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
         connect(test, &QPushButton::clicked, this, [this, test] { Source_URLTestClick(test); });
         auto *grille = new QGridLayout(page);
-        grille->addWidget(etiquette(QStringLiteral("URL :"), url), 0, 0);
+        grille->addWidget(Etiquette(QStringLiteral("URL :"), url), 0, 0);
         grille->addWidget(url, 0, 1);
         grille->addWidget(test, 0, 2);
         if (avecSyntaxe)
@@ -270,7 +227,7 @@ void TPageSources::construire()
     };
     const auto ligneDelai = [](QGridLayout *grille, QSpinBox *spin, QLabel *info) {
         const int ligne = grille->rowCount();
-        grille->addWidget(etiquette(QStringLiteral("Délai (secondes) :"), spin), ligne, 0);
+        grille->addWidget(Etiquette(QStringLiteral("Délai (secondes) :"), spin), ligne, 0);
         grille->addWidget(spin, ligne, 1);
         grille->addWidget(info, ligne + 1, 0, 1, 3);
         grille->setRowStretch(ligne + 2, 1);
@@ -281,7 +238,7 @@ void TPageSources::construire()
         QGridLayout *grille = pageDistante(QStringLiteral("PageSourcePHP"), c.Source_PHPURL, QStringLiteral("Source_PHPURL"),
                                            c.Source_PHPURLTest, QStringLiteral("Source_PHPURLTest"), false);
         c.Source_PHPDelai = delai(QStringLiteral("Source_PHPDelai"));
-        c.Source_PHPDelaiInfo = information(QStringLiteral("Source_PHPDelaiInfo"));
+        c.Source_PHPDelaiInfo = LabelInformation(QStringLiteral("Source_PHPDelaiInfo"));
         ligneDelai(grille, c.Source_PHPDelai, c.Source_PHPDelaiInfo);
     }
     // Shoutcast.
@@ -290,7 +247,7 @@ void TPageSources::construire()
             pageDistante(QStringLiteral("PageSourceShoutCast"), c.Source_ShoutCastURL, QStringLiteral("Source_ShoutCastURL"),
                          c.Source_ShoutCastURLTest, QStringLiteral("Source_ShoutCastURLTest"), true);
         c.Source_ShoutCastDelai = delai(QStringLiteral("Source_ShoutCastDelai"));
-        c.Source_ShoutCastDelaiInfo = information(QStringLiteral("Source_ShoutCastDelaiInfo"));
+        c.Source_ShoutCastDelaiInfo = LabelInformation(QStringLiteral("Source_ShoutCastDelaiInfo"));
         ligneDelai(grille, c.Source_ShoutCastDelai, c.Source_ShoutCastDelaiInfo);
     }
     // Icecast.
@@ -301,25 +258,25 @@ void TPageSources::construire()
         c.Source_IceCastMontage = edition(QStringLiteral("Source_IceCastMontage"));
         c.Source_IceCastOffset = edition(QStringLiteral("Source_IceCastOffset"));
         c.Source_IceCastOffset->installEventFilter(this);
-        c.Source_IceCastOffsetTest = bouton(QStringLiteral("Source_IceCastOffsetTest"), QStringLiteral("Tester"),
+        c.Source_IceCastOffsetTest = Bouton(QStringLiteral("Source_IceCastOffsetTest"), QStringLiteral("Tester"),
                                             QStringLiteral("Proposer l'index de recherche"));
         c.Source_IceCastTag = edition(QStringLiteral("Source_IceCastTag"));
         c.Source_IceCastTag->setPlaceholderText(kTagParDefaut);
         c.Source_IceCastTag->setToolTip(kTagParDefaut);
         int ligne = grille->rowCount();
-        grille->addWidget(etiquette(Texte(52), c.Source_IceCastMontage), ligne, 0);
+        grille->addWidget(Etiquette(Texte(52), c.Source_IceCastMontage), ligne, 0);
         grille->addWidget(c.Source_IceCastMontage, ligne, 1);
         ++ligne;
-        grille->addWidget(etiquette(QStringLiteral("Index du premier caractère de recherche de titre"),
+        grille->addWidget(Etiquette(QStringLiteral("Index du premier caractère de recherche de titre"),
                                     c.Source_IceCastOffset),
                           ligne, 0);
         grille->addWidget(c.Source_IceCastOffset, ligne, 1);
         grille->addWidget(c.Source_IceCastOffsetTest, ligne, 2);
         ++ligne;
-        grille->addWidget(etiquette(QStringLiteral("Tag :"), c.Source_IceCastTag), ligne, 0);
+        grille->addWidget(Etiquette(QStringLiteral("Tag :"), c.Source_IceCastTag), ligne, 0);
         grille->addWidget(c.Source_IceCastTag, ligne, 1);
         c.Source_IceCastDelai = delai(QStringLiteral("Source_IceCastDelai"));
-        c.Source_IceCastDelaiInfo = information(QStringLiteral("Source_IceCastDelaiInfo"));
+        c.Source_IceCastDelaiInfo = LabelInformation(QStringLiteral("Source_IceCastDelaiInfo"));
         ligneDelai(grille, c.Source_IceCastDelai, c.Source_IceCastDelaiInfo);
         connect(c.Source_IceCastOffset, &QLineEdit::textChanged, this, &TPageSources::Source_IceCastOffsetChange);
         connect(c.Source_IceCastOffsetTest, &QPushButton::clicked, this, &TPageSources::Source_IceCastOffsetTestClick);
@@ -331,10 +288,10 @@ void TPageSources::construire()
                          c.Source_SteamCastURLTest, QStringLiteral("Source_SteamCastURLTest"), true);
         c.Source_SteamCastMontage = edition(QStringLiteral("Source_SteamCastMontage"));
         const int ligne = grille->rowCount();
-        grille->addWidget(etiquette(Texte(52), c.Source_SteamCastMontage), ligne, 0);
+        grille->addWidget(Etiquette(Texte(52), c.Source_SteamCastMontage), ligne, 0);
         grille->addWidget(c.Source_SteamCastMontage, ligne, 1);
         c.Source_SteamCastDelai = delai(QStringLiteral("Source_SteamCastDelai"));
-        c.Source_SteamCastDelaiInfo = information(QStringLiteral("Source_SteamCastDelaiInfo"));
+        c.Source_SteamCastDelaiInfo = LabelInformation(QStringLiteral("Source_SteamCastDelaiInfo"));
         ligneDelai(grille, c.Source_SteamCastDelai, c.Source_SteamCastDelaiInfo);
     }
     {
@@ -349,7 +306,7 @@ void TPageSources::construire()
     for (QSpinBox *s : {c.Source_PHPDelai, c.Source_ShoutCastDelai, c.Source_IceCastDelai, c.Source_SteamCastDelai})
         connect(s, &QSpinBox::valueChanged, this, &TPageSources::Source_PHPDelai1Change);
 
-    c.Source_Valider = bouton(QStringLiteral("Source_Valider"), Texte(69));
+    c.Source_Valider = Bouton(QStringLiteral("Source_Valider"), Texte(69));
 
     auto *formulaire = new QGridLayout(c.PanelSource);
     formulaire->addWidget(c.Source_NomLabel, 0, 0);
@@ -426,7 +383,7 @@ void TPageSources::Source_SupprimerClick()
     const int ligne = c.Source_Liste->currentRow();
     if (!c.Source_Supprimer->isEnabled() || ligne < 0 || ligne >= sources.size())
         return;
-    if (!confirmation(window(), enLignes(Texte(77))))
+    if (!confirmation(window(), TexteEnLignes(Texte(77))))
         return;
 
     c.Source_Supprimer->setEnabled(false);
@@ -462,7 +419,7 @@ bool TPageSources::enregistrerSource()
 
     const QString nom = c.Source_Nom->text().trimmed();
     if (nom.isEmpty()) {
-        avertissement(window(), enLignes(Texte(79)));
+        avertissement(window(), TexteEnLignes(Texte(79)));
         return false;
     }
 
@@ -669,7 +626,7 @@ void TPageSources::activerTestOffset()
 void TPageSources::Source_PHPDelai1Change()
 {
     const TChampsSource &c = m_champs;
-    const QString modele = enLignes(Texte(67));
+    const QString modele = TexteEnLignes(Texte(67));
     const std::pair<QSpinBox *, QLabel *> delais[] = {{c.Source_PHPDelai, c.Source_PHPDelaiInfo},
                                                       {c.Source_ShoutCastDelai, c.Source_ShoutCastDelaiInfo},
                                                       {c.Source_IceCastDelai, c.Source_IceCastDelaiInfo},
