@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace ondi;
 
 namespace {
@@ -64,4 +66,49 @@ TEST(TitreALAntenne, ALocalTitleFileReachesTheOnAirFile)
     EXPECT_TRUE(EnvoyerRequete("CLOSE", 15000, binaire).remise);
     EXPECT_TRUE(programme.waitForFinished(15000));
     EXPECT_EQ(programme.exitCode(), 0);
+}
+
+TEST(TitreALAntenne, EndOfSessionSavesTheSettingsAndLeavesTheDatabaseIntact)
+{
+    test::DomicileTemporaire domicile;
+    const QString binaire = test::CheminBinaire();
+    const QString dossier = CalculerDossierDonnees(domicile.donnees(), QFileInfo(binaire).absolutePath());
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    const QString nom = QFileInfo(binaire).completeBaseName();
+    const QString titres = domicile.racine() + "/playout.txt";
+    ecrire(titres, "Premier\n");
+    DefinirCheminBDD(dossier + nom + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+             "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
+             {titres});
+    FermerBaseDonnees();
+
+    QProcess programme;
+    programme.setProcessChannelMode(QProcess::MergedChannels);
+    programme.start(binaire, {"/M"});
+    ASSERT_TRUE(programme.waitForStarted());
+    const QString antenne = dossier + nom + ".txt";
+    ASSERT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Premier\r\n"); }, 20000));
+
+    // The file is read and the title written each second (a few seconds of
+    // margin: the tests run side by side on a loaded machine).
+    ecrire(titres, "Second\n");
+    EXPECT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Second\r\n"); }, 6000))
+        << lire(antenne).toStdString();
+
+    // The desktop session ends.
+    ::kill(pid_t(programme.processId()), SIGTERM);
+    ASSERT_TRUE(programme.waitForFinished(20000));
+    EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(programme.exitCode(), 0) << programme.readAll().toStdString();
+
+    DefinirCheminBDD(dossier + nom + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EXPECT_EQ(ValeurUnique("PRAGMA integrity_check").toString(), QString("ok"));
+    // The settings were saved on the way out (the file held none of them).
+    EXPECT_EQ(ValeurUnique("SELECT Valeur FROM configuration WHERE Cle = 'Emission prioritaire'").toString(),
+              QString("0"));
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM titrage_sources").toInt(), 1);
+    FermerBaseDonnees();
 }

@@ -18,6 +18,11 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/script_window.h"
 #include "shell/ui/splash_window.h"
+#include "shell/settings.h"
+#include "shell/shutdown.h"
+#include "shell/termination_signal.h"
+
+#include <QSessionManager>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -180,6 +185,12 @@ int Principal(int argc, char **argv)
             splash.reset();
             if (demarrage != TypeDemarrage::AvecSession)
                 fiche->show();
+            // The end of the desktop session: SIGTERM, or the session manager.
+            TSignalTerminaison finSession([&fiche] { fiche->TerminerSessionBureau(); });
+            QObject::connect(&app, &QGuiApplication::commitDataRequest, fiche.get(), [](QSessionManager &) {
+                DefinirArretWindows(true);
+                EnregistrerParametres();
+            });
             app.exec();
             fiche->DefinirFicheCode(nullptr);
             fiche.reset();

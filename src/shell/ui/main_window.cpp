@@ -7,6 +7,10 @@
 #include "foundation/texts.h"
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
+#include "shell/main_clock.h"
+#include "shell/settings.h"
+#include "shell/shutdown.h"
+#include "titling/titling_settings.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_pages.h"
 #include "shell/ui/script_window.h"
@@ -23,6 +27,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QLoggingCategory>
 
 #include "version.h"
@@ -44,12 +49,20 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
         DefinirDossierDonnees(DossierExecutable());
     }
 
+    // The start-up settings, and a database replacement asked for at the
+    // previous run, come before the database opens.
+    ParametresFichier() = LireFichierParametres(CheminFichierParametres());
+    AppliquerParametresFichier(ParametresFichier());
+    TraiterRequeteBaseDonnees(CheminFichierParametres(), DossierDonnees() + NomExecutable() + QStringLiteral(".db"));
+
     ouvrirBaseDonnees();
     if (avancer)
         avancer();
     chargerDonnees();
     construireClasseurs();
     resize(1120, 760);
+    if (avancer)
+        avancer();
 
     // The next-broadcast labels follow the cycle.
     if (auto *pageTitrage = findChild<TPageTitrage *>()) {
@@ -60,7 +73,26 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
         emissions->HorlogeActive = [this] { return m_horloge && m_horloge->isActive(); };
     }
 
-    // The main clock: the title cycle each second.
+    // The main clock: the title cycle each second, then the rest of the tick.
+    auto &h = m_horlogePrincipale;
+    h.ExecuterCycleTitrage = [this](qint64 t) {
+        m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
+        m_titrage->Cycle.ExecuterCycleTitrage(t);
+    };
+    h.Operations.Confirmer = [this](const QString &message) {
+        QMessageBox boite(QMessageBox::Question, QLatin1String(kNomProduit), message,
+                          QMessageBox::Yes | QMessageBox::No, this);
+        boite.setTextFormat(Qt::PlainText);
+        boite.setDefaultButton(QMessageBox::No);
+        return boite.exec() == QMessageBox::Yes;
+    };
+    h.EnregistrerParametres = [] { EnregistrerParametres(); };
+    h.DerniereSauvegardeParametres = [] { return DerniereSauvegardeParametres(); };
+    h.ArchivageActif = [this] {
+        return m_reglagesShell.OptionArchivage && !DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire).isEmpty();
+    };
+    h.DossierArchivage = [this] { return DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire); };
+
     m_horloge = new QTimer(this);
     m_horloge->setObjectName(QStringLiteral("Horloge"));
     m_horloge->setInterval(1000);
@@ -89,11 +121,33 @@ void TFicheOndivelkaster::chargerDonnees()
             m_titreEnCours->setText(titre);
     };
     m_titrage->Charger();
+
+    // Every worker slot, stopped in order at the end of the run.
+    auto &registre = RegistreTraitements();
+    registre.Inscrire(QStringLiteral("ThreadsLectureSource[0]"), m_titrage->Sources.ThreadsLectureSource[0]);
+    registre.Inscrire(QStringLiteral("ThreadsLectureSource[1]"), m_titrage->Sources.ThreadsLectureSource[1]);
+    registre.Inscrire(QStringLiteral("ThreadTestSource"), m_titrage->Sources.ThreadTestSource);
+    registre.Inscrire(QStringLiteral("ThreadsEvenement[1]"), m_titrage->Emissions.ThreadsEvenement[0]);
+    registre.Inscrire(QStringLiteral("ThreadsEvenement[2]"), m_titrage->Emissions.ThreadsEvenement[1]);
+
+    // The settings of the configuration table, each subsystem's own keys.
+    auto &configuration = RegistreConfiguration();
+    configuration.Vider();
+    configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
+    configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs));
+    configuration.AjouterEnregistrementListes([this] {
+        m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
+        m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
+    });
+    DefinirChargementEnCours(true);
+    configuration.ChargerConfiguration();
+    DefinirChargementEnCours(false);
+    m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
 }
 
 void TFicheOndivelkaster::HorlogeTimer()
 {
-    m_titrage->Cycle.ExecuterCycleTitrage(MaintenantUnixLocale());
+    m_horlogePrincipale.HorlogeTimer(MaintenantUnixLocale());
 }
 
 void TFicheOndivelkaster::construireClasseurs()
@@ -170,17 +224,34 @@ void TFicheOndivelkaster::ouvrirBaseDonnees()
 
 TFicheOndivelkaster::~TFicheOndivelkaster()
 {
-    if (m_horloge)
-        m_horloge->stop();
+    TEtapesDestruction etapes;
+    etapes.SauvegardesDifferees = {
+        [this] {
+            if (m_titrage && m_titrage->Emissions.HorlogeSauvegardeEvenements().isActive())
+                m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
+        },
+        [this] {
+            if (m_titrage && m_titrage->Emissions.HorlogeSauvegardeEmissions().isActive())
+                m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
+        },
+    };
+    etapes.ArreterHorloges = [this] {
+        for (QTimer *horloge : findChildren<QTimer *>())
+            horloge->stop();
+    };
     // The pages hold references into the titling: they go first.
-    if (m_titrage)
-        m_titrage->Cycle.AfficherProchaineEmission = nullptr;
-    delete takeCentralWidget();
-    m_titreEnCours = nullptr;
-    if (m_titrage)
-        m_titrage->Arreter();
+    etapes.LibererListes = [this] {
+        if (m_titrage)
+            m_titrage->Cycle.AfficherProchaineEmission = nullptr;
+        delete takeCentralWidget();
+        m_titreEnCours = nullptr;
+    };
+    etapes.Traitements = &RegistreTraitements();
+    etapes.Traitements->ArreterHorloges = etapes.ArreterHorloges;
+    etapes.FermerBaseDonnees = [] { FermerBaseDonnees(); };
+    FormDestroy(etapes);
     m_titrage.reset();
-    FermerBaseDonnees();
+    RegistreConfiguration().Vider();
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         app->fermerDefinitivement = nullptr;
 }
@@ -214,13 +285,28 @@ void TFicheOndivelkaster::MontrerApplication()
 
 bool TFicheOndivelkaster::QuitterClick()
 {
-    FermerDefinitivement();
-    return true;
+    TQuitter quitter;
+    quitter.PoserQuestionOperationLongues = [this] {
+        return m_horlogePrincipale.Operations.PoserQuestionOperationLongues();
+    };
+    quitter.DesactiverReduireSiFin = [this] { m_reduireSiFin = false; };
+    quitter.FermerFenetre = [this] { close(); };
+    return ondi::QuitterClick(quitter);
 }
 
 void TFicheOndivelkaster::FermerDefinitivement()
 {
+    m_reduireSiFin = false;
     close();
+}
+
+void TFicheOndivelkaster::TerminerSessionBureau()
+{
+    TFinSession session;
+    session.EnregistrerParametres = [] { EnregistrerParametres(); };
+    session.DesactiverReduireSiFin = [this] { m_reduireSiFin = false; };
+    session.TerminerBoucle = [] { QCoreApplication::exit(0); };
+    TerminerSession(session);
 }
 
 void TFicheOndivelkaster::ImporterFichierTitre(const QString &chemin)
@@ -242,8 +328,20 @@ bool TFicheOndivelkaster::canalOuvert() const
 
 void TFicheOndivelkaster::closeEvent(QCloseEvent *evenement)
 {
-    evenement->accept();
-    QCoreApplication::quit();
+    // Closing hides the window where the notification area can bring it
+    // back; without one it is only minimised; quitting really quits.
+    const SuiteFermeture suite = DeciderFermeture(m_reduireSiFin, QSystemTrayIcon::isSystemTrayAvailable());
+    if (suite != SuiteFermeture::Reduire)
+        hide();
+    EnregistrerParametres();
+    if (suite == SuiteFermeture::Quitter) {
+        evenement->accept();
+        QCoreApplication::quit();
+        return;
+    }
+    evenement->ignore();
+    if (suite == SuiteFermeture::Reduire)
+        showMinimized();
 }
 
 } // namespace ondi

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "foundation/lists.h"
+#include "shell/main_clock.h"
+#include "shell/settings.h"
 #include "shell/start_request.h"
 
 #include <QMainWindow>
@@ -46,6 +48,8 @@ public:
     bool QuitterClick();
     // Closes the main window for good; the message loop then ends.
     void FermerDefinitivement();
+    // The end of the desktop session: settings saved, the run ends.
+    void TerminerSessionBureau();
     // Imports a title description file handed over by a later start.
     void ImporterFichierTitre(const QString &chemin);
 
@@ -74,6 +78,9 @@ private:
     void HorlogeTimer();
 
     TListesParametres m_listes;
+    TReglagesShell m_reglagesShell;
+    THorlogePrincipale m_horlogePrincipale;
+    bool m_reduireSiFin = true;
     std::unique_ptr<TTitrage> m_titrage;
     QTimer *m_horloge = nullptr;
     QLineEdit *m_titreEnCours = nullptr;

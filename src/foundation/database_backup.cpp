@@ -1,0 +1,117 @@
+#include "foundation/database_backup.h"
+
+#include "foundation/database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace ondi {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCopie, "ondi.database.backup")
+
+sqlite3 *ouvrir(const QString &chemin, int drapeaux)
+{
+    sqlite3 *handle = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(chemin).constData(), &handle, drapeaux, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(handle);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    return handle;
+}
+
+// Copies every page of source's main database into a new file, then renames
+// it over destination.
+bool copierDepuis(sqlite3 *source, const QString &destination)
+{
+    const QString partiel = destination + QStringLiteral(".copie");
+    QFile::remove(partiel);
+    sqlite3 *cible = ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!cible) {
+        qCWarning(lcCopie).noquote() << "cannot create" << partiel;
+        return false;
+    }
+    bool reussi = false;
+    if (sqlite3_backup *copie = sqlite3_backup_init(cible, "main", source, "main")) {
+        int code = SQLITE_OK;
+        // A reader elsewhere may hold the file a moment: retry a few times.
+        for (int essai = 0; essai < 50; ++essai) {
+            code = sqlite3_backup_step(copie, -1);
+            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+                break;
+            sqlite3_sleep(100);
+        }
+        sqlite3_backup_finish(copie);
+        reussi = code == SQLITE_DONE && sqlite3_errcode(cible) == SQLITE_OK;
+        if (!reussi)
+            qCWarning(lcCopie).noquote() << "backup to" << partiel << "failed:" << sqlite3_errstr(code);
+    } else {
+        qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << sqlite3_errmsg(cible);
+    }
+    sqlite3_close_v2(cible);
+    if (!reussi) {
+        QFile::remove(partiel);
+        return false;
+    }
+    for (const char *suffixe : {"-journal", "-wal", "-shm"})
+        QFile::remove(destination + QLatin1String(suffixe));
+    if (std::rename(QFile::encodeName(partiel).constData(), QFile::encodeName(destination).constData()) != 0) {
+        qCWarning(lcCopie).noquote() << "cannot rename the copy over" << destination;
+        QFile::remove(partiel);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CopierBaseDonnees(const QString &source, const QString &destination)
+{
+    if (!QFileInfo(source).isFile())
+        return false;
+    sqlite3 *handle = ouvrir(source, SQLITE_OPEN_READONLY);
+    if (!handle)
+        return false;
+    const bool reussi = copierDepuis(handle, destination);
+    sqlite3_close_v2(handle);
+    return reussi;
+}
+
+bool CopierBaseDonneesOuverte(const QString &destination)
+{
+    std::lock_guard verrou(detail::Verrou());
+    TConnexionBDD *connexion = ConnexionBDD();
+    if (!connexion || !connexion->handle)
+        return false;
+    return copierDepuis(connexion->handle, destination);
+}
+
+bool EstBaseDonneesProgramme(const QString &chemin)
+{
+    if (!QFileInfo(chemin).isFile())
+        return false;
+    sqlite3 *handle = ouvrir(chemin, SQLITE_OPEN_READONLY);
+    if (!handle)
+        return false;
+    bool trouvee = false;
+    sqlite3_stmt *requete = nullptr;
+    // A file that is not a database opens lazily and fails here.
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'configuration';",
+                           -1, &requete, nullptr)
+        == SQLITE_OK)
+        trouvee = sqlite3_step(requete) == SQLITE_ROW;
+    sqlite3_finalize(requete);
+    sqlite3_close_v2(handle);
+    return trouvee;
+}
+
+} // namespace ondi

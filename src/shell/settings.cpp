@@ -1,0 +1,348 @@
+#include "shell/settings.h"
+
+#include "foundation/cipher.h"
+#include "foundation/configuration_keys.h"
+#include "foundation/configuration.h"
+#include "foundation/dates.h"
+#include "foundation/database.h"
+#include "foundation/database_backup.h"
+#include "foundation/ini_file.h"
+#include "foundation/lists.h"
+#include "foundation/platform/program.h"
+#include "shell/data_folder.h"
+#include "shell/finalization.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace ondi {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcParametres, "ondi.settings")
+
+const QString kGeneral = QString::fromUtf8(kSectionGeneral);
+const QString kOptions = QString::fromUtf8(kSectionOptions);
+const QString kCleDatabase = QStringLiteral("Database");
+
+bool g_chargementEnCours = false;
+qint64 g_derniereSauvegarde = 0;
+
+} // namespace
+
+// ---- The settings file ------------------------------------------------
+
+QString CheminFichierParametres()
+{
+    return DossierDonnees() + NomExecutable() + QStringLiteral(".ini");
+}
+
+TParametresFichier LireFichierParametres(const QString &cheminIni)
+{
+    const TFichierIni ini(cheminIni);
+    TParametresFichier p;
+    p.MaxTelechargements = std::max(50, ini.LireEntier(kGeneral, QStringLiteral("Downloads"), 50));
+    p.EcartTelechargements =
+        std::clamp(ini.LireEntier(kGeneral, QStringLiteral("Téléchargements écart minutes"), 10), 5, 720);
+    p.EcartEcrans = std::clamp(ini.LireEntier(kGeneral, QStringLiteral("Ecrans écart minutes"), 5), 2, 15);
+    p.CopieEcrans =
+        std::min(std::max(1, ini.LireEntier(kGeneral, QStringLiteral("Ecrans copie minutes"), 2)), p.EcartEcrans - 1);
+    p.DelaiEnvoiServeurs = std::clamp(ini.LireEntier(kGeneral, QStringLiteral("Délai envoi serveurs"), 10), 5, 60);
+    p.Langue = ini.LireChaine(kGeneral, QStringLiteral("Langue"));
+    p.MessagesAnimateurs = ini.LireBooleen(kOptions, QStringLiteral("Messages animateurs"), false);
+    p.MotDePasseMessages = ini.LireChaine(kOptions, QStringLiteral("Password")).trimmed();
+    p.PluginODK = ini.LireChaine(kOptions, QStringLiteral("Plugin")).trimmed();
+    p.PhraseChiffrement = ini.LireChaine(kOptions, QStringLiteral("Phrase chiffrement"));
+    return p;
+}
+
+TParametresFichier &ParametresFichier()
+{
+    static TParametresFichier parametres;
+    return parametres;
+}
+
+void AppliquerParametresFichier(const TParametresFichier &parametres)
+{
+    ParametresFichier() = parametres;
+    DefinirMaxTelechargements(parametres.MaxTelechargements);
+    DefinirPhraseChiffrement(parametres.PhraseChiffrement);
+}
+
+void EcrireFichierParametres(const QString &section, const QString &cle, const QString &valeur)
+{
+    const QString chemin = CheminFichierParametres();
+    TFichierIni ini(chemin);
+    ini.EcrireChaine(section, cle, valeur);
+    if (!ini.Enregistrer())
+        throw EAdminRights(chemin);
+}
+
+// ---- The one-shot "Database" request ----------------------------------
+
+QString CheminInstantaneLibre(const QString &cheminBDD)
+{
+    const QFileInfo info(cheminBDD);
+    const QString base = info.absolutePath() + u'/' + info.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString chemin = base + QStringLiteral(" (%1).db").arg(n);
+        if (!QFileInfo::exists(chemin))
+            return chemin;
+    }
+}
+
+namespace {
+
+bool memeFichier(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+bool retirerRequete(TFichierIni &ini)
+{
+    ini.SupprimerCle(kGeneral, kCleDatabase);
+    if (ini.Enregistrer())
+        return true;
+    qCWarning(lcParametres).noquote() << "cannot remove the database request from" << ini.chemin();
+    return false;
+}
+
+} // namespace
+
+TRequeteBaseTraitee TraiterRequeteBaseDonnees(const QString &cheminIni, const QString &cheminBDD)
+{
+    TRequeteBaseTraitee traitee;
+    TFichierIni ini(cheminIni);
+    const QString requete = ini.LireChaine(kGeneral, kCleDatabase);
+    traitee.cheminDemande = requete;
+    if (requete.isEmpty())
+        return traitee;
+
+    if (requete == QStringLiteral("*")) {
+        if (!retirerRequete(ini)) {
+            traitee.resultat = TResultatRequeteBase::Echec;
+            return traitee;
+        }
+        bool reussi = !QFileInfo::exists(cheminBDD) || QFile::remove(cheminBDD);
+        for (const char *suffixe : {"-journal", "-wal", "-shm"})
+            QFile::remove(cheminBDD + QLatin1String(suffixe));
+        traitee.resultat = reussi ? TResultatRequeteBase::Videe : TResultatRequeteBase::Echec;
+        return traitee;
+    }
+
+    // A file that is not there yet (a removable disc, a share not mounted)
+    // may be there next time.
+    if (!QFileInfo(requete).isFile()) {
+        traitee.resultat = TResultatRequeteBase::FichierAbsent;
+        return traitee;
+    }
+    if (memeFichier(requete, cheminBDD)) {
+        traitee.resultat = retirerRequete(ini) ? TResultatRequeteBase::Identique : TResultatRequeteBase::Echec;
+        return traitee;
+    }
+    // Copying anything over the database would lose it and then stop every
+    // start on a file that does not open: only a database of ours replaces it.
+    if (!EstBaseDonneesProgramme(requete)) {
+        qCWarning(lcParametres).noquote() << "the requested database" << requete << "is not a database of the program";
+        traitee.resultat = retirerRequete(ini) ? TResultatRequeteBase::Refusee : TResultatRequeteBase::Echec;
+        return traitee;
+    }
+    if (!retirerRequete(ini)) {
+        traitee.resultat = TResultatRequeteBase::Echec;
+        return traitee;
+    }
+    if (QFileInfo::exists(cheminBDD)) {
+        const QString instantane = CheminInstantaneLibre(cheminBDD);
+        // A damaged database does not go through the backup: keep its bytes.
+        if (CopierBaseDonnees(cheminBDD, instantane) || QFile::copy(cheminBDD, instantane)) {
+            traitee.instantane = instantane;
+        } else {
+            qCWarning(lcParametres).noquote() << "cannot keep the database as" << instantane << "; request dropped";
+            traitee.resultat = TResultatRequeteBase::Echec;
+            return traitee;
+        }
+    }
+    traitee.resultat =
+        CopierBaseDonnees(requete, cheminBDD) ? TResultatRequeteBase::Remplacee : TResultatRequeteBase::Echec;
+    return traitee;
+}
+
+// ---- The configuration keys -------------------------------------------
+
+void TRegistreConfiguration::Ajouter(TClesConfiguration cles)
+{
+    for (TCleConfiguration &cle : cles)
+        m_cles.push_back(std::move(cle));
+}
+
+void TRegistreConfiguration::AjouterEnregistrementListes(std::function<void()> enregistrer)
+{
+    m_enregistrementsListes.push_back(std::move(enregistrer));
+}
+
+void TRegistreConfiguration::ChargerConfiguration() const
+{
+    for (const TCleConfiguration &cle : m_cles) {
+        if (cle.lire)
+            cle.lire();
+    }
+}
+
+bool TRegistreConfiguration::EnregistrerParametres() const
+{
+    try {
+        Transaction transaction;
+        if (!ChargementEnCours()) {
+            for (const TCleConfiguration &cle : m_cles) {
+                if (cle.ecrire)
+                    cle.ecrire();
+            }
+        }
+        for (const auto &enregistrer : m_enregistrementsListes) {
+            if (enregistrer)
+                enregistrer();
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcParametres).noquote() << "the settings save stopped:" << e.what();
+        return false;
+    }
+    g_derniereSauvegarde = MaintenantUnixLocale();
+    return true;
+}
+
+void TRegistreConfiguration::Vider()
+{
+    m_cles.clear();
+    m_enregistrementsListes.clear();
+}
+
+TRegistreConfiguration &RegistreConfiguration()
+{
+    static TRegistreConfiguration registre;
+    return registre;
+}
+
+bool EnregistrerParametres()
+{
+    return RegistreConfiguration().EnregistrerParametres();
+}
+
+bool ChargementEnCours()
+{
+    return g_chargementEnCours;
+}
+
+void DefinirChargementEnCours(bool enCours)
+{
+    g_chargementEnCours = enCours;
+}
+
+qint64 DerniereSauvegardeParametres()
+{
+    return g_derniereSauvegarde;
+}
+
+void DefinirDerniereSauvegardeParametres(qint64 moment)
+{
+    g_derniereSauvegarde = moment;
+}
+
+// ---- The shell's own keys ---------------------------------------------
+
+QString DossierArchivageUtilisable(const QString &dossier)
+{
+    QString chemin = dossier;
+    if (chemin.isEmpty() || !QDir().mkpath(chemin) || !QFileInfo(chemin).isDir())
+        chemin = DossierExecutable();
+    while (chemin.size() > 1 && chemin.endsWith(u'/'))
+        chemin.chop(1);
+    return chemin;
+}
+
+int FormatIconesLu(int valeurStockee)
+{
+    return valeurStockee == 1 || valeurStockee == 2 ? valeurStockee : 0;
+}
+
+TClesConfiguration ClesConfigurationShell(TReglagesShell &r)
+{
+    TClesConfiguration cles;
+    cles.push_back(CleBooleenne(QStringLiteral("Option SHIFT"), r.OptionShift, false));
+    cles.push_back(CleBooleenne(QStringLiteral("Option archivage"), r.OptionArchivage, false));
+    {
+        const QString cle = QStringLiteral("Option archivage répertoire");
+        cles.push_back({cle,
+                        [cle, &r] {
+                            const QString documents =
+                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                            r.OptionArchivageRepertoire = DossierArchivageUtilisable(LireConfiguration(cle, documents));
+                        },
+                        [cle, &r] { EcrireConfiguration(cle, r.OptionArchivageRepertoire); }});
+    }
+    cles.push_back(CleTexte(QStringLiteral("Option nom radio"), r.NomRadio));
+    cles.push_back(CleTexte(QStringLiteral("Option URL radio"), r.URLRadio));
+    cles.push_back(CleTexte(QStringLiteral("Option Responsable radio"), r.ResponsableRadio));
+    cles.push_back(CleTexte(QStringLiteral("Option Mail radio"), r.MailRadio));
+    cles.push_back(CleTexte(QStringLiteral("Option Téléphone radio"), r.TelephoneRadio));
+    cles.push_back(CleTexte(QStringLiteral("Option Bannière radio"), r.BanniereRadio));
+    {
+        const QString cle = QStringLiteral("Format icônes");
+        cles.push_back({cle, [cle, &r] { r.FormatIcones = FormatIconesLu(LireConfigurationEntier(cle, 0)); },
+                        [cle, &r] { EcrireConfigurationEntier(cle, r.FormatIcones); }});
+    }
+    {
+        const QString cle = QStringLiteral("Couleur");
+        cles.push_back({cle, [cle, &r] { r.Couleur = LireConfigurationEntier(cle, 4227327); },
+                        [cle, &r] { EcrireConfigurationEntier(cle, r.Couleur); }});
+    }
+    return cles;
+}
+
+TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &g, const TZoneBureau &zone,
+                                            std::function<bool()> fenetreNormale)
+{
+    const QString width = QStringLiteral("Width"), height = QStringLiteral("Height");
+    const QString left = QStringLiteral("Left"), top = QStringLiteral("Top");
+    const auto normale = [fenetreNormale] { return !fenetreNormale || fenetreNormale(); };
+    TClesConfiguration cles;
+    cles.push_back({width,
+                    [width, &g, &zone] {
+                        g.Width = std::max(kLargeurMinFenetre,
+                                           std::min(LireConfigurationEntier(width, 742), zone.Right - zone.Left));
+                    },
+                    [width, &g, normale] {
+                        if (normale())
+                            EcrireConfigurationEntier(width, g.Width);
+                    }});
+    cles.push_back({height,
+                    [height, &g, &zone] {
+                        g.Height = std::max(0, std::min(LireConfigurationEntier(height, 765), zone.Bottom - zone.Top));
+                    },
+                    [height, &g, normale] {
+                        if (normale())
+                            EcrireConfigurationEntier(height, g.Height);
+                    }});
+    cles.push_back({left,
+                    [left, &g, &zone] {
+                        const int centre = std::max(zone.Left, zone.Left + (zone.Right - zone.Left - g.Width) / 2);
+                        const int v = LireConfigurationEntier(left, centre);
+                        g.Left = std::max(zone.Left - g.Width + 5, std::min(v, zone.Right - 5));
+                    },
+                    [left, &g] { EcrireConfigurationEntier(left, g.Left); }});
+    cles.push_back({top,
+                    [top, &g, &zone] {
+                        const int centre = std::max(zone.Top, zone.Top + (zone.Bottom - zone.Top - g.Height) / 2);
+                        const int v = LireConfigurationEntier(top, centre);
+                        g.Top = std::max(zone.Top - g.Height + 5, std::min(v, zone.Bottom - 5));
+                    },
+                    [top, &g] { EcrireConfigurationEntier(top, g.Top); }});
+    return cles;
+}
+
+} // namespace ondi

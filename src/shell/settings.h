@@ -1,0 +1,189 @@
+// The program's settings, kept in two places:
+//  - the settings file, <data folder>/<exe name>.ini, read once at start
+//    before the database opens, never rewritten by the save (only the
+//    language choice and the one-shot "Database" request are written to it);
+//  - the `configuration` table, which holds every setting of the pages.
+// Each subsystem owns the configuration keys of its settings (a list of
+// TCleConfiguration made in its core); the shell gathers them in start order
+// in RegistreConfiguration(), reads them all at start and writes them all in
+// one transaction from EnregistrerParametres.
+#pragma once
+
+#include "foundation/configuration_keys.h"
+#include "shell/desktop_zone.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace ondi {
+
+// ---- The settings file ------------------------------------------------
+
+constexpr auto kSectionGeneral = "Général";
+constexpr auto kSectionOptions = "Options";
+
+// What the settings file sets, with its defaults and already limited.
+struct TParametresFichier
+{
+    int MaxTelechargements = 50;   // "Downloads", never below 50
+    int EcartTelechargements = 10; // "Téléchargements écart minutes", 5 to 720
+    int EcartEcrans = 5;           // "Ecrans écart minutes", 2 to 15
+    int CopieEcrans = 2;           // "Ecrans copie minutes", 1 to EcartEcrans - 1
+    int DelaiEnvoiServeurs = 10;   // "Délai envoi serveurs", 5 to 60 ticks
+    QString Langue;                // "Langue"
+    bool MessagesAnimateurs = false; // [Options] "Messages animateurs"
+    QString MotDePasseMessages;    // [Options] "Password", trimmed
+    QString PluginODK;             // [Options] "Plugin", trimmed
+    // [Options] "Phrase chiffrement": replaces the compiled-in pass phrase
+    // of the stored-password cipher; empty keeps it.
+    QString PhraseChiffrement;
+};
+
+// <data folder><exe name>.ini
+QString CheminFichierParametres();
+
+// Reads the settings file; a missing or unreadable file gives the defaults.
+TParametresFichier LireFichierParametres(const QString &cheminIni);
+
+// The values read at start (LireFichierParametres of the settings file)
+// and where the other subsystems find them.
+TParametresFichier &ParametresFichier();
+// Keeps the values and hands the ones kept elsewhere to their owners: the
+// download limit to the lists, the pass phrase to the cipher.
+void AppliquerParametresFichier(const TParametresFichier &parametres);
+
+// Writes one key of the settings file, keeping the rest of it. Raises
+// EAdminRights with the file's path when the file cannot be written (the
+// language choice and the "Database" request rely on being stored).
+void EcrireFichierParametres(const QString &section, const QString &cle, const QString &valeur);
+
+// ---- The one-shot "Database" request ----------------------------------
+
+enum class TResultatRequeteBase {
+    Aucune,       // no request
+    Videe,        // "*": the database file was deleted
+    Remplacee,    // the named database was copied over the database
+    Identique,    // the request named the database itself: nothing to do
+    FichierAbsent,// the named file does not exist: the request stays for the next start
+    Refusee,      // the named file is not a database of ours: request dropped
+    Echec,        // the copy or the deletion failed, or the request could not be removed
+};
+
+struct TRequeteBaseTraitee
+{
+    TResultatRequeteBase resultat = TResultatRequeteBase::Aucune;
+    QString cheminDemande;  // the file named by the request
+    QString instantane;     // where the replaced database was kept, if anywhere
+};
+
+// Carries out [Général] "Database" of the settings file on the database
+// file cheminBDD, which must not be open yet:
+//  - "*": the request is removed, then the database file is deleted;
+//  - a path to a database of ours (it opens and has a `configuration`
+//    table): the current database is first kept as "<name> (N).db" beside
+//    it (the next free N from 2), the named one is copied over it with the
+//    online backup, and the request is removed;
+//  - a path to anything else: the request is removed and the database kept;
+//  - a path to a missing file: nothing changes (tried again next start).
+// The request is removed before the database is touched; when it cannot be
+// removed, nothing is done, so that a request never runs at every start.
+TRequeteBaseTraitee TraiterRequeteBaseDonnees(const QString &cheminIni, const QString &cheminBDD);
+
+// "<folder>/<name> (N).db" beside the database, N the first free from 2.
+QString CheminInstantaneLibre(const QString &cheminBDD);
+
+// ---- The configuration keys -------------------------------------------
+
+class TRegistreConfiguration final
+{
+public:
+    // Appended in the order the start reads them.
+    void Ajouter(TClesConfiguration cles);
+    // The list savers that run at every save, written keys or not (the
+    // broadcasts and messages, the pending advertisers and campaigns).
+    void AjouterEnregistrementListes(std::function<void()> enregistrer);
+
+    const TClesConfiguration &Cles() const { return m_cles; }
+
+    // Reads every key. Database errors propagate (the start handles them).
+    void ChargerConfiguration() const;
+
+    // The whole save, in one transaction: every key's writer unless
+    // ChargementEnCours() is set, then always the list savers; at the end
+    // DerniereSauvegardeParametres() becomes now. A database error ends the
+    // save where it happened (the transaction is still closed, keeping what
+    // was written) and gives false; nothing is thrown.
+    bool EnregistrerParametres() const;
+
+    void Vider();
+
+private:
+    TClesConfiguration m_cles;
+    std::vector<std::function<void()>> m_enregistrementsListes;
+};
+
+TRegistreConfiguration &RegistreConfiguration();
+
+// RegistreConfiguration().EnregistrerParametres(): the main window's close,
+// the end of the session, the main clock and the database copies call it.
+bool EnregistrerParametres();
+
+// Set while the main window's creation loads the settings: a save then
+// writes no key, so a half-loaded window never overwrites stored settings.
+bool ChargementEnCours();
+void DefinirChargementEnCours(bool enCours);
+
+// The moment (local Unix seconds) of the last whole save.
+qint64 DerniereSauvegardeParametres();
+void DefinirDerniereSauvegardeParametres(qint64 moment);
+
+// ---- The shell's own keys ---------------------------------------------
+
+// The options page's values and the main window's look kept in the shell.
+struct TReglagesShell
+{
+    bool OptionShift = false;          // "Option SHIFT": quitting needs Shift
+    bool OptionArchivage = false;      // "Option archivage": weekly backup
+    QString OptionArchivageRepertoire; // "Option archivage répertoire"
+    QString NomRadio;                  // "Option nom radio"
+    QString URLRadio;                  // "Option URL radio"
+    QString ResponsableRadio;          // "Option Responsable radio"
+    QString MailRadio;                 // "Option Mail radio"
+    QString TelephoneRadio;            // "Option Téléphone radio"
+    QString BanniereRadio;             // "Option Bannière radio"
+    int FormatIcones = 0;              // "Format icônes": 0 large, 1 small, 2 text only
+    int Couleur = 4227327;             // "Couleur": $4080FF
+};
+
+// The folder given for "Option archivage répertoire": created with its
+// parents when missing; the program folder when it still does not exist;
+// without its final "/".
+QString DossierArchivageUtilisable(const QString &dossier);
+
+// "Format icônes" as read: 1 small, 2 text only, anything else large (0).
+int FormatIconesLu(int valeurStockee);
+
+TClesConfiguration ClesConfigurationShell(TReglagesShell &reglages);
+
+// The main window's place and size ("Left", "Top", "Width", "Height").
+struct TGeometrieFenetre
+{
+    int Left = 0;
+    int Top = 0;
+    int Width = 742;
+    int Height = 765;
+};
+constexpr int kLargeurMinFenetre = 600;
+
+// The window's keys, read in this order: "Width" (600 .. zone width),
+// "Height" (0 .. zone height), then "Left" and "Top", whose defaults centre
+// the window just sized in the zone (never left of or above it) and whose
+// values keep at least 5 pixels of it on the zone. The size is written only
+// while fenetreNormale() says so (a maximised window keeps its last normal
+// size); the place always. zone is read when the keys are read.
+TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &geometrie, const TZoneBureau &zone,
+                                            std::function<bool()> fenetreNormale);
+
+} // namespace ondi

@@ -1,0 +1,203 @@
+#include "shell/shutdown.h"
+
+#include "foundation/workers.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcArret, "ondivelkaster.shutdown", QtInfoMsg)
+
+namespace ondi {
+
+namespace {
+
+void appeler(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+// One step of the take-down: whatever it throws is logged and the next step
+// runs (this is called from a destructor).
+void etape(const char *nom, const std::function<void()> &f)
+{
+    try {
+        appeler(f);
+    } catch (const std::exception &e) {
+        qCWarning(lcArret).noquote() << "shutdown step" << nom << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcArret).noquote() << "shutdown step" << nom << "failed";
+    }
+}
+
+} // namespace
+
+// --- Closing the main window --------------------------------------------------
+
+SuiteFermeture DeciderFermeture(bool reduireSiFin, bool zoneNotificationDisponible)
+{
+    if (!reduireSiFin)
+        return SuiteFermeture::Quitter;
+    // A window hidden with no tray icon could never be brought back.
+    return zoneNotificationDisponible ? SuiteFermeture::Cacher : SuiteFermeture::Reduire;
+}
+
+bool QuitterClick(const TQuitter &etapes)
+{
+    if (etapes.PoserQuestionOperationLongues && !etapes.PoserQuestionOperationLongues())
+        return false;
+    appeler(etapes.DesactiverReduireSiFin);
+    appeler(etapes.CacherIconePlateau);
+    appeler(etapes.FermerFenetre);
+    return true;
+}
+
+namespace {
+std::atomic<bool> g_arretWindows{false};
+} // namespace
+
+bool ArretWindows()
+{
+    return g_arretWindows.load();
+}
+
+void DefinirArretWindows(bool arret)
+{
+    g_arretWindows.store(arret);
+}
+
+void TerminerSession(const TFinSession &etapes)
+{
+    DefinirArretWindows(true);
+    appeler(etapes.EnregistrerParametres);
+    appeler(etapes.DesactiverReduireSiFin);
+    appeler(etapes.TerminerBoucle);
+}
+
+// --- Stopping the workers ---------------------------------------------------
+
+const QStringList &TRegistreTraitements::OrdreArret()
+{
+    static const QStringList ordre = {
+        QStringLiteral("ThreadEnvoiBDD"),
+        QStringLiteral("ThreadRechercheArtistes"),
+        QStringLiteral("ThreadRechercheAnnonceurs"),
+        QStringLiteral("ThreadRapportPubliciteEnvoi"),
+        QStringLiteral("ThreadRapportArtiste"),
+        QStringLiteral("ThreadRapportAnnonceur"),
+        QStringLiteral("ThreadRapportGlobal"),
+        QStringLiteral("ThreadRapportPubliciteGlobal"),
+        QStringLiteral("ThreadMiseAJourHistorique"),
+        QStringLiteral("ThreadsInfosTitre[0]"),
+        QStringLiteral("ThreadsInfosTitre[1]"),
+        QStringLiteral("ThreadsEvenement[1]"),
+        QStringLiteral("ThreadsEvenement[2]"),
+        QStringLiteral("ThreadServeurs"),
+        QStringLiteral("ThreadServeursDiffusion"),
+        QStringLiteral("ThreadsLectureSource[0]"),
+        QStringLiteral("ThreadsLectureSource[1]"),
+        QStringLiteral("ThreadTestSource"),
+        QStringLiteral("ThreadMessages"),
+        QStringLiteral("ThreadMiseAJourInfos"),
+        QStringLiteral("ThreadEnvoiURL"),
+        QStringLiteral("ThreadGenerationLOG"),
+        QStringLiteral("ThreadGenerationStats"),
+        QStringLiteral("ThreadsGraphique[0]"),
+        QStringLiteral("ThreadsGraphique[1]"),
+        QStringLiteral("ThreadsGraphique[2]"),
+        QStringLiteral("ThreadsGraphique[3]"),
+        QStringLiteral("ThreadEnvoiPlaylistURL"),
+        QStringLiteral("ThreadMaintenancePlaylist"),
+        QStringLiteral("ThreadTestEnregistrement"),
+        QStringLiteral("ThreadEnregistrement"),
+        QStringLiteral("ThreadPodcastingFTP"),
+        QStringLiteral("ThreadsAlerte[1]"),
+        QStringLiteral("ThreadsAlerte[2]"),
+        QStringLiteral("ThreadsAlerte[3]"),
+        QStringLiteral("ThreadAnalyzeCD"),
+        QStringLiteral("ThreadCopiePublicites"),
+        QStringLiteral("ThreadCalculPublicites"),
+        QStringLiteral("ThreadCrontab"),
+    };
+    return ordre;
+}
+
+void TRegistreTraitements::Inscrire(const QString &nom, EmplacementTravail &slot)
+{
+    EmplacementTravail *emplacement = &slot;
+    Inscrire(nom, [emplacement] { ArreterThread(*emplacement, true); });
+}
+
+void TRegistreTraitements::Inscrire(const QString &nom, std::function<void()> arreter)
+{
+    for (Entree &entree : m_entrees) {
+        if (entree.nom == nom) {
+            entree.arreter = std::move(arreter);
+            return;
+        }
+    }
+    m_entrees.push_back({nom, std::move(arreter)});
+}
+
+void TRegistreTraitements::Retirer(const QString &nom)
+{
+    std::erase_if(m_entrees, [&nom](const Entree &entree) { return entree.nom == nom; });
+}
+
+QStringList TRegistreTraitements::Inscrits() const
+{
+    QStringList noms;
+    for (const Entree &entree : m_entrees)
+        noms << entree.nom;
+    return noms;
+}
+
+void TRegistreTraitements::ArreterTraitements()
+{
+    etape("timers", ArreterHorloges);
+    etape("playlist columns", LibererColonnesPlaylist);
+
+    // Known names first, in their fixed order; a stable sort keeps the
+    // others in their order of registration, after them.
+    const QStringList &ordre = OrdreArret();
+    std::vector<Entree> entrees = std::move(m_entrees);
+    m_entrees.clear();
+    std::stable_sort(entrees.begin(), entrees.end(), [&ordre](const Entree &a, const Entree &b) {
+        const auto rang = [&ordre](const QString &nom) {
+            const qsizetype i = ordre.indexOf(nom);
+            return i < 0 ? ordre.size() : i;
+        };
+        return rang(a.nom) < rang(b.nom);
+    });
+    for (const Entree &entree : entrees)
+        etape(qPrintable(entree.nom), entree.arreter);
+}
+
+TRegistreTraitements &RegistreTraitements()
+{
+    static TRegistreTraitements registre;
+    return registre;
+}
+
+// --- Taking the run down ----------------------------------------------------
+
+void FormDestroy(const TEtapesDestruction &etapes)
+{
+    etape("list objects", etapes.LibererObjetsListes);
+    etape("interface", etapes.DesactiverInterface);
+    for (const auto &sauvegarde : etapes.SauvegardesDifferees)
+        etape("deferred save", sauvegarde);
+    etape("timers", etapes.ArreterHorloges);
+    etape("lists", etapes.LibererListes);
+    etape("history end marker", etapes.MarquerFinHistorique);
+    etape("audio", etapes.LibererAudio);
+    etape("plug-in", etapes.TerminerPlugin);
+    etape("playlist", etapes.FermerPlaylist);
+    if (etapes.Traitements)
+        etapes.Traitements->ArreterTraitements();
+    etape("database", etapes.FermerBaseDonnees);
+}
+
+} // namespace ondi
