@@ -105,6 +105,9 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
     m_serveur = new ServeurInstance([this](const QString &r) { return TraiterRequete(r); }, this);
     m_serveur->ecouter();
 
+    // The 10-minute save counts from the end of the start.
+    DefinirDerniereSauvegardeParametres(MaintenantUnixLocale());
+
     if (demarrage == TypeDemarrage::FichierTitre)
         ImporterFichierTitre(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0))));
 }
