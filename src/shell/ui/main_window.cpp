@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QMessageBox>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QLoggingCategory>
 
@@ -104,6 +105,8 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
 
     m_serveur = new ServeurInstance([this](const QString &r) { return TraiterRequete(r); }, this);
     m_serveur->ecouter();
+
+    creerIconePlateau();
 
     // The 10-minute save counts from the end of the start.
     DefinirDerniereSauvegardeParametres(MaintenantUnixLocale());
@@ -293,6 +296,10 @@ bool TFicheOndivelkaster::QuitterClick()
         return m_horlogePrincipale.Operations.PoserQuestionOperationLongues();
     };
     quitter.DesactiverReduireSiFin = [this] { m_reduireSiFin = false; };
+    quitter.CacherIconePlateau = [this] {
+        if (m_plateau)
+            m_plateau->hide();
+    };
     quitter.FermerFenetre = [this] { close(); };
     return ondi::QuitterClick(quitter);
 }
@@ -300,7 +307,28 @@ bool TFicheOndivelkaster::QuitterClick()
 void TFicheOndivelkaster::FermerDefinitivement()
 {
     m_reduireSiFin = false;
+    if (m_plateau)
+        m_plateau->hide();
     close();
+}
+
+void TFicheOndivelkaster::creerIconePlateau()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_plateau = new QSystemTrayIcon(QIcon(QStringLiteral(":/images/logo.png")), this);
+    m_plateau->setObjectName(QStringLiteral("Picone"));
+    m_plateau->setToolTip(windowTitle());
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("&Ouvrir"), this, [this] { MontrerApplication(); });
+    menu->addSeparator();
+    menu->addAction(Texte(116), this, [this] { QuitterClick(); });
+    m_plateau->setContextMenu(menu);
+    connect(m_plateau, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason raison) {
+        if (raison == QSystemTrayIcon::Trigger)
+            MontrerApplication();
+    });
+    m_plateau->show();
 }
 
 void TFicheOndivelkaster::TerminerSessionBureau()
@@ -333,7 +361,7 @@ void TFicheOndivelkaster::closeEvent(QCloseEvent *evenement)
 {
     // Closing hides the window where the notification area can bring it
     // back; without one it is only minimised; quitting really quits.
-    const SuiteFermeture suite = DeciderFermeture(m_reduireSiFin, QSystemTrayIcon::isSystemTrayAvailable());
+    const SuiteFermeture suite = DeciderFermeture(m_reduireSiFin, m_plateau && m_plateau->isVisible());
     if (suite != SuiteFermeture::Reduire)
         hide();
     EnregistrerParametres();

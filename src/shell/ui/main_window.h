@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLineEdit;
+class QSystemTrayIcon;
 class QTimer;
 
 class QTabWidget;
@@ -75,12 +76,14 @@ private:
     void construireClasseurs();
     void ouvrirBaseDonnees();
     void chargerDonnees();
+    void creerIconePlateau();
     void HorlogeTimer();
 
     TListesParametres m_listes;
     TReglagesShell m_reglagesShell;
     THorlogePrincipale m_horlogePrincipale;
     bool m_reduireSiFin = true;
+    QSystemTrayIcon *m_plateau = nullptr;
     std::unique_ptr<TTitrage> m_titrage;
     QTimer *m_horloge = nullptr;
     QLineEdit *m_titreEnCours = nullptr;
