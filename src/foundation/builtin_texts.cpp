@@ -141,6 +141,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {634, "Ecran publicitaire de %s"},
     {635, "Souhaitez-vous créer les fichiers de playlist dans le répertoire indiqué ?"},
     {638, "Souhaitez-vous créer le fichier de playlist indiqué ?"},
+    {647, "Envoi du titrage :"},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

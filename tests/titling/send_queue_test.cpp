@@ -1,0 +1,681 @@
+// The send queue stepped second by second on a given clock, the post the
+// companion script receives (fields, "onair.xml" inside "onair.zip"), the
+// send journal, and the companion script itself under the test kit's PHP
+// server.
+#include "foundation/dates.h"
+#include "foundation/http.h"
+#include "foundation/xml.h"
+#include "support/environment.h"
+#include "support/fake_http_peer.h"
+#include "titling/send_queue.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+using namespace ondi;
+using namespace ondi::test;
+
+namespace {
+
+// Monday 14 December 2026, local time (Paris, UTC+1).
+qint64 lundi(int heure, int minute, int seconde = 0)
+{
+    return UnixLocale(QDateTime(QDate(2026, 12, 14), QTime(heure, minute, seconde)));
+}
+
+TEnvoiURL enregistrement(qint64 date, const QString &titre)
+{
+    TEnvoiURL e;
+    e.Date = date;
+    e.TitreAffiche = titre;
+    e.TitreBrut = QStringLiteral("brut ") + titre;
+    e.DebutTitre = date;
+    return e;
+}
+
+QStringList titres(const QList<TEnvoiURL> &envois)
+{
+    QStringList t;
+    for (const TEnvoiURL &e : envois)
+        t.append(e.TitreAffiche);
+    return t;
+}
+
+struct Partie
+{
+    QByteArray enTetes;
+    QByteArray contenu;
+};
+
+// The parts of a multipart/form-data body, by name, in order.
+QList<QPair<QByteArray, Partie>> parties(const RequeteRecue &requete)
+{
+    QList<QPair<QByteArray, Partie>> resultat;
+    const QByteArray type = requete.enTete("content-type");
+    const qsizetype b = type.indexOf("boundary=");
+    if (b < 0)
+        return resultat;
+    QByteArray frontiere = type.mid(b + 9);
+    if (frontiere.startsWith('"'))
+        frontiere = frontiere.mid(1, frontiere.indexOf('"', 1) - 1);
+    const QByteArray separateur = "--" + frontiere;
+    const QByteArray &corps = requete.corps;
+    qsizetype pos = corps.indexOf(separateur);
+    while (pos >= 0) {
+        pos += separateur.size();
+        if (corps.mid(pos, 2) == "--")
+            break;
+        pos += 2; // CRLF
+        const qsizetype finEnTetes = corps.indexOf("\r\n\r\n", pos);
+        const qsizetype suivant = corps.indexOf("\r\n" + separateur, finEnTetes);
+        if (finEnTetes < 0 || suivant < 0)
+            break;
+        Partie p;
+        p.enTetes = corps.mid(pos, finEnTetes - pos);
+        p.contenu = corps.mid(finEnTetes + 4, suivant - finEnTetes - 4);
+        const QRegularExpression nom(QStringLiteral("name=\"([^\"]*)\""));
+        const auto m = nom.match(QString::fromUtf8(p.enTetes));
+        resultat.append({m.captured(1).toUtf8(), p});
+        pos = suivant + 2;
+    }
+    return resultat;
+}
+
+// The only entry of a one-entry archive, inflated.
+QByteArray contenuUniqueZip(const QByteArray &zip, QString &nom)
+{
+    const auto u16 = [&](int p) { return int(quint8(zip[p])) | int(quint8(zip[p + 1])) << 8; };
+    const auto u32 = [&](int p) { return quint32(u16(p)) | quint32(u16(p + 2)) << 16; };
+    if (zip.size() < 30 || !zip.startsWith("PK\x03\x04"))
+        return {};
+    const int methode = u16(8);
+    const quint32 compresse = u32(18);
+    const quint32 taille = u32(22);
+    const int longueurNom = u16(26);
+    const int longueurExtra = u16(28);
+    nom = QString::fromUtf8(zip.mid(30, longueurNom));
+    const QByteArray donnees = zip.mid(30 + longueurNom + longueurExtra, qsizetype(compresse));
+    if (methode == 0)
+        return donnees;
+    QByteArray sortie(qsizetype(taille), '\0');
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(donnees.constData()));
+    z.avail_in = uInt(donnees.size());
+    z.next_out = reinterpret_cast<Bytef *>(sortie.data());
+    z.avail_out = uInt(sortie.size());
+    const int rc = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? sortie : QByteArray();
+}
+
+class LocaleFrancaise
+{
+public:
+    LocaleFrancaise() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+    ~LocaleFrancaise() { QLocale::setDefault(m_ancienne); }
+
+private:
+    QLocale m_ancienne;
+};
+
+// Serves the main thread's synchronous calls until the condition holds.
+bool attendreServi(const std::function<bool()> &condition, int delaiMs = 15000)
+{
+    return Attendre(
+        [&] {
+            DrainerAppelsSynchrones();
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        delaiMs);
+}
+
+} // namespace
+
+// --- The queue without the post ---------------------------------------------------
+
+TEST(FileEnvoi, PurgeParAgeEtParIndex)
+{
+    const qint64 t = lundi(10, 0);
+    struct Cas
+    {
+        int index;
+        QStringList restants;
+    } cas[] = {
+        {-1, {"120 s", "119 s", "0 s"}}, // 121 s leaves, 120 s stays
+        {1, {"119 s", "0 s"}},           // index 1 ("120 s") and the expired one
+        {3, {"120 s", "119 s"}},
+        {9, {"120 s", "119 s", "0 s"}},  // no such index
+    };
+    for (const Cas &c : cas) {
+        QList<TEnvoiURL> envois{enregistrement(t - 121, "121 s"), enregistrement(t - 120, "120 s"),
+                                enregistrement(t - 119, "119 s"), enregistrement(t, "0 s")};
+        PurgerEnvoisURL(envois, c.index, t);
+        EXPECT_EQ(titres(envois), c.restants) << "index " << c.index;
+    }
+}
+
+TEST(FileEnvoi, LePlusRecentDuEmporteLesPlusAnciens)
+{
+    const qint64 t = lundi(10, 0);
+    struct Cas
+    {
+        int decalage;
+        bool possible;
+        QString pris;      // empty: none
+        QStringList restants;
+    } cas[] = {
+        {20, true, "25 s", {"10 s", "0 s"}},
+        {20, false, "", {"10 s", "0 s"}},     // due records dropped all the same
+        {0, true, "0 s", {}},
+        {10, true, "10 s", {"0 s"}},
+        {30, true, "", {"25 s", "10 s", "0 s"}},
+        {60, true, "", {"25 s", "10 s", "0 s"}}, // the 130 s one expired unsent
+    };
+    for (const Cas &c : cas) {
+        QList<TEnvoiURL> envois{enregistrement(t - 130, "130 s"), enregistrement(t - 25, "25 s"),
+                                enregistrement(t - 10, "10 s"), enregistrement(t, "0 s")};
+        const auto pris = ExtraireEnvoiDu(envois, c.decalage, t, c.possible);
+        EXPECT_EQ(pris ? pris->TitreAffiche : QString(), c.pris) << "decalage " << c.decalage;
+        EXPECT_EQ(titres(envois), c.restants) << "decalage " << c.decalage;
+    }
+}
+
+TEST(FileEnvoi, CodeDeSixCaracteres)
+{
+    const QRegularExpression forme(QStringLiteral("^[A-F0-9]{6}$"));
+    QSet<QString> vus;
+    for (int i = 0; i < 50; ++i) {
+        const QString code = CodeEnvoi();
+        EXPECT_TRUE(forme.match(code).hasMatch()) << code.toStdString();
+        vus.insert(code);
+    }
+    EXPECT_GT(vus.size(), 1);
+}
+
+TEST(FileEnvoi, URLValide)
+{
+    EXPECT_TRUE(URLEnvoiValide(QStringLiteral("  http://radio.example/phpenvoi.php ")));
+    EXPECT_TRUE(URLEnvoiValide(QStringLiteral("https://radio.example/a.php")));
+    EXPECT_FALSE(URLEnvoiValide(QStringLiteral("ftp://radio.example/a.php")));
+    EXPECT_FALSE(URLEnvoiValide(QString()));
+}
+
+// --- The journal ------------------------------------------------------------------------
+
+TEST(JournalEnvoi, Lignes)
+{
+    LocaleFrancaise fr;
+    const QDateTime moment(QDate(2026, 12, 14), QTime(10, 0, 25));
+    struct Cas
+    {
+        QString affiche;
+        QString emission;
+        bool succes;
+        QString ligne;
+    } cas[] = {
+        {"A - B", "", true, "14/12/2026 - 10:00:25 - 0A1B2C - Envoi du titrage : OK (A - B)"},
+        {"A - B", "Matinale", true, "14/12/2026 - 10:00:25 - 0A1B2C - Envoi du titrage : OK (A - B * Matinale)"},
+        {"", "Matinale", false, "14/12/2026 - 10:00:25 - 0A1B2C - Envoi du titrage : Erreur (Matinale)"},
+        {"A - B", "", false, "14/12/2026 - 10:00:25 - 0A1B2C - Envoi du titrage : Erreur (A - B)"},
+    };
+    for (const Cas &c : cas) {
+        TEnvoiURL e;
+        e.TitreAffiche = c.affiche;
+        e.TitreEmission = c.emission;
+        EXPECT_EQ(LigneJournalEnvoi(moment, QStringLiteral("0A1B2C"), e, c.succes), c.ligne);
+    }
+}
+
+// --- The post on the fake peer ---------------------------------------------------------
+
+namespace {
+
+TParametresEnvoiURL parametresComplets(const QString &url)
+{
+    TParametresEnvoiURL p;
+    p.URL = url;
+    p.Code = QStringLiteral("ABC123");
+    p.NomRadio = QStringLiteral("Radio Café");
+    p.Version = QStringLiteral("5.1.0.12");
+    p.Envoi.Date = lundi(10, 0);
+    p.Envoi.TitreAffiche = QStringLiteral("Nina Simone - Feeling Good & <live>");
+    p.Envoi.TitreBrut = QStringLiteral("Nina Simone - Feeling Good");
+    p.Envoi.DebutTitre = lundi(9, 58, 30);
+    p.Envoi.IdEmission = 7;
+    p.Envoi.TitreEmission = QStringLiteral("Matinale");
+    p.Envoi.DebutEmission = lundi(10, 0);
+    p.Envoi.FinEmission = lundi(10, 59, 59);
+    p.Prochaine.Nom = QStringLiteral("Journal \"midi\"");
+    p.Prochaine.Debut = 1797242400;
+    p.Prochaine.Duree = 15;
+    p.Horloge = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 25)); };
+    p.RechercheChanson = [](const QString &artiste, const QString &titre) -> std::optional<TChansonAntenne> {
+        if (artiste != QStringLiteral("Nina Simone") || titre != QStringLiteral("Feeling Good"))
+            return std::nullopt;
+        TChansonAntenne c;
+        c.Id = 42;
+        c.Titre = titre;
+        c.ArtisteId = 5;
+        c.Alias = artiste;
+        c.Nom = QStringLiteral("Simone");
+        c.Prenom = QStringLiteral("Nina");
+        c.Duree = 173;
+        c.Auteur = QStringLiteral("Anthony Newley");
+        c.Marque = QStringLiteral("Philips");
+        c.Isrc = QStringLiteral("USPR36500123");
+        c.Rondelle = 1;
+        c.Piste = 3;
+        c.Genre = QStringLiteral("CHT");
+        c.LibelleGenre = QStringLiteral("Chanson");
+        c.Support = QStringLiteral("F");
+        return c;
+    };
+    return p;
+}
+
+} // namespace
+
+TEST(EnvoiURL, ChampsDuFormulaire)
+{
+    LocaleFrancaise fr;
+    PairHttpFactice pair;
+    pair.Ajouter(ReponseScriptee::Statut(200, "OK"));
+    TParametresEnvoiURL p = parametresComplets(pair.url("/phpenvoi.php"));
+    QByteArray archive;
+    bool succes = false;
+    const QString ligne = TThreadEnvoiURL::Envoyer(p, &archive, &succes);
+    EXPECT_TRUE(succes);
+    EXPECT_EQ(ligne, QStringLiteral("14/12/2026 - 10:00:25 - ABC123 - Envoi du titrage : "
+                                    "OK (Nina Simone - Feeling Good & <live> * Matinale)"));
+    ASSERT_EQ(pair.nombreRequetes(), 1);
+    const RequeteRecue r = pair.requetes().at(0);
+    EXPECT_EQ(r.methode, "POST");
+    EXPECT_EQ(r.chemin, "/phpenvoi.php");
+    EXPECT_EQ(r.enTete("user-agent"), QByteArray(kUserAgent));
+    const auto champs = parties(r);
+    struct Attendu
+    {
+        QByteArray nom;
+        QByteArray valeur;
+    } attendus[] = {
+        {"code", "ABC123"},
+        {"titre", "Nina Simone - Feeling Good & <live>"},
+        {"emission_titre", "Journal \"midi\""},
+        {"emission_debut", "1797242400"},
+        {"emission_duree", "15"},
+    };
+    ASSERT_EQ(champs.size(), qsizetype(std::size(attendus)) + 1);
+    for (size_t i = 0; i < std::size(attendus); ++i) {
+        EXPECT_EQ(champs.at(qsizetype(i)).first, attendus[i].nom);
+        EXPECT_EQ(champs.at(qsizetype(i)).second.contenu, attendus[i].valeur) << attendus[i].nom.constData();
+        const QByteArray enTetes = champs.at(qsizetype(i)).second.enTetes.toLower();
+        EXPECT_TRUE(enTetes.contains("charset=utf-8")) << enTetes.constData();
+        EXPECT_TRUE(enTetes.contains("content-transfer-encoding: 8bit")) << enTetes.constData();
+    }
+    const auto &data = champs.last();
+    EXPECT_EQ(data.first, "data");
+    EXPECT_TRUE(data.second.enTetes.contains("filename=\"onair.zip\"")) << data.second.enTetes.constData();
+    EXPECT_TRUE(data.second.enTetes.contains("Content-Type: application/zip")) << data.second.enTetes.constData();
+    EXPECT_EQ(data.second.contenu, archive);
+
+    QString nom;
+    const QByteArray xml = contenuUniqueZip(data.second.contenu, nom);
+    EXPECT_EQ(nom, QStringLiteral("onair.xml"));
+    const QByteArray attendu = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                               "<Ondivelkaster version=\"5.1.0.12\">\r\n"
+                               "  <timestamp>1797238800</timestamp>\r\n"
+                               "  <radio_name>Radio Caf\xC3\xA9</radio_name>\r\n"
+                               "  <onair>\r\n"
+                               "    <displayed_title>Nina Simone - Feeling Good &#38;amp; &#38;lt;live&#38;gt;</displayed_title>\r\n"
+                               "    <broadcast>\r\n"
+                               "      <id>7</id>\r\n"
+                               "      <title>Matinale</title>\r\n"
+                               "      <start>1797238800</start>\r\n"
+                               "      <duration>3600</duration>\r\n"
+                               "    </broadcast>\r\n"
+                               "    <song>\r\n"
+                               "      <id>42</id>\r\n"
+                               "      <title>Feeling Good</title>\r\n"
+                               "      <start>1797238710</start>\r\n"
+                               "      <artist>\r\n"
+                               "        <id>5</id>\r\n"
+                               "        <alias>Nina Simone</alias>\r\n"
+                               "        <name>Simone</name>\r\n"
+                               "        <first_name>Nina</first_name>\r\n"
+                               "      </artist>\r\n"
+                               "      <average_duration>173</average_duration>\r\n"
+                               "      <author>Anthony Newley</author>\r\n"
+                               "      <mark_label>Philips</mark_label>\r\n"
+                               "      <isrc_code>USPR36500123</isrc_code>\r\n"
+                               "      <disk_number>1</disk_number>\r\n"
+                               "      <track>3</track>\r\n"
+                               "      <genre typ=\"CHT\">Chanson</genre>\r\n"
+                               "      <support typ=\"F\"></support>\r\n"
+                               "    </song>\r\n"
+                               "  </onair>\r\n"
+                               "  <next_broadcast>\r\n"
+                               "    <title>Journal &#38;quot;midi&#38;quot;</title>\r\n"
+                               "    <start>1797242400</start>\r\n"
+                               "    <duration>900</duration>\r\n"
+                               "  </next_broadcast>\r\n"
+                               "</Ondivelkaster>\r\n";
+    EXPECT_EQ(xml, attendu) << xml.constData();
+}
+
+TEST(EnvoiURL, SansEmissionNiChansonNiProchaine)
+{
+    LocaleFrancaise fr;
+    PairHttpFactice pair;
+    pair.Ajouter(ReponseScriptee::Statut(200, "OK"));
+    TParametresEnvoiURL p = parametresComplets(pair.url("/e.php"));
+    p.Envoi.IdEmission = 0;
+    p.Envoi.TitreEmission.clear();
+    p.Envoi.TitreBrut = QStringLiteral("Inconnu - Absent");
+    p.Prochaine = TProchainEvenementEntier();
+    p.MotDePasse = QStringLiteral("s3cret");
+    bool succes = false;
+    TThreadEnvoiURL::Envoyer(p, nullptr, &succes);
+    EXPECT_TRUE(succes);
+    ASSERT_EQ(pair.nombreRequetes(), 1);
+    const auto champs = parties(pair.requetes().at(0));
+    ASSERT_EQ(champs.size(), 7);
+    EXPECT_EQ(champs.at(2).second.contenu, "");
+    EXPECT_EQ(champs.at(3).second.contenu, "-1");
+    EXPECT_EQ(champs.at(4).second.contenu, "0");
+    EXPECT_EQ(champs.at(5).first, "motdepasse");
+    EXPECT_EQ(champs.at(5).second.contenu, "s3cret");
+    QString nom;
+    const QByteArray xml = contenuUniqueZip(champs.at(6).second.contenu, nom);
+    EXPECT_EQ(xml, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                              "<Ondivelkaster version=\"5.1.0.12\">\r\n"
+                              "  <timestamp>1797238800</timestamp>\r\n"
+                              "  <radio_name>Radio Caf\xC3\xA9</radio_name>\r\n"
+                              "  <onair>\r\n"
+                              "    <displayed_title>Nina Simone - Feeling Good &#38;amp; &#38;lt;live&#38;gt;</displayed_title>\r\n"
+                              "  </onair>\r\n"
+                              "</Ondivelkaster>\r\n"))
+        << xml.constData();
+}
+
+TEST(EnvoiURL, RechercheEnEchecLaisseLaChanson)
+{
+    TParametresEnvoiURL p = parametresComplets(QString());
+    p.RechercheChanson = [](const QString &, const QString &) -> std::optional<TChansonAntenne> {
+        throw std::runtime_error("base fermée");
+    };
+    EXPECT_FALSE(ChansonDuTitre(p.Envoi.TitreBrut, {}, p.RechercheChanson).has_value());
+    EXPECT_FALSE(ChansonDuTitre(p.Envoi.TitreBrut, {}, {}).has_value());
+    // The filters run before the split.
+    TTitre filtre;
+    filtre.Avant = QStringLiteral("Feeling Good");
+    filtre.Apres = QStringLiteral("Nina Simone - Feeling Good");
+    const auto c = ChansonDuTitre(QStringLiteral("Feeling Good"), {filtre}, parametresComplets({}).RechercheChanson);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->Id, 42);
+}
+
+TEST(EnvoiURL, EchecDuPostAuJournal)
+{
+    LocaleFrancaise fr;
+    struct Cas
+    {
+        const char *nom;
+        ReponseScriptee reponse;
+        bool succes;
+    } cas[] = {
+        {"200", ReponseScriptee::Statut(200, "whatever"), true},
+        {"redirect not followed", ReponseScriptee::Redirection("/ailleurs"), true},
+        {"500", ReponseScriptee::Statut(500, "boom"), false},
+        {"closed", ReponseScriptee::FermerSansReponse(), false},
+    };
+    for (const Cas &c : cas) {
+        PairHttpFactice pair;
+        pair.Ajouter(c.reponse);
+        bool succes = !c.succes;
+        const QString ligne = TThreadEnvoiURL::Envoyer(parametresComplets(pair.url("/e.php")), nullptr, &succes);
+        EXPECT_EQ(succes, c.succes) << c.nom;
+        EXPECT_EQ(ligne.contains(QStringLiteral(" - ABC123 - Envoi du titrage : Erreur (")), !c.succes) << c.nom;
+        EXPECT_EQ(pair.nombreRequetes(), 1) << c.nom;
+    }
+}
+
+// --- The queue timeline with the worker ------------------------------------------------
+
+namespace {
+
+class File : public ::testing::Test
+{
+protected:
+    TLectureSources sources;
+    TEmissions emissions;
+    TListesParametres listes;
+    TCycleTitrage cycle{sources, emissions, listes};
+    TFileEnvoi file{cycle};
+    PairHttpFactice pair;
+    QStringList journal;
+    int poussees = 0;
+    qint64 t = lundi(10, 0);
+
+    void SetUp() override
+    {
+        file.URLEnvoi = QStringLiteral("  ") + pair.url("/phpenvoi.php") + QStringLiteral(" ");
+        file.NomRadio = QStringLiteral(" Radio ");
+        file.Version = QStringLiteral("1.2.3.4");
+        file.AjouterLigneJournal = [this](const QString &l) { journal.append(l); };
+        file.ForcerPoussee = [this] { ++poussees; };
+    }
+
+    void ajouter(const QString &titre) { cycle.EnvoisURL.append(enregistrement(t, titre)); }
+
+    // Ticks from the current time for n seconds; returns the seconds (from
+    // the first) at which a send was started.
+    QList<int> pas(int n)
+    {
+        QList<int> departs;
+        for (int i = 0; i < n; ++i) {
+            if (file.Executer(t))
+                departs.append(i);
+            ++t;
+        }
+        return departs;
+    }
+
+    bool attendreFin() { return attendreServi([this] { return !file.Occupe() && !journal.isEmpty(); }); }
+};
+
+} // namespace
+
+TEST_F(File, DeuxChangementsACinqSecondes)
+{
+    pair.Ajouter(ReponseScriptee::Statut(200, "OK"));
+    pair.Ajouter(ReponseScriptee::Statut(200, "OK"));
+    ajouter(QStringLiteral("premier"));
+    EXPECT_TRUE(pas(5).isEmpty());
+    ajouter(QStringLiteral("second")); // queued at +5
+    // Each goes once it is 20 s old: the first at +20...
+    EXPECT_EQ(pas(16), QList<int>{15});
+    EXPECT_EQ(titres(cycle.EnvoisURL), QStringList{"second"});
+    EXPECT_EQ(cycle.DernierTitreBrutEnvoye, QStringLiteral("brut premier"));
+    ASSERT_TRUE(attendreFin());
+    // ... the second at +25.
+    EXPECT_EQ(pas(10), QList<int>{4});
+    EXPECT_TRUE(cycle.EnvoisURL.isEmpty());
+    EXPECT_EQ(cycle.DernierTitreBrutEnvoye, QStringLiteral("brut second"));
+    EXPECT_EQ(poussees, 2);
+    ASSERT_TRUE(attendreServi([this] { return journal.size() == 2 && !file.Occupe(); }));
+    ASSERT_EQ(pair.nombreRequetes(), 2);
+    EXPECT_EQ(parties(pair.requetes().at(0)).at(1).second.contenu, "premier");
+    EXPECT_EQ(parties(pair.requetes().at(1)).at(1).second.contenu, "second");
+    EXPECT_TRUE(journal.at(1).endsWith(QStringLiteral(" - Envoi du titrage : OK (second)"))) << journal.at(1).toStdString();
+    EXPECT_TRUE(file.ThreadEnvoiURL->Succes());
+}
+
+TEST_F(File, LeRecordLePlusRecentDuRemplaceLesAutres)
+{
+    pair.Ajouter(ReponseScriptee::Statut(200, "OK"));
+    ajouter(QStringLiteral("premier"));
+    t += 5;
+    ajouter(QStringLiteral("second"));
+    // The first tick comes when both are due: only the newest is posted,
+    // 20 s after it was queued, and the first leaves the queue with it.
+    t += 20;
+    EXPECT_EQ(pas(1), QList<int>{0});
+    EXPECT_TRUE(cycle.EnvoisURL.isEmpty());
+    EXPECT_EQ(cycle.DernierTitreBrutEnvoye, QStringLiteral("brut second"));
+    ASSERT_TRUE(attendreFin());
+    ASSERT_EQ(pair.nombreRequetes(), 1);
+    EXPECT_EQ(parties(pair.requetes().at(0)).at(1).second.contenu, "second");
+}
+
+TEST_F(File, DecalageNulEnvoiAuPremierPas)
+{
+    pair.Ajouter(ReponseScriptee::Statut(200, "OK"));
+    file.Decalage = 0;
+    ajouter(QStringLiteral("tout de suite"));
+    EXPECT_EQ(pas(1), QList<int>{0});
+    ASSERT_TRUE(attendreFin());
+    EXPECT_EQ(pair.nombreRequetes(), 1);
+}
+
+TEST_F(File, UnEnvoiALaFois)
+{
+    pair.Ajouter(ReponseScriptee::Statut(200, "OK").Delai(1500));
+    pair.Ajouter(ReponseScriptee::Statut(200, "OK"));
+    file.Decalage = 0;
+    ajouter(QStringLiteral("un"));
+    EXPECT_EQ(pas(1), QList<int>{0});
+    ASSERT_TRUE(file.Occupe());
+    cycle.DernierTitreBrutEnvoye = QStringLiteral("marque");
+    ajouter(QStringLiteral("deux"));
+    // Busy: the due record is dropped unsent and the raw title stays behind.
+    EXPECT_TRUE(pas(1).isEmpty());
+    EXPECT_TRUE(cycle.EnvoisURL.isEmpty());
+    EXPECT_EQ(cycle.DernierTitreBrutEnvoye, QStringLiteral("marque"));
+    EXPECT_EQ(poussees, 1);
+    ASSERT_TRUE(attendreFin());
+    EXPECT_EQ(pair.nombreRequetes(), 1);
+    // Free again: the next due record goes.
+    ajouter(QStringLiteral("trois"));
+    EXPECT_EQ(pas(1), QList<int>{0});
+    ASSERT_TRUE(attendreServi([this] { return journal.size() == 2; }));
+    EXPECT_EQ(pair.nombreRequetes(), 2);
+}
+
+TEST_F(File, SansURLValideLesEnregistrementsDusPartent)
+{
+    for (const QString &url : {QString(), QStringLiteral("ftp://x/y"), QStringLiteral("pas une adresse")}) {
+        file.URLEnvoi = url;
+        cycle.DernierTitreBrutEnvoye = QStringLiteral("avant");
+        ajouter(QStringLiteral("a"));
+        EXPECT_TRUE(pas(21).isEmpty());
+        EXPECT_TRUE(cycle.EnvoisURL.isEmpty());
+        EXPECT_EQ(cycle.DernierTitreBrutEnvoye, QStringLiteral("avant"));
+    }
+    EXPECT_EQ(pair.nombreRequetes(), 0);
+    EXPECT_EQ(poussees, 0);
+    EXPECT_FALSE(file.ThreadEnvoiURL);
+}
+
+// --- The companion script under the kit's PHP server ------------------------------------
+
+namespace {
+
+class ScriptPHP : public ::testing::Test
+{
+protected:
+    QString url;
+    QString dossier;
+
+    void SetUp() override
+    {
+        const QString base = VariableKit("TEST_PHP_URL");
+        const QString racine = VariableKit("TEST_PHP_ROOT");
+        if (base.isEmpty() || racine.isEmpty())
+            GTEST_SKIP() << "TEST_PHP_URL is not set: run under scripts/test to start the PHP server";
+        const QString sous = QStringLiteral("envoi-") + QUuid::createUuid().toString(QUuid::Id128);
+        dossier = racine + u'/' + sous;
+        ASSERT_TRUE(QDir().mkpath(dossier));
+        url = base + u'/' + sous + QStringLiteral("/phpenvoi.php");
+    }
+
+    void TearDown() override
+    {
+        if (!dossier.isEmpty())
+            QDir(dossier).removeRecursively();
+    }
+
+    void installer(const QString &motDePasse)
+    {
+        QFile source(QStringLiteral(":/scripts/PHPEnvoi"));
+        if (!source.exists())
+            source.setFileName(DossierSources() + QStringLiteral("/resources/scripts/phpenvoi.php"));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray texte = source.readAll();
+        const QByteArray reglage = "$ondi_motdepasse = '';";
+        ASSERT_TRUE(texte.contains(reglage));
+        texte.replace(reglage, "$ondi_motdepasse = '" + motDePasse.toUtf8() + "';");
+        QFile cible(dossier + QStringLiteral("/phpenvoi.php"));
+        ASSERT_TRUE(cible.open(QIODevice::WriteOnly));
+        cible.write(texte);
+    }
+
+    QByteArray lire(const QString &nom)
+    {
+        QFile f(dossier + u'/' + nom);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptPHP, EnvoiAccepteEtFichiersEcrits)
+{
+    installer(QString());
+    TParametresEnvoiURL p = parametresComplets(url);
+    QByteArray archive;
+    bool succes = false;
+    TThreadEnvoiURL::Envoyer(p, &archive, &succes);
+    EXPECT_TRUE(succes);
+    EXPECT_EQ(lire("title.txt"), p.Envoi.TitreAffiche.toUtf8());
+    EXPECT_EQ(lire("emission.txt"), QByteArray("1797242400\n15\nJournal \"midi\""));
+    QString nom;
+    EXPECT_EQ(lire("onair.xml"), contenuUniqueZip(archive, nom));
+
+    // Asked without a post, it prints what it keeps, escaped.
+    TIDHttp http;
+    const QByteArray titre = http.Get(url + QStringLiteral("?mode=titre"));
+    EXPECT_EQ(titre, QByteArray("Nina Simone - Feeling Good &amp; &lt;live&gt;"));
+    const QByteArray emission = http.Get(url + QStringLiteral("?mode=emission"));
+    EXPECT_TRUE(emission.startsWith("Journal &quot;midi&quot; (")) << emission.constData();
+}
+
+TEST_F(ScriptPHP, MotDePasseExige)
+{
+    installer(QStringLiteral("s3cret"));
+    TParametresEnvoiURL p = parametresComplets(url);
+    bool succes = true;
+    const QString ligne = TThreadEnvoiURL::Envoyer(p, nullptr, &succes);
+    EXPECT_FALSE(succes);
+    EXPECT_TRUE(ligne.contains(QStringLiteral("Erreur"))) << ligne.toStdString();
+    EXPECT_EQ(lire("title.txt"), QByteArray("<absent>"));
+
+    p.MotDePasse = QStringLiteral("faux");
+    TThreadEnvoiURL::Envoyer(p, nullptr, &succes);
+    EXPECT_FALSE(succes);
+    EXPECT_EQ(lire("title.txt"), QByteArray("<absent>"));
+
+    p.MotDePasse = QStringLiteral("s3cret");
+    TThreadEnvoiURL::Envoyer(p, nullptr, &succes);
+    EXPECT_TRUE(succes);
+    EXPECT_EQ(lire("title.txt"), p.Envoi.TitreAffiche.toUtf8());
+}
