@@ -5,8 +5,11 @@ namespace ondi {
 TTitrage::TTitrage(TListesParametres &listes, QObject *parent)
     : QObject(parent)
     , Cycle(Sources, Emissions, listes)
+    , Envoi(Cycle)
+    , Poussee(listes.ServeursDiffusion)
     , m_listes(listes)
 {
+    Envoi.ProchaineEmission = [this] { return Emissions.ProchaineEmissionEntier(); };
     // A deleted title source is forgotten by the broadcasts that used it.
     ServicesListes().SourceTitrageSupprimee = [this](qint64 id) {
         for (TEvenementPodcastable &emission : Emissions.Emissions) {
@@ -32,8 +35,17 @@ void TTitrage::Charger()
     Emissions.ChargerEvenements();
 }
 
+void TTitrage::HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant)
+{
+    Envoi.Filtres = m_listes.ModificationsTitrage.elements;
+    Envoi.Executer(maintenant);
+    Poussee.TopHorloge(Cycle.TitreEnCours);
+}
+
 void TTitrage::Arreter()
 {
+    Poussee.Arreter();
+    ArreterThread(Envoi.ThreadEnvoiURL, true);
     Sources.ArreterTout();
     for (auto &slot : Emissions.ThreadsEvenement)
         ArreterThread(slot, true);

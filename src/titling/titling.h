@@ -6,7 +6,9 @@
 #include "foundation/lists.h"
 #include "titling/broadcasts.h"
 #include "titling/sources.h"
+#include "titling/send_queue.h"
 #include "titling/title_cycle.h"
+#include "titling/title_push.h"
 
 #include <QObject>
 
@@ -26,6 +28,13 @@ public:
     TLectureSources Sources;
     TEmissions Emissions;
     TCycleTitrage Cycle;
+    // The title leaves the machine: to the station's web site, and to the
+    // broadcast servers.
+    TFileEnvoi Envoi;
+    TPousseeServeursDiffusion Poussee;
+
+    // The one-second send step: the queue, then the push every few ticks.
+    void HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant);
 
     // Loads the broadcasts and messages (their week maps follow).
     void Charger();

@@ -94,6 +94,19 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
     };
     h.DossierArchivage = [this] { return DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire); };
 
+    // The send step: the queue to the web site and the push to the servers.
+    m_titrage->Envoi.NomRadio = m_reglagesShell.NomRadio;
+    m_titrage->Envoi.MotDePasse = ParametresFichier().MotDePasseMessages;
+    m_titrage->Poussee.DelaiEnvoiServeurs = ParametresFichier().DelaiEnvoiServeurs;
+    auto *envoi = new QTimer(this);
+    envoi->setObjectName(QStringLiteral("HorlogeEnvoiServeursDiffusion"));
+    envoi->setInterval(1000);
+    connect(envoi, &QTimer::timeout, this, [this] {
+        m_titrage->Envoi.NomRadio = m_reglagesShell.NomRadio;
+        m_titrage->HorlogeEnvoiServeursDiffusionTimer(MaintenantUnixLocale());
+    });
+    envoi->start();
+
     m_horloge = new QTimer(this);
     m_horloge->setObjectName(QStringLiteral("Horloge"));
     m_horloge->setInterval(1000);
@@ -135,6 +148,8 @@ void TFicheOndivelkaster::chargerDonnees()
     registre.Inscrire(QStringLiteral("ThreadTestSource"), m_titrage->Sources.ThreadTestSource);
     registre.Inscrire(QStringLiteral("ThreadsEvenement[1]"), m_titrage->Emissions.ThreadsEvenement[0]);
     registre.Inscrire(QStringLiteral("ThreadsEvenement[2]"), m_titrage->Emissions.ThreadsEvenement[1]);
+    registre.Inscrire(QStringLiteral("ThreadEnvoiURL"), m_titrage->Envoi.ThreadEnvoiURL);
+    registre.Inscrire(QStringLiteral("ThreadServeursDiffusion"), m_titrage->Poussee.ThreadServeursDiffusion);
 
     // The settings of the configuration table, each subsystem's own keys.
     auto &configuration = RegistreConfiguration();
