@@ -81,6 +81,7 @@ kit_service_icecast() {
     <pidfile>$pidfile</pidfile><alias source="/" destination="/status.xsl"/></paths>
   <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog><loglevel>3</loglevel></logging>
   <security><chroot>0</chroot>$changeowner</security>
+  <mount type="normal"><mount-name>/utf8</mount-name><charset>UTF-8</charset></mount>
 </icecast>
 XML
   chmod 600 "$dir/icecast.xml"
@@ -100,29 +101,37 @@ XML
   kit_track "$(cat "$pidfile")"
   kit_wait_port "$port"
 
-  ffmpeg -nostdin -hide_banner -loglevel warning -re \
-    -f lavfi -i "sine=frequency=440:sample_rate=44100" -ac 2 \
-    -c:a libmp3lame -b:a 64k -content_type audio/mpeg -ice_name "Ondivelkaster test" \
-    -f mp3 "icecast://source:$source@127.0.0.1:$port/live" >"$dir/ffmpeg.log" 2>&1 </dev/null &
-  kit_track $!
-
-  # The mount counts once icecast lists it (it can lag the connection).
-  for i in $(seq 1 100); do
-    if curl -sf -u "admin:$admin" "http://127.0.0.1:$port/admin/listmounts" 2>/dev/null \
-        | grep -q 'mount="/live"'; then
-      live=1
-      break
-    fi
-    sleep 0.1
+  # Two live mounts: /live takes its titles in Latin-1, /utf8 in UTF-8.
+  local montage
+  for montage in live utf8; do
+    ffmpeg -nostdin -hide_banner -loglevel warning -re \
+      -f lavfi -i "sine=frequency=440:sample_rate=44100" -ac 2 \
+      -c:a libmp3lame -b:a 64k -content_type audio/mpeg -ice_name "Ondivelkaster test" \
+      -f mp3 "icecast://source:$source@127.0.0.1:$port/$montage" >"$dir/ffmpeg-$montage.log" 2>&1 </dev/null &
+    kit_track $!
   done
-  if [ "$live" = 0 ]; then
-    echo "test kit: the icecast mount /live did not go live:" >&2
-    cat "$dir/ffmpeg.log" >&2
-    return 1
-  fi
+
+  # The mounts count once icecast lists them (it can lag the connection).
+  for montage in live utf8; do
+    live=0
+    for i in $(seq 1 100); do
+      if curl -sf -u "admin:$admin" "http://127.0.0.1:$port/admin/listmounts" 2>/dev/null \
+          | grep -q "mount=\"/$montage\""; then
+        live=1
+        break
+      fi
+      sleep 0.1
+    done
+    if [ "$live" = 0 ]; then
+      echo "test kit: the icecast mount /$montage did not go live:" >&2
+      cat "$dir/ffmpeg-$montage.log" >&2
+      return 1
+    fi
+  done
 
   export TEST_ICECAST_URL="http://127.0.0.1:$port"
   export TEST_ICECAST_MOUNT=/live
+  export TEST_ICECAST_MOUNT_UTF8=/utf8
   export TEST_ICECAST_ADMIN_USER=admin
   export TEST_ICECAST_ADMIN_PASSWORD=$admin
   export TEST_ICECAST_SOURCE_PASSWORD=$source

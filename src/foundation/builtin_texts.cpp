@@ -28,6 +28,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {20, "Novembre"},
     {21, "Décembre"},
     {24, "Le contenu du titre en cours est en permanence stocké dans le fichier % du répertoire d'installation"},
+    {25, "Le titre en cours, s'il est modifié, est rafraîchi toutes les % secondes sur les serveurs de titrage."},
     {38, "Horaire de % en mémoire"},
     {39, "Horaire de % non validé"},
     {40, "Horaire non validé : chevauchement avec"},

@@ -29,10 +29,13 @@ TEST(SourceIcecast, TitleOfALiveMountIsReadFromItsStatusPage)
     requete.addQueryItem("charset", "UTF-8");
     requete.addQueryItem("song", QString::fromLatin1(QUrl::toPercentEncoding(titre)));
     miseAJour.setQuery(requete);
-    {
+    // Other tests set titles on the same mount: the title is set again
+    // before each read until this one is seen.
+    const auto poser = [&] {
         TIDHttp http;
-        ASSERT_NO_THROW(http.Get(miseAJour.toString(QUrl::FullyEncoded)));
-    }
+        http.Get(miseAJour.toString(QUrl::FullyEncoded));
+    };
+    ASSERT_NO_THROW(poser());
 
     TTitreSource source;
     source.Id = 1;
@@ -49,8 +52,13 @@ TEST(SourceIcecast, TitleOfALiveMountIsReadFromItsStatusPage)
     // The server's statistics may lag a little: read again until it shows.
     const bool lu = test::Attendre(
         [&] {
-            if (!lecture.ThreadsLectureSource[1].Occupe())
+            if (!lecture.ThreadsLectureSource[1].Occupe()) {
+                try {
+                    poser();
+                } catch (const ErreurHttp &) {
+                }
                 lecture.ChoisirSources({source}, -1, TLectureSources::Maintenant() + 3600);
+            }
             QCoreApplication::processEvents();
             return lecture.SourcesALire.Sources[1].Titre == titre;
         },

@@ -514,8 +514,8 @@ TEST_F(PageSources, DelayExplanationFileChooserAndTitlingPage)
     // first source.
     TTitrage coeur(listes);
     TPageTitrage titrage(coeur);
-    const QStringList legendes = {"Source", "Filtrage", "Mode", "Emissions"};
-    const QStringList noms = {"PageSource", "PageFiltrage", "PageMode", "PageEmissions"};
+    const QStringList legendes = {"Source", "Filtrage", "Mode", "Emissions", "Serveurs", "URL d'envoi"};
+    const QStringList noms = {"PageSource", "PageFiltrage", "PageMode", "PageEmissions", "PageServeurs", "PageEnvoi"};
     ASSERT_EQ(titrage.classeur()->count(), legendes.size());
     for (int i = 0; i < legendes.size(); ++i) {
         EXPECT_EQ(titrage.classeur()->tabText(i), legendes.at(i));

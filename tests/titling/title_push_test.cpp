@@ -532,7 +532,16 @@ TEST(PousseeTitreIcecast, PushedTitleShowsOnTheMountAndAWrongPasswordFails)
     EXPECT_EQ(p.Serveur.DernierTitre, titre);
     EXPECT_TRUE(p.Reponse.contains(QStringLiteral("Metadata update successful"))) << p.Reponse.toStdString();
     QString vu;
-    EXPECT_TRUE(test::Attendre([&] { return (vu = TitreMontageIcecast(adresse, montage)) == titre; }, 10000))
+    // Other tests set titles on the same mount: push again until seen.
+    EXPECT_TRUE(test::Attendre(
+        [&] {
+            if ((vu = TitreMontageIcecast(adresse, montage)) == titre)
+                return true;
+            TServeurPousse encore{s, {}, false};
+            PousserServeur(encore, titre, false, OutilsPousseeParDefaut());
+            return false;
+        },
+        10000))
         << "title on the status page: " << vu.toStdString();
 
     const QString mauvais = QStringLiteral("pas&le-bon%mot");
@@ -543,5 +552,39 @@ TEST(PousseeTitreIcecast, PushedTitleShowsOnTheMountAndAWrongPasswordFails)
     EXPECT_TRUE(refuse.Serveur.DernierTitre.isEmpty());
     EXPECT_TRUE(refuse.Reponse.contains(QStringLiteral("401"))) << refuse.Reponse.toStdString();
     EXPECT_FALSE(refuse.Reponse.contains(mauvais)) << refuse.Reponse.toStdString();
-    EXPECT_EQ(TitreMontageIcecast(adresse, montage), titre) << "a refused push changes nothing";
+    EXPECT_NE(TitreMontageIcecast(adresse, montage), QStringLiteral("Autre titre")) << "a refused push changes nothing";
+}
+
+TEST(PousseeTitreIcecast, AUtf8MountGetsItsTitleInUtf8)
+{
+    const QString adresse = test::VariableKit("TEST_ICECAST_URL");
+    const QString montage = test::VariableKit("TEST_ICECAST_MOUNT_UTF8");
+    if (adresse.isEmpty() || montage.isEmpty())
+        GTEST_SKIP() << "no Icecast server with a UTF-8 mount: run the tests through scripts/test";
+
+    TServeurDiffusion s;
+    s.Id = 2;
+    s.Adresse = adresse;
+    s.TypeServeur = kServeurIcecast;
+    s.Login = test::VariableKit("TEST_ICECAST_ADMIN_USER");
+    s.Passe = test::VariableKit("TEST_ICECAST_ADMIN_PASSWORD");
+    s.Montage = montage;
+    s.Encodage = kEncodageUTF8;
+
+    // Characters Latin-1 cannot hold reach the mount intact.
+    const QString titre = QStringLiteral("L’été à 5 € — n°%1").arg(QCoreApplication::applicationPid());
+    TServeurPousse p{s, {}, false};
+    PousserServeur(p, titre, false, OutilsPousseeParDefaut());
+    EXPECT_EQ(p.Serveur.Etat, kEtatServeurAccepte) << p.Reponse.toStdString();
+    QString vu;
+    EXPECT_TRUE(test::Attendre(
+        [&] {
+            if ((vu = TitreMontageIcecast(adresse, montage)) == titre)
+                return true;
+            TServeurPousse encore{s, {}, false};
+            PousserServeur(encore, titre, false, OutilsPousseeParDefaut());
+            return false;
+        },
+        10000))
+        << "title on the status page: " << vu.toStdString();
 }

@@ -10,7 +10,9 @@
 #include "shell/main_clock.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
+#include "titling/send_settings.h"
 #include "titling/titling_settings.h"
+#include "titling/ui/send_page.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_pages.h"
 #include "shell/ui/script_window.h"
@@ -156,6 +158,7 @@ void TFicheOndivelkaster::chargerDonnees()
     configuration.Vider();
     configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
     configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs));
+    configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
     configuration.AjouterEnregistrementListes([this] {
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
@@ -365,6 +368,18 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
     m_code = code;
     if (m_code)
         m_code->fenetrePrincipale = this;
+    // The pages' "PHP..." buttons show their companion script.
+    if (auto *pageTitrage = findChild<TPageTitrage *>()) {
+        disconnect(pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this, nullptr);
+        if (m_code)
+            connect(pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this,
+                    [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                           const QString &nomPropose, const QString &url, const QString &texte,
+                           const QString &extension) {
+                        if (m_code)
+                            m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                    });
+    }
 }
 
 bool TFicheOndivelkaster::canalOuvert() const

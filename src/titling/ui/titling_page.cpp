@@ -3,6 +3,8 @@
 #include "titling/ui/broadcasts_page.h"
 #include "titling/ui/filters_page.h"
 #include "titling/ui/modes_page.h"
+#include "titling/ui/send_page.h"
+#include "titling/ui/servers_page.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -35,6 +37,24 @@ TPageTitrage::TPageTitrage(TTitrage &titrage, QWidget *parent)
     m_classeur->addTab(m_mode, QStringLiteral("Mode"));
     m_emissions = new TPageEmissions(titrage.Emissions, titrage.Listes());
     m_classeur->addTab(m_emissions, QStringLiteral("Emissions"));
+    m_serveurs = new TPageServeurs(titrage.Listes(), titrage.Poussee);
+    m_classeur->addTab(m_serveurs, m_serveurs->windowTitle());
+    m_serveurs->AfficherPremierServeur();
+    m_envoi = new TPageEnvoi(titrage.Envoi);
+    m_classeur->addTab(m_envoi, m_envoi->windowTitle());
+    titrage.Envoi.AjouterLigneJournal = [this](const QString &ligne) { m_envoi->AjouterLigneJournal(ligne); };
+    // Titles are sent when a broadcast server is on or the send address is valid.
+    TFileEnvoi *file = &titrage.Envoi;
+    m_serveurs->envoiTitreConfigure = [file, &listes = titrage.Listes()] {
+        for (const TServeurDiffusion &serveur : listes.ServeursDiffusion.elements) {
+            if (serveur.Actif)
+                return true;
+        }
+        return URLEnvoiValide(file->URLEnvoi);
+    };
+    connect(m_envoi, &TPageEnvoi::urlEnvoiModifiee, m_serveurs, [this] { m_serveurs->ActualiserMiseAJour(); });
+    m_envoi->Recharger();
+
     // The broadcasts' source combo follows the sources.
     connect(m_sources, &TPageSources::sourcesModifiees, m_emissions, [this] { m_emissions->RemplirSourcesTitrage(); });
 

@@ -17,6 +17,8 @@ namespace ondi {
 class TPageFiltrage;
 class TPageMode;
 class TPageEmissions;
+class TPageServeurs;
+class TPageEnvoi;
 }
 
 namespace ondi {
@@ -39,6 +41,8 @@ public:
     TPageFiltrage *pageFiltrage() const { return m_filtrage; }
     TPageMode *pageMode() const { return m_mode; }
     TPageEmissions *pageEmissions() const { return m_emissions; }
+    TPageServeurs *pageServeurs() const { return m_serveurs; }
+    TPageEnvoi *pageEnvoi() const { return m_envoi; }
 
 private:
     QTabWidget *m_classeur = nullptr;
@@ -46,6 +50,8 @@ private:
     TPageFiltrage *m_filtrage = nullptr;
     TPageMode *m_mode = nullptr;
     TPageEmissions *m_emissions = nullptr;
+    TPageServeurs *m_serveurs = nullptr;
+    TPageEnvoi *m_envoi = nullptr;
 };
 
 } // namespace ondi

@@ -1,0 +1,166 @@
+#include "titling/ui/send_page.h"
+
+#include "foundation/ui/page_widgets.h"
+#include "foundation/urls.h"
+#include "titling/send_queue.h"
+#include "titling/send_settings.h"
+
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QUrl>
+
+namespace ondi {
+namespace {
+
+// Captions that the translated-text table has no number for.
+const QString kLegendePage = QStringLiteral("URL d'envoi");
+const QString kLegendeURL = QStringLiteral("URL d'envoi :");
+const QString kLegendeDecalage = QStringLiteral("Décalage (secondes) :");
+const QString kLegendeJournal = QStringLiteral("Journal :");
+const QString kLegendeTest = QStringLiteral("Tester");
+const QString kLegendePHP = QStringLiteral("PHP...");
+const QString kLegendeVider = QStringLiteral("&Vider");
+// Names for the screen reader only: the buttons' captions say too little.
+const QString kNomTest = QStringLiteral("Tester l'adresse d'envoi");
+const QString kNomPHP = QStringLiteral("Afficher le script d'envoi");
+const QString kNomVider = QStringLiteral("Vider le journal d'envoi");
+
+const QString kRessourceScript = QStringLiteral("PHPEnvoi");
+const QString kNomScript = QStringLiteral("phpenvoi.php");
+
+void ouvrirDansNavigateur(const QUrl &url)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QDesktopServices::openUrl(url);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
+    : QWidget(parent)
+    , ouvertureURL(ouvrirDansNavigateur)
+    , m_file(file)
+{
+    setObjectName(QStringLiteral("PageEnvoi"));
+    setWindowTitle(kLegendePage);
+
+    m_url = new QLineEdit(this);
+    m_url->setObjectName(QStringLiteral("URLEnvoi"));
+    m_test = Bouton(QStringLiteral("URLEnvoiTest"), kLegendeTest, kNomTest);
+    m_php = Bouton(QStringLiteral("EnvoiURLPHP"), kLegendePHP, kNomPHP);
+
+    m_decalage = new QSpinBox(this);
+    m_decalage->setObjectName(QStringLiteral("Decalage"));
+    m_decalage->setRange(kDecalageEnvoiURLMin, kDecalageEnvoiURLMax);
+    m_decalage->setValue(kDecalageEnvoiURLDefaut);
+
+    m_journal = new QPlainTextEdit(this);
+    m_journal->setObjectName(QStringLiteral("EnvoiURLJournal"));
+    m_journal->setReadOnly(true);
+    // Lines are long (date, code, titles): a scroll bar rather than wrapping.
+    m_journal->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_vider = Bouton(QStringLiteral("EnvoiURLJournalVider"), kLegendeVider, kNomVider);
+    m_vider->setEnabled(false);
+
+    auto *grille = new QGridLayout(this);
+    grille->addWidget(Etiquette(kLegendeURL, m_url), 0, 0);
+    grille->addWidget(m_url, 0, 1, 1, 2);
+    grille->addWidget(m_test, 0, 3);
+    grille->addWidget(m_php, 0, 4);
+    grille->addWidget(Etiquette(kLegendeDecalage, m_decalage), 1, 0);
+    grille->addWidget(m_decalage, 1, 1);
+    grille->addWidget(Etiquette(kLegendeJournal, m_journal), 2, 0, 1, 5);
+    grille->addWidget(m_journal, 3, 0, 1, 5);
+    auto *basJournal = new QHBoxLayout;
+    basJournal->addStretch(1);
+    basJournal->addWidget(m_vider);
+    grille->addLayout(basJournal, 4, 0, 1, 5);
+    grille->setColumnStretch(2, 1);
+    grille->setRowStretch(3, 1);
+
+    connect(m_url, &QLineEdit::textChanged, this, &TPageEnvoi::URLEnvoiChange);
+    connect(m_test, &QPushButton::clicked, this, &TPageEnvoi::URLEnvoiTestClick);
+    connect(m_decalage, &QSpinBox::valueChanged, this, &TPageEnvoi::Decalage2Change);
+    connect(m_php, &QPushButton::clicked, this, &TPageEnvoi::EnvoiURLPHPClick);
+    connect(m_journal, &QPlainTextEdit::textChanged, this, &TPageEnvoi::EnvoiURLJournalChange);
+    connect(m_vider, &QPushButton::clicked, this, &TPageEnvoi::EnvoiURLJournalViderClick);
+
+    Recharger();
+}
+
+void TPageEnvoi::Recharger()
+{
+    {
+        const QScopedValueRollback chargement(m_chargement, true);
+        m_url->setText(m_file.URLEnvoi);
+        m_decalage->setValue(m_file.Decalage);
+    }
+    // The queue never runs on a delay the operator cannot see.
+    m_file.Decalage = m_decalage->value();
+    URLEnvoiChange();
+}
+
+void TPageEnvoi::URLEnvoiChange()
+{
+    const QString texte = m_url->text();
+    QPalette palette = m_url->palette();
+    palette.setColor(QPalette::Text, URLEnvoiValide(texte) ? QColor(Qt::blue) : QColor(Qt::red));
+    m_url->setPalette(palette);
+    // An address without its scheme can still be tried: the test adds one.
+    m_test->setEnabled(!texte.trimmed().isEmpty());
+    if (m_chargement)
+        return;
+    m_file.URLEnvoi = texte;
+    emit urlEnvoiModifiee();
+}
+
+void TPageEnvoi::URLEnvoiTestClick()
+{
+    QString adresse = m_url->text().trimmed();
+    if (adresse.isEmpty())
+        return;
+    if (!URLValide(adresse))
+        adresse.prepend(QStringLiteral("http://"));
+    if (ouvertureURL)
+        ouvertureURL(QUrl(adresse));
+}
+
+void TPageEnvoi::Decalage2Change()
+{
+    if (!m_chargement)
+        m_file.Decalage = m_decalage->value();
+}
+
+void TPageEnvoi::EnvoiURLPHPClick()
+{
+    emit afficherScript(kRessourceScript, {}, {}, kNomScript, m_url->text().trimmed(), {}, {});
+}
+
+void TPageEnvoi::AjouterLigneJournal(const QString &ligne)
+{
+    m_journal->appendPlainText(ligne);
+}
+
+void TPageEnvoi::EnvoiURLJournalChange()
+{
+    m_vider->setEnabled(true);
+}
+
+void TPageEnvoi::EnvoiURLJournalViderClick()
+{
+    m_journal->clear();
+    // Clearing is a change too: the button is turned off after it.
+    m_vider->setEnabled(false);
+}
+
+} // namespace ondi

@@ -1,0 +1,71 @@
+// The page "URL d'envoi" of the titling tool: the address of the station's
+// companion script with its test button, the delay of the send queue, the
+// button that shows the script to install, and the send journal. The page
+// edits the queue's settings in place; the queue reads them at its next tick.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QUrl;
+
+namespace ondi {
+
+class TFileEnvoi;
+
+class TPageEnvoi final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPageEnvoi)
+
+public:
+    // file must outlive the page; the widgets show its settings at once.
+    explicit TPageEnvoi(TFileEnvoi &file, QWidget *parent = nullptr);
+
+    // Refills the widgets from the queue's settings (after they are loaded).
+    // A delay out of range is written back as the field holds it. Ends with
+    // URLEnvoiChange, so urlEnvoiModifiee is emitted once.
+    void Recharger();
+
+    // Handlers, wired to their controls; callable as the controls would.
+    void URLEnvoiChange();
+    void URLEnvoiTestClick();
+    void Decalage2Change();
+    void EnvoiURLPHPClick();
+    void EnvoiURLJournalChange();
+    void EnvoiURLJournalViderClick();
+
+    // Opens an address in the web browser; replaced by tests.
+    std::function<void(const QUrl &url)> ouvertureURL;
+
+public slots:
+    // One line at the bottom of the send journal (it has no line limit).
+    void AjouterLigneJournal(const QString &ligne);
+
+signals:
+    // The companion script for the script viewer, in the viewer's argument
+    // order: resource, search, replacement, proposed name, URL, text, extension.
+    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
+                        const QString &nomPropose, const QString &url, const QString &texte,
+                        const QString &extension);
+    // The send URL changed: "Forcer màj" follows whether a send is configured.
+    void urlEnvoiModifiee();
+
+private:
+    TFileEnvoi &m_file;
+    bool m_chargement = false;
+
+    QLineEdit *m_url = nullptr;
+    QPushButton *m_test = nullptr;
+    QSpinBox *m_decalage = nullptr;
+    QPushButton *m_php = nullptr;
+    QPlainTextEdit *m_journal = nullptr;
+    QPushButton *m_vider = nullptr;
+};
+
+} // namespace ondi

@@ -1,0 +1,77 @@
+// The broadcast servers as one of the list editor's kinds: the defaults of a
+// new server, how a stored server fills the panel, and what an empty panel
+// looks like. The page's handlers do the rest (validation, deletion, the
+// field rules of each server type).
+#pragma once
+
+#include "foundation/lists.h"
+#include "foundation/ui/list_editor.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace ondi {
+
+class TPageServeurs;
+class TPousseeServeursDiffusion;
+
+// The widgets of the broadcast servers page, by the names they carry.
+struct TChampsServeur
+{
+    QListWidget *ServeurListe = nullptr;
+    QPushButton *ServeurAjouter = nullptr;
+    QPushButton *ServeurSupprimer = nullptr;
+    QWidget *PanelServeurs = nullptr;
+    QCheckBox *ServeurActif = nullptr;
+    QLabel *ServeurTypeLabel = nullptr;
+    QComboBox *ServeurType = nullptr;
+    QLabel *ServeurIPPortLabel = nullptr;
+    QLineEdit *ServeurIPPort = nullptr;
+    QPushButton *ServeurTester = nullptr;
+    QLabel *ServeurLoginLabel = nullptr;
+    QLineEdit *ServeurLogin = nullptr;
+    QLabel *ServeurPasseLabel = nullptr;
+    QLineEdit *ServeurPasse = nullptr;
+    QLabel *ServeurMontageLabel = nullptr;
+    QLineEdit *ServeurMontage = nullptr;
+    QLabel *ServeurEncodageLabel = nullptr;
+    QComboBox *ServeurEncodage = nullptr;
+    QLabel *ServeurDernierRetourLabel = nullptr;
+    QPlainTextEdit *ServeurDernierRetour = nullptr;
+    QPushButton *ServeurValider = nullptr;
+    QLabel *LabelInfoEnvoi = nullptr;
+    QPushButton *TitreMiseAJour = nullptr;
+};
+
+class TAdaptateurServeurs final : public AdaptateurListe
+{
+public:
+    TAdaptateurServeurs(TListesParametres &listes, TPousseeServeursDiffusion &poussee, const TChampsServeur &champs,
+                        TPageServeurs &page);
+
+    TTypeListe type() const override { return kListeServeursDiffusion; }
+    int nombre() const override;
+    int maximum() const override;
+    QString nomInvite(int index) const override;
+    QString texteListe(int index) const override;
+    void creerElement() override;
+    bool valider() override;
+    void remplir(int index) override;
+    void vider() override;
+    void rendreEditable(bool editable) override;
+    void apresAffichage(int index) override;
+
+private:
+    TListesParametres &m_listes;
+    TPousseeServeursDiffusion &m_poussee;
+    const TChampsServeur &m_champs;
+    TPageServeurs &m_page;
+};
+
+} // namespace ondi

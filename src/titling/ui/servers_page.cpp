@@ -1,0 +1,425 @@
+#include "titling/ui/servers_page.h"
+
+#include "foundation/strings.h"
+#include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
+#include "titling/title_push.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ondi {
+namespace {
+
+QLineEdit *edition(const QString &nom)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(nom);
+    return e;
+}
+
+QComboBox *combo(const QString &nom, const QStringList &elements)
+{
+    auto *c = new QComboBox;
+    c->setObjectName(nom);
+    c->addItems(elements);
+    return c;
+}
+
+void ouvrirDansNavigateur(const QUrl &url)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QDesktopServices::openUrl(url);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool typeAvecMontage(int type)
+{
+    return type == kServeurIcecast || type == kServeurSteamcast || type == kServeurShoutcast2;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TDessinServeurs::TDessinServeurs(const TListe<TServeurDiffusion> &serveurs, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_serveurs(serveurs)
+{
+}
+
+TDessinServeurs::Apparence TDessinServeurs::apparence(int ligne, bool selectionnee) const
+{
+    Apparence a;
+    if (selectionnee)
+        a.fond = QColor(Qt::yellow);
+    a.texte = QColor(Qt::black);
+    if (ligne >= 0 && ligne < m_serveurs.elements.size()) {
+        const TServeurDiffusion &s = m_serveurs.elements.at(ligne);
+        if (s.Actif && s.Etat == kEtatServeurAccepte)
+            a.texte = QColor(Qt::darkGreen);
+        else if (s.Actif && s.Etat == kEtatServeurEchec)
+            a.texte = QColor(Qt::red);
+    }
+    return a;
+}
+
+void TDessinServeurs::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
+
+    painter->save();
+    const QColor fond = a.fond.isValid() ? a.fond : opt.palette.color(QPalette::Base);
+    painter->fillRect(opt.rect, fond);
+    painter->setFont(opt.font);
+    painter->setPen(a.texte);
+    const QRect zone = opt.rect.adjusted(2, 0, -2, 0);
+    painter->drawText(zone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      QFontMetrics(opt.font).elidedText(opt.text, Qt::ElideRight, zone.width()));
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = opt.rect;
+        focus.backgroundColor = fond;
+        const QWidget *vue = opt.widget;
+        if (QStyle *style = vue ? vue->style() : nullptr)
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, vue);
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------
+
+TPageServeurs::TPageServeurs(TListesParametres &listes, TPousseeServeursDiffusion &poussee, QWidget *parent)
+    : QWidget(parent)
+    , confirmation(ConfirmerParBoite)
+    , avertissement(AvertirParBoite)
+    , ouvertureURL(ouvrirDansNavigateur)
+    , m_listes(listes)
+    , m_poussee(poussee)
+    , m_vivant(std::make_shared<bool>(true))
+{
+    setObjectName(QStringLiteral("PageServeurs"));
+    setWindowTitle(QStringLiteral("Serveurs"));
+    envoiTitreConfigure = [this] { return m_poussee.ServeursActifs() > 0; };
+    construire();
+
+    m_adaptateur = std::make_unique<TAdaptateurServeurs>(m_listes, m_poussee, m_champs, *this);
+    m_editeur = std::make_unique<TEditeurListe>(
+        *m_adaptateur, ControlesListe{m_champs.PanelServeurs, m_champs.ServeurListe, m_champs.ServeurValider,
+                                      m_champs.ServeurAjouter, m_champs.ServeurSupprimer});
+    m_editeur->suivreModifications(m_champs.PanelServeurs);
+    m_editeur->remplirListe();
+    m_editeur->AfficherElementListe(false, -1);
+    m_champs.ServeurSupprimer->setEnabled(false);
+
+    // After each push: colours and last reply. A hook set before stays.
+    m_hookPrecedent = m_poussee.ServeursMisAJour;
+    std::weak_ptr<bool> vivant = m_vivant;
+    m_poussee.ServeursMisAJour = [this, vivant, precedent = m_hookPrecedent] {
+        if (precedent)
+            precedent();
+        if (!vivant.expired())
+            ActualiserReponses();
+    };
+    ActualiserInfoEnvoi();
+    ActualiserMiseAJour();
+}
+
+TPageServeurs::~TPageServeurs() = default;
+
+void TPageServeurs::construire()
+{
+    TChampsServeur &c = m_champs;
+
+    c.ServeurListe = new QListWidget;
+    c.ServeurListe->setObjectName(QStringLiteral("ServeurListe"));
+    c.ServeurListe->setAccessibleName(QStringLiteral("Serveurs de diffusion"));
+    c.ServeurListe->setItemDelegate(new TDessinServeurs(m_listes.ServeursDiffusion, c.ServeurListe));
+    c.ServeurListe->installEventFilter(this);
+    c.ServeurAjouter = Bouton(QStringLiteral("ServeurAjouter"), QStringLiteral("Ajouter"));
+    c.ServeurSupprimer = Bouton(QStringLiteral("ServeurSupprimer"), QStringLiteral("Supprimer"));
+    connect(c.ServeurSupprimer, &QPushButton::clicked, this, &TPageServeurs::ServeurSupprimerClick);
+
+    c.PanelServeurs = new QWidget;
+    c.PanelServeurs->setObjectName(QStringLiteral("PanelServeurs"));
+    c.ServeurActif = new QCheckBox(QStringLiteral("Actif"));
+    c.ServeurActif->setObjectName(QStringLiteral("ServeurActif"));
+    c.ServeurActif->setAccessibleName(QStringLiteral("Actif"));
+    connect(c.ServeurActif, &QCheckBox::clicked, this, &TPageServeurs::ServeurActifClick);
+
+    c.ServeurType = combo(QStringLiteral("ServeurType"),
+                          {QStringLiteral("Shoutcast"), QStringLiteral("Icecast"), QStringLiteral("Steamcast"),
+                           QStringLiteral("Radionomy"), QStringLiteral("Shoutcast 2")});
+    c.ServeurTypeLabel = Etiquette(QStringLiteral("Type :"), c.ServeurType);
+    connect(c.ServeurType, &QComboBox::activated, this, &TPageServeurs::ServeurTypeSelect);
+
+    c.ServeurIPPort = edition(QStringLiteral("ServeurIPPort"));
+    c.ServeurIPPort->setPlaceholderText(Texte(51));
+    c.ServeurIPPortLabel = Etiquette(QStringLiteral("IP : Port"), c.ServeurIPPort);
+    c.ServeurTester = Bouton(QStringLiteral("ServeurTester"), QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
+    connect(c.ServeurTester, &QPushButton::clicked, this, &TPageServeurs::ServeurTesterClick);
+
+    c.ServeurLogin = edition(QStringLiteral("ServeurLogin"));
+    c.ServeurLoginLabel = Etiquette(QStringLiteral("Login :"), c.ServeurLogin);
+    c.ServeurPasse = edition(QStringLiteral("ServeurPasse"));
+    c.ServeurPasse->setEchoMode(QLineEdit::Password);
+    c.ServeurPasseLabel = Etiquette(QStringLiteral("Mot de passe :"), c.ServeurPasse);
+    c.ServeurMontage = edition(QStringLiteral("ServeurMontage"));
+    c.ServeurMontageLabel = Etiquette(Texte(52), c.ServeurMontage);
+    c.ServeurEncodage = combo(QStringLiteral("ServeurEncodage"), {QStringLiteral("Latin1"), QStringLiteral("UTF-8")});
+    c.ServeurEncodageLabel = Etiquette(QStringLiteral("Encodage :"), c.ServeurEncodage);
+    c.ServeurDernierRetour = new QPlainTextEdit;
+    c.ServeurDernierRetour->setObjectName(QStringLiteral("ServeurDernierRetour"));
+    c.ServeurDernierRetour->setReadOnly(true);
+    c.ServeurDernierRetourLabel = Etiquette(QStringLiteral("Dernière réponse :"), c.ServeurDernierRetour);
+
+    for (QLineEdit *e : {c.ServeurIPPort, c.ServeurLogin, c.ServeurPasse, c.ServeurMontage})
+        connect(e, &QLineEdit::textEdited, this, &TPageServeurs::ServeurActifClick);
+    connect(c.ServeurIPPort, &QLineEdit::textChanged, this, &TPageServeurs::actualiserTest);
+    connect(c.ServeurEncodage, &QComboBox::activated, this, &TPageServeurs::ServeurActifClick);
+
+    c.ServeurValider = Bouton(QStringLiteral("ServeurValider"), Texte(69));
+
+    auto *formulaire = new QGridLayout(c.PanelServeurs);
+    formulaire->addWidget(c.ServeurActif, 0, 1);
+    formulaire->addWidget(c.ServeurTypeLabel, 1, 0);
+    formulaire->addWidget(c.ServeurType, 1, 1);
+    formulaire->addWidget(c.ServeurIPPortLabel, 2, 0);
+    formulaire->addWidget(c.ServeurIPPort, 2, 1);
+    formulaire->addWidget(c.ServeurTester, 2, 2);
+    formulaire->addWidget(c.ServeurLoginLabel, 3, 0);
+    formulaire->addWidget(c.ServeurLogin, 3, 1);
+    formulaire->addWidget(c.ServeurPasseLabel, 4, 0);
+    formulaire->addWidget(c.ServeurPasse, 4, 1);
+    formulaire->addWidget(c.ServeurMontageLabel, 5, 0);
+    formulaire->addWidget(c.ServeurMontage, 5, 1);
+    formulaire->addWidget(c.ServeurEncodageLabel, 6, 0);
+    formulaire->addWidget(c.ServeurEncodage, 6, 1);
+    formulaire->addWidget(c.ServeurDernierRetourLabel, 7, 0, Qt::AlignTop);
+    formulaire->addWidget(c.ServeurDernierRetour, 7, 1, 1, 2);
+    formulaire->addWidget(c.ServeurValider, 8, 2, Qt::AlignRight);
+    formulaire->setColumnStretch(1, 1);
+    formulaire->setRowStretch(7, 1);
+
+    c.LabelInfoEnvoi = LabelInformation(QStringLiteral("LabelInfoEnvoi"));
+    c.LabelInfoEnvoi->setWordWrap(true);
+    c.TitreMiseAJour = Bouton(QStringLiteral("TitreMiseAJour"), QStringLiteral("Forcer màj"));
+    c.TitreMiseAJour->setToolTip(
+        QStringLiteral("Envoie le titre en cours sur tous les serveurs actifs sans attendre le prochain changement de titre"));
+    connect(c.TitreMiseAJour, &QPushButton::clicked, this, &TPageServeurs::TitreMiseAJourClick);
+
+    auto *gauche = new QVBoxLayout;
+    gauche->addWidget(c.ServeurListe, 1);
+    auto *boutons = new QHBoxLayout;
+    boutons->addWidget(c.ServeurAjouter);
+    boutons->addWidget(c.ServeurSupprimer);
+    gauche->addLayout(boutons);
+
+    auto *haut = new QHBoxLayout;
+    haut->addLayout(gauche, 1);
+    haut->addWidget(c.PanelServeurs, 2);
+
+    auto *bas = new QHBoxLayout;
+    bas->addWidget(c.LabelInfoEnvoi, 1);
+    bas->addWidget(c.TitreMiseAJour);
+
+    auto *disposition = new QVBoxLayout(this);
+    disposition->addLayout(haut, 1);
+    disposition->addLayout(bas);
+}
+
+void TPageServeurs::AfficherPremierServeur()
+{
+    m_editeur->remplirListe();
+    m_editeur->AfficherElementListe(false, -1);
+    m_champs.ServeurSupprimer->setEnabled(false);
+    m_champs.ServeurAjouter->setEnabled(m_listes.ServeursDiffusion.elements.size() < kMaxServeursDiffusion);
+    if (!m_listes.ServeursDiffusion.elements.isEmpty()) {
+        m_editeur->AfficherElementListe(true, 0);
+        m_champs.ServeurSupprimer->setEnabled(true);
+    }
+    ActualiserMiseAJour();
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void TPageServeurs::ServeurListeClick()
+{
+    m_editeur->listeCliquee();
+}
+
+void TPageServeurs::ServeurAjouterClick()
+{
+    if (m_champs.ServeurAjouter->isEnabled())
+        m_editeur->ajouter();
+}
+
+void TPageServeurs::ServeurSupprimerClick()
+{
+    TChampsServeur &c = m_champs;
+    auto &serveurs = m_listes.ServeursDiffusion.elements;
+    const int ligne = c.ServeurListe->currentRow();
+    if (!c.ServeurSupprimer->isEnabled() || ligne < 0 || ligne >= serveurs.size())
+        return;
+    if (!confirmation(window(), QLatin1Char('\n') + TexteEnLignes(Texte(87))))
+        return;
+
+    c.ServeurSupprimer->setEnabled(false);
+    m_poussee.OublierReponse(serveurs.at(ligne).Id);
+    serveurs.removeAt(ligne);
+    EnregistrerListe(kListeServeursDiffusion, m_listes);
+
+    m_editeur->elementSupprime(ligne);
+    c.ServeurSupprimer->setEnabled(!serveurs.isEmpty());
+    c.ServeurAjouter->setEnabled(serveurs.size() < kMaxServeursDiffusion);
+    ActualiserMiseAJour();
+    if (c.ServeurListe->isVisible() && c.ServeurListe->isEnabled())
+        c.ServeurListe->setFocus();
+}
+
+bool TPageServeurs::ServeurValiderClick()
+{
+    return m_editeur->valider();
+}
+
+bool TPageServeurs::enregistrerServeur()
+{
+    TChampsServeur &c = m_champs;
+    auto &serveurs = m_listes.ServeursDiffusion.elements;
+    const int index = m_editeur->tag();
+    if (!c.ServeurValider->isEnabled() || index < 0 || index >= serveurs.size())
+        return false;
+    // Nothing typed since the server was shown or saved: nothing to store.
+    if (!m_editeur->modifie())
+        return true;
+
+    const QString adresse = c.ServeurIPPort->text().trimmed();
+    if (adresse.isEmpty()) {
+        avertissement(window(), TexteEnLignes(Texte(79)));
+        return false;
+    }
+
+    TServeurDiffusion &serveur = serveurs[index];
+    serveur.Adresse = adresse;
+    serveur.Login = c.ServeurLogin->text();
+    serveur.Passe = c.ServeurPasse->text();
+    serveur.Montage = c.ServeurMontage->text().trimmed();
+    serveur.Encodage = std::max(0, c.ServeurEncodage->currentIndex());
+    serveur.Actif = c.ServeurActif->isChecked();
+    serveur.TypeServeur = std::max(0, c.ServeurType->currentIndex());
+    serveur.Etat = kEtatServeurNonEssaye;
+
+    const bool enregistre = EnregistrerListe(kListeServeursDiffusion, m_listes);
+    if (QListWidgetItem *ligne = c.ServeurListe->item(index))
+        ligne->setText(c.ServeurIPPort->text());
+    c.ServeurListe->viewport()->update();
+    ActualiserMiseAJour();
+    return enregistre;
+}
+
+void TPageServeurs::appliquerType(int type)
+{
+    TChampsServeur &c = m_champs;
+    const bool champs = typeAvecMontage(type);
+    for (QWidget *controle : {static_cast<QWidget *>(c.ServeurMontageLabel), static_cast<QWidget *>(c.ServeurMontage),
+                              static_cast<QWidget *>(c.ServeurLoginLabel), static_cast<QWidget *>(c.ServeurLogin)})
+        controle->setEnabled(champs);
+    c.ServeurMontageLabel->setText(type == kServeurShoutcast2 ? Texte(316) : Texte(52));
+}
+
+void TPageServeurs::ServeurTypeSelect(int type)
+{
+    TChampsServeur &c = m_champs;
+    appliquerType(type);
+    if (type == kServeurShoutcast2) {
+        // The stream identifier is a whole number.
+        bool nombre = false;
+        const int sid = c.ServeurMontage->text().trimmed().toInt(&nombre);
+        c.ServeurMontage->setText(QString::number(nombre ? sid : 0));
+    }
+    ServeurActifClick();
+}
+
+void TPageServeurs::ServeurActifClick()
+{
+    m_editeur->marquerModification();
+    actualiserTest();
+}
+
+void TPageServeurs::actualiserTest()
+{
+    m_champs.ServeurTester->setEnabled(!m_champs.ServeurIPPort->text().trimmed().isEmpty());
+}
+
+void TPageServeurs::ServeurTesterClick()
+{
+    QString adresse = m_champs.ServeurIPPort->text().trimmed();
+    if (adresse.isEmpty())
+        return;
+    if (!adresse.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
+        !adresse.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+        adresse.prepend(QStringLiteral("http://"));
+    ouvertureURL(QUrl(adresse));
+}
+
+void TPageServeurs::TitreMiseAJourClick()
+{
+    if (!m_champs.TitreMiseAJour->isEnabled())
+        return;
+    m_poussee.ForcerMiseAJour();
+    emit miseAJourForcee();
+}
+
+void TPageServeurs::ActualiserMiseAJour()
+{
+    m_champs.TitreMiseAJour->setEnabled(envoiTitreConfigure && envoiTitreConfigure());
+}
+
+void TPageServeurs::ActualiserInfoEnvoi()
+{
+    m_champs.LabelInfoEnvoi->setText(
+        TexteEnLignes(RemplacerTout(QStringLiteral("%"), QString::number(m_poussee.DelaiEnvoiServeurs), Texte(25))));
+}
+
+void TPageServeurs::ActualiserReponses()
+{
+    m_champs.ServeurListe->viewport()->update();
+    const int index = m_editeur->tag();
+    const auto &serveurs = m_listes.ServeursDiffusion.elements;
+    if (index < 0 || index >= serveurs.size())
+        return;
+    const QSignalBlocker bloque(m_champs.ServeurDernierRetour);
+    m_champs.ServeurDernierRetour->setPlainText(m_poussee.Reponse(serveurs.at(index).Id));
+}
+
+bool TPageServeurs::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == m_champs.ServeurListe && evenement->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Delete) {
+        ServeurSupprimerClick();
+        return true;
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+} // namespace ondi
