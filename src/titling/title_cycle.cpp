@@ -79,12 +79,25 @@ void TCycleTitrage::ExecuterCycleTitrage(qint64 maintenant)
         return;
     }
 
+    mettreEnFile(titre, a, maintenant);
+
+    // A file that cannot be written is skipped: the next change rewrites it.
+    EcrireFichierTitreEnCours(FichierTitreEnCours, titre);
+    TitreEnCours = titre;
+    if (AfficherTitre)
+        AfficherTitre(titre);
+}
+
+void TCycleTitrage::mettreEnFile(const QString &titre, int a, qint64 maintenant)
+{
+    const QList<TEvenementPodcastable> &emissions = m_emissions.Emissions;
+    const TSourcesALire &etat = m_sources.SourcesALire;
     TEnvoiURL envoi;
     envoi.Date = maintenant;
     envoi.TitreAffiche = titre;
     envoi.DebutTitre = etat.DebutTitre;
     envoi.TitreBrut = etat.TitreBrut;
-    if (a >= 0) {
+    if (a >= 0 && a < emissions.size()) {
         envoi.IdEmission = emissions.at(a).Id;
         envoi.DebutEmission = DebutEmissionEnCours(emissions, a, maintenant);
         envoi.FinEmission = FinEmissionEnCours(emissions, a, maintenant);
@@ -93,12 +106,11 @@ void TCycleTitrage::ExecuterCycleTitrage(qint64 maintenant)
     EnvoisURL.append(envoi);
     if (EnvoiAjoute)
         EnvoiAjoute();
+}
 
-    // A file that cannot be written is skipped: the next change rewrites it.
-    EcrireFichierTitreEnCours(FichierTitreEnCours, titre);
-    TitreEnCours = titre;
-    if (AfficherTitre)
-        AfficherTitre(titre);
+void TCycleTitrage::AjouterEnvoiForce(qint64 maintenant)
+{
+    mettreEnFile(TitreEnCours, IndexEmissionEnCours(m_emissions.Emissions, maintenant), maintenant);
 }
 
 QString TCycleTitrage::titrePourLAntenne(int a, qint64 maintenant)

@@ -83,12 +83,17 @@ public:
 
     void ExecuterCycleTitrage(qint64 maintenant);
 
+    // "Forcer màj": the title for the air queued again as the cycle would
+    // queue it, so the web site gets it without waiting for a change.
+    void AjouterEnvoiForce(qint64 maintenant);
+
     const QString &TitreBrut() const { return m_sources.SourcesALire.TitreBrut; }
 
 private:
     QString filtrer(const QString &texte) const;
     QString titrePourLAntenne(int emission, qint64 maintenant);
     bool aMettreEnFile(const QString &titre) const;
+    void mettreEnFile(const QString &titre, int emission, qint64 maintenant);
 
     TLectureSources &m_sources;
     TEmissions &m_emissions;

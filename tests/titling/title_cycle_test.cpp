@@ -205,3 +205,20 @@ TEST_F(Cycle, BroadcastStartMarksTheHistoryAndFollowsTheCounters)
     pas(1);
     EXPECT_EQ(changements, QList<int>({0, -1}));
 }
+
+TEST_F(Cycle, ForcedUpdateQueuesTheTitleForTheAirAgain)
+{
+    matinale();
+    t = lundi(10, 5);
+    lu = "Chanson";
+    pas(1);
+    const qsizetype avant = cycle.EnvoisURL.size();
+    cycle.AjouterEnvoiForce(t);
+    ASSERT_EQ(cycle.EnvoisURL.size(), avant + 1);
+    const TEnvoiURL &force = cycle.EnvoisURL.last();
+    EXPECT_EQ(force.TitreAffiche, cycle.TitreEnCours);
+    EXPECT_EQ(force.TitreBrut, QString("Chanson"));
+    EXPECT_EQ(force.IdEmission, 7);
+    EXPECT_EQ(force.DebutEmission, lundi(10, 0));
+    EXPECT_EQ(force.TitreEmission, QString("Matinale"));
+}

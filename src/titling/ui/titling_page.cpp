@@ -1,5 +1,7 @@
 #include "titling/ui/titling_page.h"
 
+#include "foundation/dates.h"
+
 #include "titling/ui/broadcasts_page.h"
 #include "titling/ui/filters_page.h"
 #include "titling/ui/modes_page.h"
@@ -53,6 +55,9 @@ TPageTitrage::TPageTitrage(TTitrage &titrage, QWidget *parent)
         return URLEnvoiValide(file->URLEnvoi);
     };
     connect(m_envoi, &TPageEnvoi::urlEnvoiModifiee, m_serveurs, [this] { m_serveurs->ActualiserMiseAJour(); });
+    // "Forcer màj" also sends the title for the air to the web site again.
+    connect(m_serveurs, &TPageServeurs::miseAJourForcee, this,
+            [&titrage] { titrage.Cycle.AjouterEnvoiForce(MaintenantUnixLocale()); });
     m_envoi->Recharger();
 
     // The broadcasts' source combo follows the sources.
