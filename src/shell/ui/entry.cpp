@@ -8,6 +8,7 @@
 #include "foundation/platform/processes.h"
 #include "foundation/restart.h"
 #include "foundation/ui/rebuild_window.h"
+#include "history/history_recording.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/isrc_window.h"
 #include "shell/data_folder.h"
@@ -126,6 +127,8 @@ int Principal(int argc, char **argv)
     if (!EstAdministrateur())
         return 0;
     InitialiserSQLite();
+    // The migration of old databases cleans the history with the history's own routine.
+    EnregistrerTraitementsHistorique();
 
     ApplicationOndivelkaster app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kNomProduit));

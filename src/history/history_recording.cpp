@@ -1,0 +1,308 @@
+#include "history/history_recording.h"
+
+#include "foundation/database.h"
+
+#include <QList>
+#include <QPair>
+
+#include <cstdlib>
+#include <utility>
+
+namespace ondi {
+
+namespace {
+
+TotalAuditeursFn &totalAuditeursFn()
+{
+    static TotalAuditeursFn fn;
+    return fn;
+}
+
+// Trims characters below code 33 at both ends.
+QString rogner(const QString &texte)
+{
+    qsizetype debut = 0;
+    qsizetype fin = texte.size();
+    while (debut < fin && texte.at(debut).unicode() < 33)
+        ++debut;
+    while (fin > debut && texte.at(fin - 1).unicode() < 33)
+        --fin;
+    return texte.mid(debut, fin - debut);
+}
+
+QString couperAvant(const QString &texte, QChar c)
+{
+    const qsizetype position = texte.indexOf(c);
+    if (position < 0)
+        return texte;
+    return rogner(texte.left(position));
+}
+
+// The first n characters (code points; a surrogate pair counts once).
+QString premiersCaracteres(const QString &texte, int n)
+{
+    qsizetype i = 0;
+    int compte = 0;
+    while (i < texte.size() && compte < n) {
+        if (texte.at(i).isHighSurrogate() && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())
+            i += 2;
+        else
+            ++i;
+        ++compte;
+    }
+    return texte.left(i);
+}
+
+sqlite3 *connexion()
+{
+    TConnexionBDD *c = ConnexionBDD();
+    if (!c || !c->handle)
+        throw ErreurBase(QStringLiteral("no open database"));
+    return c->handle;
+}
+
+// The most recent history row, optionally among the rows with a known
+// title: latest date, then highest id. False when there is none.
+bool derniereLigne(bool titreConnu, qint64 &titreId, qint64 &date)
+{
+    Requete requete(titreConnu
+                        ? QStringLiteral("SELECT `titre_id`, `date` FROM `diffusion_historique` "
+                                         "WHERE `titre_id` NOT IN (-1, 0) ORDER BY `date` DESC, `id` DESC LIMIT 1")
+                        : QStringLiteral("SELECT `titre_id`, `date` FROM `diffusion_historique` "
+                                         "ORDER BY `date` DESC, `id` DESC LIMIT 1"));
+    if (!requete.suivante())
+        return false;
+    titreId = requete.entier(0);
+    date = requete.entier(1);
+    return true;
+}
+
+void insererLigne(qint64 date, qint64 titreId, int auditeurs)
+{
+    Executer(QStringLiteral("INSERT INTO `diffusion_historique` (`date`, `titre_id`, `auditeurs`) VALUES (?, ?, ?)"),
+             {QVariant(date), QVariant(titreId), QVariant(auditeurs)});
+}
+
+// Finds the artist and the title, inserting what is missing, inside one
+// transaction.
+void trouverOuCreer(const QString &artiste, const QString &titre, TInfoMiseAJourHistorique &Info)
+{
+    Transaction transaction;
+    for (int essai = 0; essai < 2; ++essai) {
+        Requete requete(QStringLiteral("SELECT `id`, `nom`, `prenom` FROM `diffusion_playlist_artistes` "
+                                       "WHERE `artiste` = ? LIMIT 1"));
+        requete.lier(1, artiste);
+        if (requete.suivante()) {
+            Info.Titre.ArtisteId = requete.entier(0);
+            Info.Titre.Artiste = artiste;
+            Info.Titre.Nom = requete.texte(1);
+            Info.Titre.Prenom = requete.texte(2);
+            break;
+        }
+        if (essai == 1)
+            throw ErreurBase(QStringLiteral("artist not found after insert"));
+        Executer(QStringLiteral("INSERT INTO `diffusion_playlist_artistes` (`artiste`) VALUES (?)"), {artiste});
+    }
+    for (int essai = 0; essai < 2; ++essai) {
+        Requete requete(QStringLiteral("SELECT `id` FROM `diffusion_playlist_titres` "
+                                       "WHERE `titre` = ? AND `artiste_id` = ? LIMIT 1"));
+        requete.lier(1, titre);
+        requete.lier(2, Info.Titre.ArtisteId);
+        if (requete.suivante()) {
+            Info.Titre.Id = requete.entier(0);
+            Info.Titre.Titre = titre;
+            break;
+        }
+        if (essai == 1)
+            throw ErreurBase(QStringLiteral("title not found after insert"));
+        Executer(QStringLiteral("INSERT INTO `diffusion_playlist_titres` (`titre`, `artiste_id`) VALUES (?, ?)"),
+                 {titre, QVariant(Info.Titre.ArtisteId)});
+        Info.TitreCree = true;
+    }
+}
+
+} // namespace
+
+QString MarqueurHistorique()
+{
+    return QString(QChar(u'\0'));
+}
+
+bool EstMarqueurHistorique(const QString &titre)
+{
+    return titre.size() == 1 && titre.at(0).unicode() == 0;
+}
+
+QString NettoyerTexteHistorique(const QString &texte)
+{
+    return couperAvant(couperAvant(texte, QChar(u'\r')), QChar(u'\n'));
+}
+
+void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date,
+                             TInfoMiseAJourHistorique &Info, bool Inconnu)
+{
+    Info.TitreCree = false;
+    Info.DiffusionAjoutee = false;
+    Info.Titre.Date = Date;
+    try {
+        const QString artiste = NettoyerTexteHistorique(Titre.Artiste);
+        const QString titre = premiersCaracteres(NettoyerTexteHistorique(Titre.Titre), 255);
+
+        qint64 titreId = 0;
+        qint64 date = 0;
+        if (Inconnu) {
+            Transaction transaction;
+            const bool existe = derniereLigne(false, titreId, date);
+            if (!existe || (titreId != -1 && titreId != 0))
+                insererLigne(Date, -1, Auditeurs);
+            return;
+        }
+
+        trouverOuCreer(artiste, titre, Info);
+
+        if (derniereLigne(true, titreId, date) && titreId == Info.Titre.Id && std::llabs(Date - date) <= 600)
+            return;
+        insererLigne(Date, Info.Titre.Id, Auditeurs);
+        Info.DiffusionAjoutee = true;
+    } catch (const std::exception &) {
+        // Quietly: what was set in Info stands.
+    }
+}
+
+std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 maintenant,
+                                                  qint64 &DerniereMiseAJour)
+{
+    QString texte = Titre;
+    if (EstMarqueurHistorique(Titre)) {
+        if (std::llabs(maintenant - DerniereMiseAJour) < 60)
+            return std::nullopt;
+        texte.clear();
+    }
+    DerniereMiseAJour = maintenant;
+    return texte;
+}
+
+void DefinirTotalAuditeurs(TotalAuditeursFn fn)
+{
+    totalAuditeursFn() = std::move(fn);
+}
+
+int TotalAuditeurs()
+{
+    const TotalAuditeursFn &fn = totalAuditeursFn();
+    return fn ? fn() : -1;
+}
+
+bool EnregistrerMarqueurFin(qint64 maintenant, qint64 &DerniereMiseAJour, bool ImportEnCours,
+                            TInfoMiseAJourHistorique &Info)
+{
+    Info = TInfoMiseAJourHistorique{};
+    if (!DeciderMiseAJourHistorique(MarqueurHistorique(), maintenant, DerniereMiseAJour))
+        return false;
+    if (ImportEnCours)
+        return false;
+    EnregistrerTitreDiffuse(TDecoupeTitre{}, TotalAuditeurs(), maintenant, Info, true);
+    return true;
+}
+
+namespace {
+
+void renumeroter(sqlite3 *handle)
+{
+    {
+        // Every row with a gap after it, with the gap's size, read in full.
+        QList<QPair<qint64, qint64>> trous;
+        {
+            Requete requete(handle, QStringLiteral(
+                "SELECT h.`id`, (SELECT MIN(n.`id`) FROM `diffusion_historique` n WHERE n.`id` > h.`id`) - h.`id` - 1 "
+                "FROM `diffusion_historique` h "
+                "WHERE (SELECT MIN(n.`id`) FROM `diffusion_historique` n WHERE n.`id` > h.`id`) - h.`id` - 1 > 0 "
+                "ORDER BY h.`id`"));
+            while (requete.suivante())
+                trous.append({requete.entier(0), requete.entier(1)});
+        }
+        if (trous.isEmpty())
+            return;
+        // The moved rows first go to the negated new id, then back: no two
+        // rows ever share an id, whatever order the engine updates in.
+        bool precedent = false;
+        qint64 P = 0;
+        qint64 S = 0;
+        for (const auto &[R, G] : std::as_const(trous)) {
+            if (precedent)
+                Executer(handle, QStringLiteral("UPDATE `diffusion_historique` SET `id` = -(`id` - ?) "
+                                                "WHERE `id` > ? AND `id` <= ?"),
+                         {QVariant(S), QVariant(P), QVariant(R)});
+            precedent = true;
+            P = R;
+            S += G;
+        }
+        Executer(handle, QStringLiteral("UPDATE `diffusion_historique` SET `id` = -(`id` - ?) WHERE `id` > ?"),
+                 {QVariant(S), QVariant(P)});
+        Executer(handle, QStringLiteral("UPDATE `diffusion_historique` SET `id` = -`id` WHERE `id` < 0"));
+    }
+}
+
+void supprimerDoublons(sqlite3 *handle)
+{
+    renumeroter(handle);
+    {
+        QList<qint64> ids;
+        {
+            Requete requete(handle, QStringLiteral(
+                "SELECT h.`id` FROM `diffusion_historique` h JOIN `diffusion_historique` p ON p.`id` = h.`id` - 1 "
+                "WHERE h.`titre_id` = p.`titre_id` ORDER BY h.`id` DESC"));
+            while (requete.suivante())
+                ids.append(requete.entier(0));
+        }
+        for (qint64 id : std::as_const(ids))
+            Executer(handle, QStringLiteral("DELETE FROM `diffusion_historique` WHERE `id` = ?"), {QVariant(id)});
+    }
+    renumeroter(handle);
+}
+
+} // namespace
+
+// Errors are ignored: on the shared connection the whole pass runs in one
+// transaction that is rolled back on an error; on a connection being
+// prepared it runs inside the caller's transaction.
+void RenumeroterHistorique(sqlite3 *handle)
+{
+    try {
+        renumeroter(handle);
+    } catch (const std::exception &) {
+    }
+}
+
+void RenumeroterHistorique()
+{
+    try {
+        Transaction transaction(Transaction::AnnulerSurErreur);
+        renumeroter(connexion());
+    } catch (const std::exception &) {
+    }
+}
+
+void SupprimerDoublonsHistorique(sqlite3 *handle)
+{
+    try {
+        supprimerDoublons(handle);
+    } catch (const std::exception &) {
+    }
+}
+
+void SupprimerDoublonsHistorique()
+{
+    try {
+        Transaction transaction(Transaction::AnnulerSurErreur);
+        supprimerDoublons(connexion());
+    } catch (const std::exception &) {
+    }
+}
+
+void EnregistrerTraitementsHistorique()
+{
+    DefinirSupprimerDoublonsHistorique([](sqlite3 *handle) { supprimerDoublons(handle); });
+}
+
+} // namespace ondi

@@ -1,0 +1,190 @@
+// Recording of the broadcast history against a temporary database: the
+// 600-second and 60-second rules, the marker rows, the text cleaning, the
+// artists and titles, the id renumbering and the repeated rows.
+#include "foundation/database.h"
+#include "history/history_recording.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ondi;
+
+namespace {
+
+class Historique : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dossier.isValid());
+        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("test.db")));
+        ASSERT_TRUE(OuvrirBaseDonnees());
+    }
+    void TearDown() override { FermerBaseDonnees(); }
+
+    static TInfoMiseAJourHistorique enregistrer(const QString &artiste, const QString &titre, qint64 date,
+                                                int auditeurs = -1, bool inconnu = false)
+    {
+        TInfoMiseAJourHistorique info;
+        EnregistrerTitreDiffuse(TDecoupeTitre{titre, artiste}, auditeurs, date, info, inconnu);
+        return info;
+    }
+
+    // (id, titre_id) of every history row, in id order.
+    static QList<QPair<qint64, qint64>> lignes()
+    {
+        QList<QPair<qint64, qint64>> resultat;
+        Requete requete(QStringLiteral("SELECT `id`, `titre_id` FROM `diffusion_historique` ORDER BY `id`"));
+        while (requete.suivante())
+            resultat.append({requete.entier(0), requete.entier(1)});
+        return resultat;
+    }
+
+    static qint64 compte(const QString &table)
+    {
+        return ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).toLongLong();
+    }
+
+    static void inserer(qint64 id, qint64 date, qint64 titreId)
+    {
+        Executer(QStringLiteral("INSERT INTO `diffusion_historique` (`id`, `date`, `titre_id`, `auditeurs`) "
+                                "VALUES (?, ?, ?, -1)"),
+                 {QVariant(id), QVariant(date), QVariant(titreId)});
+    }
+
+    QTemporaryDir m_dossier;
+};
+
+constexpr qint64 T0 = 1'797'000'000; // a December 2026 moment, local seconds
+
+TEST_F(Historique, PremierTitreCreeArtisteTitreEtLigne)
+{
+    const auto info = enregistrer(QStringLiteral("Zaz"), QStringLiteral("Je veux"), T0, 5);
+    EXPECT_TRUE(info.TitreCree);
+    EXPECT_TRUE(info.DiffusionAjoutee);
+    EXPECT_EQ(info.Titre.Date, T0);
+    EXPECT_GT(info.Titre.Id, 0);
+    EXPECT_GT(info.Titre.ArtisteId, 0);
+    EXPECT_EQ(info.Titre.Titre, QStringLiteral("Je veux"));
+    EXPECT_EQ(info.Titre.Artiste, QStringLiteral("Zaz"));
+    Requete requete(QStringLiteral("SELECT `date`, `titre_id`, `auditeurs` FROM `diffusion_historique`"));
+    ASSERT_TRUE(requete.suivante());
+    EXPECT_EQ(requete.entier(0), T0);
+    EXPECT_EQ(requete.entier(1), info.Titre.Id);
+    EXPECT_EQ(requete.entier(2), 5);
+    EXPECT_FALSE(requete.suivante());
+}
+
+TEST_F(Historique, RegleDesSixCentsSecondes)
+{
+    const auto a = enregistrer(QStringLiteral("A"), QStringLiteral("Un"), T0);
+    const auto b = enregistrer(QStringLiteral("A"), QStringLiteral("Un"), T0 + 600);
+    EXPECT_FALSE(b.TitreCree);
+    EXPECT_FALSE(b.DiffusionAjoutee);
+    EXPECT_EQ(b.Titre.Id, a.Titre.Id);
+    EXPECT_EQ(lignes().size(), 1);
+    const auto c = enregistrer(QStringLiteral("A"), QStringLiteral("Un"), T0 + 601);
+    EXPECT_TRUE(c.DiffusionAjoutee);
+    EXPECT_EQ(lignes().size(), 2);
+}
+
+TEST_F(Historique, MarqueurEntreDeuxPassagesDuMemeTitre)
+{
+    const auto a = enregistrer(QStringLiteral("A"), QStringLiteral("Un"), T0);
+    enregistrer({}, {}, T0 + 100, -1, true);
+    const auto b = enregistrer(QStringLiteral("A"), QStringLiteral("Un"), T0 + 200);
+    EXPECT_FALSE(b.DiffusionAjoutee);
+    const QList<QPair<qint64, qint64>> attendu{{1, a.Titre.Id}, {2, -1}};
+    EXPECT_EQ(lignes(), attendu);
+}
+
+TEST_F(Historique, MarqueursNeSeRepetentPas)
+{
+    // Empty history: the first marker adds a -1 row.
+    enregistrer({}, {}, T0, -1, true);
+    enregistrer({}, {}, T0 + 1000, -1, true);
+    EXPECT_EQ(lignes().size(), 1);
+    // A latest row with title id 0 counts like -1.
+    Executer(QStringLiteral("UPDATE `diffusion_historique` SET `titre_id` = 0"));
+    enregistrer({}, {}, T0 + 2000, -1, true);
+    EXPECT_EQ(lignes().size(), 1);
+    // A marker recorded for a real title creates neither artist nor title.
+    enregistrer(QStringLiteral("A"), QStringLiteral("Un"), T0 + 3000, -1, true);
+    EXPECT_EQ(compte(QStringLiteral("diffusion_playlist_titres")), 0);
+    EXPECT_EQ(compte(QStringLiteral("diffusion_playlist_artistes")), 0);
+}
+
+TEST_F(Historique, NettoyageDesTextesEtCasse)
+{
+    const auto a = enregistrer(QStringLiteral("  Artiste \r suite"), QStringLiteral(" Titre \nsuite"), T0);
+    EXPECT_EQ(a.Titre.Artiste, QStringLiteral("Artiste"));
+    EXPECT_EQ(a.Titre.Titre, QStringLiteral("Titre"));
+    const auto longue = enregistrer(QStringLiteral("B"), QString(300, u'x'), T0 + 10);
+    EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT `titre` FROM `diffusion_playlist_titres` WHERE `id` = ?"),
+                           {QVariant(longue.Titre.Id)}).toString(), QString(255, u'x'));
+    const auto c = enregistrer(QStringLiteral("b"), QString(300, u'x'), T0 + 20);
+    EXPECT_NE(c.Titre.ArtisteId, longue.Titre.ArtisteId);
+    EXPECT_TRUE(c.TitreCree);
+    // The defaults of the schema on a created title.
+    Requete requete(QStringLiteral("SELECT `genre`, `support`, `rondelle` FROM `diffusion_playlist_titres` WHERE `id` = ?"));
+    requete.lier(1, c.Titre.Id);
+    ASSERT_TRUE(requete.suivante());
+    EXPECT_EQ(requete.texte(0), QStringLiteral("CHT"));
+    EXPECT_EQ(requete.texte(1), QStringLiteral("F"));
+    EXPECT_EQ(requete.entier(2), 1);
+}
+
+TEST_F(Historique, RegleDesSoixanteSecondesEtMarqueurDeFin)
+{
+    qint64 derniere = 0;
+    // A title is always passed on and sets the moment.
+    EXPECT_EQ(DeciderMiseAJourHistorique(QStringLiteral("A - Un"), T0, derniere), QStringLiteral("A - Un"));
+    EXPECT_EQ(derniere, T0);
+    EXPECT_FALSE(DeciderMiseAJourHistorique(MarqueurHistorique(), T0 + 59, derniere).has_value());
+    EXPECT_FALSE(DeciderMiseAJourHistorique(MarqueurHistorique(), T0 - 59, derniere).has_value());
+    EXPECT_EQ(derniere, T0);
+    EXPECT_EQ(DeciderMiseAJourHistorique(MarqueurHistorique(), T0 + 60, derniere), QString());
+    EXPECT_EQ(derniere, T0 + 60);
+
+    TInfoMiseAJourHistorique info;
+    qint64 fin = 0;
+    EXPECT_FALSE(EnregistrerMarqueurFin(T0, fin, true, info)); // import running
+    EXPECT_TRUE(lignes().isEmpty());
+    EXPECT_EQ(fin, T0);
+    EXPECT_FALSE(EnregistrerMarqueurFin(T0 + 30, fin, false, info));
+    EXPECT_TRUE(EnregistrerMarqueurFin(T0 + 90, fin, false, info));
+    EXPECT_EQ(lignes().size(), 1);
+    EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT `auditeurs` FROM `diffusion_historique`")).toInt(), -1);
+    EXPECT_EQ(TotalAuditeurs(), -1);
+}
+
+TEST_F(Historique, RenumerotationFermeLesTrous)
+{
+    const qint64 ids[] = {1, 2, 5, 6, 9};
+    for (int i = 0; i < 5; ++i)
+        inserer(ids[i], T0 + i, 100 + i);
+    RenumeroterHistorique();
+    const QList<QPair<qint64, qint64>> attendu{{1, 100}, {2, 101}, {3, 102}, {4, 103}, {5, 104}};
+    EXPECT_EQ(lignes(), attendu);
+
+    Executer(QStringLiteral("DELETE FROM `diffusion_historique`"));
+    inserer(3, T0, 7);
+    inserer(4, T0 + 1, 8);
+    inserer(8, T0 + 2, 9);
+    RenumeroterHistorique();
+    const QList<QPair<qint64, qint64>> attendu2{{3, 7}, {4, 8}, {5, 9}};
+    EXPECT_EQ(lignes(), attendu2);
+}
+
+TEST_F(Historique, SuppressionDesDoublonsConsecutifs)
+{
+    const qint64 titres[] = {7, 7, -1, -1, 7};
+    const qint64 ids[] = {2, 4, 5, 9, 10};
+    for (int i = 0; i < 5; ++i)
+        inserer(ids[i], T0 + i * 10000, titres[i]);
+    SupprimerDoublonsHistorique();
+    const QList<QPair<qint64, qint64>> attendu{{2, 7}, {3, -1}, {4, 7}};
+    EXPECT_EQ(lignes(), attendu);
+}
+
+} // namespace
