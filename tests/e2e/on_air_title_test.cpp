@@ -33,29 +33,50 @@ QByteArray lire(const QString &chemin)
 
 } // namespace
 
-TEST(TitreALAntenne, ALocalTitleFileReachesTheOnAirFile)
+// The program started shown on a private home whose database has one title
+// source, the local file "titres", as the station's default source.
+class TitreALAntenne : public ::testing::Test
 {
+protected:
     test::DomicileTemporaire domicile;
-    const QString binaire = test::CheminBinaire();
-    const QString dossier = CalculerDossierDonnees(domicile.donnees(), QFileInfo(binaire).absolutePath());
-    ASSERT_TRUE(QDir().mkpath(dossier));
-    const QString nom = QFileInfo(binaire).completeBaseName();
-    const QString titres = domicile.racine() + "/playout.txt";
-    ecrire(titres, "Artiste - Chanson \xC3\xA9t\xC3\xA9\r\nligne suivante\r\n");
-
-    // The station's default source: that file.
-    DefinirCheminBDD(dossier + nom + ".db");
-    ASSERT_TRUE(OuvrirBaseDonnees());
-    Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-             "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-             {titres});
-    FermerBaseDonnees();
-
+    QString binaire = test::CheminBinaire();
+    QString dossier;
+    QString nom;
+    QString titres;
+    QString antenne;
     QProcess programme;
-    programme.setProcessChannelMode(QProcess::MergedChannels);
-    programme.start(binaire, {"/M"});
-    ASSERT_TRUE(programme.waitForStarted());
-    const QString antenne = dossier + nom + ".txt";
+
+    void demarrer(const QByteArray &premierTitre)
+    {
+        dossier = CalculerDossierDonnees(domicile.donnees(), QFileInfo(binaire).absolutePath());
+        ASSERT_TRUE(QDir().mkpath(dossier));
+        nom = QFileInfo(binaire).completeBaseName();
+        titres = domicile.racine() + "/playout.txt";
+        antenne = dossier + nom + ".txt";
+        ecrire(titres, premierTitre);
+        DefinirCheminBDD(dossier + nom + ".db");
+        ASSERT_TRUE(OuvrirBaseDonnees());
+        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
+                 {titres});
+        FermerBaseDonnees();
+
+        programme.setProcessChannelMode(QProcess::MergedChannels);
+        programme.start(binaire, {"/M"});
+        ASSERT_TRUE(programme.waitForStarted());
+    }
+    void TearDown() override
+    {
+        if (programme.state() != QProcess::NotRunning) {
+            programme.kill();
+            programme.waitForFinished(5000);
+        }
+    }
+};
+
+TEST_F(TitreALAntenne, ALocalTitleFileReachesTheOnAirFile)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer("Artiste - Chanson \xC3\xA9t\xC3\xA9\r\nligne suivante\r\n"));
     EXPECT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Artiste - Chanson \xE9t\xE9\r\n"); }, 20000))
         << lire(antenne).toStdString() << programme.readAll().toStdString();
 
@@ -68,27 +89,9 @@ TEST(TitreALAntenne, ALocalTitleFileReachesTheOnAirFile)
     EXPECT_EQ(programme.exitCode(), 0);
 }
 
-TEST(TitreALAntenne, EndOfSessionSavesTheSettingsAndLeavesTheDatabaseIntact)
+TEST_F(TitreALAntenne, EndOfSessionSavesTheSettingsAndLeavesTheDatabaseIntact)
 {
-    test::DomicileTemporaire domicile;
-    const QString binaire = test::CheminBinaire();
-    const QString dossier = CalculerDossierDonnees(domicile.donnees(), QFileInfo(binaire).absolutePath());
-    ASSERT_TRUE(QDir().mkpath(dossier));
-    const QString nom = QFileInfo(binaire).completeBaseName();
-    const QString titres = domicile.racine() + "/playout.txt";
-    ecrire(titres, "Premier\n");
-    DefinirCheminBDD(dossier + nom + ".db");
-    ASSERT_TRUE(OuvrirBaseDonnees());
-    Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-             "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-             {titres});
-    FermerBaseDonnees();
-
-    QProcess programme;
-    programme.setProcessChannelMode(QProcess::MergedChannels);
-    programme.start(binaire, {"/M"});
-    ASSERT_TRUE(programme.waitForStarted());
-    const QString antenne = dossier + nom + ".txt";
+    ASSERT_NO_FATAL_FAILURE(demarrer("Premier\n"));
     ASSERT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Premier\r\n"); }, 20000));
 
     // The file is read and the title written each second (a few seconds of

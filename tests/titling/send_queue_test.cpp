@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include "support/zip_reader.h"
 #include <zlib.h>
 
 using namespace ondi;
@@ -89,33 +91,6 @@ QList<QPair<QByteArray, Partie>> parties(const RequeteRecue &requete)
     return resultat;
 }
 
-// The only entry of a one-entry archive, inflated.
-QByteArray contenuUniqueZip(const QByteArray &zip, QString &nom)
-{
-    const auto u16 = [&](int p) { return int(quint8(zip[p])) | int(quint8(zip[p + 1])) << 8; };
-    const auto u32 = [&](int p) { return quint32(u16(p)) | quint32(u16(p + 2)) << 16; };
-    if (zip.size() < 30 || !zip.startsWith("PK\x03\x04"))
-        return {};
-    const int methode = u16(8);
-    const quint32 compresse = u32(18);
-    const quint32 taille = u32(22);
-    const int longueurNom = u16(26);
-    const int longueurExtra = u16(28);
-    nom = QString::fromUtf8(zip.mid(30, longueurNom));
-    const QByteArray donnees = zip.mid(30 + longueurNom + longueurExtra, qsizetype(compresse));
-    if (methode == 0)
-        return donnees;
-    QByteArray sortie(qsizetype(taille), '\0');
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(donnees.constData()));
-    z.avail_in = uInt(donnees.size());
-    z.next_out = reinterpret_cast<Bytef *>(sortie.data());
-    z.avail_out = uInt(sortie.size());
-    const int rc = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    return rc == Z_STREAM_END ? sortie : QByteArray();
-}
 
 class LocaleFrancaise
 {
@@ -329,7 +304,7 @@ TEST(EnvoiURL, ChampsDuFormulaire)
     EXPECT_EQ(data.second.contenu, archive);
 
     QString nom;
-    const QByteArray xml = contenuUniqueZip(data.second.contenu, nom);
+    const QByteArray xml = test::contenuUniqueZip(data.second.contenu, nom);
     EXPECT_EQ(nom, QStringLiteral("onair.xml"));
     const QByteArray attendu = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                "<Ondivelkaster version=\"5.1.0.12\">\r\n"
@@ -395,7 +370,7 @@ TEST(EnvoiURL, SansEmissionNiChansonNiProchaine)
     EXPECT_EQ(champs.at(5).first, "motdepasse");
     EXPECT_EQ(champs.at(5).second.contenu, "s3cret");
     QString nom;
-    const QByteArray xml = contenuUniqueZip(champs.at(6).second.contenu, nom);
+    const QByteArray xml = test::contenuUniqueZip(champs.at(6).second.contenu, nom);
     EXPECT_EQ(xml, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                               "<Ondivelkaster version=\"5.1.0.12\">\r\n"
                               "  <timestamp>1797238800</timestamp>\r\n"
@@ -649,7 +624,7 @@ TEST_F(ScriptPHP, EnvoiAccepteEtFichiersEcrits)
     EXPECT_EQ(lire("title.txt"), p.Envoi.TitreAffiche.toUtf8());
     EXPECT_EQ(lire("emission.txt"), QByteArray("1797242400\n15\nJournal \"midi\""));
     QString nom;
-    EXPECT_EQ(lire("onair.xml"), contenuUniqueZip(archive, nom));
+    EXPECT_EQ(lire("onair.xml"), test::contenuUniqueZip(archive, nom));
 
     // Asked without a post, it prints what it keeps, escaped.
     TIDHttp http;
