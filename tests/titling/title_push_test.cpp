@@ -509,6 +509,24 @@ QString TitreMontageIcecast(const QString &adresse, const QString &montage)
 
 } // namespace
 
+// Pushes the title again until the mount's status page shows it (at most
+// 10 s); returns what the page shows last.
+static QString PousserJusquAffichage(const TServeurDiffusion &s, const QString &titre, const QString &adresse,
+                              const QString &montage)
+{
+    QString vu;
+    test::Attendre(
+        [&] {
+            if ((vu = TitreMontageIcecast(adresse, montage)) == titre)
+                return true;
+            TServeurPousse encore{s, {}, false};
+            PousserServeur(encore, titre, false, OutilsPousseeParDefaut());
+            return false;
+        },
+        10000);
+    return vu;
+}
+
 TEST(PousseeTitreIcecast, PushedTitleShowsOnTheMountAndAWrongPasswordFails)
 {
     const QString adresse = test::VariableKit("TEST_ICECAST_URL");
@@ -531,18 +549,9 @@ TEST(PousseeTitreIcecast, PushedTitleShowsOnTheMountAndAWrongPasswordFails)
     EXPECT_EQ(p.Serveur.Etat, kEtatServeurAccepte) << p.Reponse.toStdString();
     EXPECT_EQ(p.Serveur.DernierTitre, titre);
     EXPECT_TRUE(p.Reponse.contains(QStringLiteral("Metadata update successful"))) << p.Reponse.toStdString();
-    QString vu;
     // Other tests set titles on the same mount: push again until seen.
-    EXPECT_TRUE(test::Attendre(
-        [&] {
-            if ((vu = TitreMontageIcecast(adresse, montage)) == titre)
-                return true;
-            TServeurPousse encore{s, {}, false};
-            PousserServeur(encore, titre, false, OutilsPousseeParDefaut());
-            return false;
-        },
-        10000))
-        << "title on the status page: " << vu.toStdString();
+    const QString vu = PousserJusquAffichage(s, titre, adresse, montage);
+    EXPECT_EQ(vu, titre) << "title on the status page: " << vu.toStdString();
 
     const QString mauvais = QStringLiteral("pas&le-bon%mot");
     TServeurPousse refuse{s, {}, false};
@@ -576,15 +585,6 @@ TEST(PousseeTitreIcecast, AUtf8MountGetsItsTitleInUtf8)
     TServeurPousse p{s, {}, false};
     PousserServeur(p, titre, false, OutilsPousseeParDefaut());
     EXPECT_EQ(p.Serveur.Etat, kEtatServeurAccepte) << p.Reponse.toStdString();
-    QString vu;
-    EXPECT_TRUE(test::Attendre(
-        [&] {
-            if ((vu = TitreMontageIcecast(adresse, montage)) == titre)
-                return true;
-            TServeurPousse encore{s, {}, false};
-            PousserServeur(encore, titre, false, OutilsPousseeParDefaut());
-            return false;
-        },
-        10000))
-        << "title on the status page: " << vu.toStdString();
+    const QString vu = PousserJusquAffichage(s, titre, adresse, montage);
+    EXPECT_EQ(vu, titre) << "title on the status page: " << vu.toStdString();
 }
