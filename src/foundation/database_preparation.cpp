@@ -305,6 +305,20 @@ void completerHistorique(sqlite3 *h)
     }
 }
 
+// The indexes beside the tables, for the look-ups of every title change
+// (the latest history row, an artist by its text, a title by its text and
+// artist). A table rebuilt by a migration loses its indexes: they are
+// created again here, after the tables.
+void creerIndex(sqlite3 *h)
+{
+    for (const char *texte : {
+             "CREATE INDEX IF NOT EXISTS `index_historique_date` ON `diffusion_historique` (`date`)",
+             "CREATE INDEX IF NOT EXISTS `index_artistes_artiste` ON `diffusion_playlist_artistes` (`artiste`)",
+             "CREATE INDEX IF NOT EXISTS `index_titres_titre` ON `diffusion_playlist_titres` (`titre`, `artiste_id`)",
+         })
+        Executer(h, QString::fromUtf8(texte));
+}
+
 QString texteStocke(sqlite3 *h, const QString &nom, bool &existe)
 {
     Requete requete(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
@@ -372,6 +386,7 @@ void VerifierStructureBase(sqlite3 *h)
     }
     if (depuisAncienne)
         completerHistorique(h);
+    creerIndex(h);
 }
 
 QString LireVersionBase()

@@ -2,6 +2,8 @@
 
 #include "foundation/datetime_format.h"
 #include "foundation/platform/folders.h"
+#include "foundation/platform/program.h"
+#include "foundation/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -300,6 +302,23 @@ QString NomFichierDepuisModele(const QString &modele, bool seulementBarre, const
         nom += extension.toLower();
     }
     return SupprimerCaracteresInterdits(nom, seulementBarre).trimmed();
+}
+
+QString ModeleNomFichierDate()
+{
+    QString date = FormatDateCourt();
+    date.replace(u'/', u'-');
+    return QLatin1String(kNomProduit) + QStringLiteral(" \\") + date + u'\\';
+}
+
+QString DossierArchivageUtilisable(const QString &dossier)
+{
+    QString chemin = dossier;
+    if (chemin.isEmpty() || !QDir().mkpath(chemin) || !QFileInfo(chemin).isDir())
+        chemin = DossierExecutable();
+    while (chemin.size() > 1 && chemin.endsWith(u'/'))
+        chemin.chop(1);
+    return chemin;
 }
 
 } // namespace ondi

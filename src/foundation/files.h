@@ -68,4 +68,14 @@ QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre);
 QString NomFichierDepuisModele(const QString &modele, bool seulementBarre, const QString &extension,
                                const QDateTime &date);
 
+// The built-in name pattern of dated files: the product name, a blank and
+// the date in the language's short date format with "-" in place of "/"
+// (the weekly database copy, the history archive files, the default name
+// of the audience graphs).
+QString ModeleNomFichierDate();
+
+// A folder chosen for archives: created with its parents when missing; the
+// program folder when it still does not exist; without its final "/".
+QString DossierArchivageUtilisable(const QString &dossier);
+
 } // namespace ondi

@@ -12,12 +12,6 @@ namespace ondi {
 
 namespace {
 
-TotalAuditeursFn &totalAuditeursFn()
-{
-    static TotalAuditeursFn fn;
-    return fn;
-}
-
 // Trims characters below code 33 at both ends.
 QString rogner(const QString &texte)
 {
@@ -180,29 +174,6 @@ std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 m
     }
     DerniereMiseAJour = maintenant;
     return texte;
-}
-
-void DefinirTotalAuditeurs(TotalAuditeursFn fn)
-{
-    totalAuditeursFn() = std::move(fn);
-}
-
-int TotalAuditeurs()
-{
-    const TotalAuditeursFn &fn = totalAuditeursFn();
-    return fn ? fn() : -1;
-}
-
-bool EnregistrerMarqueurFin(qint64 maintenant, qint64 &DerniereMiseAJour, bool ImportEnCours,
-                            TInfoMiseAJourHistorique &Info)
-{
-    Info = TInfoMiseAJourHistorique{};
-    if (!DeciderMiseAJourHistorique(MarqueurHistorique(), maintenant, DerniereMiseAJour))
-        return false;
-    if (ImportEnCours)
-        return false;
-    EnregistrerTitreDiffuse(TDecoupeTitre{}, TotalAuditeurs(), maintenant, Info, true);
-    return true;
 }
 
 namespace {

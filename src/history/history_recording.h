@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -55,17 +54,6 @@ void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
 // (the empty text for a marker) and DerniereMiseAJour is set to maintenant.
 std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 maintenant,
                                                   qint64 &DerniereMiseAJour);
-
-// The listener total handed to a record; -1 until listener polling exists.
-using TotalAuditeursFn = std::function<int()>;
-void DefinirTotalAuditeurs(TotalAuditeursFn fn);
-int TotalAuditeurs();
-
-// The end marker at shutdown, recorded at once on the calling thread: obeys
-// the 60-second rule and records nothing while a history import runs.
-// Returns true when it reached the recording.
-bool EnregistrerMarqueurFin(qint64 maintenant, qint64 &DerniereMiseAJour, bool ImportEnCours,
-                            TInfoMiseAJourHistorique &Info);
 
 // Closes the gaps in the history ids; the lowest id and the order stay.
 void RenumeroterHistorique();

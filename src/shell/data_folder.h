@@ -4,11 +4,11 @@
 // finds its data again.
 #pragma once
 
+#include "foundation/platform/program.h"
+
 #include <QString>
 
 namespace ondi {
-
-constexpr auto kNomProduit = "Ondivelkaster";
 
 // The data folder for a program folder, with its final "/". The checksum is
 // taken over the long form of the program folder with its final "/",

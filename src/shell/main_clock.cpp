@@ -81,10 +81,7 @@ QString OrdreImagesPlateau(int operations)
 
 QString NomCopieHebdomadaire(qint64 maintenant)
 {
-    QString date = FormatDateCourt();
-    date.replace(u'/', u'-');
-    const QString modele = QLatin1String(kNomProduit) + QStringLiteral(" \\") + date + u'\\';
-    return NomFichierDepuisModele(modele, false, QStringLiteral("db"), DateHeureDepuisUnixLocale(maintenant));
+    return NomFichierDepuisModele(ModeleNomFichierDate(), false, QStringLiteral("db"), DateHeureDepuisUnixLocale(maintenant));
 }
 
 // --- The tick ---------------------------------------------------------------

@@ -255,16 +255,6 @@ void DefinirDerniereSauvegardeParametres(qint64 moment)
 
 // ---- The shell's own keys ---------------------------------------------
 
-QString DossierArchivageUtilisable(const QString &dossier)
-{
-    QString chemin = dossier;
-    if (chemin.isEmpty() || !QDir().mkpath(chemin) || !QFileInfo(chemin).isDir())
-        chemin = DossierExecutable();
-    while (chemin.size() > 1 && chemin.endsWith(u'/'))
-        chemin.chop(1);
-    return chemin;
-}
-
 int FormatIconesLu(int valeurStockee)
 {
     return valeurStockee == 1 || valeurStockee == 2 ? valeurStockee : 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/configuration_keys.h"
+#include "foundation/files.h"
 #include "shell/desktop_zone.h"
 
 #include <QString>
@@ -156,11 +157,6 @@ struct TReglagesShell
     int FormatIcones = 0;              // "Format icônes": 0 large, 1 small, 2 text only
     int Couleur = 4227327;             // "Couleur": $4080FF
 };
-
-// The folder given for "Option archivage répertoire": created with its
-// parents when missing; the program folder when it still does not exist;
-// without its final "/".
-QString DossierArchivageUtilisable(const QString &dossier);
 
 // "Format icônes" as read: 1 small, 2 text only, anything else large (0).
 int FormatIconesLu(int valeurStockee);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace ondi;
 
@@ -46,7 +47,8 @@ protected:
     QString antenne;
     QProcess programme;
 
-    void demarrer(const QByteArray &premierTitre)
+    // preparer runs on the new database before the start.
+    void demarrer(const QByteArray &premierTitre, const std::function<void()> &preparer = {})
     {
         dossier = CalculerDossierDonnees(domicile.donnees(), QFileInfo(binaire).absolutePath());
         ASSERT_TRUE(QDir().mkpath(dossier));
@@ -59,6 +61,8 @@ protected:
         Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
                  "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
                  {titres});
+        if (preparer)
+            preparer();
         FermerBaseDonnees();
 
         programme.setProcessChannelMode(QProcess::MergedChannels);
@@ -114,4 +118,51 @@ TEST_F(TitreALAntenne, EndOfSessionSavesTheSettingsAndLeavesTheDatabaseIntact)
               QString("0"));
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM titrage_sources").toInt(), 1);
     FermerBaseDonnees();
+}
+
+TEST_F(TitreALAntenne, TitleChangesAreRecordedInTheHistoryAndItsArchive)
+{
+    // The history archive on, one file a day.
+    const QString archives = domicile.racine() + "/archives";
+    ASSERT_TRUE(QDir().mkpath(archives));
+    const auto archive = [&] {
+        const QStringList fichiers = QDir(archives).entryList(QDir::Files);
+        return fichiers.size() == 1 ? lire(archives + "/" + fichiers[0]) : QByteArray();
+    };
+    ASSERT_NO_FATAL_FAILURE(demarrer("Zaz - Je veux\n", [&] {
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Playlist historique archivage dossier', ?)",
+                 {archives});
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Playlist historique archivage fréquence', '1')");
+    }));
+
+    // Each change is followed through the archive, which every new row reaches.
+    const QList<QByteArray> suite{"Zaz - Je veux\n", "Кино - Группа крови\n", "O'Brien - Il a dit \"oui\"\n"};
+    for (qsizetype i = 0; i < suite.size(); ++i) {
+        ecrire(titres, suite[i]);
+        EXPECT_TRUE(test::Attendre([&] { return archive().count('\n') == i + 1; }, 20000))
+            << suite[i].toStdString() << programme.readAll().toStdString();
+    }
+    ::kill(pid_t(programme.processId()), SIGTERM);
+    ASSERT_TRUE(programme.waitForFinished(20000));
+    EXPECT_EQ(programme.exitCode(), 0) << programme.readAll().toStdString();
+
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    QStringList lus;
+    {
+        Requete r("SELECT a.artiste || ' | ' || t.titre FROM diffusion_historique h "
+                  "JOIN diffusion_playlist_titres t ON t.id = h.titre_id "
+                  "JOIN diffusion_playlist_artistes a ON a.id = t.artiste_id ORDER BY h.id");
+        while (r.suivante())
+            lus << r.texte(0);
+    }
+    EXPECT_EQ(lus, (QStringList{"Zaz | Je veux", "Кино | Группа крови", "O'Brien | Il a dit \"oui\""}));
+    // The run ended within 60 s of the last change: no end marker then.
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM diffusion_historique WHERE titre_id < 1").toInt(), 0);
+    FermerBaseDonnees();
+
+    const QList<QByteArray> lignes = archive().split('\n');
+    ASSERT_EQ(lignes.size(), 4);
+    EXPECT_TRUE(lignes[0].endsWith("\tZaz\tJe veux\r"));
+    EXPECT_TRUE(lignes[1].endsWith("\t????\t?????? ?????\r")) << lignes[1].toStdString();
+    EXPECT_TRUE(lignes[2].endsWith("\tO'Brien\tIl a dit \"oui\"\r"));
 }

@@ -126,7 +126,7 @@ TEST_F(Base, NewFileHoldsTheSchemaExactly)
     for (const QString &ligne : schemaAttendu())
         attendu.append(ligne + u';');
     QStringList lu = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    lu.removeIf([](const QString &l) { return l.startsWith("CREATE TABLE sqlite_"); });
+    lu.removeIf([](const QString &l) { return l.startsWith("CREATE TABLE sqlite_") || l.startsWith("CREATE INDEX"); });
     EXPECT_EQ(lu, attendu);
 }
 
@@ -333,6 +333,10 @@ TEST_F(Base, FormerPlaylistLayoutIsDroppedWithItsHistory)
     EXPECT_FALSE(ValeurUnique("SELECT 1 FROM sqlite_master WHERE name = 'diffusion_playlist'").isValid());
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM diffusion_historique").toInt(), 0);
     EXPECT_EQ(ValeurUnique("SELECT sql FROM sqlite_master WHERE name = 'diffusion_historique'").toString(), TexteCreationTable(1));
+    // The tables rebuilt by the migration have their look-up indexes again.
+    EXPECT_EQ(ValeurUnique("SELECT group_concat(tbl_name, ',') FROM (SELECT tbl_name FROM sqlite_master "
+                           "WHERE type = 'index' AND name LIKE 'index_%' ORDER BY tbl_name)").toString(),
+              QString("diffusion_historique,diffusion_playlist_artistes,diffusion_playlist_titres"));
 }
 
 TEST_F(Base, OlderPlaylistTablesAreRebuiltAndTheHistoryCompleted)

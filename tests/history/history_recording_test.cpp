@@ -134,7 +134,7 @@ TEST_F(Historique, NettoyageDesTextesEtCasse)
     EXPECT_EQ(requete.entier(2), 1);
 }
 
-TEST_F(Historique, RegleDesSoixanteSecondesEtMarqueurDeFin)
+TEST_F(Historique, RegleDesSoixanteSecondes)
 {
     qint64 derniere = 0;
     // A title is always passed on and sets the moment.
@@ -145,17 +145,6 @@ TEST_F(Historique, RegleDesSoixanteSecondesEtMarqueurDeFin)
     EXPECT_EQ(derniere, T0);
     EXPECT_EQ(DeciderMiseAJourHistorique(MarqueurHistorique(), T0 + 60, derniere), QString());
     EXPECT_EQ(derniere, T0 + 60);
-
-    TInfoMiseAJourHistorique info;
-    qint64 fin = 0;
-    EXPECT_FALSE(EnregistrerMarqueurFin(T0, fin, true, info)); // import running
-    EXPECT_TRUE(lignes().isEmpty());
-    EXPECT_EQ(fin, T0);
-    EXPECT_FALSE(EnregistrerMarqueurFin(T0 + 30, fin, false, info));
-    EXPECT_TRUE(EnregistrerMarqueurFin(T0 + 90, fin, false, info));
-    EXPECT_EQ(lignes().size(), 1);
-    EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT `auditeurs` FROM `diffusion_historique`")).toInt(), -1);
-    EXPECT_EQ(TotalAuditeurs(), -1);
 }
 
 TEST_F(Historique, RenumerotationFermeLesTrous)

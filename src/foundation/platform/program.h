@@ -8,6 +8,8 @@
 
 namespace ondi {
 
+constexpr auto kNomProduit = "Ondivelkaster";
+
 // Raised when a file carries no version information.
 class ErreurVersion final : public std::runtime_error
 {

@@ -4,6 +4,8 @@
 #include "foundation/dates.h"
 #include "foundation/platform/instance.h"
 #include "foundation/strings.h"
+#include "history/history_update.h"
+#include "titling/title_filters.h"
 #include "foundation/texts.h"
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
@@ -143,6 +145,18 @@ void TFicheOndivelkaster::chargerDonnees()
     };
     m_titrage->Charger();
 
+    // Each change of the title on air, and each broadcast start, goes to
+    // the history.
+    m_historique = std::make_unique<TMiseAJourHistorique>();
+    m_historique->FiltrerTitre = [this](const QString &titre) {
+        return AppliquerFiltresTitre(titre, m_listes.ModificationsTitrage.elements);
+    };
+    m_historique->IndexEmissionEnCours = [this] { return m_titrage->Emissions.IndexEmissionEnCours(); };
+    m_titrage->Cycle.MettreAJourHistorique = [this](const QString &titre) {
+        m_historique->MettreAJourHistorique(titre, false);
+    };
+    m_titrage->Emissions.MettreAJourHistorique = m_titrage->Cycle.MettreAJourHistorique;
+
     // Every worker slot, stopped in order at the end of the run.
     auto &registre = RegistreTraitements();
     registre.Inscrire(QStringLiteral("ThreadsLectureSource[0]"), m_titrage->Sources.ThreadsLectureSource[0]);
@@ -152,6 +166,7 @@ void TFicheOndivelkaster::chargerDonnees()
     registre.Inscrire(QStringLiteral("ThreadsEvenement[2]"), m_titrage->Emissions.ThreadsEvenement[1]);
     registre.Inscrire(QStringLiteral("ThreadEnvoiURL"), m_titrage->Envoi.ThreadEnvoiURL);
     registre.Inscrire(QStringLiteral("ThreadServeursDiffusion"), m_titrage->Poussee.ThreadServeursDiffusion);
+    registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
 
     // The settings of the configuration table, each subsystem's own keys.
     auto &configuration = RegistreConfiguration();
@@ -159,6 +174,7 @@ void TFicheOndivelkaster::chargerDonnees()
     configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
     configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs));
     configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
+    configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
     configuration.AjouterEnregistrementListes([this] {
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
@@ -270,11 +286,16 @@ TFicheOndivelkaster::~TFicheOndivelkaster()
         delete takeCentralWidget();
         m_titreEnCours = nullptr;
     };
+    etapes.MarquerFinHistorique = [this] {
+        if (m_historique)
+            m_historique->MarquerFin();
+    };
     etapes.Traitements = &RegistreTraitements();
     etapes.Traitements->ArreterHorloges = etapes.ArreterHorloges;
     etapes.FermerBaseDonnees = [] { FermerBaseDonnees(); };
     FormDestroy(etapes);
     m_titrage.reset();
+    m_historique.reset();
     RegistreConfiguration().Vider();
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         app->fermerDefinitivement = nullptr;

@@ -22,6 +22,7 @@ namespace ondi {
 class ServeurInstance;
 class TFicheCode;
 class TTitrage;
+class TMiseAJourHistorique;
 
 // The start cannot go on (the database cannot be opened): the program ends
 // at once, without its exit action.
@@ -63,6 +64,7 @@ public:
     // The list-type settings and the titling of the run.
     TListesParametres &Listes() { return m_listes; }
     TTitrage &Titrage() { return *m_titrage; }
+    TMiseAJourHistorique &Historique() { return *m_historique; }
 
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
     QTabWidget *ClasseurBas() const { return m_classeurBas; }
@@ -85,6 +87,7 @@ private:
     bool m_reduireSiFin = true;
     QSystemTrayIcon *m_plateau = nullptr;
     std::unique_ptr<TTitrage> m_titrage;
+    std::unique_ptr<TMiseAJourHistorique> m_historique;
     QTimer *m_horloge = nullptr;
     QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;

@@ -1,0 +1,155 @@
+#include "history/history_update.h"
+
+#include "foundation/configuration.h"
+#include "foundation/dates.h"
+#include "foundation/encodings.h"
+#include "foundation/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <utility>
+
+namespace ondi {
+
+TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
+{
+    TClesConfiguration cles;
+    cles.push_back(CleBooleenne(QStringLiteral("Historique ignorer"), r.IgnorerMiseAJourEmission, false));
+    {
+        const QString cle = QStringLiteral("Playlist historique archivage dossier");
+        cles.push_back({cle,
+                        [cle, &r] {
+                            const QString documents =
+                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                            r.ArchivageRepertoire = DossierArchivageUtilisable(LireConfiguration(cle, documents));
+                        },
+                        [cle, &r] { EcrireConfiguration(cle, r.ArchivageRepertoire); }});
+    }
+    cles.push_back(CleEntiere(QStringLiteral("Playlist historique archivage fréquence"), r.ArchivageFrequence,
+                              kArchivageJamais, kArchivageJamais, kArchivageMois));
+    return cles;
+}
+
+QDate DateReferenceArchive(int frequence, const QDate &jour)
+{
+    if (!jour.isValid())
+        return {};
+    switch (frequence) {
+    case kArchivageJour:
+        return jour;
+    case kArchivageSemaine:
+        return jour.addDays(1 - jour.dayOfWeek());
+    case kArchivageMois:
+        return QDate(jour.year(), jour.month(), 1);
+    default:
+        return {};
+    }
+}
+
+QString NomFichierArchiveHistorique(int frequence, qint64 date)
+{
+    const QDate reference = DateReferenceArchive(frequence, DateHeureDepuisUnixLocale(date).date());
+    if (!reference.isValid())
+        return {};
+    return NomFichierDepuisModele(ModeleNomFichierDate(), false, QStringLiteral("log"),
+                                  QDateTime(reference, QTime(0, 0)));
+}
+
+QByteArray LigneArchiveHistorique(const TNouveauTitre &titre)
+{
+    const QString ligne = QString::number(titre.Date) + u'\t'
+                          + FormaterDate(QStringLiteral("- hh:mm:ss"), false, false,
+                                         DateHeureDepuisUnixLocale(titre.Date))
+                          + u'\t' + titre.Artiste + u'\t' + titre.Titre + QStringLiteral("\r\n");
+    return VersAnsi(ligne);
+}
+
+bool EcrireLigneArchiveHistorique(const TReglagesHistorique &reglages, const TNouveauTitre &titre)
+{
+    if (reglages.ArchivageFrequence == kArchivageJamais || titre.Id <= 0)
+        return false;
+    if (reglages.ArchivageRepertoire.isEmpty() || !QFileInfo(reglages.ArchivageRepertoire).isDir())
+        return false;
+    const QString nom = NomFichierArchiveHistorique(reglages.ArchivageFrequence, titre.Date);
+    if (nom.isEmpty())
+        return false;
+    QFile fichier(QDir(reglages.ArchivageRepertoire).filePath(nom));
+    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray ligne = LigneArchiveHistorique(titre);
+    return fichier.write(ligne) == ligne.size() && fichier.flush();
+}
+
+// --- The worker --------------------------------------------------------------
+
+TThreadMiseAJourHistorique::TThreadMiseAJourHistorique(const TDecoupeTitre &titre, bool inconnu, qint64 date,
+                                                       int auditeurs, Terminer terminer)
+    : m_titre(titre)
+    , m_inconnu(inconnu)
+    , m_date(date)
+    , m_auditeurs(auditeurs)
+    , m_terminer(std::move(terminer))
+{
+}
+
+void TThreadMiseAJourHistorique::Executer()
+{
+    // The record runs to its end whatever the terminate flag says: a title
+    // change seen is a title change kept.
+    TInfoMiseAJourHistorique info;
+    EnregistrerTitreDiffuse(m_titre, m_auditeurs, m_date, info, m_inconnu);
+    if ((info.TitreCree || info.DiffusionAjoutee) && m_terminer)
+        Synchroniser([this, &info] { m_terminer(info); });
+}
+
+// --- The update --------------------------------------------------------------
+
+qint64 TMiseAJourHistorique::maintenant() const
+{
+    return Maintenant ? Maintenant() : MaintenantUnixLocale();
+}
+
+void TMiseAJourHistorique::MettreAJourHistorique(const QString &Titre, bool Immediat)
+{
+    const qint64 date = maintenant();
+    const std::optional<QString> texte = DeciderMiseAJourHistorique(Titre, date, DerniereMiseAJourHistorique);
+    if (!texte)
+        return;
+    const TDecoupeTitre decoupe = DecouperArtisteTitre(FiltrerTitre ? FiltrerTitre(*texte) : *texte);
+    if (ImportHistoriqueEnCours)
+        return;
+
+    const int auditeurs = TotalAuditeurs ? TotalAuditeurs() : -1;
+    bool inconnu = decoupe.Titre.isEmpty();
+    if (!inconnu && Reglages.IgnorerMiseAJourEmission && IndexEmissionEnCours)
+        inconnu = IndexEmissionEnCours() >= 0;
+
+    if (Immediat) {
+        // Records never overlap: the one still running ends first, so the
+        // rows keep the order of the title changes.
+        ArreterThread(ThreadMiseAJourHistorique, true);
+        TInfoMiseAJourHistorique info;
+        EnregistrerTitreDiffuse(decoupe, auditeurs, date, info, inconnu);
+        TerminerMiseAJourHistorique(info);
+        return;
+    }
+    DemarrerThread(ThreadMiseAJourHistorique, decoupe, inconnu, date, auditeurs,
+                   [this](const TInfoMiseAJourHistorique &info) { TerminerMiseAJourHistorique(info); });
+}
+
+void TMiseAJourHistorique::TerminerMiseAJourHistorique(const TInfoMiseAJourHistorique &Info)
+{
+    EcrireLigneArchiveHistorique(Reglages, Info.Titre);
+    if (Info.TitreCree) {
+        NouveauTitre = Info.Titre;
+        if (TitreAjoute)
+            TitreAjoute(NouveauTitre);
+    }
+    if (Info.DiffusionAjoutee && DiffusionAjoutee)
+        DiffusionAjoutee();
+}
+
+} // namespace ondi

@@ -1,0 +1,116 @@
+// The history update of the run: each change of the title on air is handed
+// to a worker that records it, then the main thread writes the history
+// archive line and tells the grids.
+#pragma once
+
+#include "foundation/configuration_keys.h"
+#include "foundation/workers.h"
+#include "history/history_recording.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace ondi {
+
+// The history archive: one file a day, a week or a month.
+enum : int {
+    kArchivageJamais = 0,
+    kArchivageJour = 1,
+    kArchivageSemaine = 2,
+    kArchivageMois = 3,
+};
+
+struct TReglagesHistorique
+{
+    // "Historique ignorer": during a broadcast, the titles read are recorded
+    // as "no known title".
+    bool IgnorerMiseAJourEmission = false;
+    // "Playlist historique archivage dossier", without its final "/".
+    QString ArchivageRepertoire;
+    // "Playlist historique archivage fréquence", one of kArchivage*.
+    int ArchivageFrequence = kArchivageJamais;
+};
+
+// The configuration keys of the history recording and its archive.
+TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r);
+
+// The day whose date names the archive file of a row dated jour: the day
+// itself, the Monday of its week, or the first day of its month. Invalid
+// for "Jamais" or an unknown frequency.
+QDate DateReferenceArchive(int frequence, const QDate &jour);
+// The archive file's name for a row dated date (local Unix seconds), e.g.
+// "Ondivelkaster 15-12-2026.log"; empty when no file is kept.
+QString NomFichierArchiveHistorique(int frequence, qint64 date);
+// The archive line of a played title: its date in seconds, the date and
+// time, the artist and the title, tab-separated and ended by CR LF, in
+// Windows-1252.
+QByteArray LigneArchiveHistorique(const TNouveauTitre &titre);
+// Appends the line of a played title to its archive file when the archive
+// is on, its folder exists and the title is known. False when nothing was
+// written (errors are not reported further).
+bool EcrireLigneArchiveHistorique(const TReglagesHistorique &reglages, const TNouveauTitre &titre);
+
+// One record, run off the main thread. It always runs to its end; its
+// result reaches the main thread through the synchronous call.
+class TThreadMiseAJourHistorique final : public TThreadTravail
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TThreadMiseAJourHistorique)
+
+public:
+    using Terminer = std::function<void(const TInfoMiseAJourHistorique &)>;
+    TThreadMiseAJourHistorique(const TDecoupeTitre &titre, bool inconnu, qint64 date, int auditeurs,
+                               Terminer terminer);
+
+protected:
+    void Executer() override;
+
+private:
+    TDecoupeTitre m_titre;
+    bool m_inconnu;
+    qint64 m_date;
+    int m_auditeurs;
+    Terminer m_terminer;
+};
+
+class TMiseAJourHistorique final
+{
+    Q_DISABLE_COPY_MOVE(TMiseAJourHistorique)
+
+public:
+    TMiseAJourHistorique() = default;
+
+    TReglagesHistorique Reglages;
+
+    // The last update not skipped by the 60-second rule (local Unix seconds).
+    qint64 DerniereMiseAJourHistorique = 0;
+    // Set by the history import for its whole run: nothing is recorded.
+    bool ImportHistoriqueEnCours = false;
+    // The title last created, for the playlist grid.
+    TNouveauTitre NouveauTitre;
+    EmplacementThread<TThreadMiseAJourHistorique> ThreadMiseAJourHistorique;
+
+    // --- What the update asks of the rest of the program (each optional) ---
+    std::function<qint64()> Maintenant;                           // local Unix seconds
+    std::function<QString(const QString &titre)> FiltrerTitre;    // the title filters
+    std::function<int()> IndexEmissionEnCours;                    // -1 when none
+    std::function<int()> TotalAuditeurs;                          // -1 when unknown
+    std::function<void(const TNouveauTitre &)> TitreAjoute;       // the playlist grid
+    std::function<void()> DiffusionAjoutee;                       // the history grid
+
+    // A change of the raw title, or the marker. Immediat records on the
+    // calling (main) thread; otherwise a worker records it.
+    void MettreAJourHistorique(const QString &Titre, bool Immediat);
+    // Main thread, after a record that created a title or added a row.
+    void TerminerMiseAJourHistorique(const TInfoMiseAJourHistorique &Info);
+    // The end marker of the run, recorded at once.
+    void MarquerFin() { MettreAJourHistorique(MarqueurHistorique(), true); }
+
+private:
+    qint64 maintenant() const;
+};
+
+} // namespace ondi
