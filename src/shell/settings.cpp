@@ -58,6 +58,7 @@ TParametresFichier LireFichierParametres(const QString &cheminIni)
     p.MotDePasseMessages = ini.LireChaine(kOptions, QStringLiteral("Password")).trimmed();
     p.PluginODK = ini.LireChaine(kOptions, QStringLiteral("Plugin")).trimmed();
     p.PhraseChiffrement = ini.LireChaine(kOptions, QStringLiteral("Phrase chiffrement"));
+    p.HoteServiceAudience = ini.LireChaine(kOptions, QStringLiteral("Service audience")).trimmed();
     return p;
 }
 

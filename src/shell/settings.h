@@ -40,6 +40,9 @@ struct TParametresFichier
     // [Options] "Phrase chiffrement": replaces the compiled-in pass phrase
     // of the stored-password cipher; empty keeps it.
     QString PhraseChiffrement;
+    // [Options] "Service audience": host (and port) of the audience service
+    // asked for the listeners of its servers; empty: not configured.
+    QString HoteServiceAudience;
 };
 
 // <data folder><exe name>.ini

@@ -1,0 +1,53 @@
+#include "audience/ui/audience_page.h"
+
+#include "audience/listener_polling.h"
+#include "audience/ui/servers_page.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ondi {
+
+TPageAudience::TPageAudience(TSondageAudience &sondage, TListesParametres &listes, TReglagesAudience &reglages,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_sondage(sondage)
+{
+    setObjectName(QStringLiteral("PageAudience"));
+    m_classeur = new QTabWidget;
+    m_classeur->setObjectName(QStringLiteral("ClasseurAudience"));
+    m_serveurs = new TPageServeursAudience(listes, reglages);
+    m_classeur->addTab(m_serveurs, m_serveurs->windowTitle());
+    m_serveurs->AfficherPremierServeur();
+
+    // The page edits the list and the settings in place; the core decides
+    // whether a poll may run and runs it.
+    connect(m_serveurs, &TPageServeursAudience::forcerMiseAJour, this,
+            [this](bool brut) { m_sondage.ForcerMiseAJour(brut); });
+    connect(m_serveurs, &TPageServeursAudience::outilChange, this, [this] { m_sondage.MettreAJourForcerMAJ(); });
+    connect(m_serveurs, &TPageServeursAudience::reglagesChanges, this, [this] { m_sondage.MettreAJourForcerMAJ(); });
+    connect(m_serveurs, &TPageServeursAudience::listeModifiee, this, [this] { m_sondage.MettreAJourForcerMAJ(); });
+    connect(m_serveurs, &TPageServeursAudience::intervalleChange, this, [this] { m_sondage.AppliquerIntervalle(); });
+    connect(m_serveurs, &TPageServeursAudience::afficherScript, this, &TPageAudience::afficherScript);
+
+    TPageServeursAudience *serveurs = m_serveurs;
+    m_sondage.ActiverForcerMAJ = [serveurs](bool actif) { serveurs->DefinirForcerMiseAJourActif(actif); };
+    m_sondage.ServeursMisAJour = [serveurs] { serveurs->ActualiserListe(); };
+    m_sondage.AfficherResultatBrut = [this](const QString &texte) {
+        emit afficherScript({}, {}, {}, {}, {}, texte, {});
+    };
+    m_sondage.MettreAJourForcerMAJ();
+
+    auto *disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(m_classeur);
+}
+
+TPageAudience::~TPageAudience()
+{
+    m_sondage.ActiverForcerMAJ = nullptr;
+    m_sondage.ServeursMisAJour = nullptr;
+    m_sondage.AfficherResultatBrut = nullptr;
+}
+
+} // namespace ondi

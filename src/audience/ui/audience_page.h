@@ -1,0 +1,46 @@
+// The main window's page "Audience": the audience tool's own pages in one
+// page control. The servers page is there; the statistics, the graphs and
+// the alerts join it as they are built.
+#pragma once
+
+#include <QWidget>
+
+class QTabWidget;
+
+namespace ondi {
+
+class TPageServeursAudience;
+class TSondageAudience;
+struct TListesParametres;
+struct TReglagesAudience;
+
+class TPageAudience final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPageAudience)
+
+public:
+    // The polling core, the lists and the settings must outlive the page.
+    // The page takes the core's display hooks and gives them back when it
+    // goes.
+    TPageAudience(TSondageAudience &sondage, TListesParametres &listes, TReglagesAudience &reglages,
+                  QWidget *parent = nullptr);
+    ~TPageAudience() override;
+
+    QTabWidget *classeur() const { return m_classeur; }
+    TPageServeursAudience *pageServeurs() const { return m_serveurs; }
+
+signals:
+    // The companion script or a raw poll result for the script viewer, in
+    // the viewer's argument order.
+    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
+                        const QString &nomPropose, const QString &url, const QString &texte,
+                        const QString &extension);
+
+private:
+    TSondageAudience &m_sondage;
+    QTabWidget *m_classeur = nullptr;
+    TPageServeursAudience *m_serveurs = nullptr;
+};
+
+} // namespace ondi

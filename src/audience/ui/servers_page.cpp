@@ -1,0 +1,594 @@
+#include "audience/ui/servers_page.h"
+
+#include "audience/audience_settings.h"
+#include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
+#include "foundation/urls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ondi {
+namespace {
+
+// Captions that the translated-text table has no number for.
+const QString kLegendePage = QStringLiteral("Serveurs");
+const QString kLegendeAjouter = QStringLiteral("&Ajouter");
+const QString kLegendeSupprimer = QStringLiteral("&Supprimer");
+const QString kLegendeActif = QStringLiteral("Actif");
+const QString kLegendeType = QStringLiteral("Type :");
+const QString kLegendePseudo = QStringLiteral("Nom :");
+const QString kLegendeAdresse = QStringLiteral("IP : Port");
+const QString kLegendeLogin = QStringLiteral("Login :");
+const QString kLegendeRadioUID = QStringLiteral("Radio UID :");
+const QString kLegendePasse = QStringLiteral("Mot de passe :");
+const QString kLegendeTest = QStringLiteral("Tester");
+const QString kLegendeOutil = QStringLiteral("Surveillance de l'audience");
+const QString kLegendeOrdinateur = QStringLiteral("Sur cet ordinateur");
+const QString kLegendeServeur = QStringLiteral("Par le script :");
+const QString kLegendePHP = QStringLiteral("PHP...");
+const QString kLegendeIntervalle = QStringLiteral("Intervalle (minutes) :");
+const QString kLegendeForcer = QStringLiteral("Forcer màj");
+// Names for the screen reader only: the captions say too little.
+const QString kNomListe = QStringLiteral("Serveurs d'audience");
+const QString kNomURL = QStringLiteral("URL du script d'analyse");
+const QString kNomTestAdresse = QStringLiteral("Tester l'adresse du serveur");
+const QString kNomTestURL = QStringLiteral("Tester l'URL du script d'analyse");
+const QString kNomPHP = QStringLiteral("Afficher le script d'analyse");
+const QStringList kTypes = {QStringLiteral("Shoutcast"), QStringLiteral("Icecast"), QStringLiteral("Steamcast"),
+                            QStringLiteral("Radionomy"), QStringLiteral("Shoutcast 2")};
+
+// The reminder to watch the bandwidth when every server is asked from here.
+constexpr int kTexteNoticeDirect = 551;
+constexpr int kTexteIdentifiant = 316;
+constexpr int kTexteMontage = 52;
+constexpr int kTexteVide = 79;
+constexpr int kTexteSupprimer = 87;
+constexpr int kTexteValider = 69;
+
+const QString kRessourceScript = QStringLiteral("PHPAnalyse");
+const QString kNomScript = QStringLiteral("phpanalyse.php");
+
+QLineEdit *edition(const QString &nom)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(nom);
+    return e;
+}
+
+void ouvrirDansNavigateur(const QUrl &url)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QDesktopServices::openUrl(url);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void activer(std::initializer_list<QWidget *> controles, bool actif)
+{
+    for (QWidget *controle : controles)
+        controle->setEnabled(actif);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TDessinServeursAudience::TDessinServeursAudience(const TListe<TServeur> &serveurs, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_serveurs(serveurs)
+{
+}
+
+TDessinServeursAudience::Apparence TDessinServeursAudience::apparence(int ligne, bool selectionnee) const
+{
+    Apparence a;
+    if (selectionnee)
+        a.fond = QColor(Qt::yellow);
+    a.texte = QColor(Qt::black);
+    if (ligne >= 0 && ligne < m_serveurs.elements.size()) {
+        const TServeur &s = m_serveurs.elements.at(ligne);
+        if (s.Actif && s.Etat == TPageServeursAudience::kEtatOK)
+            a.texte = QColor(Qt::darkGreen);
+        else if (s.Actif && s.Etat >= 0 && s.Etat < TPageServeursAudience::kEtatOK)
+            a.texte = QColor(Qt::red);
+    }
+    return a;
+}
+
+void TDessinServeursAudience::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
+
+    painter->save();
+    const QColor fond = a.fond.isValid() ? a.fond : opt.palette.color(QPalette::Base);
+    painter->fillRect(opt.rect, fond);
+    painter->setFont(opt.font);
+    painter->setPen(a.texte);
+    const QRect zone = opt.rect.adjusted(2, 0, -2, 0);
+    painter->drawText(zone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      QFontMetrics(opt.font).elidedText(opt.text, Qt::ElideRight, zone.width()));
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = opt.rect;
+        focus.backgroundColor = fond;
+        const QWidget *vue = opt.widget;
+        if (QStyle *style = vue ? vue->style() : nullptr)
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, vue);
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------
+
+TPageServeursAudience::TPageServeursAudience(TListesParametres &listes, TReglagesAudience &reglages, QWidget *parent)
+    : QWidget(parent)
+    , confirmation(ConfirmerParBoite)
+    , avertissement(AvertirParBoite)
+    , ouvertureURL(ouvrirDansNavigateur)
+    , m_listes(listes)
+    , m_reglages(reglages)
+{
+    setObjectName(QStringLiteral("PageServeursAudience"));
+    setWindowTitle(kLegendePage);
+    construire();
+
+    m_adaptateur = std::make_unique<TAdaptateurServeursAudience>(m_listes, m_champs, *this);
+    m_editeur = std::make_unique<TEditeurListe>(
+        *m_adaptateur, ControlesListe{m_champs.Serveurs_Panel, m_champs.Serveurs_Liste, m_champs.Serveurs_Valider,
+                                      m_champs.Serveurs_Ajouter, m_champs.Serveurs_Supprimer});
+    m_editeur->suivreModifications(m_champs.Serveurs_Panel);
+    m_editeur->remplirListe();
+    m_editeur->AfficherElementListe(false, -1);
+    m_champs.Serveurs_Supprimer->setEnabled(false);
+
+    ChargerReglages();
+}
+
+TPageServeursAudience::~TPageServeursAudience() = default;
+
+void TPageServeursAudience::construire()
+{
+    TChampsServeursAudience &c = m_champs;
+
+    c.Serveurs_Liste = new QListWidget;
+    c.Serveurs_Liste->setObjectName(QStringLiteral("Serveurs_Liste"));
+    c.Serveurs_Liste->setAccessibleName(kNomListe);
+    c.Serveurs_Liste->setItemDelegate(new TDessinServeursAudience(m_listes.Serveurs, c.Serveurs_Liste));
+    c.Serveurs_Liste->installEventFilter(this);
+    c.Serveurs_Ajouter = Bouton(QStringLiteral("Serveurs_Ajouter"), kLegendeAjouter);
+    c.Serveurs_Supprimer = Bouton(QStringLiteral("Serveurs_Supprimer"), kLegendeSupprimer);
+    connect(c.Serveurs_Supprimer, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_SupprimerClick);
+
+    auto *gauche = new QVBoxLayout;
+    gauche->addWidget(c.Serveurs_Liste, 1);
+    auto *boutons = new QHBoxLayout;
+    boutons->addWidget(c.Serveurs_Ajouter);
+    boutons->addWidget(c.Serveurs_Supprimer);
+    gauche->addLayout(boutons);
+
+    auto *droite = new QVBoxLayout;
+    droite->addWidget(construirePanel());
+    droite->addWidget(construireOutil());
+    droite->addStretch(1);
+
+    auto *disposition = new QHBoxLayout(this);
+    disposition->addLayout(gauche, 1);
+    disposition->addLayout(droite, 2);
+}
+
+QWidget *TPageServeursAudience::construirePanel()
+{
+    TChampsServeursAudience &c = m_champs;
+
+    c.Serveurs_Panel = new QWidget;
+    c.Serveurs_Panel->setObjectName(QStringLiteral("Serveurs_Panel"));
+
+    c.Serveurs_Actif = new QCheckBox(kLegendeActif);
+    c.Serveurs_Actif->setObjectName(QStringLiteral("Serveurs_Actif"));
+    c.Serveurs_Actif->setAccessibleName(kLegendeActif);
+    connect(c.Serveurs_Actif, &QCheckBox::clicked, this, &TPageServeursAudience::Serveurs_ActifClick);
+
+    c.Serveurs_Type = new QComboBox;
+    c.Serveurs_Type->setObjectName(QStringLiteral("Serveurs_Type"));
+    c.Serveurs_Type->addItems(kTypes);
+    c.Serveurs_TypeLabel = Etiquette(kLegendeType, c.Serveurs_Type);
+    connect(c.Serveurs_Type, &QComboBox::activated, this, &TPageServeursAudience::Serveurs_TypeSelect);
+
+    c.Serveurs_Pseudo = edition(QStringLiteral("Serveurs_Pseudo"));
+    c.Serveurs_PseudoLabel = Etiquette(kLegendePseudo, c.Serveurs_Pseudo);
+    c.Serveurs_Adresse = edition(QStringLiteral("Serveurs_Adresse"));
+    c.Serveurs_AdresseLabel = Etiquette(kLegendeAdresse, c.Serveurs_Adresse);
+    c.Serveurs_AdresseTest = Bouton(QStringLiteral("Serveurs_AdresseTest"), kLegendeTest, kNomTestAdresse);
+    connect(c.Serveurs_AdresseTest, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_AdresseTestClick);
+    c.Serveurs_Login = edition(QStringLiteral("Serveurs_Login"));
+    c.Serveurs_LoginLabel = Etiquette(kLegendeLogin, c.Serveurs_Login);
+    c.Serveurs_Passe = edition(QStringLiteral("Serveurs_Passe"));
+    c.Serveurs_Passe->setEchoMode(QLineEdit::Password);
+    c.Serveurs_PasseLabel = Etiquette(kLegendePasse, c.Serveurs_Passe);
+    c.Serveurs_Montage = edition(QStringLiteral("Serveurs_Montage"));
+    c.Serveurs_MontageLabel = Etiquette(Texte(kTexteMontage), c.Serveurs_Montage);
+
+    for (QLineEdit *e : {c.Serveurs_Pseudo, c.Serveurs_Adresse, c.Serveurs_Login, c.Serveurs_Passe, c.Serveurs_Montage})
+        connect(e, &QLineEdit::textEdited, this, &TPageServeursAudience::Serveurs_ActifClick);
+    // Filling the panel changes the address too: its colour follows.
+    connect(c.Serveurs_Adresse, &QLineEdit::textChanged, this, &TPageServeursAudience::actualiserAdresse);
+
+    c.Serveurs_Valider = Bouton(QStringLiteral("Serveurs_Valider"), Texte(kTexteValider));
+
+    auto *formulaire = new QGridLayout(c.Serveurs_Panel);
+    formulaire->addWidget(c.Serveurs_Actif, 0, 1);
+    formulaire->addWidget(c.Serveurs_TypeLabel, 1, 0);
+    formulaire->addWidget(c.Serveurs_Type, 1, 1);
+    formulaire->addWidget(c.Serveurs_PseudoLabel, 2, 0);
+    formulaire->addWidget(c.Serveurs_Pseudo, 2, 1);
+    formulaire->addWidget(c.Serveurs_AdresseLabel, 3, 0);
+    formulaire->addWidget(c.Serveurs_Adresse, 3, 1);
+    formulaire->addWidget(c.Serveurs_AdresseTest, 3, 2);
+    formulaire->addWidget(c.Serveurs_LoginLabel, 4, 0);
+    formulaire->addWidget(c.Serveurs_Login, 4, 1);
+    formulaire->addWidget(c.Serveurs_PasseLabel, 5, 0);
+    formulaire->addWidget(c.Serveurs_Passe, 5, 1);
+    formulaire->addWidget(c.Serveurs_MontageLabel, 6, 0);
+    formulaire->addWidget(c.Serveurs_Montage, 6, 1);
+    formulaire->addWidget(c.Serveurs_Valider, 7, 2, Qt::AlignRight);
+    formulaire->setColumnStretch(1, 1);
+    return c.Serveurs_Panel;
+}
+
+QWidget *TPageServeursAudience::construireOutil()
+{
+    TChampsServeursAudience &c = m_champs;
+
+    c.Serveurs_Outil = new QGroupBox(kLegendeOutil);
+    c.Serveurs_Outil->setObjectName(QStringLiteral("Serveurs_Outil"));
+    c.Serveurs_Outil->setCheckable(true);
+    c.Serveurs_Outil->setChecked(false);
+    // Connected after the box's own handler, which re-enables every child.
+    connect(c.Serveurs_Outil, &QGroupBox::toggled, this, &TPageServeursAudience::Serveurs_OutilClick);
+
+    c.Serveurs_Ordinateur = new QRadioButton(kLegendeOrdinateur);
+    c.Serveurs_Ordinateur->setObjectName(QStringLiteral("Serveurs_Ordinateur"));
+    c.Serveurs_Serveur = new QRadioButton(kLegendeServeur);
+    c.Serveurs_Serveur->setObjectName(QStringLiteral("Serveurs_Serveur"));
+    c.Serveurs_Ordinateur->setChecked(true);
+    // The two buttons are exclusive: one toggle per change of mode.
+    connect(c.Serveurs_Ordinateur, &QRadioButton::toggled, this, &TPageServeursAudience::Serveurs_OrdinateurClick);
+
+    c.Serveurs_URLEnvoi = edition(QStringLiteral("Serveurs_URLEnvoi"));
+    c.Serveurs_URLEnvoi->setAccessibleName(kNomURL);
+    c.Serveurs_URLEnvoiTest = Bouton(QStringLiteral("Serveurs_URLEnvoiTest"), kLegendeTest, kNomTestURL);
+    c.Serveurs_EnvoiPHP = Bouton(QStringLiteral("Serveurs_EnvoiPHP"), kLegendePHP, kNomPHP);
+    connect(c.Serveurs_URLEnvoi, &QLineEdit::textChanged, this, &TPageServeursAudience::Serveurs_URLEnvoiChange);
+    connect(c.Serveurs_URLEnvoiTest, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_URLEnvoiTestClick);
+    connect(c.Serveurs_EnvoiPHP, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_EnvoiPHPClick);
+
+    c.Serveurs_LabelPanel = LabelInformation(QStringLiteral("Serveurs_LabelPanel"));
+    c.Serveurs_LabelPanel->setText(TexteEnLignes(Texte(kTexteNoticeDirect)));
+
+    c.Serveurs_Intervalle = new QSpinBox;
+    c.Serveurs_Intervalle->setObjectName(QStringLiteral("Serveurs_Intervalle"));
+    c.Serveurs_Intervalle->setRange(kIntervalleMin, kIntervalleMax);
+    c.Serveurs_Intervalle->setValue(TReglagesAudience{}.Intervalle);
+    c.Serveurs_IntervalleLabel = Etiquette(kLegendeIntervalle, c.Serveurs_Intervalle);
+    connect(c.Serveurs_Intervalle, &QSpinBox::valueChanged, this,
+            &TPageServeursAudience::Serveurs_IntervalleChangingEx);
+
+    c.Serveurs_ForcerMAJ = Bouton(QStringLiteral("Serveurs_ForcerMAJ"), kLegendeForcer);
+    c.Serveurs_ForcerMAJ->installEventFilter(this);
+    connect(c.Serveurs_ForcerMAJ, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_ForcerMAJClick);
+
+    // Every control is a direct child of the box, which greys them out
+    // while it is unticked.
+    auto *grille = new QGridLayout(c.Serveurs_Outil);
+    grille->addWidget(c.Serveurs_Ordinateur, 0, 0, 1, 4);
+    grille->addWidget(c.Serveurs_Serveur, 1, 0);
+    grille->addWidget(c.Serveurs_URLEnvoi, 1, 1);
+    grille->addWidget(c.Serveurs_URLEnvoiTest, 1, 2);
+    grille->addWidget(c.Serveurs_EnvoiPHP, 1, 3);
+    grille->addWidget(c.Serveurs_LabelPanel, 2, 0, 1, 4);
+    grille->addWidget(c.Serveurs_IntervalleLabel, 3, 0);
+    grille->addWidget(c.Serveurs_Intervalle, 3, 1, Qt::AlignLeft);
+    grille->addWidget(c.Serveurs_ForcerMAJ, 3, 3);
+    grille->setColumnStretch(1, 1);
+    return c.Serveurs_Outil;
+}
+
+void TPageServeursAudience::AfficherPremierServeur()
+{
+    TChampsServeursAudience &c = m_champs;
+    m_editeur->remplirListe();
+    m_editeur->AfficherElementListe(false, -1);
+    c.Serveurs_Supprimer->setEnabled(false);
+    c.Serveurs_Ajouter->setEnabled(m_listes.Serveurs.elements.size() < kMaxServeurs);
+    if (!m_listes.Serveurs.elements.isEmpty()) {
+        m_editeur->AfficherElementListe(true, 0);
+        c.Serveurs_Supprimer->setEnabled(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The list and its editor
+
+void TPageServeursAudience::Serveurs_ListeClick()
+{
+    m_editeur->listeCliquee();
+}
+
+void TPageServeursAudience::Serveurs_AjouterClick()
+{
+    if (m_champs.Serveurs_Ajouter->isEnabled())
+        m_editeur->ajouter();
+}
+
+void TPageServeursAudience::Serveurs_SupprimerClick()
+{
+    TChampsServeursAudience &c = m_champs;
+    auto &serveurs = m_listes.Serveurs.elements;
+    const int ligne = c.Serveurs_Liste->currentRow();
+    if (!c.Serveurs_Supprimer->isEnabled() || ligne < 0 || ligne >= serveurs.size())
+        return;
+    if (!confirmation(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimer))))
+        return;
+
+    serveurs.removeAt(ligne);
+    EnregistrerListe(kListeServeurs, m_listes);
+    // The server's statistics stay (the maintenance removes them); its line
+    // and panel go, and the neighbour is shown.
+    m_editeur->elementSupprime(ligne);
+    c.Serveurs_Supprimer->setEnabled(!serveurs.isEmpty());
+    c.Serveurs_Ajouter->setEnabled(serveurs.size() < kMaxServeurs);
+    if (c.Serveurs_Liste->isVisible() && c.Serveurs_Liste->isEnabled())
+        c.Serveurs_Liste->setFocus();
+    emit listeModifiee();
+}
+
+bool TPageServeursAudience::Serveurs_ValiderClick()
+{
+    return m_editeur->valider();
+}
+
+bool TPageServeursAudience::enregistrerServeur()
+{
+    TChampsServeursAudience &c = m_champs;
+    auto &serveurs = m_listes.Serveurs.elements;
+    const int index = m_editeur->tag();
+    if (!c.Serveurs_Valider->isEnabled() || index < 0 || index >= serveurs.size())
+        return false;
+
+    const int type = std::max(0, c.Serveurs_Type->currentIndex());
+    const QString adresse = c.Serveurs_Adresse->text().trimmed();
+    // A server of the audience service is found by its login alone.
+    if (adresse.isEmpty() && type != kTypeRadionomy) {
+        avertissement(window(), TexteEnLignes(Texte(kTexteVide)));
+        return false;
+    }
+
+    TServeur &serveur = serveurs[index];
+    serveur.Adresse = adresse;
+    serveur.Login = c.Serveurs_Login->text();
+    serveur.Passe = c.Serveurs_Passe->text();
+    serveur.Montage = c.Serveurs_Montage->text().trimmed();
+    serveur.Actif = c.Serveurs_Actif->isChecked();
+    serveur.Pseudo = c.Serveurs_Pseudo->text().trimmed();
+    serveur.TypeServeur = type;
+    // Its last result no longer says anything about what is now stored.
+    serveur.Etat = kEtatNonTeste;
+
+    const bool enregistre = EnregistrerListe(kListeServeurs, m_listes);
+    if (QListWidgetItem *ligne = c.Serveurs_Liste->item(index))
+        ligne->setText(serveur.NomServeur());
+    c.Serveurs_Liste->viewport()->update();
+    emit listeModifiee();
+    return enregistre;
+}
+
+void TPageServeursAudience::appliquerType(int type)
+{
+    TChampsServeursAudience &c = m_champs;
+    // An empty panel keeps every field disabled.
+    if (!c.Serveurs_Type->isEnabledTo(c.Serveurs_Panel))
+        return;
+    activer({c.Serveurs_Montage, c.Serveurs_MontageLabel},
+            type == kTypeIcecast || type == kTypeSteamcast || type == kTypeShoutcast2);
+    activer({c.Serveurs_Login, c.Serveurs_LoginLabel},
+            type == kTypeIcecast || type == kTypeRadionomy || type == kTypeShoutcast2);
+    activer({c.Serveurs_Passe, c.Serveurs_PasseLabel}, type != kTypeSteamcast && type != kTypeRadionomy);
+    activer({c.Serveurs_Adresse, c.Serveurs_AdresseLabel}, type != kTypeRadionomy);
+    c.Serveurs_MontageLabel->setText(Texte(type == kTypeShoutcast2 ? kTexteIdentifiant : kTexteMontage));
+    c.Serveurs_LoginLabel->setText(type == kTypeRadionomy ? kLegendeRadioUID : kLegendeLogin);
+    // Screen readers name the fields after their captions.
+    c.Serveurs_Montage->setAccessibleName(c.Serveurs_MontageLabel->text());
+    c.Serveurs_Login->setAccessibleName(c.Serveurs_LoginLabel->text());
+}
+
+void TPageServeursAudience::Serveurs_TypeSelect(int type)
+{
+    TChampsServeursAudience &c = m_champs;
+    if (!c.Serveurs_Type->isEnabledTo(c.Serveurs_Panel))
+        return;
+    appliquerType(type);
+    if (type == kTypeShoutcast2) {
+        // The stream identifier is a whole number.
+        bool nombre = false;
+        const int sid = c.Serveurs_Montage->text().trimmed().toInt(&nombre);
+        c.Serveurs_Montage->setText(QString::number(nombre ? sid : 0));
+    }
+    Serveurs_ActifClick();
+}
+
+void TPageServeursAudience::Serveurs_ActifClick()
+{
+    m_editeur->marquerModification();
+    actualiserAdresse();
+}
+
+void TPageServeursAudience::actualiserAdresse()
+{
+    TChampsServeursAudience &c = m_champs;
+    // A host and port, not a web address: no scheme, no blank.
+    const QString adresse = c.Serveurs_Adresse->text().trimmed();
+    const bool valide = !adresse.isEmpty() && !adresse.contains(QStringLiteral("//")) &&
+                        std::none_of(adresse.cbegin(), adresse.cend(), [](QChar ch) { return ch.isSpace(); });
+    QPalette palette = c.Serveurs_Adresse->palette();
+    palette.setColor(QPalette::Text, valide ? QColor(Qt::blue) : QColor(Qt::red));
+    c.Serveurs_Adresse->setPalette(palette);
+    c.Serveurs_AdresseTest->setEnabled(valide);
+}
+
+void TPageServeursAudience::Serveurs_AdresseTestClick()
+{
+    ouvrir(m_champs.Serveurs_Adresse->text());
+}
+
+void TPageServeursAudience::ActualiserListe()
+{
+    m_champs.Serveurs_Liste->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// The tool box
+
+void TPageServeursAudience::ChargerReglages()
+{
+    TChampsServeursAudience &c = m_champs;
+    {
+        const QScopedValueRollback chargement(m_chargement, true);
+        c.Serveurs_Outil->setChecked(m_reglages.Outil);
+        (m_reglages.ScriptPHP ? c.Serveurs_Serveur : c.Serveurs_Ordinateur)->setChecked(true);
+        c.Serveurs_URLEnvoi->setText(m_reglages.URLEnvoi);
+        c.Serveurs_Intervalle->setValue(m_reglages.Intervalle);
+    }
+    // Polling never runs on an interval the operator cannot see.
+    m_reglages.Intervalle = c.Serveurs_Intervalle->value();
+    c.Serveurs_LabelPanel->setVisible(c.Serveurs_Ordinateur->isChecked());
+    actualiserOutil();
+}
+
+void TPageServeursAudience::actualiserOutil()
+{
+    TChampsServeursAudience &c = m_champs;
+    // Set explicitly, so that a box ticked again does not re-enable them.
+    const bool outil = c.Serveurs_Outil->isChecked();
+    c.Serveurs_URLEnvoiTest->setEnabled(outil && !c.Serveurs_URLEnvoi->text().trimmed().isEmpty());
+    c.Serveurs_ForcerMAJ->setEnabled(outil && m_forcerActif);
+}
+
+void TPageServeursAudience::DefinirForcerMiseAJourActif(bool actif)
+{
+    m_forcerActif = actif;
+    m_champs.Serveurs_ForcerMAJ->setEnabled(actif && m_champs.Serveurs_Outil->isChecked());
+}
+
+void TPageServeursAudience::Serveurs_OutilClick()
+{
+    actualiserOutil();
+    if (m_chargement)
+        return;
+    m_reglages.Outil = m_champs.Serveurs_Outil->isChecked();
+    // The shell answers with DefinirForcerMiseAJourActif.
+    emit outilChange(m_reglages.Outil);
+    // "Forcer màj" was greyed out with the box: switched on and ready, the
+    // first run comes at once rather than after a whole interval.
+    if (m_reglages.Outil && m_champs.Serveurs_ForcerMAJ->isEnabled())
+        emit forcerMiseAJour(false);
+}
+
+void TPageServeursAudience::Serveurs_OrdinateurClick()
+{
+    TChampsServeursAudience &c = m_champs;
+    c.Serveurs_LabelPanel->setVisible(c.Serveurs_Ordinateur->isChecked());
+    if (m_chargement)
+        return;
+    m_reglages.ScriptPHP = c.Serveurs_Serveur->isChecked();
+    emit reglagesChanges();
+}
+
+void TPageServeursAudience::Serveurs_URLEnvoiChange()
+{
+    actualiserOutil();
+    if (m_chargement)
+        return;
+    m_reglages.URLEnvoi = m_champs.Serveurs_URLEnvoi->text();
+    emit reglagesChanges();
+}
+
+void TPageServeursAudience::Serveurs_URLEnvoiTestClick()
+{
+    ouvrir(m_champs.Serveurs_URLEnvoi->text());
+}
+
+void TPageServeursAudience::Serveurs_IntervalleChangingEx()
+{
+    if (m_chargement)
+        return;
+    m_reglages.Intervalle = m_champs.Serveurs_Intervalle->value();
+    emit reglagesChanges();
+    emit intervalleChange(m_reglages.Intervalle);
+}
+
+void TPageServeursAudience::Serveurs_EnvoiPHPClick()
+{
+    emit afficherScript(kRessourceScript, {}, {}, kNomScript, m_champs.Serveurs_URLEnvoi->text().trimmed(), {}, {});
+}
+
+void TPageServeursAudience::Serveurs_ForcerMAJClick()
+{
+    const Qt::KeyboardModifiers modificateurs = m_modificateursForcer.value_or(QGuiApplication::keyboardModifiers());
+    m_modificateursForcer.reset();
+    if (!m_champs.Serveurs_ForcerMAJ->isEnabled())
+        return;
+    emit forcerMiseAJour(modificateurs.testFlag(Qt::ControlModifier));
+}
+
+void TPageServeursAudience::ouvrir(QString adresse)
+{
+    adresse = adresse.trimmed();
+    if (adresse.isEmpty())
+        return;
+    if (!URLValide(adresse))
+        adresse.prepend(QStringLiteral("http://"));
+    if (ouvertureURL)
+        ouvertureURL(QUrl(adresse));
+}
+
+bool TPageServeursAudience::eventFilter(QObject *objet, QEvent *evenement)
+{
+    const QEvent::Type type = evenement->type();
+    if (objet == m_champs.Serveurs_Liste && type == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Delete) {
+        Serveurs_SupprimerClick();
+        return true;
+    }
+    if (objet == m_champs.Serveurs_ForcerMAJ) {
+        if (type == QEvent::MouseButtonRelease)
+            m_modificateursForcer = static_cast<QMouseEvent *>(evenement)->modifiers();
+        else if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
+            m_modificateursForcer = static_cast<QKeyEvent *>(evenement)->modifiers();
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+} // namespace ondi
