@@ -138,6 +138,47 @@ XML
 }
 KIT_SERVICES+=(icecast)
 
+# A private PulseAudio daemon with no sound hardware: a null sink
+# ($TEST_PULSE_NULL_SINK; its monitor is a loopback capture device) and a
+# sine source ($TEST_PULSE_SINE_SOURCE at $TEST_PULSE_SINE_FREQ Hz). Clients
+# reach it through $PULSE_SERVER only, so a desktop daemon on the same
+# machine is never touched.
+#
+# As root the daemon runs in user mode with its own HOME and runtime folder
+# (system mode refuses root clients). It stays in the foreground so its pid
+# is the one started here. Clients do not share its HOME, hence no common
+# cookie: the socket takes anonymous clients, and only this user can reach
+# it inside the kit's private folder. The idle null sink can take about 2 s to deliver
+# its first data: tests record by byte count, not by wall time.
+kit_service_pulse() {
+  local dir=$1 i
+  mkdir -p -m 700 "$dir/run" "$dir/home"
+  export TEST_PULSE_NULL_SINK=ondi_null
+  export TEST_PULSE_SINE_SOURCE=ondi_sine
+  export TEST_PULSE_SINE_FREQ=440
+  cat >"$dir/default.pa" <<PA
+load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
+load-module module-null-sink sink_name=$TEST_PULSE_NULL_SINK sink_properties=device.description=Ondi_null
+load-module module-sine-source source_name=$TEST_PULSE_SINE_SOURCE rate=44100 frequency=$TEST_PULSE_SINE_FREQ
+set-default-sink $TEST_PULSE_NULL_SINK
+set-default-source $TEST_PULSE_SINE_SOURCE
+PA
+  HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home/.config" \
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit --use-pid-file=no \
+      --system=no --file="$dir/default.pa" --log-target=file:"$dir/pulse.log" \
+      >"$dir/start.log" 2>&1 </dev/null &
+  kit_track $!
+  export PULSE_SERVER="unix:$dir/native"
+  for i in $(seq 1 100); do
+    if pactl info >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  echo "test kit: the PulseAudio daemon did not start:" >&2
+  cat "$dir/start.log" "$dir/pulse.log" >&2 2>/dev/null || true
+  return 1
+}
+KIT_SERVICES+=(pulse)
+
 kit_stop() {
   local pid i alive dir
   for pid in "${KIT_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done

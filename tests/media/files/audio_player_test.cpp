@@ -1,0 +1,302 @@
+// The file player against a real PulseAudio daemon with a null sink (the
+// test kit's); skipped outside the kit.
+#include "media/audio_player.h"
+
+#include "support/environment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace ondi {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LecteurAudio : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (test::VariableKit("PULSE_SERVER").isEmpty() || test::VariableKit("TEST_PULSE_NULL_SINK").isEmpty())
+            GTEST_SKIP() << "needs the test kit's PulseAudio daemon (PULSE_SERVER, TEST_PULSE_NULL_SINK)";
+        ASSERT_TRUE(m_dossier.isValid());
+        m_sortie = test::VariableKit("TEST_PULSE_NULL_SINK");
+    }
+
+    // A tone file made by ffmpeg; `filtre` shapes it (e.g. silence first).
+    QString Fichier(const QString &nom, double secondes, const QString &filtre = {})
+    {
+        const QString chemin = m_dossier.filePath(nom);
+        QStringList args{"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                         QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(secondes)};
+        if (!filtre.isEmpty())
+            args << "-af" << filtre;
+        args << "-ac" << "2" << chemin;
+        QProcess p;
+        p.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {};
+        return chemin;
+    }
+
+    QTemporaryDir m_dossier;
+    QString m_sortie;
+};
+
+// Play, pause, jump, stop and the end of the file, watched through the
+// position and the state the callers poll.
+TEST_F(LecteurAudio, PlaysPausesJumpsStopsAndEnds)
+{
+    const QString chemin = Fichier(QStringLiteral("ton.mp3"), 4.0);
+    ASSERT_FALSE(chemin.isEmpty());
+    auto lecteur = TLecteurAudio::Ouvrir(chemin, m_sortie);
+    ASSERT_NE(lecteur, nullptr);
+
+    EXPECT_EQ(lecteur->Etat(), TEtatLecture::Arrete);
+    EXPECT_EQ(lecteur->PositionOctets(), 0);
+    EXPECT_NEAR(lecteur->LongueurSecondes(), 4.0, 0.05);
+    EXPECT_EQ(lecteur->LongueurOctets() % 4, 0);
+    EXPECT_EQ(lecteur->Infos().Echantillonnage, 48000);
+    EXPECT_FALSE(lecteur->Pause()); // nothing plays
+
+    ASSERT_TRUE(lecteur->Jouer());
+    EXPECT_EQ(lecteur->Etat(), TEtatLecture::EnLecture);
+    ASSERT_TRUE(test::Attendre([&] { return lecteur->PositionSecondes() > 0.5; }, 8000))
+        << "the position stays at " << lecteur->PositionSecondes();
+
+    // Paused: the position holds.
+    ASSERT_TRUE(lecteur->Pause());
+    EXPECT_EQ(lecteur->Etat(), TEtatLecture::EnPause);
+    const qint64 tenue = lecteur->PositionOctets();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(lecteur->PositionOctets(), tenue);
+    EXPECT_EQ(lecteur->Etat(), TEtatLecture::EnPause);
+
+    // A jump while paused lands exactly, and playing goes on from there.
+    ASSERT_TRUE(lecteur->DefinirPositionSecondes(2.0));
+    EXPECT_EQ(lecteur->PositionOctets(), 2 * 176400);
+    EXPECT_EQ(lecteur->Etat(), TEtatLecture::EnPause);
+    ASSERT_TRUE(lecteur->Jouer());
+    ASSERT_TRUE(test::Attendre([&] { return lecteur->PositionSecondes() > 2.3; }, 8000));
+    EXPECT_LT(lecteur->PositionSecondes(), 3.9);
+
+    // Stopped: the position stays where it was heard, and play resumes there.
+    ASSERT_TRUE(lecteur->Arreter());
+    EXPECT_EQ(lecteur->Etat(), TEtatLecture::Arrete);
+    const qint64 arret = lecteur->PositionOctets();
+    EXPECT_GE(arret, 2 * 176400);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(lecteur->PositionOctets(), arret);
+
+    // To the end: the player stops by itself at the file's length.
+    ASSERT_TRUE(lecteur->DefinirPositionSecondes(3.5));
+    ASSERT_TRUE(lecteur->Jouer());
+    ASSERT_TRUE(test::Attendre([&] { return lecteur->Etat() == TEtatLecture::Arrete; }, 10000))
+        << "still playing at " << lecteur->PositionSecondes();
+    EXPECT_NEAR(lecteur->PositionSecondes(), lecteur->LongueurSecondes(), 0.05);
+
+    // Playing at the end ends again at once; a jump back plays again.
+    ASSERT_TRUE(lecteur->Jouer());
+    EXPECT_TRUE(test::Attendre([&] { return lecteur->Etat() == TEtatLecture::Arrete; }, 5000));
+    ASSERT_TRUE(lecteur->DefinirPositionOctets(0));
+    EXPECT_EQ(lecteur->PositionOctets(), 0);
+    ASSERT_TRUE(lecteur->Jouer());
+    EXPECT_TRUE(test::Attendre([&] { return lecteur->PositionSecondes() > 0.2; }, 8000));
+    EXPECT_EQ(lecteur->Etat(), TEtatLecture::EnLecture);
+
+    // Jumps out of the file are held to it.
+    ASSERT_TRUE(lecteur->DefinirPositionSecondes(-1.0));
+    ASSERT_TRUE(lecteur->Pause());
+    EXPECT_LT(lecteur->PositionSecondes(), 0.5);
+    ASSERT_TRUE(lecteur->DefinirPositionSecondes(3600.0));
+    EXPECT_EQ(lecteur->PositionOctets(), lecteur->LongueurOctets());
+    ASSERT_TRUE(lecteur->DefinirPositionSecondes(1.0));
+    ASSERT_TRUE(lecteur->Jouer());
+    // Released while playing: no hang, no sound left behind.
+}
+
+// Commands in quick succession, as a user dragging the bar gives them: the
+// player keeps its word after each one and still plays to the end.
+TEST_F(LecteurAudio, CommandsInQuickSuccession)
+{
+    const QString chemin = Fichier(QStringLiteral("ton.ogg"), 3.0);
+    ASSERT_FALSE(chemin.isEmpty());
+    auto lecteur = TLecteurAudio::Ouvrir(chemin, m_sortie);
+    ASSERT_NE(lecteur, nullptr);
+    std::mt19937 aleas(7);
+    for (int i = 0; i < 200; ++i) {
+        const qint64 cible = TLecteurAudio::SecondesEnOctets(std::uniform_real_distribution<double>(0.0, 2.9)(aleas));
+        ASSERT_TRUE(lecteur->DefinirPositionOctets(cible));
+        if (lecteur->Etat() != TEtatLecture::EnLecture) {
+            ASSERT_EQ(lecteur->PositionOctets(), cible);
+        }
+        switch (aleas() % 4) {
+        case 0: lecteur->Pause(); break;
+        case 1: lecteur->Arreter(); break;
+        default: ASSERT_TRUE(lecteur->Jouer()); break;
+        }
+        if (i % 20 == 0)
+            std::this_thread::sleep_for(30ms);
+        const double position = lecteur->PositionSecondes();
+        ASSERT_GE(position, 0.0);
+        ASSERT_LE(position, lecteur->LongueurSecondes());
+    }
+    ASSERT_TRUE(lecteur->DefinirPositionSecondes(2.5));
+    ASSERT_TRUE(lecteur->Jouer());
+    EXPECT_TRUE(test::Attendre([&] { return lecteur->Etat() == TEtatLecture::Arrete; }, 8000));
+    EXPECT_EQ(lecteur->PositionOctets(), lecteur->LongueurOctets());
+}
+
+// A file shorter than the output's buffer still plays to its end.
+TEST_F(LecteurAudio, VeryShortFileEnds)
+{
+    const QString chemin = Fichier(QStringLiteral("court.wav"), 0.05);
+    ASSERT_FALSE(chemin.isEmpty());
+    auto lecteur = TLecteurAudio::Ouvrir(chemin, m_sortie);
+    ASSERT_NE(lecteur, nullptr);
+    ASSERT_TRUE(lecteur->Jouer());
+    ASSERT_TRUE(test::Attendre([&] { return lecteur->Etat() == TEtatLecture::Arrete; }, 5000));
+    EXPECT_EQ(lecteur->PositionOctets(), lecteur->LongueurOctets());
+}
+
+// A null sink of the test's own, so what its monitor hears comes from this
+// test alone while other tests play on the kit's sink.
+class SortiePrivee
+{
+public:
+    SortiePrivee()
+    {
+        m_nom = QStringLiteral("ondi_files_%1_%2").arg(QCoreApplication::applicationPid()).arg(quintptr(this));
+        QProcess p;
+        p.start(QStandardPaths::findExecutable(QStringLiteral("pactl")),
+                {"load-module", "module-null-sink", QStringLiteral("sink_name=%1").arg(m_nom)});
+        if (p.waitForFinished(10000) && p.exitCode() == 0)
+            m_module = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    }
+    ~SortiePrivee()
+    {
+        if (!m_module.isEmpty())
+            QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("pactl")), {"unload-module", m_module});
+    }
+    bool Prete() const { return !m_module.isEmpty(); }
+    QString Nom() const { return m_nom; }
+
+private:
+    QString m_nom;
+    QString m_module;
+};
+
+// What is heard is the file from the position: a file silent for its first
+// two seconds, played from 2 s, puts sound on the chosen sink's monitor at
+// once; paused, the sink goes quiet.
+TEST_F(LecteurAudio, PlaysFromTheJumpOnTheChosenOutput)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        GTEST_SKIP() << "parec and pactl (pulseaudio-utils) are needed to hear the output";
+    SortiePrivee sortie;
+    ASSERT_TRUE(sortie.Prete()) << "could not add a null sink to the test daemon";
+    m_sortie = sortie.Nom();
+    const QString chemin = Fichier(QStringLiteral("silence-puis-ton.ogg"), 6.0,
+                                   QStringLiteral("volume=enable='lt(t,2)':volume=0"));
+    ASSERT_FALSE(chemin.isEmpty());
+    auto lecteur = TLecteurAudio::Ouvrir(chemin, m_sortie);
+    ASSERT_NE(lecteur, nullptr);
+
+    // Listen to the sink before playing; parec stops after 1.5 s of sound.
+    QProcess ecoute;
+    ecoute.start(QStandardPaths::findExecutable(QStringLiteral("parec")),
+                 {QStringLiteral("--device=%1.monitor").arg(m_sortie), "--rate=44100", "--channels=2",
+                  "--format=s16le", "--latency-msec=50", "--raw"});
+    ASSERT_TRUE(ecoute.waitForStarted());
+    QByteArray capture;
+    auto ecouter = [&](qint64 octets) {
+        return test::Attendre(
+            [&] {
+                ecoute.waitForReadyRead(50);
+                capture += ecoute.readAllStandardOutput();
+                return capture.size() >= octets;
+            },
+            10000);
+    };
+    auto crete = [](const QByteArray &pcm) {
+        int maximum = 0;
+        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+            maximum = std::max(maximum, std::abs(int(qint16(quint8(pcm[i]) | (quint8(pcm[i + 1]) << 8)))));
+        return maximum;
+    };
+
+    ASSERT_TRUE(lecteur->DefinirPositionSecondes(2.0));
+    ASSERT_TRUE(lecteur->Jouer());
+    ASSERT_TRUE(ecouter(176400 * 2));
+    ecoute.kill();
+    ecoute.waitForFinished();
+    EXPECT_GT(crete(capture), 1000) << "nothing heard from 2 s on";
+
+    // And nothing is heard once it is paused.
+    ASSERT_TRUE(lecteur->Pause());
+    std::this_thread::sleep_for(300ms); // what was already in the sink drains
+    capture.clear();
+    ecoute.start(QStandardPaths::findExecutable(QStringLiteral("parec")),
+                 {QStringLiteral("--device=%1.monitor").arg(m_sortie), "--rate=44100", "--channels=2",
+                  "--format=s16le", "--latency-msec=50", "--raw"});
+    ASSERT_TRUE(ecoute.waitForStarted());
+    ASSERT_TRUE(ecouter(176400 / 2));
+    ecoute.kill();
+    ecoute.waitForFinished();
+    EXPECT_LT(crete(capture.right(176400 / 4)), 100) << "the paused player is still heard";
+}
+
+TEST_F(LecteurAudio, OutputsCanBeChangedAndBadOnesRefused)
+{
+    const QString chemin = Fichier(QStringLiteral("ton.wav"), 1.0);
+    ASSERT_FALSE(chemin.isEmpty());
+    EXPECT_EQ(TLecteurAudio::Ouvrir(chemin, QStringLiteral("pas_de_telle_sortie")), nullptr);
+
+    auto lecteur = TLecteurAudio::Ouvrir(chemin); // the default output
+    ASSERT_NE(lecteur, nullptr);
+    EXPECT_TRUE(lecteur->DefinirSortie(m_sortie));
+    EXPECT_TRUE(lecteur->DefinirSortie(QString()));
+    EXPECT_FALSE(lecteur->DefinirSortie(QStringLiteral("pas_de_telle_sortie")));
+    ASSERT_TRUE(lecteur->Jouer());
+    EXPECT_TRUE(test::Attendre([&] { return lecteur->Etat() == TEtatLecture::Arrete; }, 8000));
+}
+
+// No player for a file that cannot be played, nor without a sound server;
+// neither case hangs.
+TEST(LecteurAudioSansServeur, NoPlayerWithoutAFileOrAServer)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString vide = dossier.filePath(QStringLiteral("vide.mp3"));
+    QFile f(vide);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ID3");
+    f.close();
+    EXPECT_EQ(TLecteurAudio::Ouvrir(vide), nullptr);
+    EXPECT_EQ(TLecteurAudio::Ouvrir(dossier.filePath(QStringLiteral("absent.wav"))), nullptr);
+    EXPECT_EQ(TLecteurAudio::Ouvrir(QString()), nullptr);
+
+    const QString wav = dossier.filePath(QStringLiteral("ton.wav"));
+    ASSERT_EQ(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
+                                {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:duration=0.5", wav}),
+              0);
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dossier.filePath(QStringLiteral("pas-de-serveur"))));
+    EXPECT_EQ(TLecteurAudio::Ouvrir(wav, QString(), 3000), nullptr);
+
+    EXPECT_EQ(TLecteurAudio::SecondesEnOctets(2.5), 441000);
+    EXPECT_DOUBLE_EQ(TLecteurAudio::OctetsEnSecondes(441000), 2.5);
+}
+
+} // namespace
+} // namespace ondi
