@@ -5,11 +5,13 @@
 #include "foundation/platform/instance.h"
 #include "shell/data_folder.h"
 #include "support/environment.h"
+#include "support/fake_http_peer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -165,4 +167,69 @@ TEST_F(TitreALAntenne, TitleChangesAreRecordedInTheHistoryAndItsArchive)
     EXPECT_TRUE(lignes[0].endsWith("\tZaz\tJe veux\r"));
     EXPECT_TRUE(lignes[1].endsWith("\t????\t?????? ?????\r")) << lignes[1].toStdString();
     EXPECT_TRUE(lignes[2].endsWith("\tO'Brien\tIl a dit \"oui\"\r"));
+}
+
+TEST_F(TitreALAntenne, TheHistoryRecordsTheListenersOfTheAudienceServers)
+{
+    // Two audience servers polled from this computer: one counts 7
+    // listeners, the other closes every connection unanswered.
+    test::PairHttpFactice serveur;
+    serveur.Definir("/admin.cgi",
+                    test::ReponseScriptee::Statut(
+                        200, "<?xml version=\"1.0\" standalone=\"yes\" ?><SHOUTCASTSERVER><CURRENTLISTENERS>7"
+                             "</CURRENTLISTENERS><MAXLISTENERS>50</MAXLISTENERS><BITRATE>128</BITRATE>"
+                             "<STREAMSTATUS>1</STREAMSTATUS><AVERAGETIME>90</AVERAGETIME></SHOUTCASTSERVER>"));
+    test::PairHttpFactice muet;
+    for (int i = 0; i < 5; ++i)
+        muet.Ajouter(test::ReponseScriptee::FermerSansReponse());
+    const QString archives = domicile.racine() + "/archives";
+    ASSERT_TRUE(QDir().mkpath(archives));
+    const auto lignesArchive = [&] {
+        const QStringList fichiers = QDir(archives).entryList(QDir::Files);
+        return fichiers.size() == 1 ? lire(archives + "/" + fichiers[0]).count('\n') : 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(demarrer("Zaz - Je veux\n", [&] {
+        Executer("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage, actif) "
+                 "VALUES (1, 'Principal', ?, 0, 'admin', '', '', -1)",
+                 {QStringLiteral("127.0.0.1:%1").arg(serveur.port())});
+        Executer("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage, actif) "
+                 "VALUES (2, 'Secours', ?, 0, 'admin', '', '', -1)",
+                 {QStringLiteral("127.0.0.1:%1").arg(muet.port())});
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('index_serveurs', '2')");
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Serveurs_Actif', '-1')");
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Serveurs_ScriptPHP', '0')");
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Playlist historique archivage dossier', ?)",
+                 {archives});
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Playlist historique archivage fréquence', '1')");
+    }));
+
+    // The first poll comes a second after the start; its results are stored
+    // as soon as the second server has failed. A title changed after that
+    // carries the poll's total.
+    ASSERT_TRUE(test::Attendre([&] { return lignesArchive() == 1; }, 20000)) << programme.readAll().toStdString();
+    ASSERT_TRUE(test::Attendre([&] { return serveur.nombreRequetes() > 0 && muet.nombreConnexions() > 0; }, 20000))
+        << programme.readAll().toStdString();
+    QThread::msleep(1500);
+    ecrire(titres, "Kino - Gruppa krovi\n");
+    ASSERT_TRUE(test::Attendre([&] { return lignesArchive() == 2; }, 20000)) << programme.readAll().toStdString();
+    ::kill(pid_t(programme.processId()), SIGTERM);
+    ASSERT_TRUE(programme.waitForFinished(20000));
+    EXPECT_EQ(programme.exitCode(), 0) << programme.readAll().toStdString();
+
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    {
+        Requete etats("SELECT serveur_id, etat, auditeurs FROM statistiques ORDER BY date, serveur_id");
+        ASSERT_TRUE(etats.suivante());
+        EXPECT_EQ(etats.entier(0), 1);
+        EXPECT_EQ(etats.entier(1), 3);
+        EXPECT_EQ(etats.entier(2), 7);
+        ASSERT_TRUE(etats.suivante());
+        EXPECT_EQ(etats.entier(0), 2);
+        EXPECT_EQ(etats.entier(1), 2);
+    }
+    EXPECT_EQ(ValeurUnique("SELECT tests_ok FROM serveurs WHERE id=1").toInt(), 1);
+    EXPECT_EQ(ValeurUnique("SELECT Valeur FROM configuration WHERE Cle='record_auditeurs'").toInt(), 7);
+    // The title on air before the first poll had no figure; the next one has.
+    EXPECT_EQ(ValeurUnique("SELECT auditeurs FROM diffusion_historique ORDER BY id DESC LIMIT 1").toInt(), 7);
+    FermerBaseDonnees();
 }

@@ -1,7 +1,14 @@
 #include "shell/ui/main_pages.h"
 
+#include "audience/ui/audience_page.h"
+#include "media/recording_scheduler.h"
+#include "media/ui/recording_page.h"
 #include "shell/ui/main_window.h"
 #include "titling/titling.h"
+
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include "titling/ui/titling_page.h"
 
 namespace ondi {
@@ -10,6 +17,33 @@ namespace {
 QWidget *creerPageTitrage(TFicheOndivelkaster &fiche, QWidget *parent)
 {
     return new TPageTitrage(fiche.Titrage(), parent);
+}
+
+// The recording tool: the recording page beside the journal of the
+// recordings (and, later, of the podcast uploads).
+QWidget *creerPageEnregistrement(TFicheOndivelkaster &fiche, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *classeur = new QTabWidget(page);
+    classeur->setObjectName(QStringLiteral("ClasseurPodcastFTP"));
+    auto *enregistrement = new TPageEnregistrement(fiche.Enregistrements(), fiche.Titrage().Emissions);
+    // The frame names the main page "PageEnregistrement".
+    enregistrement->setObjectName(QStringLiteral("OngletEnregistrement"));
+    classeur->addTab(enregistrement, enregistrement->windowTitle());
+    auto *journal = new QPlainTextEdit;
+    journal->setObjectName(QStringLiteral("Podcast_Journal"));
+    journal->setReadOnly(true);
+    journal->setAccessibleName(QStringLiteral("Journal"));
+    classeur->addTab(journal, QStringLiteral("Journal"));
+    auto *disposition = new QVBoxLayout(page);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(classeur);
+    return page;
+}
+
+QWidget *creerPageAudience(TFicheOndivelkaster &fiche, QWidget *parent)
+{
+    return new TPageAudience(fiche.Audience(), fiche.Listes(), fiche.ReglagesAudience(), parent);
 }
 
 } // namespace
@@ -21,8 +55,8 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
         {"PageTitrage", QStringLiteral("Titrage"), creerPageTitrage},
         {"PageMessages", QStringLiteral("Messages"), {}},
         {"PageDiffusion", QStringLiteral("Diffusion"), {}},
-        {"PageAudience", QStringLiteral("Audience"), {}},
-        {"PageEnregistrement", QStringLiteral("Enregistrement"), {}},
+        {"PageAudience", QStringLiteral("Audience"), creerPageAudience},
+        {"PageEnregistrement", QStringLiteral("Enregistrement"), creerPageEnregistrement},
         {"PageTelechargements", QStringLiteral("Téléchargements"), {}},
         {"PagePublicites", QStringLiteral("Publicités"), {}},
         {"PageOverlapping", QStringLiteral("Crossfading"), {}},

@@ -1,6 +1,13 @@
 #include "shell/ui/main_window.h"
 
+#include "audience/listener_polling.h"
+#include "audience/ui/audience_page.h"
+#include "advertising/ad_planner.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "media/audio_services.h"
+#include "media/recording_scheduler.h"
+#include "media/ui/recording_page.h"
 #include "foundation/dates.h"
 #include "foundation/platform/instance.h"
 #include "foundation/strings.h"
@@ -23,6 +30,8 @@
 #include "titling/ui/titling_page.h"
 
 #include <QCloseEvent>
+
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +40,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include "shell/ui/journal_memo.h"
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QLoggingCategory>
@@ -76,7 +87,18 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
             emissions->AfficherProchaineEmission(prochaine);
         };
         emissions->HorlogeActive = [this] { return m_horloge && m_horloge->isActive(); };
+        emissions->EmissionEnregistree = [this] { return m_enregistrements->EmissionEnregistree; };
+        m_enregistrements->VerrouillerHorairesEnregistrement = [emissions] {
+            emissions->VerrouillerHorairesEnregistrement();
+        };
+        if (auto *enregistrement = findChild<TPageEnregistrement *>()) {
+            connect(emissions, &TPageEmissions::EmissionAjoutee, enregistrement, &TPageEnregistrement::EmissionAjoutee);
+            connect(emissions, &TPageEmissions::EmissionRenommee, enregistrement, &TPageEnregistrement::EmissionRenommee);
+            connect(emissions, &TPageEmissions::EmissionSupprimee, enregistrement, &TPageEnregistrement::EmissionSupprimee);
+        }
     }
+    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")))
+        m_enregistrements->Journal = [journal](const QString &texte) { AjouterJournal(journal, texte); };
 
     // The main clock: the title cycle each second, then the rest of the tick.
     auto &h = m_horlogePrincipale;
@@ -92,6 +114,13 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
         return boite.exec() == QMessageBox::Yes;
     };
     h.EnregistrerParametres = [] { EnregistrerParametres(); };
+    h.Operations.EnregistrementEnCours = [this] { return m_enregistrements->EnregistrementEnCours(); };
+    h.Operations.ArreterEnregistrement = [this] { m_enregistrements->ArreterEnregistrement(); };
+    h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
+    h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };
+    h.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+        m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
+    };
     h.DerniereSauvegardeParametres = [] { return DerniereSauvegardeParametres(); };
     h.ArchivageActif = [this] {
         return m_reglagesShell.OptionArchivage && !DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire).isEmpty();
@@ -157,6 +186,52 @@ void TFicheOndivelkaster::chargerDonnees()
     };
     m_titrage->Emissions.MettreAJourHistorique = m_titrage->Cycle.MettreAJourHistorique;
 
+    // The listener polling; every history row carries its listener total.
+    m_reglagesAudience.HoteServiceAudience = ParametresFichier().HoteServiceAudience;
+    m_reglagesAudience.MotDePasse = ParametresFichier().MotDePasseMessages;
+    m_audience = std::make_unique<TSondageAudience>(m_listes, m_reglagesAudience);
+    m_historique->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
+
+    // The recording of the broadcasts whose recording is on, started and
+    // stopped by the title cycle.
+    m_enregistrements = std::make_unique<TEnregistrementsEmissions>(m_titrage->Emissions);
+    m_enregistrements->PeripheriquesEnregistrement = ListerPeripheriquesEnregistrement();
+    m_enregistrements->NomExecutable = NomExecutable();
+    m_enregistrements->NomRadio = [this] { return m_reglagesShell.NomRadio; };
+    m_enregistrements->ListePodcasts = &m_listes.Podcasts;
+    m_titrage->Cycle.PlanifierEnregistrement = [this](int emission, qint64 maintenant) {
+        m_enregistrements->PlanifierEnregistrement(emission, maintenant);
+    };
+
+    // The ad planner: every change of what a plan depends on asks for a
+    // re-planning, which the main clock starts when it falls due.
+    m_publicites = std::make_unique<TPlanificationPublicites>();
+    m_publicites->HorlogeActive = [this] { return m_horloge && m_horloge->isActive(); };
+    // The ad configuration as stored (its page keeps the same keys).
+    m_publicites->SpotsMaximum = [] {
+        return std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Maximum"), 5), 0, 20);
+    };
+    m_publicites->SpotsAutopromotions = [] {
+        return std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Répartition Autopromotions"), 3), 1, 20);
+    };
+    m_publicites->MinutesEcrans = [] {
+        QStringList minutes;
+        const QStringList items = LireConfiguration(QStringLiteral("Publicités Minutes"), {}).split(u',', Qt::SkipEmptyParts);
+        for (const QString &item : items)
+            minutes << item.trimmed();
+        minutes.sort();
+        return minutes;
+    };
+    {
+        auto &services = ServicesListes();
+        services.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+            m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
+        };
+        services.RecalculPublicitesEnAttente = [this] { return m_publicites->RecalculEnAttente(); };
+        services.JoursAProgrammer = [this] { return m_publicites->JoursAPlanifier; };
+        m_titrage->Emissions.DemanderRecalculPublicites = services.DemanderRecalculPublicites;
+    }
+
     // Every worker slot, stopped in order at the end of the run.
     auto &registre = RegistreTraitements();
     registre.Inscrire(QStringLiteral("ThreadsLectureSource[0]"), m_titrage->Sources.ThreadsLectureSource[0]);
@@ -167,6 +242,16 @@ void TFicheOndivelkaster::chargerDonnees()
     registre.Inscrire(QStringLiteral("ThreadEnvoiURL"), m_titrage->Envoi.ThreadEnvoiURL);
     registre.Inscrire(QStringLiteral("ThreadServeursDiffusion"), m_titrage->Poussee.ThreadServeursDiffusion);
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
+    registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
+    registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
+    registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
+        if (m_enregistrements)
+            m_enregistrements->LibererThreadEnregistrement();
+    });
+    registre.Inscrire(QStringLiteral("ThreadTestEnregistrement"), [this] {
+        if (m_enregistrements)
+            m_enregistrements->LibererThreadTestEnregistrement();
+    });
 
     // The settings of the configuration table, each subsystem's own keys.
     auto &configuration = RegistreConfiguration();
@@ -175,6 +260,8 @@ void TFicheOndivelkaster::chargerDonnees()
     configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs));
     configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
     configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
+    configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
+    configuration.Ajouter(m_publicites->ClesConfiguration());
     configuration.AjouterEnregistrementListes([this] {
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
@@ -182,6 +269,8 @@ void TFicheOndivelkaster::chargerDonnees()
     DefinirChargementEnCours(true);
     configuration.ChargerConfiguration();
     DefinirChargementEnCours(false);
+    // A re-planning asked for at the previous run and not carried out.
+    m_publicites->ChargerRequetePublicites();
     m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
 }
 
@@ -267,6 +356,10 @@ TFicheOndivelkaster::~TFicheOndivelkaster()
     TEtapesDestruction etapes;
     etapes.SauvegardesDifferees = {
         [this] {
+            if (auto *enregistrement = findChild<TPageEnregistrement *>())
+                enregistrement->EnregistrerSiEnAttente();
+        },
+        [this] {
             if (m_titrage && m_titrage->Emissions.HorlogeSauvegardeEvenements().isActive())
                 m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
         },
@@ -278,11 +371,17 @@ TFicheOndivelkaster::~TFicheOndivelkaster()
     etapes.ArreterHorloges = [this] {
         for (QTimer *horloge : findChildren<QTimer *>())
             horloge->stop();
+        if (m_audience)
+            m_audience->HorlogeEnvoiServeurs.stop();
     };
     // The pages hold references into the titling: they go first.
     etapes.LibererListes = [this] {
         if (m_titrage)
             m_titrage->Cycle.AfficherProchaineEmission = nullptr;
+        if (m_enregistrements) {
+            m_enregistrements->Journal = nullptr;
+            m_enregistrements->VerrouillerHorairesEnregistrement = nullptr;
+        }
         delete takeCentralWidget();
         m_titreEnCours = nullptr;
     };
@@ -295,6 +394,17 @@ TFicheOndivelkaster::~TFicheOndivelkaster()
     etapes.FermerBaseDonnees = [] { FermerBaseDonnees(); };
     FormDestroy(etapes);
     m_titrage.reset();
+    if (m_historique)
+        m_historique->TotalAuditeurs = nullptr;
+    m_audience.reset();
+    m_enregistrements.reset();
+    {
+        auto &services = ServicesListes();
+        services.DemanderRecalculPublicites = nullptr;
+        services.RecalculPublicitesEnAttente = nullptr;
+        services.JoursAProgrammer = nullptr;
+    }
+    m_publicites.reset();
     m_historique.reset();
     RegistreConfiguration().Vider();
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
@@ -394,6 +504,17 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
         disconnect(pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this, nullptr);
         if (m_code)
             connect(pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this,
+                    [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                           const QString &nomPropose, const QString &url, const QString &texte,
+                           const QString &extension) {
+                        if (m_code)
+                            m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                    });
+    }
+    if (auto *pageAudience = findChild<TPageAudience *>()) {
+        disconnect(pageAudience, &TPageAudience::afficherScript, this, nullptr);
+        if (m_code)
+            connect(pageAudience, &TPageAudience::afficherScript, this,
                     [this](const QString &ressource, const QString &recherche, const QString &remplacement,
                            const QString &nomPropose, const QString &url, const QString &texte,
                            const QString &extension) {

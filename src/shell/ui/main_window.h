@@ -2,6 +2,7 @@
 // instance, and carries out their requests.
 #pragma once
 
+#include "audience/audience_settings.h"
 #include "foundation/lists.h"
 #include "shell/main_clock.h"
 #include "shell/settings.h"
@@ -23,6 +24,9 @@ class ServeurInstance;
 class TFicheCode;
 class TTitrage;
 class TMiseAJourHistorique;
+class TSondageAudience;
+class TEnregistrementsEmissions;
+class TPlanificationPublicites;
 
 // The start cannot go on (the database cannot be opened): the program ends
 // at once, without its exit action.
@@ -65,6 +69,13 @@ public:
     TListesParametres &Listes() { return m_listes; }
     TTitrage &Titrage() { return *m_titrage; }
     TMiseAJourHistorique &Historique() { return *m_historique; }
+    // The listener polling of the audience servers and its settings.
+    TSondageAudience &Audience() { return *m_audience; }
+    TReglagesAudience &ReglagesAudience() { return m_reglagesAudience; }
+    // The recording of broadcasts and the sound-card test.
+    TEnregistrementsEmissions &Enregistrements() { return *m_enregistrements; }
+    // The planning of the ad breaks of the coming days.
+    TPlanificationPublicites &Publicites() { return *m_publicites; }
 
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
     QTabWidget *ClasseurBas() const { return m_classeurBas; }
@@ -88,6 +99,10 @@ private:
     QSystemTrayIcon *m_plateau = nullptr;
     std::unique_ptr<TTitrage> m_titrage;
     std::unique_ptr<TMiseAJourHistorique> m_historique;
+    TReglagesAudience m_reglagesAudience;
+    std::unique_ptr<TSondageAudience> m_audience;
+    std::unique_ptr<TEnregistrementsEmissions> m_enregistrements;
+    std::unique_ptr<TPlanificationPublicites> m_publicites;
     QTimer *m_horloge = nullptr;
     QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;
