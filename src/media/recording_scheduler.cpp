@@ -307,8 +307,26 @@ void TEnregistrementsEmissions::LibererThreadTestEnregistrement()
     liberer(ThreadTestEnregistrement);
 }
 
+int TEnregistrementsEmissions::SuivreEmissionEnregistree()
+{
+    const QList<TEvenementPodcastable> &liste = m_emissions.Emissions;
+    if (EmissionEnregistree == -1 || m_idEmissionEnregistree <= 0)
+        return EmissionEnregistree;
+    if (EmissionEnregistree < liste.size() && liste.at(EmissionEnregistree).Id == m_idEmissionEnregistree)
+        return EmissionEnregistree;
+    for (int i = 0; i < liste.size(); ++i) {
+        if (liste.at(i).Id == m_idEmissionEnregistree) {
+            EmissionEnregistree = i;
+            break;
+        }
+    }
+    // Gone from the list: the index stays, and the cycle stops the recording.
+    return EmissionEnregistree;
+}
+
 void TEnregistrementsEmissions::PlanifierEnregistrement(int a, qint64 maintenant)
 {
+    SuivreEmissionEnregistree();
     const QList<TEvenementPodcastable> &emissions = m_emissions.Emissions;
     const bool r = a >= 0 && a < emissions.size() && emissions.at(a).Enregistrement;
     if (EmissionEnregistree != -1 && (!r || a != EmissionEnregistree))
@@ -367,6 +385,7 @@ void TEnregistrementsEmissions::DemarrerEnregistrement(int i, qint64 maintenant)
         ThreadEnregistrement.Travail = std::move(travail);
         ThreadEnregistrement.Demande = d;
         EmissionEnregistree = i;
+        m_idEmissionEnregistree = e.Id;
         verrouiller();
         if (!ThreadEnregistrement.Travail->Demarrer())
             throw std::runtime_error("the recorder did not start");
@@ -395,6 +414,7 @@ void TEnregistrementsEmissions::ArreterEnregistrement(qint64 maintenant)
         liberer(ThreadEnregistrement);
     }
     EmissionEnregistree = -1;
+    m_idEmissionEnregistree = 0;
     verrouiller();
 
     const QString &fichier = d.Parametres.Fichier;

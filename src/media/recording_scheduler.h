@@ -217,6 +217,10 @@ public:
     void ArreterEnregistrement(qint64 maintenant);
     void ArreterEnregistrement() { ArreterEnregistrement(Maintenant()); }
     bool EnregistrementEnCours() const { return EmissionEnregistree != -1; }
+    // EmissionEnregistree after a broadcast listed before the recorded one
+    // was added or deleted: the recording follows its broadcast by id, so
+    // the list moving under it neither stops nor splits it.
+    int SuivreEmissionEnregistree();
 
     // The broadcast's settings were saved: stored in memory, and a broadcast
     // whose folder was missing may be tried again.
@@ -250,6 +254,7 @@ private:
     void verrouiller();
 
     TEmissions &m_emissions;
+    qint64 m_idEmissionEnregistree = 0; // the recorded broadcast's id
     QTimer m_horlogeTest;
     int m_compteTest = 0;
 };

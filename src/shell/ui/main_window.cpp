@@ -87,7 +87,7 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
             emissions->AfficherProchaineEmission(prochaine);
         };
         emissions->HorlogeActive = [this] { return m_horloge && m_horloge->isActive(); };
-        emissions->EmissionEnregistree = [this] { return m_enregistrements->EmissionEnregistree; };
+        emissions->EmissionEnregistree = [this] { return m_enregistrements->SuivreEmissionEnregistree(); };
         m_enregistrements->VerrouillerHorairesEnregistrement = [emissions] {
             emissions->VerrouillerHorairesEnregistrement();
         };

@@ -94,6 +94,37 @@ TEST_F(Planificateur, RecordsTheRunningBroadcastFromStartToEndThenTagsAndQueuesI
     EXPECT_EQ(transferts.elements[0].Date, lignes[0].date);
 }
 
+TEST_F(Planificateur, ABroadcastDeletedBeforeTheRecordedOneNeitherStopsNorSplitsTheRecording)
+{
+    ajouterEmission(QStringLiteral("Early"), 6 * 60, 6 * 60 + 59);
+    ajouterEmission(QStringLiteral("Morning"), 8 * 60, 9 * 60 + 59);
+    cycles(T(2025, 12, 15, 7, 59, 58), T(2025, 12, 15, 8, 0, 5));
+    ASSERT_EQ(moteur.demandes.size(), 1);
+    EXPECT_EQ(enr->EmissionEnregistree, 1);
+
+    // The broadcasts page deletes the first broadcast while Morning records.
+    emissions->Emissions.removeAt(0);
+    EXPECT_EQ(enr->SuivreEmissionEnregistree(), 0);
+    cycles(T(2025, 12, 15, 8, 30, 0), T(2025, 12, 15, 8, 30, 5));
+    EXPECT_EQ(moteur.demandes.size(), 1) << "the recording goes on in its first file";
+    EXPECT_EQ(moteur.arrets, 0);
+
+    // A broadcast inserted before it moves it the other way.
+    TEvenementPodcastable autre = emissions->Emissions.first();
+    autre.Id = 999;
+    autre.Nom = QStringLiteral("Other");
+    autre.Enregistrement = false;
+    autre.Jours[0] = {1, 5 * 60, 5 * 60 + 59};
+    emissions->Emissions.prepend(autre);
+    cycles(T(2025, 12, 15, 9, 0, 0), T(2025, 12, 15, 9, 0, 5));
+    EXPECT_EQ(enr->EmissionEnregistree, 1);
+    EXPECT_EQ(moteur.demandes.size(), 1);
+
+    cycles(T(2025, 12, 15, 9, 59, 58), T(2025, 12, 15, 10, 0, 3));
+    EXPECT_EQ(moteur.arrets, 1);
+    EXPECT_EQ(enr->EmissionEnregistree, -1);
+}
+
 TEST_F(Planificateur, TheFixedPodcastHourMovesTheUploadAndAPodcastOffBroadcastQueuesNothing)
 {
     ajouterEmission(QStringLiteral("Soir"), 20 * 60, 22 * 60 + 9);
