@@ -13,7 +13,7 @@ constexpr qint64 kSecondesJour = 86400;
 
 // One number of a stored period; anything but a plain decimal number reads as
 // -3, below every accepted start.
-qint64 nombreOuMoinsTrois(const QString &texte)
+qint64 nombreOuMoinsTrois(QStringView texte)
 {
     bool ok = false;
     const qint64 v = texte.toLongLong(&ok);
@@ -41,19 +41,23 @@ QString HorairesVersTexte(const THoraires &periodes)
 
 THoraires TexteVersHoraires(const QString &texte)
 {
+    // Read in place: the text comes from the database, which an import can
+    // fill with anything, and copying the rest after every item would make a
+    // long text take quadratic time at start-up.
     THoraires resultat;
-    QString reste = texte;
-    while (!reste.isEmpty()) {
-        const qsizetype etoile = reste.indexOf(QLatin1Char('*'));
-        const qsizetype barre = reste.indexOf(QLatin1Char('|'));
+    const QStringView vue(texte);
+    qsizetype debut = 0;
+    while (debut < vue.size()) {
+        const qsizetype etoile = vue.indexOf(QLatin1Char('*'), debut);
+        const qsizetype barre = vue.indexOf(QLatin1Char('|'), debut);
         if (etoile < 0 || barre < 0 || barre < etoile)
             break;
-        const qint64 debut = nombreOuMoinsTrois(reste.left(etoile));
-        const qint64 fin = nombreOuMoinsTrois(reste.mid(etoile + 1, barre - etoile - 1));
-        if (debut < -2 || fin < debut)
+        const qint64 debutPeriode = nombreOuMoinsTrois(vue.sliced(debut, etoile - debut));
+        const qint64 finPeriode = nombreOuMoinsTrois(vue.sliced(etoile + 1, barre - etoile - 1));
+        if (debutPeriode < -2 || finPeriode < debutPeriode)
             break;
-        resultat.append({debut, fin});
-        reste = reste.mid(barre + 1);
+        resultat.append({debutPeriode, finPeriode});
+        debut = barre + 1;
     }
     return resultat;
 }
@@ -102,10 +106,25 @@ TRequeteStockee LireRequetePublicites()
 
 void EcrireRequetePublicites(const THoraires &periodes, int jours, qint64 echeance)
 {
-    Transaction transaction(Transaction::AnnulerSurErreur);
-    Executer(QStringLiteral("DELETE FROM pub_requete"));
-    Executer(QStringLiteral("INSERT INTO pub_requete (date, horaires, jours) VALUES (?, ?, ?)"),
-             {echeance, HorairesVersTexte(periodes), jours});
+    // Requests are made from inside other saves (a campaign stored with new
+    // dates asks for one in the middle of the list's transaction). A failure
+    // here must undo only this row's replacement, never the caller's work:
+    // a savepoint, not a rollback of the whole transaction.
+    Transaction transaction;
+    Executer(QStringLiteral("SAVEPOINT requete_publicites"));
+    try {
+        Executer(QStringLiteral("DELETE FROM pub_requete"));
+        Executer(QStringLiteral("INSERT INTO pub_requete (date, horaires, jours) VALUES (?, ?, ?)"),
+                 {echeance, HorairesVersTexte(periodes), jours});
+    } catch (...) {
+        try {
+            Executer(QStringLiteral("ROLLBACK TO requete_publicites"));
+            Executer(QStringLiteral("RELEASE requete_publicites"));
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+    Executer(QStringLiteral("RELEASE requete_publicites"));
 }
 
 void SupprimerRequetePublicites()

@@ -93,7 +93,8 @@ struct TRequeteStockee
 // The row of pub_requete; the empty request when there is none or on any
 // database error.
 TRequeteStockee LireRequetePublicites();
-// Replaces the row of pub_requete (one row afterwards). Throws ErreurBase.
+// Replaces the row of pub_requete (one row afterwards). Throws ErreurBase;
+// the stored row and an enclosing transaction are then left as they were.
 void EcrireRequetePublicites(const THoraires &periodes, int jours, qint64 echeance);
 // Removes the stored request. Throws ErreurBase.
 void SupprimerRequetePublicites();

@@ -206,6 +206,11 @@ QList<int> MinutesPublicites(const QStringList &items)
         if (m >= 0 && m <= 59)
             minutes.append(m);
     }
+    // The settings list is sorted as text and can be edited by hand: "5"
+    // would come after "30", and "5" next to "05" would give two breaks at
+    // the same moment. The day's breaks must be in time order and distinct.
+    std::sort(minutes.begin(), minutes.end());
+    minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());
     return minutes;
 }
 
@@ -393,29 +398,38 @@ TBilanCalculPublicites CalculerPublicites(const TReglagesCalculPublicites &regla
 
             // The period's deletions and insertions land together or not at
             // all: the break driver never finds a day emptied but not yet
-            // planned again, and a failure leaves the old plan whole.
-            Transaction transaction(Transaction::AnnulerSurErreur);
-            TJourPublicitaireList liste;
-            qint64 d = debut;
-            dernierJour = std::max(d, dernierJour);
-            if (!reglages.Minutes.isEmpty()) {
-                while (d <= fin) {
-                    TJourPublicitaire &jour = liste.AjouterJour(d);
-                    if (reglages.Masque & (1 << (JourSemaine(d) - 1))) {
-                        Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>=? AND date<=?"),
-                                 {d, FinJour(d)});
-                        PlanifierJourPublicitaire(jour, EcransDuJour(d, reglages.Minutes, carte), campagnesDuJour(d),
-                                                  spotsDiffuses(d), maximum, table, aleatoire);
+            // planned again, and a failure leaves the old plan whole. Ended
+            // by hand, not by a scope guard: a COMMIT that fails (disk full)
+            // rolls the period back, and the run must then report it instead
+            // of passing for a success whose request is gone.
+            DebutTransaction();
+            try {
+                TJourPublicitaireList liste;
+                qint64 d = debut;
+                dernierJour = std::max(d, dernierJour);
+                if (!reglages.Minutes.isEmpty()) {
+                    while (d <= fin) {
+                        TJourPublicitaire &jour = liste.AjouterJour(d);
+                        if (reglages.Masque & (1 << (JourSemaine(d) - 1))) {
+                            Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>=? AND date<=?"),
+                                     {d, FinJour(d)});
+                            PlanifierJourPublicitaire(jour, EcransDuJour(d, reglages.Minutes, carte), campagnesDuJour(d),
+                                                      spotsDiffuses(d), maximum, table, aleatoire);
+                        }
+                        d = DebutJour(d) + kSecondesJour;
+                        dernierJour = std::max(d, dernierJour);
                     }
-                    d = DebutJour(d) + kSecondesJour;
-                    dernierJour = std::max(d, dernierJour);
                 }
+                for (const TJourPublicitaire &jour : liste.Items)
+                    ecrireJour(jour, maintenant);
+                if (periode == reglages.Periodes.size() - 1 && horizonAtteint)
+                    Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>? AND date<=?"),
+                             {dernierJour, HorizonPublicites(maintenant(), jours)});
+            } catch (...) {
+                AnnulerTransaction();
+                throw;
             }
-            for (const TJourPublicitaire &jour : liste.Items)
-                ecrireJour(jour, maintenant);
-            if (periode == reglages.Periodes.size() - 1 && horizonAtteint)
-                Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>? AND date<=?"),
-                         {dernierJour, HorizonPublicites(maintenant(), jours)});
+            FinTransaction(false);
         }
     } catch (const std::exception &e) {
         bilan.Reussi = false;

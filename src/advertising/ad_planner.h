@@ -60,8 +60,8 @@ using TCarteSemaine = std::array<bool, 7 * 1440>;
 // given planning texts (those of the broadcasts without advertising).
 // Minutes outside the day are brought into 0..1439.
 TCarteSemaine CarteSemainePublicites(const QStringList &planningsSansPublicite);
-// The ad minutes of a settings list: an item that is no number reads as 0;
-// items outside 0..59 are left out.
+// The ad minutes of a settings list, ascending and each once: an item that
+// is no number reads as 0; items outside 0..59 are left out.
 QList<int> MinutesPublicites(const QStringList &items);
 // The break times of day d (00:00:00 or a later start in the day), in order.
 QList<qint64> EcransDuJour(qint64 d, const QList<int> &minutes, const TCarteSemaine &carte);

@@ -342,6 +342,33 @@ TEST_F(PubPlanificateur, EmissionSansPubBloqueSesMinutes)
                                    kMardi + 10 * 3600, kMardi + 11 * 3600, kMardi + 12 * 3600}));
 }
 
+// The ad minutes as the settings give them, sorted as text and perhaps
+// edited by hand: the breaks of an hour must come in time order, once each.
+TEST(PubMinutes, LuesDansLOrdreEtUneFois)
+{
+    const struct
+    {
+        QStringList items;
+        QList<int> attendu;
+    } cas[] = {
+        {{QStringLiteral("00"), QStringLiteral("15"), QStringLiteral("45")}, {0, 15, 45}},
+        {{QStringLiteral("30"), QStringLiteral("5")}, {5, 30}},
+        {{QStringLiteral("05"), QStringLiteral("5"), QStringLiteral(" 5 ")}, {5}},
+        {{QStringLiteral("00"), QStringLiteral("xx")}, {0}}, // no number reads as 0
+        {{QStringLiteral("60"), QStringLiteral("-1"), QStringLiteral("59")}, {59}},
+        {{}, {}},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(MinutesPublicites(c.items), c.attendu) << c.items.join(u',').toStdString();
+
+    TCarteSemaine carte;
+    carte.fill(true);
+    EXPECT_EQ(EcransDuJour(kLundi + 23 * 3600, MinutesPublicites({QStringLiteral("30"), QStringLiteral("5"),
+                                                                   QStringLiteral("05")}),
+                           carte),
+              (QList<qint64>{kLundi + 23 * 3600 + 5 * 60, kLundi + 23 * 3600 + 30 * 60}));
+}
+
 TEST(PubCarteSemaine, MinutesHorsDuJourRameneesDansLeJour)
 {
     TJoursPlanning dimanche{};
@@ -426,6 +453,40 @@ TEST_F(PubPlanificateur, EchecAuMilieuDUnePeriodeNeLaisseRienAMoitie)
     const QList<TLigne> mercredi = lignes(kMercredi, kMercredi + kJour - 1);
     ASSERT_EQ(mercredi.size(), 1);
     EXPECT_EQ(mercredi[0].nomCampagne, QStringLiteral("ancien"));
+}
+
+// A period whose COMMIT fails is rolled back by the database: the run must
+// say so, or the request is dropped and the day keeps its old plan without
+// anyone asking again. A deferred constraint fails only at the COMMIT.
+TEST_F(PubPlanificateur, EchecALaValidationDeLaPeriodeSignale)
+{
+    m_reglages.Periodes = {{kLundi, kLundi + kJour - 1}, {kMercredi, kMercredi + kJour - 1}};
+    const qint64 a = annonceur(QStringLiteral("A"));
+    const qint64 c = campagne(QStringLiteral("c"), a, 2, heures({8, 9}));
+    ligneExistante(kLundi + 12 * 3600, c);
+    ligneExistante(kMercredi + 12 * 3600, c);
+    Executer(QStringLiteral("PRAGMA foreign_keys=ON"));
+    Executer(QStringLiteral("CREATE TABLE absente (id INTEGER PRIMARY KEY)"));
+    Executer(QStringLiteral("CREATE TABLE garde (x INTEGER REFERENCES absente(id) DEFERRABLE INITIALLY DEFERRED)"));
+    Executer(QStringLiteral("CREATE TRIGGER panne AFTER INSERT ON pub_diffusions WHEN NEW.date>=%1 "
+                            "BEGIN INSERT INTO garde VALUES (1); END")
+                 .arg(kMercredi));
+
+    const TBilanCalculPublicites bilan = planifier();
+    EXPECT_FALSE(bilan.Reussi);
+    EXPECT_EQ(bilan.PeriodesNonEcrites, (THoraires{{kMercredi, kMercredi + kJour - 1}}));
+
+    const QList<TLigne> lundi = lignes(kLundi, kLundi + kJour - 1);
+    ASSERT_FALSE(lundi.isEmpty());
+    for (const TLigne &l : lundi)
+        EXPECT_NE(l.nomCampagne, QStringLiteral("ancien"));
+    const QList<TLigne> mercredi = lignes(kMercredi, kMercredi + kJour - 1);
+    ASSERT_EQ(mercredi.size(), 1);
+    EXPECT_EQ(mercredi[0].nomCampagne, QStringLiteral("ancien"));
+    // The connection is usable again: nothing was left half open.
+    Executer(QStringLiteral("DROP TRIGGER panne"));
+    EXPECT_TRUE(planifier().Reussi);
+    EXPECT_GT(lignes(kMercredi, kMercredi + kJour - 1).size(), 1);
 }
 
 // The same failure seen from the main thread: the request comes back

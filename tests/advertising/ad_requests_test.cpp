@@ -28,6 +28,13 @@ THoraire jour(qint64 debut, int nombre = 1)
 
 } // namespace
 
+// The first item of the advertiser list, also what the advertiser search
+// offers for the station's own campaigns.
+TEST(PubModele, LibelleAutopromotion)
+{
+    EXPECT_EQ(LibelleAutopromotion(), QStringLiteral("* Autopromotion *"));
+}
+
 TEST(PubHoraires, TexteEtRetour)
 {
     const THoraires periodes{{100, 199}, {300, 399}};
@@ -54,6 +61,21 @@ TEST(PubHoraires, TexteEtRetour)
     };
     for (const auto &c : cas)
         EXPECT_EQ(TexteVersHoraires(QString::fromLatin1(c.texte)), c.attendu) << c.texte;
+}
+
+// The stored text is read back at start-up, from a database that an import
+// may have filled: a long one must read whole, and soon.
+TEST(PubHoraires, TexteLongLuEnEntier)
+{
+    constexpr int kNombre = 200000;
+    QString texte;
+    texte.reserve(kNombre * 12);
+    for (int i = 0; i < kNombre; ++i)
+        texte += QString::number(i * 10) + QLatin1Char('*') + QString::number(i * 10 + 9) + QLatin1Char('|');
+    texte += QStringLiteral("5*x|");
+    const THoraires lues = TexteVersHoraires(texte);
+    // Every item up to the malformed last one, in order.
+    EXPECT_EQ(HorairesVersTexte(lues) + QStringLiteral("5*x|"), texte);
 }
 
 TEST(PubHoraires, Fusion)
@@ -204,6 +226,39 @@ TEST_F(PubRequetes, LectureSansTableDonneLaRequeteVide)
     m_pub->DemanderRecalculPublicites(-1, -1, 127, 2);
     EXPECT_TRUE(m_pub->RecalculEnAttente());
     EXPECT_EQ(m_pub->ProgrammationPublicites.Periodes.size(), 1);
+}
+
+// A request made in the middle of another save (a campaign stored with new
+// dates) that cannot be stored costs only its own row: the caller's
+// statements before and after it land, and the stored row stays the last
+// one that could be written.
+TEST_F(PubRequetes, EchecDEcritureLaisseLaTransactionDeLAppelant)
+{
+    m_pub->DemanderRecalculPublicites(kLundi, kLundi + kJour - 1, 127, 2);
+    Executer(QStringLiteral("CREATE TRIGGER panne BEFORE INSERT ON pub_requete "
+                            "BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+    const auto annonceur = [](const char *nom) {
+        Executer(QStringLiteral("INSERT INTO pub_annonceurs (nom, commentaire, login, passe) VALUES (?, '', '', '')"),
+                 {QString::fromUtf8(nom)});
+    };
+    {
+        Transaction transaction;
+        annonceur("avant");
+        m_pub->DemanderRecalculPublicites(kLundi + 2 * kJour, kLundi + 3 * kJour - 1, 127, 2);
+        annonceur("après");
+    }
+    EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT group_concat(nom, ',') FROM (SELECT nom FROM pub_annonceurs "
+                                          "ORDER BY id)"))
+                  .toString(),
+              QStringLiteral("avant,après"));
+    EXPECT_EQ(LireRequetePublicites().Periodes, THoraires{jour(kLundi)});
+    EXPECT_EQ(m_pub->ProgrammationPublicites.Periodes, (THoraires{jour(kLundi), jour(kLundi + 2 * kJour)}));
+
+    // Once the fault is gone the next request stores the whole of it.
+    Executer(QStringLiteral("DROP TRIGGER panne"));
+    m_pub->DemanderRecalculPublicites(kLundi + 4 * kJour, kLundi + 5 * kJour - 1, 127, 2);
+    EXPECT_EQ(LireRequetePublicites().Periodes,
+              (THoraires{jour(kLundi), jour(kLundi + 2 * kJour), jour(kLundi + 4 * kJour)}));
 }
 
 TEST(PubChangementHorloge, Detecteur)
