@@ -255,7 +255,12 @@ TEnregistrementsEmissions::TEnregistrementsEmissions(TEmissions &emissions, QObj
     AjouterPodcast = [this](TPodcast &p) {
         InsererPodcast(p);
         if (ListePodcasts) {
-            ListePodcasts->elements.append(p);
+            // The upload scheduler takes the first due transfer in list
+            // order: the list stays in time order, equal times as queued.
+            QList<TPodcast> &liste = ListePodcasts->elements;
+            liste.append(p);
+            std::stable_sort(liste.begin(), liste.end(),
+                             [](const TPodcast &a, const TPodcast &b) { return a.Date < b.Date; });
             ListePodcasts->idsConnus.insert(p.Id);
         }
     };
@@ -304,7 +309,13 @@ void TEnregistrementsEmissions::LibererThreadEnregistrement()
 
 void TEnregistrementsEmissions::LibererThreadTestEnregistrement()
 {
+    // A countdown left running would end on an empty slot and report a
+    // failed recording for a test that was only cut short.
+    const bool decompte = m_horlogeTest.isActive();
+    m_horlogeTest.stop();
     liberer(ThreadTestEnregistrement);
+    if (decompte)
+        emit TestCarteSonTermine();
 }
 
 int TEnregistrementsEmissions::SuivreEmissionEnregistree()
@@ -320,8 +331,17 @@ int TEnregistrementsEmissions::SuivreEmissionEnregistree()
             break;
         }
     }
-    // Gone from the list: the index stays, and the cycle stops the recording.
+    // Gone from the list: the index stays until the next cycle stops the
+    // recording (PlanifierEnregistrement checks the id, as another broadcast
+    // may now sit at that index).
     return EmissionEnregistree;
+}
+
+bool TEnregistrementsEmissions::emissionEnregistreePresente() const
+{
+    const QList<TEvenementPodcastable> &liste = m_emissions.Emissions;
+    return EmissionEnregistree >= 0 && EmissionEnregistree < liste.size()
+           && (m_idEmissionEnregistree <= 0 || liste.at(EmissionEnregistree).Id == m_idEmissionEnregistree);
 }
 
 void TEnregistrementsEmissions::PlanifierEnregistrement(int a, qint64 maintenant)
@@ -329,7 +349,7 @@ void TEnregistrementsEmissions::PlanifierEnregistrement(int a, qint64 maintenant
     SuivreEmissionEnregistree();
     const QList<TEvenementPodcastable> &emissions = m_emissions.Emissions;
     const bool r = a >= 0 && a < emissions.size() && emissions.at(a).Enregistrement;
-    if (EmissionEnregistree != -1 && (!r || a != EmissionEnregistree))
+    if (EmissionEnregistree != -1 && (!r || a != EmissionEnregistree || !emissionEnregistreePresente()))
         ArreterEnregistrement(maintenant);
     if (r && a != EmissionEnregistree && !emissions.at(a).EchecEnregistrement)
         DemarrerEnregistrement(a, maintenant);
@@ -391,8 +411,14 @@ void TEnregistrementsEmissions::DemarrerEnregistrement(int i, qint64 maintenant)
             throw std::runtime_error("the recorder did not start");
     } catch (const std::exception &erreur) {
         qCWarning(lcEnregistrement).noquote() << "recording not started:" << erreur.what();
+        const bool verrouille = EmissionEnregistree != -1;
         EmissionEnregistree = -1;
+        m_idEmissionEnregistree = 0;
         liberer(ThreadEnregistrement);
+        // The broadcast's times were locked for a recording that is not
+        // happening: unlock them.
+        if (verrouille)
+            verrouiller();
         journal(Remplir(361, nom));
         // As for a missing folder: the cycle would otherwise try again, and
         // write the same lines, every second until the broadcast ends.

@@ -226,7 +226,8 @@ public:
     // whose folder was missing may be tried again.
     void ReglagesEmissionEnregistres(qint64 id, const TReglagesEnregistrementEmission &reglages);
 
-    // Stop and release (the shutdown's worker slots).
+    // Stop and release (the shutdown's worker slots). Releasing the test
+    // also ends its countdown without a report.
     void LibererThreadEnregistrement();
     void LibererThreadTestEnregistrement();
 
@@ -249,6 +250,8 @@ signals:
 
 private:
     void terminerTest();
+    // The recorded broadcast is still at EmissionEnregistree.
+    bool emissionEnregistreePresente() const;
     void liberer(TEmplacementEnregistrement &emplacement);
     void journal(const QString &texte);
     void verrouiller();

@@ -332,9 +332,7 @@ bool TPageEnregistrement::eventFilter(QObject *objet, QEvent *evenement)
             return true;
         }
     } else if (evenement->type() == QEvent::KeyPress && objet == m_optionNom) {
-        // Enregistrement_OptionNomKeyPress: a server path separator has no
-        // place in a file name.
-        if (static_cast<QKeyEvent *>(evenement)->text() == QStringLiteral("/"))
+        if (Enregistrement_OptionNomKeyPress(static_cast<QKeyEvent *>(evenement)->text()))
             return true;
     }
     return QWidget::eventFilter(objet, evenement);
@@ -500,8 +498,11 @@ void TPageEnregistrement::EmissionRenommee(qint64 id, const QString &nom)
         m_emission->removeItem(i);
     insererEmission(id, nom);
     m_emission->setCurrentIndex(m_emission->findData(m_tag));
-    if (id == m_tag)
+    if (id == m_tag) {
+        // Shown again from its row: edits still waiting to be saved go there first.
+        EnregistrerSiEnAttente();
         AfficherInfosEnregistrement(); // the proposed pattern follows the name
+    }
 }
 
 void TPageEnregistrement::EmissionSupprimee(qint64 id)
@@ -641,6 +642,12 @@ void TPageEnregistrement::Enregistrement_OptionNomChange()
     }
     afficherApercu(m_optionNom, m_optionNomApercu);
     relancerSauvegarde();
+}
+
+bool TPageEnregistrement::Enregistrement_OptionNomKeyPress(const QString &texte) const
+{
+    // A server path separator has no place in a file name.
+    return texte == QStringLiteral("/");
 }
 
 QString TPageEnregistrement::modelePropose() const

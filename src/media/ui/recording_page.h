@@ -65,6 +65,8 @@ public:
     void HorlogeEnregistrementDonneesPodcastTimer();
     void Enregistrement_NomChange();
     void Enregistrement_OptionNomChange();
+    // True when the typed text is refused in the FTP name.
+    bool Enregistrement_OptionNomKeyPress(const QString &texte) const;
     void Enregistrement_NomDblClick();
     void Enregistrement_OptionNomDblClick();
     void EnregistrerInfosEnregistrement();

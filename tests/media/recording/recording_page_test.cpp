@@ -269,6 +269,23 @@ TEST_F(PageEnregistrement, TheFtpNameTakesNoSlashAndDoubleClicksProposeNames)
     EXPECT_EQ(nom->text(), QStringLiteral("Alpha \\DD-MM-YYYY\\"));
 }
 
+TEST_F(PageEnregistrement, ARenameKeepsTheChangesWaitingToBeSaved)
+{
+    const int a = ajouterEmission(QStringLiteral("Alpha"), 8 * 60, 9 * 60);
+    const qint64 id = emissions->Emissions[a].Id;
+    creer();
+    choisirEmission(QStringLiteral("Alpha"));
+    QSpinBox *delai = controle<QSpinBox>("Enregistrement_OptionDelai");
+    delai->setValue(40);
+    ASSERT_TRUE(page->HorlogeEnregistrementDonneesPodcast().isActive());
+
+    emissions->Emissions[a].Nom = QStringLiteral("Aube");
+    page->EmissionRenommee(id, QStringLiteral("Aube"));
+    EXPECT_EQ(delai->value(), 40);
+    EXPECT_EQ(ligne(id).DelaiPodcast, 40);
+    EXPECT_EQ(controle<QLineEdit>("Enregistrement_Nom")->toolTip(), QStringLiteral("Aube \\DD-MM-YYYY\\"));
+}
+
 TEST_F(PageEnregistrement, ADeletedBroadcastDropsItsPendingSave)
 {
     const int a = ajouterEmission(QStringLiteral("Alpha"), 8 * 60, 9 * 60);

@@ -49,6 +49,15 @@ TEST_F(Planificateur, RecordsTheRunningBroadcastFromStartToEndThenTagsAndQueuesI
 {
     ajouterEmission(QStringLiteral("Morning"), 8 * 60, 9 * 60 + 59);
     TListe<TPodcast> transferts;
+    // Waiting transfers due before and after the recording's upload.
+    TPodcast avant, apres;
+    avant.Id = 901;
+    avant.Date = T(2025, 12, 15, 12, 0);
+    avant.Nom = QStringLiteral("avant.mp3");
+    apres.Id = 902;
+    apres.Date = T(2025, 12, 16, 9, 0);
+    apres.Nom = QStringLiteral("apres.mp3");
+    transferts.elements = {avant, apres};
     enr->ListePodcasts = &transferts;
 
     cycles(T(2025, 12, 15, 7, 59, 58), T(2025, 12, 15, 8, 0, 5));
@@ -88,10 +97,14 @@ TEST_F(Planificateur, RecordsTheRunningBroadcastFromStartToEndThenTagsAndQueuesI
     EXPECT_EQ(lignes[0].nom, fichier);
     EXPECT_EQ(lignes[0].repertoire, QStringLiteral("/podcasts"));
     EXPECT_EQ(lignes[0].nomFTP, QStringLiteral("emission-2025-12-15.mp3"));
-    ASSERT_EQ(transferts.elements.size(), 1);
-    EXPECT_GT(transferts.elements[0].Id, 0);
-    EXPECT_TRUE(transferts.idsConnus.contains(transferts.elements[0].Id));
-    EXPECT_EQ(transferts.elements[0].Date, lignes[0].date);
+    ASSERT_EQ(transferts.elements.size(), 3);
+    EXPECT_EQ(transferts.elements[0].Nom, QStringLiteral("avant.mp3"));
+    EXPECT_EQ(transferts.elements[2].Nom, QStringLiteral("apres.mp3")) << "the list stays in time order";
+    const TPodcast &ajoute = transferts.elements[1];
+    EXPECT_EQ(ajoute.Nom, fichier);
+    EXPECT_GT(ajoute.Id, 0);
+    EXPECT_TRUE(transferts.idsConnus.contains(ajoute.Id));
+    EXPECT_EQ(ajoute.Date, lignes[0].date);
 }
 
 TEST_F(Planificateur, ABroadcastDeletedBeforeTheRecordedOneNeitherStopsNorSplitsTheRecording)
@@ -123,6 +136,27 @@ TEST_F(Planificateur, ABroadcastDeletedBeforeTheRecordedOneNeitherStopsNorSplits
     cycles(T(2025, 12, 15, 9, 59, 58), T(2025, 12, 15, 10, 0, 3));
     EXPECT_EQ(moteur.arrets, 1);
     EXPECT_EQ(enr->EmissionEnregistree, -1);
+}
+
+TEST_F(Planificateur, ARecordedBroadcastDeletedIsStoppedEvenWhenAnotherTakesItsIndex)
+{
+    ajouterEmission(QStringLiteral("Morning"), 8 * 60, 9 * 60 + 59);
+    ajouterEmission(QStringLiteral("Relais"), 8 * 60, 9 * 60 + 59);
+    enr->PlanifierEnregistrement(0, T(2025, 12, 15, 8, 0));
+    ASSERT_EQ(moteur.demandes.size(), 1);
+
+    // Morning is deleted while it records; Relais, recorded too, now runs at
+    // the same index.
+    emissions->Emissions.removeAt(0);
+    enr->PlanifierEnregistrement(0, T(2025, 12, 15, 8, 30));
+
+    EXPECT_EQ(moteur.arrets, 1) << "the deleted broadcast's recording ends";
+    EXPECT_TRUE(journal.contains(QStringLiteral("Fin de l'enregistrement de l'émission : Morning (")
+                                 + TailleEnTexte(3000) + u')'));
+    ASSERT_EQ(moteur.demandes.size(), 2);
+    EXPECT_EQ(moteur.demandes[1].NomEmission, QStringLiteral("Relais"));
+    EXPECT_EQ(enr->EmissionEnregistree, 0);
+    EXPECT_EQ(moteur.vivants, 1);
 }
 
 TEST_F(Planificateur, TheFixedPodcastHourMovesTheUploadAndAPodcastOffBroadcastQueuesNothing)
@@ -238,7 +272,11 @@ TEST_F(Planificateur, AnEngineThatCannotStartIsReportedOnceAndReleased)
 {
     ajouterEmission(QStringLiteral("Morning"), 8 * 60, 9 * 60);
     moteur.refuserDemarrage = true;
+    QList<int> verrouVu;
+    enr->VerrouillerHorairesEnregistrement = [this, &verrouVu] { verrouVu << enr->EmissionEnregistree; };
     cycles(T(2025, 12, 15, 8, 0), T(2025, 12, 15, 8, 0, 9));
+    ASSERT_FALSE(verrouVu.isEmpty());
+    EXPECT_EQ(verrouVu.last(), -1) << "the broadcast's times are not left locked";
     EXPECT_EQ(enr->EmissionEnregistree, -1);
     EXPECT_FALSE(enr->ThreadEnregistrement);
     EXPECT_EQ(moteur.vivants, 0);
@@ -429,6 +467,20 @@ TEST_F(TestCarteSon, NoFileIsAnErrorAndNothingIsOpened)
               QStringLiteral("Aucun fichier n'a pu être enregistré.||Modifiez vos paramètres de capture audio."));
     EXPECT_TRUE(ouverts.isEmpty());
     EXPECT_TRUE(tags.isEmpty());
+}
+
+TEST_F(TestCarteSon, ReleasedMidCountdownItEndsWithoutAReport)
+{
+    QSignalSpy termine(enr.get(), &TEnregistrementsEmissions::TestCarteSonTermine);
+    enr->TesterSource(demande(44100, 2, 128));
+    ASSERT_TRUE(enr->HorlogeTestCarteSon().isActive());
+
+    enr->LibererThreadTestEnregistrement(); // the shutdown's slot
+    EXPECT_FALSE(enr->HorlogeTestCarteSon().isActive());
+    EXPECT_FALSE(enr->TestEnCours());
+    EXPECT_EQ(termine.size(), 1) << "the button comes back";
+    EXPECT_EQ(moteur.vivants, 0);
+    EXPECT_TRUE(messages.isEmpty()) << "a cut test is not a failed recording";
 }
 
 TEST_F(TestCarteSon, DoesNotStopTheScheduledRecording)
