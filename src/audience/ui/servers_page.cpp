@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -68,20 +67,6 @@ constexpr int kTexteValider = 69;
 const QString kRessourceScript = QStringLiteral("PHPAnalyse");
 const QString kNomScript = QStringLiteral("phpanalyse.php");
 
-QLineEdit *edition(const QString &nom)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(nom);
-    return e;
-}
-
-void ouvrirDansNavigateur(const QUrl &url)
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(url);
-    QGuiApplication::restoreOverrideCursor();
-}
-
 void activer(std::initializer_list<QWidget *> controles, bool actif)
 {
     for (QWidget *controle : controles)
@@ -114,31 +99,12 @@ TDessinServeursAudience::Apparence TDessinServeursAudience::apparence(int ligne,
     return a;
 }
 
-void TDessinServeursAudience::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
+void TDessinServeursAudience::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
-
-    painter->save();
-    const QColor fond = a.fond.isValid() ? a.fond : opt.palette.color(QPalette::Base);
-    painter->fillRect(opt.rect, fond);
-    painter->setFont(opt.font);
-    painter->setPen(a.texte);
-    const QRect zone = opt.rect.adjusted(2, 0, -2, 0);
-    painter->drawText(zone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                      QFontMetrics(opt.font).elidedText(opt.text, Qt::ElideRight, zone.width()));
-    if (opt.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(opt);
-        focus.rect = opt.rect;
-        focus.backgroundColor = fond;
-        const QWidget *vue = opt.widget;
-        if (QStyle *style = vue ? vue->style() : nullptr)
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, vue);
-    }
-    painter->restore();
+    DessinerLigneListe(painter, opt, a.fond, a.texte);
 }
 
 // ---------------------------------------------------------------------------
@@ -147,7 +113,7 @@ TPageServeursAudience::TPageServeursAudience(TListesParametres &listes, TReglage
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
-    , ouvertureURL(ouvrirDansNavigateur)
+    , ouvertureURL(OuvrirDansNavigateur)
     , m_listes(listes)
     , m_reglages(reglages)
 {
@@ -217,18 +183,18 @@ QWidget *TPageServeursAudience::construirePanel()
     c.Serveurs_TypeLabel = Etiquette(kLegendeType, c.Serveurs_Type);
     connect(c.Serveurs_Type, &QComboBox::activated, this, &TPageServeursAudience::Serveurs_TypeSelect);
 
-    c.Serveurs_Pseudo = edition(QStringLiteral("Serveurs_Pseudo"));
+    c.Serveurs_Pseudo = EditionNommee(QStringLiteral("Serveurs_Pseudo"));
     c.Serveurs_PseudoLabel = Etiquette(kLegendePseudo, c.Serveurs_Pseudo);
-    c.Serveurs_Adresse = edition(QStringLiteral("Serveurs_Adresse"));
+    c.Serveurs_Adresse = EditionNommee(QStringLiteral("Serveurs_Adresse"));
     c.Serveurs_AdresseLabel = Etiquette(kLegendeAdresse, c.Serveurs_Adresse);
     c.Serveurs_AdresseTest = Bouton(QStringLiteral("Serveurs_AdresseTest"), kLegendeTest, kNomTestAdresse);
     connect(c.Serveurs_AdresseTest, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_AdresseTestClick);
-    c.Serveurs_Login = edition(QStringLiteral("Serveurs_Login"));
+    c.Serveurs_Login = EditionNommee(QStringLiteral("Serveurs_Login"));
     c.Serveurs_LoginLabel = Etiquette(kLegendeLogin, c.Serveurs_Login);
-    c.Serveurs_Passe = edition(QStringLiteral("Serveurs_Passe"));
+    c.Serveurs_Passe = EditionNommee(QStringLiteral("Serveurs_Passe"));
     c.Serveurs_Passe->setEchoMode(QLineEdit::Password);
     c.Serveurs_PasseLabel = Etiquette(kLegendePasse, c.Serveurs_Passe);
-    c.Serveurs_Montage = edition(QStringLiteral("Serveurs_Montage"));
+    c.Serveurs_Montage = EditionNommee(QStringLiteral("Serveurs_Montage"));
     c.Serveurs_MontageLabel = Etiquette(Texte(kTexteMontage), c.Serveurs_Montage);
 
     for (QLineEdit *e : {c.Serveurs_Pseudo, c.Serveurs_Adresse, c.Serveurs_Login, c.Serveurs_Passe, c.Serveurs_Montage})
@@ -277,7 +243,7 @@ QWidget *TPageServeursAudience::construireOutil()
     // The two buttons are exclusive: one toggle per change of mode.
     connect(c.Serveurs_Ordinateur, &QRadioButton::toggled, this, &TPageServeursAudience::Serveurs_OrdinateurClick);
 
-    c.Serveurs_URLEnvoi = edition(QStringLiteral("Serveurs_URLEnvoi"));
+    c.Serveurs_URLEnvoi = EditionNommee(QStringLiteral("Serveurs_URLEnvoi"));
     c.Serveurs_URLEnvoi->setAccessibleName(kNomURL);
     c.Serveurs_URLEnvoiTest = Bouton(QStringLiteral("Serveurs_URLEnvoiTest"), kLegendeTest, kNomTestURL);
     c.Serveurs_EnvoiPHP = Bouton(QStringLiteral("Serveurs_EnvoiPHP"), kLegendePHP, kNomPHP);

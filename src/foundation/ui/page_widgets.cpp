@@ -1,8 +1,17 @@
 #include "foundation/ui/page_widgets.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QUrl>
 
 namespace ondi {
 
@@ -55,6 +64,44 @@ void AvertirParBoite(QWidget *parent, const QString &texte)
     QMessageBox boite(QMessageBox::Warning, QStringLiteral("Ondivelkaster"), texte, QMessageBox::Ok, parent);
     boite.setTextFormat(Qt::PlainText);
     boite.exec();
+}
+
+void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, const QColor &fond, const QColor &texte,
+                        bool gras)
+{
+    const QColor sol = fond.isValid() ? fond : opt.palette.color(QPalette::Base);
+    painter->save();
+    painter->fillRect(opt.rect, sol);
+    QFont police = opt.font;
+    police.setBold(gras);
+    painter->setFont(police);
+    painter->setPen(texte);
+    const QRect zone = opt.rect.adjusted(2, 0, -2, 0);
+    painter->drawText(zone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      QFontMetrics(police).elidedText(opt.text, Qt::ElideRight, zone.width()));
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = opt.rect;
+        focus.backgroundColor = sol;
+        const QWidget *vue = opt.widget;
+        (vue ? vue->style() : QApplication::style())->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, vue);
+    }
+    painter->restore();
+}
+
+QLineEdit *EditionNommee(const QString &nom)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(nom);
+    return e;
+}
+
+void OuvrirDansNavigateur(const QUrl &url)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QDesktopServices::openUrl(url);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace ondi

@@ -6,8 +6,13 @@
 
 #include <QString>
 
+class QColor;
 class QLabel;
+class QLineEdit;
+class QPainter;
 class QPushButton;
+class QStyleOptionViewItem;
+class QUrl;
 class QWidget;
 
 namespace ondi {
@@ -19,9 +24,22 @@ QString TexteEnLignes(QString texte);
 QLabel *Etiquette(const QString &texte, QWidget *buddy);
 QLabel *LabelInformation(const QString &nom);
 QPushButton *Bouton(const QString &nom, const QString &texte, const QString &accessible = {});
+// An empty one-line edit carrying its control name.
+QLineEdit *EditionNommee(const QString &nom);
+
+// Opens an address in the desktop's browser (the wait cursor meanwhile: the
+// desktop may take a moment to start it).
+void OuvrirDansNavigateur(const QUrl &url);
 
 // Yes/No question (Yes by default, Escape answers No); true for Yes.
 bool ConfirmerParBoite(QWidget *parent, const QString &texte);
 void AvertirParBoite(QWidget *parent, const QString &texte);
+
+// One line of an owner-drawn list: the ground (an invalid colour: the list's
+// own), the text in its colour on one line, cut with "..." when too long,
+// and the focus frame when the line has the focus. opt is already filled
+// for the line (initStyleOption).
+void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, const QColor &fond, const QColor &texte,
+                        bool gras = false);
 
 } // namespace ondi

@@ -1,9 +1,8 @@
 #include "titling/ui/filters_page.h"
 
-#include "foundation/ui/page_widgets.h"
-
 #include "foundation/texts.h"
 #include "foundation/ui/list_editor.h"
+#include "foundation/ui/page_widgets.h"
 #include "titling/ui/filters_adapter.h"
 
 #include <QApplication>
@@ -50,23 +49,10 @@ public:
 
     void paint(QPainter *peintre, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const bool selectionne = option.state.testFlag(QStyle::State_Selected);
-        peintre->save();
-        peintre->fillRect(option.rect, selectionne ? QColor(Qt::yellow) : option.palette.color(QPalette::Base));
-        peintre->setPen(QColor(Qt::blue));
-        peintre->setFont(option.font);
-        const QRect zone = option.rect.adjusted(2, 0, -2, 0);
-        const QString texte = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                             zone.width());
-        peintre->drawText(zone, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texte);
-        peintre->restore();
-        if (option.state.testFlag(QStyle::State_HasFocus)) {
-            QStyleOptionFocusRect cadre;
-            cadre.QStyleOption::operator=(option);
-            cadre.backgroundColor = selectionne ? QColor(Qt::yellow) : option.palette.color(QPalette::Base);
-            const QWidget *vue = option.widget;
-            (vue ? vue->style() : QApplication::style())->drawPrimitive(QStyle::PE_FrameFocusRect, &cadre, peintre, vue);
-        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool selectionne = opt.state.testFlag(QStyle::State_Selected);
+        DessinerLigneListe(peintre, opt, selectionne ? QColor(Qt::yellow) : QColor(), QColor(Qt::blue));
     }
 };
 

@@ -5,9 +5,7 @@
 #include "titling/send_queue.h"
 #include "titling/send_settings.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,18 +35,11 @@ const QString kNomVider = QStringLiteral("Vider le journal d'envoi");
 const QString kRessourceScript = QStringLiteral("PHPEnvoi");
 const QString kNomScript = QStringLiteral("phpenvoi.php");
 
-void ouvrirDansNavigateur(const QUrl &url)
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(url);
-    QGuiApplication::restoreOverrideCursor();
-}
-
 } // namespace
 
 TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     : QWidget(parent)
-    , ouvertureURL(ouvrirDansNavigateur)
+    , ouvertureURL(OuvrirDansNavigateur)
     , m_file(file)
 {
     setObjectName(QStringLiteral("PageEnvoi"));

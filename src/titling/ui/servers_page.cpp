@@ -7,9 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,26 +25,12 @@
 namespace ondi {
 namespace {
 
-QLineEdit *edition(const QString &nom)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(nom);
-    return e;
-}
-
 QComboBox *combo(const QString &nom, const QStringList &elements)
 {
     auto *c = new QComboBox;
     c->setObjectName(nom);
     c->addItems(elements);
     return c;
-}
-
-void ouvrirDansNavigateur(const QUrl &url)
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(url);
-    QGuiApplication::restoreOverrideCursor();
 }
 
 bool typeAvecMontage(int type)
@@ -85,25 +69,7 @@ void TDessinServeurs::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
-
-    painter->save();
-    const QColor fond = a.fond.isValid() ? a.fond : opt.palette.color(QPalette::Base);
-    painter->fillRect(opt.rect, fond);
-    painter->setFont(opt.font);
-    painter->setPen(a.texte);
-    const QRect zone = opt.rect.adjusted(2, 0, -2, 0);
-    painter->drawText(zone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                      QFontMetrics(opt.font).elidedText(opt.text, Qt::ElideRight, zone.width()));
-    if (opt.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(opt);
-        focus.rect = opt.rect;
-        focus.backgroundColor = fond;
-        const QWidget *vue = opt.widget;
-        if (QStyle *style = vue ? vue->style() : nullptr)
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, vue);
-    }
-    painter->restore();
+    DessinerLigneListe(painter, opt, a.fond, a.texte);
 }
 
 // ---------------------------------------------------------------------------
@@ -112,7 +78,7 @@ TPageServeurs::TPageServeurs(TListesParametres &listes, TPousseeServeursDiffusio
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
-    , ouvertureURL(ouvrirDansNavigateur)
+    , ouvertureURL(OuvrirDansNavigateur)
     , m_listes(listes)
     , m_poussee(poussee)
     , m_vivant(std::make_shared<bool>(true))
@@ -172,18 +138,18 @@ void TPageServeurs::construire()
     c.ServeurTypeLabel = Etiquette(QStringLiteral("Type :"), c.ServeurType);
     connect(c.ServeurType, &QComboBox::activated, this, &TPageServeurs::ServeurTypeSelect);
 
-    c.ServeurIPPort = edition(QStringLiteral("ServeurIPPort"));
+    c.ServeurIPPort = EditionNommee(QStringLiteral("ServeurIPPort"));
     c.ServeurIPPort->setPlaceholderText(Texte(51));
     c.ServeurIPPortLabel = Etiquette(QStringLiteral("IP : Port"), c.ServeurIPPort);
     c.ServeurTester = Bouton(QStringLiteral("ServeurTester"), QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
     connect(c.ServeurTester, &QPushButton::clicked, this, &TPageServeurs::ServeurTesterClick);
 
-    c.ServeurLogin = edition(QStringLiteral("ServeurLogin"));
+    c.ServeurLogin = EditionNommee(QStringLiteral("ServeurLogin"));
     c.ServeurLoginLabel = Etiquette(QStringLiteral("Login :"), c.ServeurLogin);
-    c.ServeurPasse = edition(QStringLiteral("ServeurPasse"));
+    c.ServeurPasse = EditionNommee(QStringLiteral("ServeurPasse"));
     c.ServeurPasse->setEchoMode(QLineEdit::Password);
     c.ServeurPasseLabel = Etiquette(QStringLiteral("Mot de passe :"), c.ServeurPasse);
-    c.ServeurMontage = edition(QStringLiteral("ServeurMontage"));
+    c.ServeurMontage = EditionNommee(QStringLiteral("ServeurMontage"));
     c.ServeurMontageLabel = Etiquette(Texte(52), c.ServeurMontage);
     c.ServeurEncodage = combo(QStringLiteral("ServeurEncodage"), {QStringLiteral("Latin1"), QStringLiteral("UTF-8")});
     c.ServeurEncodageLabel = Etiquette(QStringLiteral("Encodage :"), c.ServeurEncodage);

@@ -8,12 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,13 +41,6 @@ constexpr int kDelaiParDefaut = 10;
 
 
 
-QLineEdit *edition(const QString &nom)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(nom);
-    return e;
-}
-
 QSpinBox *delai(const QString &nom)
 {
     auto *s = new QSpinBox;
@@ -72,13 +63,6 @@ QLabel *syntaxe()
 QString choisirParDialogue(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)
 {
     return QFileDialog::getOpenFileName(parent, titre, depart, filtre);
-}
-
-void ouvrirDansNavigateur(const QUrl &url)
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(url);
-    QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace
@@ -106,27 +90,7 @@ void TDessinSources::paint(QPainter *painter, const QStyleOptionViewItem &option
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
-
-    painter->save();
-    painter->fillRect(opt.rect, a.fond.isValid() ? a.fond : opt.palette.color(QPalette::Base));
-    QFont police = opt.font;
-    police.setBold(a.gras);
-    painter->setFont(police);
-    painter->setPen(a.texte);
-    const QRect zone = opt.rect.adjusted(2, 0, -2, 0);
-    painter->drawText(zone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                      QFontMetrics(police).elidedText(opt.text, Qt::ElideRight, zone.width()));
-    if (opt.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(opt);
-        focus.rect = opt.rect;
-        focus.backgroundColor = a.fond.isValid() ? a.fond : opt.palette.color(QPalette::Base);
-        const QWidget *vue = opt.widget;
-        QStyle *style = vue ? vue->style() : nullptr;
-        if (style)
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, vue);
-    }
-    painter->restore();
+    DessinerLigneListe(painter, opt, a.fond, a.texte, a.gras);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,7 +100,7 @@ TPageSources::TPageSources(TListesParametres &listes, TServiceTestOffset testOff
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
     , choixFichier(choisirParDialogue)
-    , ouvertureURL(ouvrirDansNavigateur)
+    , ouvertureURL(OuvrirDansNavigateur)
     , m_listes(listes)
     , m_testOffset(std::move(testOffset))
 {
@@ -173,7 +137,7 @@ void TPageSources::construire()
     // The panel: name, type, default box.
     c.PanelSource = new QWidget;
     c.PanelSource->setObjectName(QStringLiteral("PanelSource"));
-    c.Source_Nom = edition(QStringLiteral("Source_Nom"));
+    c.Source_Nom = EditionNommee(QStringLiteral("Source_Nom"));
     c.Source_NomLabel = Etiquette(QStringLiteral("Nom :"), c.Source_Nom);
     c.Source_Type = new QComboBox;
     c.Source_Type->setObjectName(QStringLiteral("Source_Type"));
@@ -195,7 +159,7 @@ void TPageSources::construire()
     {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("PageSourceFichier"));
-        c.Source_Fichier = edition(QStringLiteral("Source_Fichier"));
+        c.Source_Fichier = EditionNommee(QStringLiteral("Source_Fichier"));
         c.Source_Fichier->setReadOnly(true);
         c.Source_FichierChoisir =
             Bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."), QStringLiteral("Choisir le fichier"));
@@ -213,7 +177,7 @@ void TPageSources::construire()
                                   const QString &nomTest, bool avecSyntaxe) {
         auto *page = new QWidget;
         page->setObjectName(nomPage);
-        url = edition(nomURL);
+        url = EditionNommee(nomURL);
         test = Bouton(nomTest, QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
         connect(test, &QPushButton::clicked, this, [this, test] { Source_URLTestClick(test); });
         auto *grille = new QGridLayout(page);
@@ -255,12 +219,12 @@ void TPageSources::construire()
         QGridLayout *grille =
             pageDistante(QStringLiteral("PageSourceIceCast"), c.Source_IceCastURL, QStringLiteral("Source_IceCastURL"),
                          c.Source_IceCastURLTest, QStringLiteral("Source_IceCastURLTest"), true);
-        c.Source_IceCastMontage = edition(QStringLiteral("Source_IceCastMontage"));
-        c.Source_IceCastOffset = edition(QStringLiteral("Source_IceCastOffset"));
+        c.Source_IceCastMontage = EditionNommee(QStringLiteral("Source_IceCastMontage"));
+        c.Source_IceCastOffset = EditionNommee(QStringLiteral("Source_IceCastOffset"));
         c.Source_IceCastOffset->installEventFilter(this);
         c.Source_IceCastOffsetTest = Bouton(QStringLiteral("Source_IceCastOffsetTest"), QStringLiteral("Tester"),
                                             QStringLiteral("Proposer l'index de recherche"));
-        c.Source_IceCastTag = edition(QStringLiteral("Source_IceCastTag"));
+        c.Source_IceCastTag = EditionNommee(QStringLiteral("Source_IceCastTag"));
         c.Source_IceCastTag->setPlaceholderText(kTagParDefaut);
         c.Source_IceCastTag->setToolTip(kTagParDefaut);
         int ligne = grille->rowCount();
@@ -286,7 +250,7 @@ void TPageSources::construire()
         QGridLayout *grille =
             pageDistante(QStringLiteral("PageSourceSteamCast"), c.Source_SteamcastURL, QStringLiteral("Source_SteamcastURL"),
                          c.Source_SteamCastURLTest, QStringLiteral("Source_SteamCastURLTest"), true);
-        c.Source_SteamCastMontage = edition(QStringLiteral("Source_SteamCastMontage"));
+        c.Source_SteamCastMontage = EditionNommee(QStringLiteral("Source_SteamCastMontage"));
         const int ligne = grille->rowCount();
         grille->addWidget(Etiquette(Texte(52), c.Source_SteamCastMontage), ligne, 0);
         grille->addWidget(c.Source_SteamCastMontage, ligne, 1);
