@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -15,11 +14,145 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace ondi {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A helper program started with posix_spawn. QProcess starts its children in
+// a way ThreadSanitizer does not follow, and afterwards it loses track of
+// this process's own locks: the player's tests would then report races on
+// fields that are always read and written under the player's mutex.
+class Enfant
+{
+public:
+    Enfant() = default;
+    Enfant(const Enfant &) = delete;
+    Enfant &operator=(const Enfant &) = delete;
+    ~Enfant() { Tuer(); }
+
+    // Its standard output comes back through Lire when `capturer`.
+    bool Lancer(const QString &programme, const QStringList &args, bool capturer)
+    {
+        const QByteArray chemin = QFile::encodeName(QStandardPaths::findExecutable(programme));
+        if (chemin.isEmpty())
+            return false;
+        std::vector<QByteArray> textes{chemin};
+        for (const QString &a : args)
+            textes.push_back(a.toLocal8Bit());
+        std::vector<char *> argv;
+        for (QByteArray &t : textes)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+        int tube[2] = {-1, -1};
+        if (capturer && pipe2(tube, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (capturer)
+            posix_spawn_file_actions_adddup2(&actions, tube[1], 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const int erreur = posix_spawn(&m_pid, chemin.constData(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (capturer) {
+            ::close(tube[1]);
+            m_sortie = tube[0];
+        }
+        if (erreur != 0) {
+            m_pid = -1;
+            return false;
+        }
+        m_code = -1;
+        return true;
+    }
+
+    // What it wrote, waiting at most the delay for something to come.
+    QByteArray Lire(int delaiMs)
+    {
+        QByteArray lu;
+        if (m_sortie < 0)
+            return lu;
+        pollfd p{m_sortie, POLLIN, 0};
+        if (::poll(&p, 1, delaiMs) <= 0)
+            return lu;
+        char tampon[65536];
+        const ssize_t n = ::read(m_sortie, tampon, sizeof tampon);
+        if (n > 0)
+            lu.append(tampon, n);
+        return lu;
+    }
+
+    // Its exit code once it has ended by itself; -1 if it did not in time.
+    int Finir(int delaiMs)
+    {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs);
+        while (!Fini() && std::chrono::steady_clock::now() < fin)
+            std::this_thread::sleep_for(10ms);
+        return m_code;
+    }
+
+    bool Fini()
+    {
+        int statut = 0;
+        if (m_pid > 0 && ::waitpid(m_pid, &statut, WNOHANG) == m_pid) {
+            m_pid = -1;
+            m_code = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+        }
+        return m_pid <= 0;
+    }
+
+    void Tuer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+        if (m_sortie >= 0) {
+            ::close(m_sortie);
+            m_sortie = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_code = -1;
+    int m_sortie = -1;
+};
+
+// Runs a program to its end; its exit code (-1: it could not run or hung).
+int Executer(const QString &programme, const QStringList &args, QByteArray *sortie = nullptr)
+{
+    Enfant e;
+    if (!e.Lancer(programme, args, sortie != nullptr))
+        return -1;
+    if (sortie) {
+        // Read to the end of its output (it closes at its exit).
+        const auto fin = std::chrono::steady_clock::now() + 60s;
+        for (;;) {
+            const QByteArray lu = e.Lire(100);
+            if (lu.isEmpty() && std::chrono::steady_clock::now() >= fin)
+                break;
+            *sortie += lu;
+            if (lu.isEmpty() && e.Fini())
+                break;
+        }
+    }
+    return e.Finir(60000);
+}
 
 class LecteurAudio : public ::testing::Test
 {
@@ -41,9 +174,7 @@ protected:
         if (!filtre.isEmpty())
             args << "-af" << filtre;
         args << "-ac" << "2" << chemin;
-        QProcess p;
-        p.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), args);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        if (Executer(QStringLiteral("ffmpeg"), args) != 0)
             return {};
         return chemin;
     }
@@ -176,16 +307,16 @@ public:
     SortiePrivee()
     {
         m_nom = QStringLiteral("ondi_files_%1_%2").arg(QCoreApplication::applicationPid()).arg(quintptr(this));
-        QProcess p;
-        p.start(QStandardPaths::findExecutable(QStringLiteral("pactl")),
-                {"load-module", "module-null-sink", QStringLiteral("sink_name=%1").arg(m_nom)});
-        if (p.waitForFinished(10000) && p.exitCode() == 0)
-            m_module = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        QByteArray sortie;
+        if (Executer(QStringLiteral("pactl"),
+                     {"load-module", "module-null-sink", QStringLiteral("sink_name=%1").arg(m_nom)}, &sortie)
+            == 0)
+            m_module = QString::fromLatin1(sortie).trimmed();
     }
     ~SortiePrivee()
     {
         if (!m_module.isEmpty())
-            QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("pactl")), {"unload-module", m_module});
+            Executer(QStringLiteral("pactl"), {"unload-module", m_module});
     }
     bool Prete() const { return !m_module.isEmpty(); }
     QString Nom() const { return m_nom; }
@@ -213,17 +344,15 @@ TEST_F(LecteurAudio, PlaysFromTheJumpOnTheChosenOutput)
     ASSERT_NE(lecteur, nullptr);
 
     // Listen to the sink before playing; parec stops after 1.5 s of sound.
-    QProcess ecoute;
-    ecoute.start(QStandardPaths::findExecutable(QStringLiteral("parec")),
-                 {QStringLiteral("--device=%1.monitor").arg(m_sortie), "--rate=44100", "--channels=2",
-                  "--format=s16le", "--latency-msec=50", "--raw"});
-    ASSERT_TRUE(ecoute.waitForStarted());
+    const QStringList argsEcoute{QStringLiteral("--device=%1.monitor").arg(m_sortie), "--rate=44100", "--channels=2",
+                                 "--format=s16le", "--latency-msec=50", "--raw"};
+    Enfant ecoute;
+    ASSERT_TRUE(ecoute.Lancer(QStringLiteral("parec"), argsEcoute, true));
     QByteArray capture;
     auto ecouter = [&](qint64 octets) {
         return test::Attendre(
             [&] {
-                ecoute.waitForReadyRead(50);
-                capture += ecoute.readAllStandardOutput();
+                capture += ecoute.Lire(50);
                 return capture.size() >= octets;
             },
             10000);
@@ -238,21 +367,16 @@ TEST_F(LecteurAudio, PlaysFromTheJumpOnTheChosenOutput)
     ASSERT_TRUE(lecteur->DefinirPositionSecondes(2.0));
     ASSERT_TRUE(lecteur->Jouer());
     ASSERT_TRUE(ecouter(176400 * 2));
-    ecoute.kill();
-    ecoute.waitForFinished();
+    ecoute.Tuer();
     EXPECT_GT(crete(capture), 1000) << "nothing heard from 2 s on";
 
     // And nothing is heard once it is paused.
     ASSERT_TRUE(lecteur->Pause());
     std::this_thread::sleep_for(300ms); // what was already in the sink drains
     capture.clear();
-    ecoute.start(QStandardPaths::findExecutable(QStringLiteral("parec")),
-                 {QStringLiteral("--device=%1.monitor").arg(m_sortie), "--rate=44100", "--channels=2",
-                  "--format=s16le", "--latency-msec=50", "--raw"});
-    ASSERT_TRUE(ecoute.waitForStarted());
+    ASSERT_TRUE(ecoute.Lancer(QStringLiteral("parec"), argsEcoute, true));
     ASSERT_TRUE(ecouter(176400 / 2));
-    ecoute.kill();
-    ecoute.waitForFinished();
+    ecoute.Tuer();
     EXPECT_LT(crete(capture.right(176400 / 4)), 100) << "the paused player is still heard";
 }
 
@@ -287,9 +411,8 @@ TEST(LecteurAudioSansServeur, NoPlayerWithoutAFileOrAServer)
     EXPECT_EQ(TLecteurAudio::Ouvrir(QString()), nullptr);
 
     const QString wav = dossier.filePath(QStringLiteral("ton.wav"));
-    ASSERT_EQ(QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")),
-                                {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                                 "sine=frequency=440:duration=0.5", wav}),
+    ASSERT_EQ(Executer(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                  "sine=frequency=440:duration=0.5", wav}),
               0);
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dossier.filePath(QStringLiteral("pas-de-serveur"))));
     EXPECT_EQ(TLecteurAudio::Ouvrir(wav, QString(), 3000), nullptr);
