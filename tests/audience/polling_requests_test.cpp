@@ -50,31 +50,8 @@ QString adresse(const PairHttpFactice &pair)
 QList<QPair<QString, QString>> champsFormulaire(const RequeteRecue &requete)
 {
     QList<QPair<QString, QString>> resultat;
-    const QByteArray type = requete.enTete("content-type");
-    const qsizetype b = type.indexOf("boundary=");
-    if (b < 0)
-        return resultat;
-    QByteArray frontiere = type.mid(b + 9);
-    if (frontiere.startsWith('"'))
-        frontiere = frontiere.mid(1, frontiere.indexOf('"', 1) - 1);
-    const QByteArray separateur = "--" + frontiere;
-    const QByteArray &corps = requete.corps;
-    qsizetype pos = corps.indexOf(separateur);
-    const QRegularExpression nom(QStringLiteral("name=\"([^\"]*)\""));
-    while (pos >= 0) {
-        pos += separateur.size();
-        if (corps.mid(pos, 2) == "--")
-            break;
-        pos += 2;
-        const qsizetype finEnTetes = corps.indexOf("\r\n\r\n", pos);
-        const qsizetype suivant = corps.indexOf("\r\n" + separateur, finEnTetes);
-        if (finEnTetes < 0 || suivant < 0)
-            break;
-        const QString enTetes = QString::fromUtf8(corps.mid(pos, finEnTetes - pos));
-        resultat.append({nom.match(enTetes).captured(1),
-                         QString::fromUtf8(corps.mid(finEnTetes + 4, suivant - finEnTetes - 4))});
-        pos = suivant + 2;
-    }
+    for (const PartieFormulaire &p : PartiesFormulaire(requete))
+        resultat.append({QString::fromUtf8(p.nom), QString::fromUtf8(p.contenu)});
     return resultat;
 }
 

@@ -359,42 +359,6 @@ TEST_F(Http, OddButValidReplies)
 // ---------------------------------------------------------------------------
 // Multipart form posts
 
-namespace {
-
-struct Partie
-{
-    QByteArray enTetes;
-    QByteArray contenu;
-};
-
-// Splits a multipart/form-data body by the boundary of its content type.
-QList<Partie> Parties(const RequeteRecue &requete)
-{
-    const QByteArray type = requete.enTete("Content-Type");
-    const qsizetype i = type.indexOf("boundary=");
-    if (i < 0)
-        return {};
-    const QByteArray frontiere = "--" + type.mid(i + 9);
-    QList<Partie> parties;
-    qsizetype debut = requete.corps.indexOf(frontiere);
-    while (debut >= 0) {
-        debut += frontiere.size();
-        if (requete.corps.mid(debut, 2) == "--")
-            break;
-        debut += 2; // CRLF
-        const qsizetype fin = requete.corps.indexOf("\r\n" + frontiere, debut);
-        if (fin < 0)
-            break;
-        const QByteArray bloc = requete.corps.mid(debut, fin - debut);
-        const qsizetype finTete = bloc.indexOf("\r\n\r\n");
-        parties.append({bloc.left(finTete + 2), bloc.mid(finTete + 4)});
-        debut = fin + 2;
-    }
-    return parties;
-}
-
-} // namespace
-
 TEST_F(Http, MultipartPostCarriesTextFilesAndStreamsAsTheScriptsExpect)
 {
     QTemporaryDir dossier;
@@ -426,7 +390,7 @@ TEST_F(Http, MultipartPostCarriesTextFilesAndStreamsAsTheScriptsExpect)
     EXPECT_EQ(r.enTete("User-Agent"), QByteArray(kUserAgent));
     EXPECT_EQ(r.corps.size(), formulaire.Size()) << "the announced size is the size sent";
 
-    const QList<Partie> parties = Parties(r);
+    const QList<PartieFormulaire> parties = PartiesFormulaire(r);
     ASSERT_EQ(parties.size(), 3) << r.corps.left(2000).constData();
 
     EXPECT_TRUE(parties[0].enTetes.contains("Content-Disposition: form-data; name=\"titre\"\r\n"));

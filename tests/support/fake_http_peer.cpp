@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -37,6 +38,39 @@ bool RequeteRecue::aEnTete(const QByteArray &nom) const
         if (entete.first.compare(nom, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QList<PartieFormulaire> PartiesFormulaire(const RequeteRecue &requete)
+{
+    const QByteArray type = requete.enTete("Content-Type");
+    const qsizetype b = type.indexOf("boundary=");
+    if (b < 0)
+        return {};
+    QByteArray frontiere = type.mid(b + 9);
+    if (frontiere.startsWith('"'))
+        frontiere = frontiere.mid(1, frontiere.indexOf('"', 1) - 1);
+    const QByteArray separateur = "--" + frontiere;
+    const QByteArray &corps = requete.corps;
+    static const QRegularExpression nom(QStringLiteral("name=\"([^\"]*)\""));
+    QList<PartieFormulaire> parties;
+    qsizetype pos = corps.indexOf(separateur);
+    while (pos >= 0) {
+        pos += separateur.size();
+        if (corps.mid(pos, 2) == "--")
+            break;
+        pos += 2; // CRLF
+        const qsizetype finEnTetes = corps.indexOf("\r\n\r\n", pos);
+        const qsizetype suivant = finEnTetes < 0 ? -1 : corps.indexOf("\r\n" + separateur, finEnTetes);
+        if (suivant < 0)
+            break;
+        PartieFormulaire partie;
+        partie.enTetes = corps.mid(pos, finEnTetes + 2 - pos);
+        partie.nom = nom.match(QString::fromUtf8(partie.enTetes)).captured(1).toUtf8();
+        partie.contenu = corps.mid(finEnTetes + 4, suivant - finEnTetes - 4);
+        parties.append(partie);
+        pos = suivant + 2;
+    }
+    return parties;
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,17 @@ struct RequeteRecue
     bool aEnTete(const QByteArray &nom) const;
 };
 
+// One part of a multipart/form-data body.
+struct PartieFormulaire
+{
+    QByteArray nom;     // its name="..." (empty when it has none)
+    QByteArray enTetes; // its header lines, each ended by CRLF
+    QByteArray contenu;
+};
+// The parts of the request's multipart/form-data body, in order; none when
+// the body is not one.
+QList<PartieFormulaire> PartiesFormulaire(const RequeteRecue &requete);
+
 class ReponseScriptee final
 {
 public:

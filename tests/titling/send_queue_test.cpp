@@ -51,47 +51,6 @@ QStringList titres(const QList<TEnvoiURL> &envois)
     return t;
 }
 
-struct Partie
-{
-    QByteArray enTetes;
-    QByteArray contenu;
-};
-
-// The parts of a multipart/form-data body, by name, in order.
-QList<QPair<QByteArray, Partie>> parties(const RequeteRecue &requete)
-{
-    QList<QPair<QByteArray, Partie>> resultat;
-    const QByteArray type = requete.enTete("content-type");
-    const qsizetype b = type.indexOf("boundary=");
-    if (b < 0)
-        return resultat;
-    QByteArray frontiere = type.mid(b + 9);
-    if (frontiere.startsWith('"'))
-        frontiere = frontiere.mid(1, frontiere.indexOf('"', 1) - 1);
-    const QByteArray separateur = "--" + frontiere;
-    const QByteArray &corps = requete.corps;
-    qsizetype pos = corps.indexOf(separateur);
-    while (pos >= 0) {
-        pos += separateur.size();
-        if (corps.mid(pos, 2) == "--")
-            break;
-        pos += 2; // CRLF
-        const qsizetype finEnTetes = corps.indexOf("\r\n\r\n", pos);
-        const qsizetype suivant = corps.indexOf("\r\n" + separateur, finEnTetes);
-        if (finEnTetes < 0 || suivant < 0)
-            break;
-        Partie p;
-        p.enTetes = corps.mid(pos, finEnTetes - pos);
-        p.contenu = corps.mid(finEnTetes + 4, suivant - finEnTetes - 4);
-        const QRegularExpression nom(QStringLiteral("name=\"([^\"]*)\""));
-        const auto m = nom.match(QString::fromUtf8(p.enTetes));
-        resultat.append({m.captured(1).toUtf8(), p});
-        pos = suivant + 2;
-    }
-    return resultat;
-}
-
-
 class LocaleFrancaise
 {
 public:
@@ -277,7 +236,7 @@ TEST(EnvoiURL, ChampsDuFormulaire)
     EXPECT_EQ(r.methode, "POST");
     EXPECT_EQ(r.chemin, "/phpenvoi.php");
     EXPECT_EQ(r.enTete("user-agent"), QByteArray(kUserAgent));
-    const auto champs = parties(r);
+    const auto champs = PartiesFormulaire(r);
     struct Attendu
     {
         QByteArray nom;
@@ -291,20 +250,20 @@ TEST(EnvoiURL, ChampsDuFormulaire)
     };
     ASSERT_EQ(champs.size(), qsizetype(std::size(attendus)) + 1);
     for (size_t i = 0; i < std::size(attendus); ++i) {
-        EXPECT_EQ(champs.at(qsizetype(i)).first, attendus[i].nom);
-        EXPECT_EQ(champs.at(qsizetype(i)).second.contenu, attendus[i].valeur) << attendus[i].nom.constData();
-        const QByteArray enTetes = champs.at(qsizetype(i)).second.enTetes.toLower();
+        EXPECT_EQ(champs.at(qsizetype(i)).nom, attendus[i].nom);
+        EXPECT_EQ(champs.at(qsizetype(i)).contenu, attendus[i].valeur) << attendus[i].nom.constData();
+        const QByteArray enTetes = champs.at(qsizetype(i)).enTetes.toLower();
         EXPECT_TRUE(enTetes.contains("charset=utf-8")) << enTetes.constData();
         EXPECT_TRUE(enTetes.contains("content-transfer-encoding: 8bit")) << enTetes.constData();
     }
     const auto &data = champs.last();
-    EXPECT_EQ(data.first, "data");
-    EXPECT_TRUE(data.second.enTetes.contains("filename=\"onair.zip\"")) << data.second.enTetes.constData();
-    EXPECT_TRUE(data.second.enTetes.contains("Content-Type: application/zip")) << data.second.enTetes.constData();
-    EXPECT_EQ(data.second.contenu, archive);
+    EXPECT_EQ(data.nom, "data");
+    EXPECT_TRUE(data.enTetes.contains("filename=\"onair.zip\"")) << data.enTetes.constData();
+    EXPECT_TRUE(data.enTetes.contains("Content-Type: application/zip")) << data.enTetes.constData();
+    EXPECT_EQ(data.contenu, archive);
 
     QString nom;
-    const QByteArray xml = test::contenuUniqueZip(data.second.contenu, nom);
+    const QByteArray xml = test::contenuUniqueZip(data.contenu, nom);
     EXPECT_EQ(nom, QStringLiteral("onair.xml"));
     const QByteArray attendu = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                "<Ondivelkaster version=\"5.1.0.12\">\r\n"
@@ -362,15 +321,15 @@ TEST(EnvoiURL, SansEmissionNiChansonNiProchaine)
     TThreadEnvoiURL::Envoyer(p, nullptr, &succes);
     EXPECT_TRUE(succes);
     ASSERT_EQ(pair.nombreRequetes(), 1);
-    const auto champs = parties(pair.requetes().at(0));
+    const auto champs = PartiesFormulaire(pair.requetes().at(0));
     ASSERT_EQ(champs.size(), 7);
-    EXPECT_EQ(champs.at(2).second.contenu, "");
-    EXPECT_EQ(champs.at(3).second.contenu, "-1");
-    EXPECT_EQ(champs.at(4).second.contenu, "0");
-    EXPECT_EQ(champs.at(5).first, "motdepasse");
-    EXPECT_EQ(champs.at(5).second.contenu, "s3cret");
+    EXPECT_EQ(champs.at(2).contenu, "");
+    EXPECT_EQ(champs.at(3).contenu, "-1");
+    EXPECT_EQ(champs.at(4).contenu, "0");
+    EXPECT_EQ(champs.at(5).nom, "motdepasse");
+    EXPECT_EQ(champs.at(5).contenu, "s3cret");
     QString nom;
-    const QByteArray xml = test::contenuUniqueZip(champs.at(6).second.contenu, nom);
+    const QByteArray xml = test::contenuUniqueZip(champs.at(6).contenu, nom);
     EXPECT_EQ(xml, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                               "<Ondivelkaster version=\"5.1.0.12\">\r\n"
                               "  <timestamp>1797238800</timestamp>\r\n"
@@ -489,8 +448,8 @@ TEST_F(File, DeuxChangementsACinqSecondes)
     EXPECT_EQ(poussees, 2);
     ASSERT_TRUE(attendreServi([this] { return journal.size() == 2 && !file.Occupe(); }));
     ASSERT_EQ(pair.nombreRequetes(), 2);
-    EXPECT_EQ(parties(pair.requetes().at(0)).at(1).second.contenu, "premier");
-    EXPECT_EQ(parties(pair.requetes().at(1)).at(1).second.contenu, "second");
+    EXPECT_EQ(PartiesFormulaire(pair.requetes().at(0)).at(1).contenu, "premier");
+    EXPECT_EQ(PartiesFormulaire(pair.requetes().at(1)).at(1).contenu, "second");
     EXPECT_TRUE(journal.at(1).endsWith(QStringLiteral(" - Envoi du titrage : OK (second)"))) << journal.at(1).toStdString();
     EXPECT_TRUE(file.ThreadEnvoiURL->Succes());
 }
@@ -509,7 +468,7 @@ TEST_F(File, LeRecordLePlusRecentDuRemplaceLesAutres)
     EXPECT_EQ(cycle.DernierTitreBrutEnvoye, QStringLiteral("brut second"));
     ASSERT_TRUE(attendreFin());
     ASSERT_EQ(pair.nombreRequetes(), 1);
-    EXPECT_EQ(parties(pair.requetes().at(0)).at(1).second.contenu, "second");
+    EXPECT_EQ(PartiesFormulaire(pair.requetes().at(0)).at(1).contenu, "second");
 }
 
 TEST_F(File, DecalageNulEnvoiAuPremierPas)
