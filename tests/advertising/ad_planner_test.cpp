@@ -59,6 +59,24 @@ struct TLigne
 class PubPlanificateur : public ::testing::Test
 {
 protected:
+    // A run planning Monday and Wednesday that fails in its second period:
+    // Monday is planned anew, Wednesday reported unwritten with its old row
+    // alone.
+    void verifierLundiEcritMercrediIntact()
+    {
+        const TBilanCalculPublicites bilan = planifier();
+        EXPECT_FALSE(bilan.Reussi);
+        EXPECT_EQ(bilan.PeriodesNonEcrites, (THoraires{{kMercredi, kMercredi + kJour - 1}}));
+
+        const QList<TLigne> lundi = lignes(kLundi, kLundi + kJour - 1);
+        ASSERT_FALSE(lundi.isEmpty());
+        for (const TLigne &l : lundi)
+            EXPECT_NE(l.nomCampagne, QStringLiteral("ancien"));
+        const QList<TLigne> mercredi = lignes(kMercredi, kMercredi + kJour - 1);
+        ASSERT_EQ(mercredi.size(), 1);
+        EXPECT_EQ(mercredi[0].nomCampagne, QStringLiteral("ancien"));
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_dossier.isValid());
@@ -442,17 +460,7 @@ TEST_F(PubPlanificateur, EchecAuMilieuDUnePeriodeNeLaisseRienAMoitie)
                             "BEGIN SELECT RAISE(ABORT, 'disque plein'); END")
                  .arg(kMercredi));
 
-    const TBilanCalculPublicites bilan = planifier();
-    EXPECT_FALSE(bilan.Reussi);
-    EXPECT_EQ(bilan.PeriodesNonEcrites, (THoraires{{kMercredi, kMercredi + kJour - 1}}));
-
-    const QList<TLigne> lundi = lignes(kLundi, kLundi + kJour - 1);
-    ASSERT_FALSE(lundi.isEmpty());
-    for (const TLigne &l : lundi)
-        EXPECT_NE(l.nomCampagne, QStringLiteral("ancien"));
-    const QList<TLigne> mercredi = lignes(kMercredi, kMercredi + kJour - 1);
-    ASSERT_EQ(mercredi.size(), 1);
-    EXPECT_EQ(mercredi[0].nomCampagne, QStringLiteral("ancien"));
+    ASSERT_NO_FATAL_FAILURE(verifierLundiEcritMercrediIntact());
 }
 
 // A period whose COMMIT fails is rolled back by the database: the run must
@@ -472,17 +480,7 @@ TEST_F(PubPlanificateur, EchecALaValidationDeLaPeriodeSignale)
                             "BEGIN INSERT INTO garde VALUES (1); END")
                  .arg(kMercredi));
 
-    const TBilanCalculPublicites bilan = planifier();
-    EXPECT_FALSE(bilan.Reussi);
-    EXPECT_EQ(bilan.PeriodesNonEcrites, (THoraires{{kMercredi, kMercredi + kJour - 1}}));
-
-    const QList<TLigne> lundi = lignes(kLundi, kLundi + kJour - 1);
-    ASSERT_FALSE(lundi.isEmpty());
-    for (const TLigne &l : lundi)
-        EXPECT_NE(l.nomCampagne, QStringLiteral("ancien"));
-    const QList<TLigne> mercredi = lignes(kMercredi, kMercredi + kJour - 1);
-    ASSERT_EQ(mercredi.size(), 1);
-    EXPECT_EQ(mercredi[0].nomCampagne, QStringLiteral("ancien"));
+    ASSERT_NO_FATAL_FAILURE(verifierLundiEcritMercrediIntact());
     // The connection is usable again: nothing was left half open.
     Executer(QStringLiteral("DROP TRIGGER panne"));
     EXPECT_TRUE(planifier().Reussi);
