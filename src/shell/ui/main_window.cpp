@@ -214,13 +214,9 @@ void TFicheOndivelkaster::chargerDonnees()
     m_publicites->SpotsAutopromotions = [] {
         return std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Répartition Autopromotions"), 3), 1, 20);
     };
+    // The planner reads the items as numbers, in time order, each once.
     m_publicites->MinutesEcrans = [] {
-        QStringList minutes;
-        const QStringList items = LireConfiguration(QStringLiteral("Publicités Minutes"), {}).split(u',', Qt::SkipEmptyParts);
-        for (const QString &item : items)
-            minutes << item.trimmed();
-        minutes.sort();
-        return minutes;
+        return LireConfiguration(QStringLiteral("Publicités Minutes"), {}).split(u',', Qt::SkipEmptyParts);
     };
     {
         auto &services = ServicesListes();
