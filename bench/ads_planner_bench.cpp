@@ -41,7 +41,8 @@ public:
         const auto entre = [&gen](int a, int b) { return a + int(gen() % std::uint32_t(b - a + 1)); };
         Transaction transaction;
         for (int i = 1; i <= kAnnonceurs; ++i)
-            Executer(QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (?, ?, '', ?, '')"),
+            Executer(QStringLiteral(
+                         "INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (?, ?, '', ?, '')"),
                      {i, QStringLiteral("Annonceur %1").arg(i), QStringLiteral("a%1").arg(i)});
         for (int i = 1; i <= kCampagnes; ++i) {
             // One in five a self-promotion; the others 1 to 8 spots a day over
@@ -53,12 +54,13 @@ public:
                 if (entre(1, 100) <= densite)
                     heures |= 1 << h;
             const qint64 debut = kMaintenant + qint64(entre(-20, 20)) * 86400;
-            Executer(QStringLiteral("INSERT INTO pub_campagnes (nom, repertoire_source, id_annonceur, actif, diffusion_jours, "
-                                    "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) "
-                                    "VALUES (?, '', ?, 1, ?, ?, ?, ?, ?, ?, '')"),
+            Executer(QStringLiteral(
+                         "INSERT INTO pub_campagnes (nom, repertoire_source, id_annonceur, actif, diffusion_jours, "
+                         "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) "
+                         "VALUES (?, '', ?, 1, ?, ?, ?, ?, ?, ?, '')"),
                      {QStringLiteral("Campagne %1").arg(i), autopromotion ? 0 : entre(1, kAnnonceurs),
-                      entre(0, 3) == 0 ? entre(1, 127) : 127, heures, autopromotion ? 0 : entre(1, 8),
-                      entre(-2, 2) * 5, debut, debut + qint64(entre(10, 60)) * 86400});
+                      entre(0, 3) == 0 ? entre(1, 127) : 127, heures, autopromotion ? 0 : entre(1, 8), entre(-2, 2) * 5,
+                      debut, debut + qint64(entre(10, 60)) * 86400});
         }
     }
     ~BaseCampagnes() { FermerBaseDonnees(); }
@@ -90,8 +92,8 @@ void PlanifierTrenteDeuxJours(benchmark::State &state)
         }
     }
     state.counters["rows"] = double(ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM pub_diffusions")).toLongLong());
-    state.counters["breaks"] =
-        double(ValeurUnique(QStringLiteral("SELECT COUNT(DISTINCT date) FROM pub_diffusions")).toLongLong());
+    state.counters["breaks"] = double(
+        ValeurUnique(QStringLiteral("SELECT COUNT(DISTINCT date) FROM pub_diffusions")).toLongLong());
 }
 BENCHMARK(PlanifierTrenteDeuxJours)->Unit(benchmark::kMillisecond)->Iterations(10);
 

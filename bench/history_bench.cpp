@@ -33,7 +33,8 @@ public:
             throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
-            Requete artiste(QStringLiteral("INSERT INTO `diffusion_playlist_artistes` (`id`, `artiste`) VALUES (?, ?)"));
+            Requete artiste(
+                QStringLiteral("INSERT INTO `diffusion_playlist_artistes` (`id`, `artiste`) VALUES (?, ?)"));
             for (int i = 1; i <= kArtistes; ++i) {
                 artiste.lier(1, i);
                 artiste.lier(2, QStringLiteral("Artiste %1").arg(i));
@@ -42,7 +43,8 @@ public:
             }
         }
         {
-            Requete titre(QStringLiteral("INSERT INTO `diffusion_playlist_titres` (`id`, `titre`, `artiste_id`) VALUES (?, ?, ?)"));
+            Requete titre(QStringLiteral(
+                "INSERT INTO `diffusion_playlist_titres` (`id`, `titre`, `artiste_id`) VALUES (?, ?, ?)"));
             for (int i = 1; i <= kTitres; ++i) {
                 titre.lier(1, i);
                 titre.lier(2, QStringLiteral("Titre %1").arg(i));
@@ -52,7 +54,8 @@ public:
             }
         }
         {
-            Requete ligne(QStringLiteral("INSERT INTO `diffusion_historique` (`id`, `date`, `titre_id`, `auditeurs`) VALUES (?, ?, ?, ?)"));
+            Requete ligne(QStringLiteral(
+                "INSERT INTO `diffusion_historique` (`id`, `date`, `titre_id`, `auditeurs`) VALUES (?, ?, ?, ?)"));
             for (qint64 i = 1; i <= kLignes; ++i) {
                 ligne.lier(1, i);
                 ligne.lier(2, kDebut + i * 180);
@@ -81,7 +84,8 @@ void EnregistrerUnChangement(benchmark::State &state)
         TDecoupeTitre titre;
         switch (state.range(0)) {
         case 0:
-            titre = {QStringLiteral("Titre %1").arg(1 + (n * 31) % kTitres), QStringLiteral("Artiste %1").arg(1 + (1 + (n * 31) % kTitres) % kArtistes)};
+            titre = {QStringLiteral("Titre %1").arg(1 + (n * 31) % kTitres),
+                     QStringLiteral("Artiste %1").arg(1 + (1 + (n * 31) % kTitres) % kArtistes)};
             break;
         case 1:
             titre = {QStringLiteral("Nouveau %1").arg(n), QStringLiteral("Nouvel artiste %1").arg(n)};

@@ -104,10 +104,10 @@ void SupprimerRequetePublicites();
 struct TSpot
 {
     qint64 IdCampagne = 0;
-    qint64 IdAnnonceur = 0;  // 0: self-promotion
-    int IndexCampagne = -1;  // in the campaign table of the day
+    qint64 IdAnnonceur = 0; // 0: self-promotion
+    int IndexCampagne = -1; // in the campaign table of the day
     int Degre = 0;
-    quint8 Erreur = 0;       // kErreurSpotQuantite or 0
+    quint8 Erreur = 0; // kErreurSpotQuantite or 0
     QString NomCampagne;
     QString NomAnnonceur;
     bool Selectionne = true; // false: removed at the next clean-up
@@ -116,8 +116,8 @@ struct TSpot
 class TSpotList
 {
 public:
-    TSpot &AjouterSpot(qint64 idCampagne, qint64 idAnnonceur, int indexCampagne, int degre,
-                       const QString &nomCampagne, const QString &nomAnnonceur);
+    TSpot &AjouterSpot(qint64 idCampagne, qint64 idAnnonceur, int indexCampagne, int degre, const QString &nomCampagne,
+                       const QString &nomAnnonceur);
     int Count() const { return int(Items.size()); }
     TSpot &operator[](int i) { return Items[i]; }
     const TSpot &operator[](int i) const { return Items[i]; }
@@ -127,7 +127,7 @@ public:
 
 struct TEcran
 {
-    qint64 Date = 0;  // local Unix time of the break
+    qint64 Date = 0;   // local Unix time of the break
     quint8 Erreur = 0; // kErreurEcran* bits
     TSpotList Spots;
 
@@ -152,7 +152,7 @@ public:
 
 struct TJourPublicitaire
 {
-    qint64 Debut = 0; // 00:00:00, or the period's start on its first day
+    qint64 Debut = 0;      // 00:00:00, or the period's start on its first day
     bool Planifie = false; // false: a day of the period outside the weekday mask, left as stored
     TEcranList Ecrans;
 

@@ -98,8 +98,9 @@ void repartirCampagne(TJourPublicitaire &jour, TQuotaCampagne &quota, const TAle
     // before any hour loses its first.
     int premierDuGroupe = 0;
     for (int i = 0; i < ecrans.size(); ++i) {
-        if (i > 0 && heureDe(jour.Ecrans[int(ecrans.at(i).Index)].Date)
-                         != heureDe(jour.Ecrans[int(ecrans.at(i - 1).Index)].Date))
+        if (i > 0
+            && heureDe(jour.Ecrans[int(ecrans.at(i).Index)].Date)
+                != heureDe(jour.Ecrans[int(ecrans.at(i - 1).Index)].Date))
             premierDuGroupe = i;
         ecrans[i].Cle = i - premierDuGroupe;
     }
@@ -232,8 +233,8 @@ QList<qint64> EcransDuJour(qint64 d, const QList<int> &minutes, const TCarteSema
 }
 
 void PlanifierJourPublicitaire(TJourPublicitaire &jour, const QList<qint64> &ecrans,
-                               const QList<TCampagneJour> &campagnes, const QHash<qint64, int> &diffuses,
-                               int maximum, const QList<int> &table, const TAleatoire &aleatoire)
+                               const QList<TCampagneJour> &campagnes, const QHash<qint64, int> &diffuses, int maximum,
+                               const QList<int> &table, const TAleatoire &aleatoire)
 {
     jour.Planifie = true;
     for (qint64 t : ecrans)
@@ -368,8 +369,8 @@ void ecrireJour(const TJourPublicitaire &jour, const std::function<qint64()> &ma
 TBilanCalculPublicites CalculerPublicites(const TReglagesCalculPublicites &reglages,
                                           const TContexteCalculPublicites &contexte)
 {
-    const std::function<qint64()> maintenant =
-        contexte.Maintenant ? contexte.Maintenant : std::function<qint64()>(MaintenantUnixLocale);
+    const std::function<qint64()> maintenant = contexte.Maintenant ? contexte.Maintenant
+                                                                   : std::function<qint64()>(MaintenantUnixLocale);
     const TAleatoire aleatoire = contexte.Aleatoire ? contexte.Aleatoire : AleatoireSysteme();
 
     const int maximum = std::clamp(reglages.Maximum, 0, 20);
@@ -413,8 +414,8 @@ TBilanCalculPublicites CalculerPublicites(const TReglagesCalculPublicites &regla
                         if (reglages.Masque & (1 << (JourSemaine(d) - 1))) {
                             Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>=? AND date<=?"),
                                      {d, FinJour(d)});
-                            PlanifierJourPublicitaire(jour, EcransDuJour(d, reglages.Minutes, carte), campagnesDuJour(d),
-                                                      spotsDiffuses(d), maximum, table, aleatoire);
+                            PlanifierJourPublicitaire(jour, EcransDuJour(d, reglages.Minutes, carte),
+                                                      campagnesDuJour(d), spotsDiffuses(d), maximum, table, aleatoire);
                         }
                         d = DebutJour(d) + kSecondesJour;
                         dernierJour = std::max(d, dernierJour);

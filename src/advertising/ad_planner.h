@@ -75,11 +75,11 @@ struct TCampagneJour
     int Quantite = 0;
     qint64 PeriodeDebut = 0;
     qint64 PeriodeFin = 0;
-    int Heures = 0;          // bit h: hour h allowed
-    qint64 IdAnnonceur = 0;  // 0: self-promotion
+    int Heures = 0;         // bit h: hour h allowed
+    qint64 IdAnnonceur = 0; // 0: self-promotion
     int Degre = 0;
     QString NomCampagne;
-    QString NomAnnonceur;    // empty for self-promotions
+    QString NomAnnonceur; // empty for self-promotions
 };
 
 // One entry of the day's campaign table.
@@ -97,19 +97,19 @@ struct TQuotaCampagne
 // that day, per campaign id. maximum: spots per break (0..20); table: the
 // self-promotion table of (ratio, maximum).
 void PlanifierJourPublicitaire(TJourPublicitaire &jour, const QList<qint64> &ecrans,
-                               const QList<TCampagneJour> &campagnes, const QHash<qint64, int> &diffuses,
-                               int maximum, const QList<int> &table, const TAleatoire &aleatoire);
+                               const QList<TCampagneJour> &campagnes, const QHash<qint64, int> &diffuses, int maximum,
+                               const QList<int> &table, const TAleatoire &aleatoire);
 
 // --- A run over the requested periods ----------------------------------------------
 
 struct TReglagesCalculPublicites
 {
-    int Maximum = 5;          // brought into 0..20
-    int Ratio = 3;            // brought into 1..20
-    QList<int> Minutes;       // ascending, 0..59
+    int Maximum = 5;    // brought into 0..20
+    int Ratio = 3;      // brought into 1..20
+    QList<int> Minutes; // ascending, 0..59
     THoraires Periodes;
     int JoursAPlanifier = kJoursPublicitesDefaut;
-    int Masque = 127;         // weekdays, bit 0 Monday
+    int Masque = 127; // weekdays, bit 0 Monday
 };
 
 struct TContexteCalculPublicites
@@ -146,8 +146,7 @@ public:
     // terminer runs on the main thread when the run is over (also after an
     // error).
     using Terminer = std::function<void(const TBilanCalculPublicites &)>;
-    TThreadCalculPublicites(TReglagesCalculPublicites reglages, TContexteCalculPublicites contexte,
-                            Terminer terminer);
+    TThreadCalculPublicites(TReglagesCalculPublicites reglages, TContexteCalculPublicites contexte, Terminer terminer);
 
     const TReglagesCalculPublicites &Reglages() const { return m_reglages; }
 

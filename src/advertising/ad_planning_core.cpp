@@ -13,8 +13,8 @@ namespace ondi {
 
 // --- The worker --------------------------------------------------------------------
 
-TThreadCalculPublicites::TThreadCalculPublicites(TReglagesCalculPublicites reglages,
-                                                 TContexteCalculPublicites contexte, Terminer terminer)
+TThreadCalculPublicites::TThreadCalculPublicites(TReglagesCalculPublicites reglages, TContexteCalculPublicites contexte,
+                                                 Terminer terminer)
     : m_reglages(std::move(reglages))
     , m_contexte(std::move(contexte))
     , m_terminer(std::move(terminer))
@@ -54,8 +54,8 @@ TPlanificationPublicites::~TPlanificationPublicites()
 
 TClesConfiguration TPlanificationPublicites::ClesConfiguration()
 {
-    return {CleEntiere(QStringLiteral("Publicités Jours"), JoursAPlanifier, kJoursPublicitesDefaut,
-                       kJoursPublicitesMin, kJoursPublicitesMax)};
+    return {CleEntiere(QStringLiteral("Publicités Jours"), JoursAPlanifier, kJoursPublicitesDefaut, kJoursPublicitesMin,
+                       kJoursPublicitesMax)};
 }
 
 qint64 TPlanificationPublicites::maintenant() const

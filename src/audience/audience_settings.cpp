@@ -13,7 +13,8 @@ TClesConfiguration ClesConfigurationAudience(TReglagesAudience &r)
         // Read after the address: a station that stored a script address
         // without ever choosing a mode polls through its script.
         const QString cle = QStringLiteral("Serveurs_ScriptPHP");
-        cles.push_back({cle, [cle, &r] { r.ScriptPHP = LireConfigurationBooleen(cle, !r.URLEnvoi.trimmed().isEmpty()); },
+        cles.push_back({cle,
+                        [cle, &r] { r.ScriptPHP = LireConfigurationBooleen(cle, !r.URLEnvoi.trimmed().isEmpty()); },
                         [cle, &r] { EcrireConfigurationBooleen(cle, r.ScriptPHP); }});
     }
     cles.push_back(CleEntiere(QStringLiteral("Serveurs_Intervalle"), r.Intervalle, 2, 1, 60));

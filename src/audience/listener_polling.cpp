@@ -101,8 +101,7 @@ void PreparerClient(TIDHttp &http, const TServeur &serveur, int delaiLectureMs)
 
 bool ResultatComplet(const QString &resultat)
 {
-    return resultat.size() >= 2 && resultat.at(resultat.size() - 1) == kNul
-        && resultat.at(resultat.size() - 2) == kNul;
+    return resultat.size() >= 2 && resultat.at(resultat.size() - 1) == kNul && resultat.at(resultat.size() - 2) == kNul;
 }
 
 } // namespace
@@ -166,7 +165,7 @@ QString UrlSondageDirect(const TServeur &serveur, const QString &hoteService)
         return base + QStringLiteral("/status.xml");
     case kTypeAudienceShoutcast2:
         return base + QStringLiteral("/admin.cgi?mode=viewxml&sid=")
-             + QString::number(LireEntier(MontageAudience(serveur))) + QStringLiteral("&pass=") + passe;
+            + QString::number(LireEntier(MontageAudience(serveur))) + QStringLiteral("&pass=") + passe;
     default:
         return {};
     }
@@ -177,7 +176,8 @@ QString UrlListeClientsIcecast(const TServeur &serveur)
     const THotePortAudience hp = HotePortAudience(serveur.Adresse);
     if (hp.Hote.isEmpty())
         return {};
-    return BaseServeur(hp) + QStringLiteral("/admin/listclients?mount=") + ValeurRequeteAudience(MontageAudience(serveur));
+    return BaseServeur(hp) + QStringLiteral("/admin/listclients?mount=")
+        + ValeurRequeteAudience(MontageAudience(serveur));
 }
 
 QList<QPair<QString, QString>> ChampsSondageScript(const QList<TServeur> &serveurs, const QString &motDePasse)
@@ -288,7 +288,8 @@ TResultatServeur AnalyserReponseServeur(const TServeur &serveur, const QString &
     }
     case kTypeAudienceSteamcast: {
         r.Etat = kEtatAudienceCoupe;
-        const TXMLTag *source = SourceDuMontage(racine->EnfantNomme(QStringLiteral("sources")), MontageAudience(serveur));
+        const TXMLTag *source = SourceDuMontage(racine->EnfantNomme(QStringLiteral("sources")),
+                                                MontageAudience(serveur));
         if (!source)
             return r;
         r.Etat = kEtatAudienceOK;
@@ -428,8 +429,7 @@ TThreadServeurs::TThreadServeurs(TParametres parametres, TRappel enregistrer, TR
 {
 }
 
-TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const QString &hoteService,
-                                                int delaiLectureMs)
+TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const QString &hoteService, int delaiLectureMs)
 {
     TResultatServeur sansReponse;
     sansReponse.Etat = kEtatAudienceSansReponse;
@@ -461,8 +461,8 @@ TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const Q
     return resultat;
 }
 
-QString TThreadServeurs::SonderParScript(const QList<TServeur> &serveurs, const QString &url,
-                                        const QString &motDePasse, int delaiLectureMs)
+QString TThreadServeurs::SonderParScript(const QList<TServeur> &serveurs, const QString &url, const QString &motDePasse,
+                                         int delaiLectureMs)
 {
     try {
         TIDHttp http;
@@ -485,7 +485,8 @@ void TThreadServeurs::Executer()
         for (const TServeur &serveur : std::as_const(m_parametres.Serveurs)) {
             if (Termine())
                 break;
-            resultats.append(SonderServeur(serveur, m_parametres.HoteServiceAudience, m_parametres.DelaiLectureDirectMs));
+            resultats.append(
+                SonderServeur(serveur, m_parametres.HoteServiceAudience, m_parametres.DelaiLectureDirectMs));
         }
         if (!Termine())
             m_resultat = TexteResultat(resultats);
@@ -581,7 +582,9 @@ void TSondageAudience::lancer(bool brut)
         ActiverForcerMAJ(false);
     auto *travail = DemarrerThread(
         ThreadServeurs, std::move(parametres),
-        [this](TThreadServeurs &t) { EnregistrerResultats(t.Serveurs(), t.Resultat(), t.Occupe() == TThreadServeurs::kOccupeBrut); },
+        [this](TThreadServeurs &t) {
+            EnregistrerResultats(t.Serveurs(), t.Resultat(), t.Occupe() == TThreadServeurs::kOccupeBrut);
+        },
         [this](TThreadServeurs &) { TerminerSondage(); });
     if (!travail) {
         // No poll runs: the next one is tried at the usual interval.
@@ -673,13 +676,15 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
                     alertes.append({QStringLiteral("adresse%1").arg(rang), nomme.Adresse});
                 }
 
-                Executer(QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"),
-                         {date, source.Id, item.Etat, item.Auditeurs});
-                Executer(item.Etat == kEtatAudienceOK
-                             ? QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1, "
-                                              "tests_ok=tests_ok+1 WHERE id=?")
-                             : QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1 WHERE id=?"),
-                         {item.Bitrate, item.Moyenne, item.Slots, source.Id});
+                Executer(
+                    QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"),
+                    {date, source.Id, item.Etat, item.Auditeurs});
+                Executer(
+                    item.Etat == kEtatAudienceOK
+                        ? QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1, "
+                                         "tests_ok=tests_ok+1 WHERE id=?")
+                        : QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1 WHERE id=?"),
+                    {item.Bitrate, item.Moyenne, item.Slots, source.Id});
                 double disponibilite = -1.0;
                 {
                     Requete lecture(QStringLiteral("SELECT tests, tests_ok FROM serveurs WHERE id=? LIMIT 1"));

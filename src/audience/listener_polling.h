@@ -105,10 +105,10 @@ QString NettoyerReponseXML(const QString &reponse);
 struct TResultatServeur
 {
     int Etat = kEtatAudienceNonTeste;
-    int Slots = 0;     // capacity, -1 unknown, 0 unlimited
+    int Slots = 0; // capacity, -1 unknown, 0 unlimited
     int Auditeurs = 0;
-    int Bitrate = 0;   // kbit/s
-    int Moyenne = 0;   // average listening time in seconds, -1 unknown
+    int Bitrate = 0; // kbit/s
+    int Moyenne = 0; // average listening time in seconds, -1 unknown
 
     bool operator==(const TResultatServeur &) const = default;
 };
@@ -165,8 +165,8 @@ public:
         QString URLEnvoi;         // the script's address
         bool Direct = true;
         QString HoteServiceAudience;
-        QString MotDePasse;       // the script's shared password
-        bool Brut = false;        // show the raw result
+        QString MotDePasse; // the script's shared password
+        bool Brut = false;  // show the raw result
         int DelaiLectureDirectMs = kDelaiLectureDirectMs;
         int DelaiLectureScriptMs = kDelaiLectureScriptMs;
     };
@@ -225,9 +225,9 @@ public:
     int DelaiLectureScriptMs = kDelaiLectureScriptMs;
 
     // --- What the polling asks of the rest of the program (each optional) ---
-    std::function<qint64()> Maintenant;                  // local Unix seconds
-    std::function<void()> ActualiserAudience;            // the audience views
-    std::function<void(bool)> ActiverForcerMAJ;          // enabled state of "Forcer màj"
+    std::function<qint64()> Maintenant;                        // local Unix seconds
+    std::function<void()> ActualiserAudience;                  // the audience views
+    std::function<void(bool)> ActiverForcerMAJ;                // enabled state of "Forcer màj"
     std::function<void(const QString &)> AfficherResultatBrut; // the script viewer
     // The failing servers of an accepted poll: ("pseudo"+n, name), ("adresse"+n,
     // address), n from 1.

@@ -39,8 +39,7 @@ QString CalculerMD5(const QByteArray &octets)
 {
     md5_ctx ctx;
     md5_init(&ctx);
-    md5_update(&ctx, static_cast<size_t>(octets.size()),
-               reinterpret_cast<const uint8_t *>(octets.constData()));
+    md5_update(&ctx, static_cast<size_t>(octets.size()), reinterpret_cast<const uint8_t *>(octets.constData()));
     QByteArray condense(MD5_DIGEST_SIZE, Qt::Uninitialized);
     md5_digest(&ctx, MD5_DIGEST_SIZE, reinterpret_cast<uint8_t *>(condense.data()));
     return QString::fromLatin1(condense.toHex().toUpper());

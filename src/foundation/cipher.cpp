@@ -53,8 +53,7 @@ void appliquerFlux(const QString &phrase, QByteArray &donnees)
     sha1_ctx sha;
     uint8_t condense[SHA1_DIGEST_SIZE];
     sha1_init(&sha);
-    sha1_update(&sha, static_cast<size_t>(octets.size()),
-                reinterpret_cast<const uint8_t *>(octets.constData()));
+    sha1_update(&sha, static_cast<size_t>(octets.size()), reinterpret_cast<const uint8_t *>(octets.constData()));
     sha1_digest(&sha, sizeof condense, condense);
     effacer(octets);
     effacer(&sha, sizeof sha);
@@ -160,8 +159,7 @@ QByteArray AppliquerRC4(const QByteArray &cle, const QByteArray &donnees)
     QByteArray sortie = donnees;
     sortie.detach();
     arcfour_ctx flux;
-    arcfour_set_key(&flux, static_cast<size_t>(cle.size()),
-                    reinterpret_cast<const uint8_t *>(cle.constData()));
+    arcfour_set_key(&flux, static_cast<size_t>(cle.size()), reinterpret_cast<const uint8_t *>(cle.constData()));
     auto *d = reinterpret_cast<uint8_t *>(sortie.data());
     arcfour_crypt(&flux, static_cast<size_t>(sortie.size()), d, d);
     effacer(&flux, sizeof flux);

@@ -104,9 +104,8 @@ bool EstBaseDonneesProgramme(const QString &chemin)
     bool trouvee = false;
     sqlite3_stmt *requete = nullptr;
     // A file that is not a database opens lazily and fails here.
-    if (sqlite3_prepare_v2(handle,
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'configuration';",
-                           -1, &requete, nullptr)
+    if (sqlite3_prepare_v2(handle, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'configuration';", -1,
+                           &requete, nullptr)
         == SQLITE_OK)
         trouvee = sqlite3_step(requete) == SQLITE_ROW;
     sqlite3_finalize(requete);

@@ -127,21 +127,28 @@ void reconstruire(sqlite3 *h, int index, const std::vector<Copie> &liste)
 
 void recreer(sqlite3 *h, int index)
 {
-    Executer(h, QStringLiteral("DROP TABLE IF EXISTS %1").arg(identifiant(QString::fromUtf8(StructureBase[index].nom))));
+    Executer(h,
+             QStringLiteral("DROP TABLE IF EXISTS %1").arg(identifiant(QString::fromUtf8(StructureBase[index].nom))));
     Executer(h, TexteCreationTable(index));
 }
 
-Copie col(const char *nom) { return nom; }
-Copie val(const QVariant &v) { return v; }
+Copie col(const char *nom)
+{
+    return nom;
+}
+Copie val(const QVariant &v)
+{
+    return v;
+}
 
 bool migrerEmissions(sqlite3 *h)
 {
     if (colonne(colonnes(h, "emissions"), "pub_desactivee"))
         return false;
     reconstruire(h, kEmissions,
-                 {col("id"), col("message"), col("parametres"), col("enregistrement"), col("source"),
-                  col("repertoire"), col("nom"), col("podcast"), col("podcast_repertoire"), col("podcast_nom"),
-                  col("podcast_delai"), col("source_titrage"), val(0)});
+                 {col("id"), col("message"), col("parametres"), col("enregistrement"), col("source"), col("repertoire"),
+                  col("nom"), col("podcast"), col("podcast_repertoire"), col("podcast_nom"), col("podcast_delai"),
+                  col("source_titrage"), val(0)});
     return true;
 }
 
@@ -175,15 +182,31 @@ bool migrerTitres(sqlite3 *h, bool &depuisAncienne)
     const Colonne *support = colonne(colonnes(h, "diffusion_playlist_titres"), "support");
     if (!support || support->aDefaut)
         return false;
-    const Copie tout[] = {col("id"), col("titre"), col("artiste_id"), col("intro_timing"), col("duree"),
-                          col("auteur"), col("compositeur"), col("marque"), col("interpretes_presents"),
-                          col("genre"), col("support"), col("isrc"), col("reference_commerciale"),
-                          col("code_barre"), col("rondelle"), col("piste"), col("traite"), col("transmis")};
+    const Copie tout[] = {col("id"),
+                          col("titre"),
+                          col("artiste_id"),
+                          col("intro_timing"),
+                          col("duree"),
+                          col("auteur"),
+                          col("compositeur"),
+                          col("marque"),
+                          col("interpretes_presents"),
+                          col("genre"),
+                          col("support"),
+                          col("isrc"),
+                          col("reference_commerciale"),
+                          col("code_barre"),
+                          col("rondelle"),
+                          col("piste"),
+                          col("traite"),
+                          col("transmis")};
     reconstruire(h, kTitres, std::vector<Copie>(std::begin(tout), std::end(tout)));
-    Executer(h, QStringLiteral("UPDATE `diffusion_playlist_titres` SET `support` = 'F' "
-                               "WHERE `support` IS NULL OR `support` = ''"));
-    Executer(h, QStringLiteral("UPDATE `diffusion_playlist_titres` SET `genre` = 'CHT' "
-                               "WHERE `genre` IS NULL OR `genre` = ''"));
+    Executer(h,
+             QStringLiteral("UPDATE `diffusion_playlist_titres` SET `support` = 'F' "
+                            "WHERE `support` IS NULL OR `support` = ''"));
+    Executer(h,
+             QStringLiteral("UPDATE `diffusion_playlist_titres` SET `genre` = 'CHT' "
+                            "WHERE `genre` IS NULL OR `genre` = ''"));
     return true;
 }
 
@@ -193,9 +216,10 @@ void migrerHistorique(sqlite3 *h)
     Executer(h, QStringLiteral("DROP TABLE IF EXISTS %1").arg(identifiant(ancien)));
     Executer(h, QStringLiteral("ALTER TABLE `diffusion_historique` RENAME TO %1").arg(identifiant(ancien)));
     Executer(h, TexteCreationTable(kHistorique));
-    Executer(h, QStringLiteral("INSERT INTO `diffusion_historique` (`date`, `titre_id`, `auditeurs`) "
-                               "SELECT \"date\", \"titre_id\", \"auditeurs\" FROM %1 ORDER BY rowid")
-                    .arg(identifiant(ancien)));
+    Executer(h,
+             QStringLiteral("INSERT INTO `diffusion_historique` (`date`, `titre_id`, `auditeurs`) "
+                            "SELECT \"date\", \"titre_id\", \"auditeurs\" FROM %1 ORDER BY rowid")
+                 .arg(identifiant(ancien)));
     Executer(h, QStringLiteral("DROP TABLE %1").arg(identifiant(ancien)));
 }
 
@@ -219,10 +243,10 @@ void sortirIdentifiantsDesAdresses(sqlite3 *h)
             const QUrl url(ligne.source);
             if (!url.isValid() || (url.userName().isEmpty() && url.password().isEmpty()))
                 continue;
-            Executer(h,
-                     QStringLiteral("UPDATE `telechargements` SET `source` = ?, `login` = ?, `passe` = ? WHERE `id` = ?"),
-                     {url.adjusted(QUrl::RemoveUserInfo).toString(), url.userName(),
-                      ChiffrerChaine(url.password(), PhraseChiffrement()), ligne.id});
+            Executer(
+                h, QStringLiteral("UPDATE `telechargements` SET `source` = ?, `login` = ?, `passe` = ? WHERE `id` = ?"),
+                {url.adjusted(QUrl::RemoveUserInfo).toString(), url.userName(),
+                 ChiffrerChaine(url.password(), PhraseChiffrement()), ligne.id});
         } catch (const ErreurBase &e) {
             qCWarning(lcBase).noquote() << "download" << ligne.id << "kept its address:" << e.what();
         }
@@ -240,8 +264,8 @@ bool migrerTelechargements(sqlite3 *h)
             return c->aDefaut;
         return !(c->aDefaut && c->defaut == QLatin1String(defaut));
     };
-    const std::vector<Copie> tete = {col("id"), col("source"), col("login"), col("passe"), col("repertoire"),
-                                     col("nom"), col("heure"), col("jours"), col("debit_max")};
+    const std::vector<Copie> tete = {col("id"),  col("source"), col("login"), col("passe"),    col("repertoire"),
+                                     col("nom"), col("heure"),  col("jours"), col("debit_max")};
     const auto avec = [&](std::initializer_list<Copie> fin) {
         std::vector<Copie> liste = tete;
         liste.insert(liste.end(), fin);
@@ -288,9 +312,10 @@ void completerHistorique(sqlite3 *h)
         g_supprimerDoublons(h);
     std::map<qint64, std::pair<double, int>> durees;
     {
-        Requete requete(h, QStringLiteral("SELECT h.`titre_id`, n.`date` - h.`date` FROM `diffusion_historique` h "
-                                          "JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
-                                          "WHERE h.`titre_id` > 0"));
+        Requete requete(h,
+                        QStringLiteral("SELECT h.`titre_id`, n.`date` - h.`date` FROM `diffusion_historique` h "
+                                       "JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
+                                       "WHERE h.`titre_id` > 0"));
         while (requete.suivante()) {
             auto &[somme, nombre] = durees[requete.entier(0)];
             somme += double(requete.entier(1));
@@ -344,8 +369,8 @@ void DefinirSupprimerDoublonsHistorique(std::function<void(sqlite3 *)> traitemen
 void VerifierStructureBase(sqlite3 *h)
 {
     if (tableExiste(h, QStringLiteral("diffusion_playlist"))) {
-        for (const char *nom : {"diffusion_playlist", "diffusion_playlist_artistes", "diffusion_playlist_titres",
-                                "diffusion_historique"})
+        for (const char *nom :
+             {"diffusion_playlist", "diffusion_playlist_artistes", "diffusion_playlist_titres", "diffusion_historique"})
             Executer(h, QStringLiteral("DROP TABLE IF EXISTS %1").arg(identifiant(QString::fromUtf8(nom))));
     }
     bool depuisAncienne = false;

@@ -103,7 +103,8 @@ QString FormaterDateTraduite(const QString &modele, const QDateTime &date)
     const QDate jour = date.date();
     if (jour.isValid()) {
         format = RemplacerTout(QStringLiteral("mmmm"), litteral(NomsMois().value(jour.month() - 1).toLower()), format);
-        format = RemplacerTout(QStringLiteral("dddd"), litteral(NomsJours().value(jour.dayOfWeek() - 1).toLower()), format);
+        format = RemplacerTout(QStringLiteral("dddd"), litteral(NomsJours().value(jour.dayOfWeek() - 1).toLower()),
+                               format);
     }
     return modele.left(debut) + FormaterDateHeure(format, date) + modele.mid(fin + 1);
 }

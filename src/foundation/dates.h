@@ -69,9 +69,9 @@ QDateTime DateHeureDepuisUnixLocale(qint64 t);
 // Now, as local Unix time.
 qint64 MaintenantUnixLocale();
 
-qint64 DebutJour(qint64 t);   // 00:00:00 of t's day
-qint64 FinJour(qint64 t);     // DebutJour(t) + 86399
-int JourSemaine(qint64 t);    // 1 Monday .. 7 Sunday
+qint64 DebutJour(qint64 t); // 00:00:00 of t's day
+qint64 FinJour(qint64 t);   // DebutJour(t) + 86399
+int JourSemaine(qint64 t);  // 1 Monday .. 7 Sunday
 
 // The same instant in UTC under the time-zone rules now in force; the value
 // unchanged when it cannot be converted. The QDateTime result carries

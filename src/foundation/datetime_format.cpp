@@ -84,22 +84,39 @@ QString depuisFormatQt(const QString &qt)
             ++compte;
         const int k = int(compte);
         switch (c.unicode()) {
-        case u'd': sortie += QString(qMin(k, 4), u'd'); break;
-        case u'M': sortie += QString(qMin(k, 4), u'm'); break;
-        case u'y': sortie += k <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
+        case u'd':
+            sortie += QString(qMin(k, 4), u'd');
+            break;
+        case u'M':
+            sortie += QString(qMin(k, 4), u'm');
+            break;
+        case u'y':
+            sortie += k <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            break;
         case u'h':
-        case u'H': sortie += QString(qMin(k, 2), u'h'); break;
-        case u'm': sortie += QString(qMin(k, 2), u'n'); break;
-        case u's': sortie += QString(qMin(k, 2), u's'); break;
-        case u'z': sortie += k == 1 ? QStringLiteral("z") : QStringLiteral("zzz"); break;
-        case u't': break;
+        case u'H':
+            sortie += QString(qMin(k, 2), u'h');
+            break;
+        case u'm':
+            sortie += QString(qMin(k, 2), u'n');
+            break;
+        case u's':
+            sortie += QString(qMin(k, 2), u's');
+            break;
+        case u'z':
+            sortie += k == 1 ? QStringLiteral("z") : QStringLiteral("zzz");
+            break;
+        case u't':
+            break;
         case u'A':
         case u'a':
             sortie += QStringLiteral("ampm");
             if (k == 1 && i + 1 < n && (qt[i + 1] == u'P' || qt[i + 1] == u'p'))
                 ++compte;
             break;
-        default: sortie += citer(QString(k, c)); break;
+        default:
+            sortie += citer(QString(k, c));
+            break;
         }
         i += compte;
     }
@@ -222,11 +239,21 @@ void Formateur::ajouter(const QString &format, int niveau, QString &sortie)
             const int compte = compter();
             switch (compte) {
             case 1:
-            case 2: sortie += nombre(m_date.day(), compte); break;
-            case 3: sortie += m_locale.dayName(m_date.dayOfWeek(), QLocale::ShortFormat); break;
-            case 4: sortie += m_locale.dayName(m_date.dayOfWeek(), QLocale::LongFormat); break;
-            case 5: ajouter(formatLocale(true, QLocale::ShortFormat), niveau + 1, sortie); break;
-            default: ajouter(formatLocale(true, QLocale::LongFormat), niveau + 1, sortie); break;
+            case 2:
+                sortie += nombre(m_date.day(), compte);
+                break;
+            case 3:
+                sortie += m_locale.dayName(m_date.dayOfWeek(), QLocale::ShortFormat);
+                break;
+            case 4:
+                sortie += m_locale.dayName(m_date.dayOfWeek(), QLocale::LongFormat);
+                break;
+            case 5:
+                ajouter(formatLocale(true, QLocale::ShortFormat), niveau + 1, sortie);
+                break;
+            default:
+                ajouter(formatLocale(true, QLocale::LongFormat), niveau + 1, sortie);
+                break;
             }
             break;
         }
@@ -252,7 +279,8 @@ void Formateur::ajouter(const QString &format, int niveau, QString &sortie)
             sortie += nombre(m_heure.msec(), qMin(compter(), 3));
             break;
         case u'T':
-            ajouter(formatLocale(false, compter() == 1 ? QLocale::ShortFormat : QLocale::LongFormat), niveau + 1, sortie);
+            ajouter(formatLocale(false, compter() == 1 ? QLocale::ShortFormat : QLocale::LongFormat), niveau + 1,
+                    sortie);
             break;
         case u'W':
             sortie += nombre(m_date.weekNumber(), 2);

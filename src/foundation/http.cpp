@@ -142,7 +142,7 @@ struct Transfert
     // The read time-out: libcurl only offers an average-speed rule with
     // whole seconds, which lets a peer that trickles a byte now and then
     // hold the worker much longer; this one counts the silence itself.
-    int delaiLectureMs = 0;     // <= 0: none
+    int delaiLectureMs = 0; // <= 0: none
     int delaiConnexionMs = 0;
     Horloge::time_point debut;
     Horloge::time_point derniereActivite;
@@ -360,7 +360,8 @@ QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStrea
 
     // The messages name the failure only: the address may carry a password.
     if (t.tropLong)
-        throw ErreurHttp(QStringLiteral("Reply longer than %1 bytes").arg(TailleMaximale), CURLE_WRITE_ERROR, m_codeReponse);
+        throw ErreurHttp(QStringLiteral("Reply longer than %1 bytes").arg(TailleMaximale), CURLE_WRITE_ERROR,
+                         m_codeReponse);
     if (resultat == CURLE_ABORTED_BY_CALLBACK && t.delaiDepasse)
         throw ErreurHttp(QStringLiteral("Read timed out"), CURLE_OPERATION_TIMEDOUT, m_codeReponse);
     if (resultat == CURLE_ABORTED_BY_CALLBACK)

@@ -24,9 +24,9 @@ class ErreurHttp final : public std::runtime_error
 {
 public:
     ErreurHttp(const QString &message, int codeCurl, int statutHttp);
-    int codeCurl() const { return m_codeCurl; }   // CURLcode, 0 when the transfer itself went through
+    int codeCurl() const { return m_codeCurl; }     // CURLcode, 0 when the transfer itself went through
     int statutHttp() const { return m_statutHttp; } // 0 when no reply came
-    bool arrete() const;                           // ended by the worker's stop request
+    bool arrete() const;                            // ended by the worker's stop request
 
 private:
     int m_codeCurl;
@@ -63,9 +63,9 @@ private:
 struct TIdMultiPartFormDataStreamEx::Champ
 {
     QString nom;
-    QByteArray valeur;      // a text field's UTF-8 bytes, or a stream field's bytes
-    QString cheminFichier;  // a file from disk
-    QString nomFichier;     // the file name sent
+    QByteArray valeur;     // a text field's UTF-8 bytes, or a stream field's bytes
+    QString cheminFichier; // a file from disk
+    QString nomFichier;    // the file name sent
     QString typeContenu;
     bool texte = false;
 };
@@ -82,7 +82,7 @@ public:
     // ms without a byte either way, once connected, before the request
     // fails; 0 or less: no limit.
     int ReadTimeout = 5000;
-    int ConnectTimeout = 0;     // ms for the connection and TLS handshake; 0: the read time-out
+    int ConnectTimeout = 0; // ms for the connection and TLS handshake; 0: the read time-out
     // Not followed, a redirection is a reply like any other (CodeReponse()
     // 3xx, no error); followed, more than RedirectMaximum of them fail.
     bool HandleRedirects = false;

@@ -128,7 +128,8 @@ TFichierIni::TFichierIni(const QString &chemin)
     const QString texte = m_utf8 ? QString::fromUtf8(octets) : DepuisAnsi(octets);
     if (texte.isEmpty())
         return;
-    m_finLigne = texte.contains(QStringLiteral("\r\n")) || !texte.contains(u'\n') ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    m_finLigne = texte.contains(QStringLiteral("\r\n")) || !texte.contains(u'\n') ? QStringLiteral("\r\n")
+                                                                                  : QStringLiteral("\n");
     m_finFinale = texte.endsWith(u'\n');
     m_lignes = texte.split(u'\n');
     if (m_finFinale)

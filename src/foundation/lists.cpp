@@ -53,8 +53,7 @@ bool lire(TListe<T> &liste, const QString &sql, Conversion conversion, int maxim
 }
 
 // How one kind is written.
-template<class T>
-struct Ecriture
+template<class T> struct Ecriture
 {
     const char *table;
     QStringList colonnesMaj;
@@ -74,8 +73,7 @@ QString identifiant(const QString &nom)
     return u'`' + nom + u'`';
 }
 
-template<class T>
-void ecrire(TListe<T> &liste, const Ecriture<T> &e)
+template<class T> void ecrire(TListe<T> &liste, const Ecriture<T> &e)
 {
     const QString table = identifiant(QString::fromUtf8(e.table));
     QSet<qint64> idsTable;
@@ -88,7 +86,8 @@ void ecrire(TListe<T> &liste, const Ecriture<T> &e)
     QStringList affectations;
     for (const QString &c : e.colonnesMaj)
         affectations.append(identifiant(c) + QStringLiteral(" = ?"));
-    const QString maj = QStringLiteral("UPDATE %1 SET %2 WHERE `id` = ?").arg(table, affectations.join(QStringLiteral(", ")));
+    const QString maj =
+        QStringLiteral("UPDATE %1 SET %2 WHERE `id` = ?").arg(table, affectations.join(QStringLiteral(", ")));
     for (qint64 id : ids) {
         idsTable.insert(id);
         auto it = std::find_if(liste.elements.begin(), liste.elements.end(),
@@ -132,20 +131,22 @@ void ecrire(TListe<T> &liste, const Ecriture<T> &e)
 
 bool chargerServeursDiffusion(TListesParametres &l)
 {
-    return lire(l.ServeursDiffusion,
-                QStringLiteral("SELECT id, adresse, type, login, passe, montage, encodage, actif FROM titrage_serveurs ORDER BY id"),
-                [](const Requete &r) {
-                    TServeurDiffusion s;
-                    s.Id = r.entier(0);
-                    s.Adresse = r.texte(1);
-                    s.TypeServeur = int(r.entier(2));
-                    s.Login = r.texte(3);
-                    s.Passe = dechiffre(r.texte(4));
-                    s.Montage = r.texte(5);
-                    s.Encodage = int(r.entier(6));
-                    s.Actif = r.entier(7) != 0;
-                    return s;
-                });
+    return lire(
+        l.ServeursDiffusion,
+        QStringLiteral(
+            "SELECT id, adresse, type, login, passe, montage, encodage, actif FROM titrage_serveurs ORDER BY id"),
+        [](const Requete &r) {
+            TServeurDiffusion s;
+            s.Id = r.entier(0);
+            s.Adresse = r.texte(1);
+            s.TypeServeur = int(r.entier(2));
+            s.Login = r.texte(3);
+            s.Passe = dechiffre(r.texte(4));
+            s.Montage = r.texte(5);
+            s.Encodage = int(r.entier(6));
+            s.Actif = r.entier(7) != 0;
+            return s;
+        });
 }
 
 bool chargerFiltres(TListesParametres &l)
@@ -195,26 +196,28 @@ bool chargerTelechargements(TListesParametres &l)
 
 bool chargerServeurs(TListesParametres &l)
 {
-    return lire(l.Serveurs,
-                QStringLiteral("SELECT id, pseudo, adresse, type, login, passe, montage, actif FROM serveurs ORDER BY id"),
-                [](const Requete &r) {
-                    TServeur s;
-                    s.Id = r.entier(0);
-                    s.Pseudo = r.texte(1);
-                    s.Adresse = r.texte(2);
-                    s.TypeServeur = int(r.entier(3));
-                    s.Login = r.texte(4);
-                    s.Passe = dechiffre(r.texte(5));
-                    s.Montage = r.texte(6);
-                    s.Actif = r.entier(7) != 0;
-                    return s;
-                });
+    return lire(
+        l.Serveurs,
+        QStringLiteral("SELECT id, pseudo, adresse, type, login, passe, montage, actif FROM serveurs ORDER BY id"),
+        [](const Requete &r) {
+            TServeur s;
+            s.Id = r.entier(0);
+            s.Pseudo = r.texte(1);
+            s.Adresse = r.texte(2);
+            s.TypeServeur = int(r.entier(3));
+            s.Login = r.texte(4);
+            s.Passe = dechiffre(r.texte(5));
+            s.Montage = r.texte(6);
+            s.Actif = r.entier(7) != 0;
+            return s;
+        });
 }
 
 bool chargerSources(TListesParametres &l)
 {
     return lire(l.SourcesTitrage,
-                QStringLiteral("SELECT id, nom, defaut, type, lien, montage, offset, tag, duree FROM titrage_sources ORDER BY id"),
+                QStringLiteral(
+                    "SELECT id, nom, defaut, type, lien, montage, offset, tag, duree FROM titrage_sources ORDER BY id"),
                 [](const Requete &r) {
                     TTitreSource s;
                     s.Id = r.entier(0);
@@ -234,45 +237,49 @@ bool chargerPodcasts(TListesParametres &l)
 {
     try {
         // A transfer cut by the end of the previous run, or overdue, failed.
-        Executer(QStringLiteral("UPDATE podcasting SET etat = -1 WHERE etat = 0 OR date < ?"), {MaintenantUnixLocale()});
+        Executer(QStringLiteral("UPDATE podcasting SET etat = -1 WHERE etat = 0 OR date < ?"),
+                 {MaintenantUnixLocale()});
     } catch (const std::exception &e) {
         qCWarning(lcBase).noquote() << "podcasts left running stay as they were:" << e.what();
     }
-    return lire(l.Podcasts,
-                QStringLiteral("SELECT id, etat, date, nom, repertoire_ftp, nom_ftp FROM podcasting ORDER BY etat, date"),
-                [](const Requete &r) {
-                    TPodcast p;
-                    p.Id = r.entier(0);
-                    p.Etat = int(r.entier(1));
-                    p.Date = r.entier(2);
-                    p.Nom = r.texte(3);
-                    p.RepertoireFTP = r.texte(4);
-                    p.NomFTP = r.texte(5);
-                    return p;
-                });
+    return lire(
+        l.Podcasts,
+        QStringLiteral("SELECT id, etat, date, nom, repertoire_ftp, nom_ftp FROM podcasting ORDER BY etat, date"),
+        [](const Requete &r) {
+            TPodcast p;
+            p.Id = r.entier(0);
+            p.Etat = int(r.entier(1));
+            p.Date = r.entier(2);
+            p.Nom = r.texte(3);
+            p.RepertoireFTP = r.texte(4);
+            p.NomFTP = r.texte(5);
+            return p;
+        });
 }
 
 bool chargerCampagnes(TListesParametres &l)
 {
-    return lire(l.Campagnes,
-                QStringLiteral("SELECT id, nom, repertoire_source, id_annonceur, actif, diffusion_jours, diffusion_heures, "
-                               "diffusion_quantite, degre, periode_debut, periode_fin, commentaire FROM pub_campagnes ORDER BY nom"),
-                [](const Requete &r) {
-                    TCampagne c;
-                    c.Id = r.entier(0);
-                    c.Nom = r.texte(1);
-                    c.RepertoireSource = r.texte(2);
-                    c.IdAnnonceur = r.entier(3);
-                    c.Actif = r.entier(4) != 0;
-                    c.DiffusionJours = int(r.entier(5));
-                    c.DiffusionHeures = int(r.entier(6));
-                    c.DiffusionQuantite = int(r.entier(7));
-                    c.Degre = int(r.entier(8));
-                    c.PeriodeDebut = r.entier(9);
-                    c.PeriodeFin = r.entier(10);
-                    c.Commentaire = r.texte(11);
-                    return c;
-                });
+    return lire(
+        l.Campagnes,
+        QStringLiteral(
+            "SELECT id, nom, repertoire_source, id_annonceur, actif, diffusion_jours, diffusion_heures, "
+            "diffusion_quantite, degre, periode_debut, periode_fin, commentaire FROM pub_campagnes ORDER BY nom"),
+        [](const Requete &r) {
+            TCampagne c;
+            c.Id = r.entier(0);
+            c.Nom = r.texte(1);
+            c.RepertoireSource = r.texte(2);
+            c.IdAnnonceur = r.entier(3);
+            c.Actif = r.entier(4) != 0;
+            c.DiffusionJours = int(r.entier(5));
+            c.DiffusionHeures = int(r.entier(6));
+            c.DiffusionQuantite = int(r.entier(7));
+            c.Degre = int(r.entier(8));
+            c.PeriodeDebut = r.entier(9);
+            c.PeriodeFin = r.entier(10);
+            c.Commentaire = r.texte(11);
+            return c;
+        });
 }
 
 TAnnonceur autopromotion()
@@ -289,18 +296,19 @@ bool chargerAnnonceurs(TListesParametres &l)
     const TAnnonceur premier = l.Annonceurs.elements.isEmpty() || l.Annonceurs.elements.first().Id != 0
         ? autopromotion()
         : l.Annonceurs.elements.first();
-    const bool lu = lire(l.Annonceurs,
-                         QStringLiteral("SELECT id, nom, commentaire, login, passe, actif FROM pub_annonceurs ORDER BY nom"),
-                         [](const Requete &r) {
-                             TAnnonceur a;
-                             a.Id = r.entier(0);
-                             a.Nom = r.texte(1);
-                             a.Commentaire = r.texte(2);
-                             a.Login = r.texte(3);
-                             a.Passe = dechiffre(r.texte(4));
-                             a.Actif = r.entier(5) != 0;
-                             return a;
-                         });
+    const bool lu = lire(
+        l.Annonceurs,
+        QStringLiteral("SELECT id, nom, commentaire, login, passe, actif FROM pub_annonceurs ORDER BY nom"),
+        [](const Requete &r) {
+            TAnnonceur a;
+            a.Id = r.entier(0);
+            a.Nom = r.texte(1);
+            a.Commentaire = r.texte(2);
+            a.Login = r.texte(3);
+            a.Passe = dechiffre(r.texte(4));
+            a.Actif = r.entier(5) != 0;
+            return a;
+        });
     l.Annonceurs.elements.prepend(premier);
     return lu;
 }
@@ -311,7 +319,8 @@ void ecrireServeursDiffusion(TListesParametres &l)
 {
     const QStringList colonnes{"adresse", "type", "login", "passe", "montage", "encodage", "actif"};
     const auto valeurs = [](const TServeurDiffusion &s) {
-        return QVariantList{s.Adresse, s.TypeServeur, s.Login, chiffre(s.Passe), s.Montage, s.Encodage, booleen(s.Actif)};
+        return QVariantList{s.Adresse, s.TypeServeur, s.Login,         chiffre(s.Passe),
+                            s.Montage, s.Encodage,    booleen(s.Actif)};
     };
     ecrire<TServeurDiffusion>(l.ServeursDiffusion, {"titrage_serveurs", colonnes, colonnes, valeurs, valeurs});
 }
@@ -331,17 +340,39 @@ void ecrireTelechargements(TListesParametres &l)
         "telechargements",
         {"source", "login", "passe", "repertoire", "nom", "heure", "jours", "date", "debut", "fin", "debit_max",
          "supprimer", "actif", "passif"},
-        {"source", "login", "passe", "repertoire", "nom", "heure", "jours", "actif", "date", "debut", "fin", "supprimer",
-         "debit_max", "passif"},
+        {"source", "login", "passe", "repertoire", "nom", "heure", "jours", "actif", "date", "debut", "fin",
+         "supprimer", "debit_max", "passif"},
         [](const TTelechargement &t) {
-            return QVariantList{t.ModeleURL, t.Login, chiffre(t.Passe), t.Repertoire, t.NomFichier, t.Heure,
-                                JoursVersMasque(t.Jours), t.Periode, t.PremierJour, t.DernierJour, t.Debit,
-                                booleen(t.SupprimerAvant), booleen(t.Actif), booleen(t.Passif)};
+            return QVariantList{t.ModeleURL,
+                                t.Login,
+                                chiffre(t.Passe),
+                                t.Repertoire,
+                                t.NomFichier,
+                                t.Heure,
+                                JoursVersMasque(t.Jours),
+                                t.Periode,
+                                t.PremierJour,
+                                t.DernierJour,
+                                t.Debit,
+                                booleen(t.SupprimerAvant),
+                                booleen(t.Actif),
+                                booleen(t.Passif)};
         },
         [](const TTelechargement &t) {
-            return QVariantList{t.ModeleURL, t.Login, chiffre(t.Passe), t.Repertoire, t.NomFichier, t.Heure,
-                                JoursVersMasque(t.Jours), booleen(t.Actif), t.Periode, t.PremierJour, t.DernierJour,
-                                booleen(t.SupprimerAvant), t.Debit, booleen(t.Passif)};
+            return QVariantList{t.ModeleURL,
+                                t.Login,
+                                chiffre(t.Passe),
+                                t.Repertoire,
+                                t.NomFichier,
+                                t.Heure,
+                                JoursVersMasque(t.Jours),
+                                booleen(t.Actif),
+                                t.Periode,
+                                t.PremierJour,
+                                t.DernierJour,
+                                booleen(t.SupprimerAvant),
+                                t.Debit,
+                                booleen(t.Passif)};
         },
     };
     ecrire(l.Telechargements, e);
@@ -367,7 +398,8 @@ void ecrireSources(TListesParametres &l)
 {
     const QStringList colonnes{"nom", "defaut", "type", "lien", "montage", "offset", "tag", "duree"};
     const auto valeurs = [](const TTitreSource &s) {
-        return QVariantList{s.Nom, booleen(s.Defaut), QString::number(s.TypeSource), s.Lien, s.Montage, s.Offset, s.Tag, s.Duree};
+        return QVariantList{
+            s.Nom, booleen(s.Defaut), QString::number(s.TypeSource), s.Lien, s.Montage, s.Offset, s.Tag, s.Duree};
     };
     Ecriture<TTitreSource> e{"titrage_sources", colonnes, colonnes, valeurs, valeurs};
     e.avantMiseAJour = [](const TTitreSource &s) {
@@ -420,7 +452,8 @@ void replanifierCampagne(const TCampagne &avant, const TCampagne &apres)
         masque = avant.DiffusionJours ^ apres.DiffusionJours;
     else
         return;
-    demanderRecalcul(std::min(avant.PeriodeDebut, apres.PeriodeDebut), std::max(avant.PeriodeFin, apres.PeriodeFin), masque);
+    demanderRecalcul(std::min(avant.PeriodeDebut, apres.PeriodeDebut), std::max(avant.PeriodeFin, apres.PeriodeFin),
+                     masque);
 }
 
 void ecrireCampagnes(TListesParametres &l, bool renomme, const std::optional<TEditionCampagne> &edition)
@@ -431,15 +464,34 @@ void ecrireCampagnes(TListesParametres &l, bool renomme, const std::optional<TEd
         if (renomme && l.Campagnes.idsConnus.contains(c.Id))
             Executer(QStringLiteral("UPDATE pub_diffusions SET nom_campagne = ? WHERE id_campagne = ?"), {c.Nom, c.Id});
     }
-    const QStringList colonnes{"nom", "repertoire_source", "actif", "id_annonceur", "diffusion_jours", "diffusion_heures",
-                               "diffusion_quantite", "degre", "periode_debut", "periode_fin", "commentaire"};
+    const QStringList colonnes{"nom",
+                               "repertoire_source",
+                               "actif",
+                               "id_annonceur",
+                               "diffusion_jours",
+                               "diffusion_heures",
+                               "diffusion_quantite",
+                               "degre",
+                               "periode_debut",
+                               "periode_fin",
+                               "commentaire"};
     const auto valeurs = [](const TCampagne &c) {
-        return QVariantList{c.Nom, c.RepertoireSource, booleen(c.Actif), c.IdAnnonceur, c.DiffusionJours, c.DiffusionHeures,
-                            c.DiffusionQuantite, c.Degre, c.PeriodeDebut, c.PeriodeFin, c.Commentaire};
+        return QVariantList{c.Nom,
+                            c.RepertoireSource,
+                            booleen(c.Actif),
+                            c.IdAnnonceur,
+                            c.DiffusionJours,
+                            c.DiffusionHeures,
+                            c.DiffusionQuantite,
+                            c.Degre,
+                            c.PeriodeDebut,
+                            c.PeriodeFin,
+                            c.Commentaire};
     };
     Ecriture<TCampagne> e{"pub_campagnes", colonnes, colonnes, valeurs, valeurs};
     e.apresInsertion = [](TCampagne &c) {
-        if (c.Actif && !(c.IdAnnonceur != 0 && c.DiffusionQuantite == 0) && c.DiffusionJours != 0 && c.DiffusionHeures != 0)
+        if (c.Actif && !(c.IdAnnonceur != 0 && c.DiffusionQuantite == 0) && c.DiffusionJours != 0
+            && c.DiffusionHeures != 0)
             demanderRecalcul(c.PeriodeDebut, c.PeriodeFin, c.DiffusionJours);
     };
     ecrire(l.Campagnes, e);
@@ -451,8 +503,10 @@ bool ecrireAnnonceurs(TListesParametres &l, bool renomme, const std::optional<TE
     bool rapport = renomme;
     if (edition && edition->index > 0 && edition->index < l.Annonceurs.elements.size()) {
         const TAnnonceur &a = l.Annonceurs.elements.at(edition->index);
-        const bool enAttente = ServicesListes().RecalculPublicitesEnAttente && ServicesListes().RecalculPublicitesEnAttente();
-        if (!enAttente && (a.Login != edition->avant.Login || a.Passe != edition->avant.Passe || a.Actif != edition->avant.Actif))
+        const bool enAttente = ServicesListes().RecalculPublicitesEnAttente
+            && ServicesListes().RecalculPublicitesEnAttente();
+        if (!enAttente
+            && (a.Login != edition->avant.Login || a.Passe != edition->avant.Passe || a.Actif != edition->avant.Actif))
             rapport = true;
         if (renomme && l.Annonceurs.idsConnus.contains(a.Id))
             Executer(QStringLiteral("UPDATE pub_diffusions SET nom_annonceur = ? "
@@ -536,7 +590,8 @@ bool ChargerListe(TTypeListe Type, TListesParametres &listes)
 }
 
 bool EnregistrerListe(TTypeListe Type, TListesParametres &listes, bool Renomme,
-                      const std::optional<TEditionCampagne> &campagne, const std::optional<TEditionAnnonceur> &annonceur)
+                      const std::optional<TEditionCampagne> &campagne,
+                      const std::optional<TEditionAnnonceur> &annonceur)
 {
     if (Type == kListePodcasts)
         return false;

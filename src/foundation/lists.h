@@ -164,8 +164,7 @@ struct TAnnonceur
 // One kind in memory, with the ids of the rows it was loaded from or last
 // saved to: only those rows may be deleted by a save, so rows that a load
 // left out (an unreadable row, a cap on the count) are never lost.
-template<class T>
-struct TListe
+template<class T> struct TListe
 {
     QList<T> elements;
     QSet<qint64> idsConnus;

@@ -41,10 +41,14 @@ std::optional<Entier> entier(const QVariant &v)
 std::optional<QString> texte(const QVariant &v)
 {
     switch (v.metaType().id()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::QChar: return QString(v.toChar());
-    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
-    default: return std::nullopt;
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::QChar:
+        return QString(v.toChar());
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return std::nullopt;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "foundation/strings.h"
 
-
 namespace ondi {
 namespace {
 

@@ -15,18 +15,16 @@ namespace {
 
 // HTML 4 names of the characters 160 to 255, in code order.
 constexpr const char16_t *kEntites[96] = {
-    u"nbsp",   u"iexcl",  u"cent",   u"pound",  u"curren", u"yen",    u"brvbar", u"sect",
-    u"uml",    u"copy",   u"ordf",   u"laquo",  u"not",    u"shy",    u"reg",    u"macr",
-    u"deg",    u"plusmn", u"sup2",   u"sup3",   u"acute",  u"micro",  u"para",   u"middot",
-    u"cedil",  u"sup1",   u"ordm",   u"raquo",  u"frac14", u"frac12", u"frac34", u"iquest",
-    u"Agrave", u"Aacute", u"Acirc",  u"Atilde", u"Auml",   u"Aring",  u"AElig",  u"Ccedil",
-    u"Egrave", u"Eacute", u"Ecirc",  u"Euml",   u"Igrave", u"Iacute", u"Icirc",  u"Iuml",
-    u"ETH",    u"Ntilde", u"Ograve", u"Oacute", u"Ocirc",  u"Otilde", u"Ouml",   u"times",
-    u"Oslash", u"Ugrave", u"Uacute", u"Ucirc",  u"Uuml",   u"Yacute", u"THORN",  u"szlig",
-    u"agrave", u"aacute", u"acirc",  u"atilde", u"auml",   u"aring",  u"aelig",  u"ccedil",
-    u"egrave", u"eacute", u"ecirc",  u"euml",   u"igrave", u"iacute", u"icirc",  u"iuml",
-    u"eth",    u"ntilde", u"ograve", u"oacute", u"ocirc",  u"otilde", u"ouml",   u"divide",
-    u"oslash", u"ugrave", u"uacute", u"ucirc",  u"uuml",   u"yacute", u"thorn",  u"yuml",
+    u"nbsp",   u"iexcl",  u"cent",   u"pound",  u"curren", u"yen",    u"brvbar", u"sect",   u"uml",    u"copy",
+    u"ordf",   u"laquo",  u"not",    u"shy",    u"reg",    u"macr",   u"deg",    u"plusmn", u"sup2",   u"sup3",
+    u"acute",  u"micro",  u"para",   u"middot", u"cedil",  u"sup1",   u"ordm",   u"raquo",  u"frac14", u"frac12",
+    u"frac34", u"iquest", u"Agrave", u"Aacute", u"Acirc",  u"Atilde", u"Auml",   u"Aring",  u"AElig",  u"Ccedil",
+    u"Egrave", u"Eacute", u"Ecirc",  u"Euml",   u"Igrave", u"Iacute", u"Icirc",  u"Iuml",   u"ETH",    u"Ntilde",
+    u"Ograve", u"Oacute", u"Ocirc",  u"Otilde", u"Ouml",   u"times",  u"Oslash", u"Ugrave", u"Uacute", u"Ucirc",
+    u"Uuml",   u"Yacute", u"THORN",  u"szlig",  u"agrave", u"aacute", u"acirc",  u"atilde", u"auml",   u"aring",
+    u"aelig",  u"ccedil", u"egrave", u"eacute", u"ecirc",  u"euml",   u"igrave", u"iacute", u"icirc",  u"iuml",
+    u"eth",    u"ntilde", u"ograve", u"oacute", u"ocirc",  u"otilde", u"ouml",   u"divide", u"oslash", u"ugrave",
+    u"uacute", u"ucirc",  u"uuml",   u"yacute", u"thorn",  u"yuml",
 };
 
 constexpr char16_t kAccentues[] = u"€ÀÁÂÃÄÅàáâãäåÒÓÔÕÖØòóôõöøÈÉÊËèéêëÇçÌÍÎÏìíîïÙÚÛÜùúûüÿÑñ";
@@ -86,14 +84,22 @@ QString SupprimerAccents(const QString &texte)
 int ValeurChiffreRomain(QChar lettre)
 {
     switch (lettre.toUpper().unicode()) {
-    case u'M': return 1000;
-    case u'D': return 500;
-    case u'C': return 100;
-    case u'L': return 50;
-    case u'X': return 10;
-    case u'V': return 5;
-    case u'I': return 1;
-    default: return 0;
+    case u'M':
+        return 1000;
+    case u'D':
+        return 500;
+    case u'C':
+        return 100;
+    case u'L':
+        return 50;
+    case u'X':
+        return 10;
+    case u'V':
+        return 5;
+    case u'I':
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -117,8 +123,7 @@ qint64 RomainVersEntier(const QString &texte)
 
 QString ConvertirNombresRomains(const QString &texte)
 {
-    static const QRegularExpression romain(QStringLiteral("^[MDCLXVI]+$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression romain(QStringLiteral("^[MDCLXVI]+$"), QRegularExpression::CaseInsensitiveOption);
     QStringList mots = texte.split(u' ', Qt::SkipEmptyParts);
     for (QString &mot : mots) {
         if (mot.size() >= 2 && romain.match(mot).hasMatch())

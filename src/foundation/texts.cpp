@@ -22,8 +22,7 @@ struct Table
     Table()
     {
         for (std::size_t i = 0; i < detail::kNombreTextesFrancais; ++i)
-            francais.insert(detail::kTextesFrancais[i].first,
-                            QString::fromUtf8(detail::kTextesFrancais[i].second));
+            francais.insert(detail::kTextesFrancais[i].first, QString::fromUtf8(detail::kTextesFrancais[i].second));
     }
 };
 

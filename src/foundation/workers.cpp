@@ -55,7 +55,8 @@ public:
         // One posted drain per call: a drain that finds the queue already
         // emptied by another one costs nothing.
         if (QCoreApplication *application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, [] { DrainerAppelsSynchrones(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                application, [] { DrainerAppelsSynchrones(); }, Qt::QueuedConnection);
 
         std::unique_lock verrou(m_mutex);
         m_appelFait.wait(verrou, [&] { return appel.fait; });
@@ -115,8 +116,8 @@ public:
     // Waits for the end of the worker held in the slot, serving the
     // synchronous calls meanwhile. Liberee: a call served meanwhile has
     // already released that worker.
-    Fin AttendreFin(const std::unique_ptr<TThreadTravail> &tenu, TThreadTravail *travail,
-                    QDeadlineTimer echeance, bool servir)
+    Fin AttendreFin(const std::unique_ptr<TThreadTravail> &tenu, TThreadTravail *travail, QDeadlineTimer echeance,
+                    bool servir)
     {
         for (;;) {
             if (servir)
@@ -235,8 +236,7 @@ void ArreterThread(EmplacementTravail &Slot, bool Attendre)
         using Fin = FileAppelsSynchrones::Fin;
         // Calls are served in both waits, so a worker making its final
         // synchronous call does not cost the whole first second.
-        if (Attendre
-            && file.AttendreFin(Slot.m_travail, travail, QDeadlineTimer(1000), principal) == Fin::Liberee)
+        if (Attendre && file.AttendreFin(Slot.m_travail, travail, QDeadlineTimer(1000), principal) == Fin::Liberee)
             return;
         if (file.AttendreFin(Slot.m_travail, travail, QDeadlineTimer(QDeadlineTimer::Forever), principal)
             == Fin::Liberee)

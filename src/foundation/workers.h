@@ -80,8 +80,7 @@ void DrainerAppelsSynchrones();
 // ---------------------------------------------------------------------------
 // Slots
 
-template<class T>
-class EmplacementThread;
+template<class T> class EmplacementThread;
 
 // What ArreterThread() works on, whatever the worker class.
 class EmplacementTravail
@@ -103,12 +102,10 @@ protected:
     std::unique_ptr<TThreadTravail> m_travail;
 
     friend void ArreterThread(EmplacementTravail &Slot, bool Attendre);
-    template<class T, class... A>
-    friend T *DemarrerThread(EmplacementThread<T> &slot, A &&...args);
+    template<class T, class... A> friend T *DemarrerThread(EmplacementThread<T> &slot, A &&...args);
 };
 
-template<class T>
-class EmplacementThread final : public EmplacementTravail
+template<class T> class EmplacementThread final : public EmplacementTravail
 {
     static_assert(std::is_base_of_v<TThreadTravail, T>, "a slot holds workers");
 
@@ -134,8 +131,7 @@ void ArreterThread(EmplacementTravail &Slot, bool Attendre = true);
 // it and starts it. Returns the worker, or nullptr when any step failed (the
 // slot has then been stopped again); the creator then puts back the controls
 // it had changed.
-template<class T, class... A>
-T *DemarrerThread(EmplacementThread<T> &slot, A &&...args)
+template<class T, class... A> T *DemarrerThread(EmplacementThread<T> &slot, A &&...args)
 {
     ArreterThread(slot, true);
     if (slot)

@@ -30,8 +30,7 @@ TXMLTag *AjouterTimestamp(TXMLDocument &document, TXMLTag *parent, qint64 moment
 {
     if (!parent)
         return nullptr;
-    return document.AjouterBalise(parent, QStringLiteral("timestamp"),
-                                  QString::number(UnixLocaleVersUTC(momentLocal)));
+    return document.AjouterBalise(parent, QStringLiteral("timestamp"), QString::number(UnixLocaleVersUTC(momentLocal)));
 }
 
 QStringList LignesDocumentXML(const TXMLDocument &document)

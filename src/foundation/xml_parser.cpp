@@ -101,8 +101,8 @@ bool TXMLParser::Analyser(const QString &texte)
         }
         travail += QStringView(texte).mid(position, debut - position);
         const qsizetype fin = texte.indexOf(u"-->", debut + 4);
-        TComment *commentaire = document.AjouterCommentaire(
-            fin < 0 ? texte.mid(debut + 4) : texte.mid(debut + 4, fin - debut - 4));
+        TComment *commentaire = document.AjouterCommentaire(fin < 0 ? texte.mid(debut + 4)
+                                                                    : texte.mid(debut + 4, fin - debut - 4));
         commentaire->Debut = debut;
         // An unterminated comment runs to the end, as an XML reader takes it.
         commentaire->Fin = fin < 0 ? texte.size() : fin + 3;

@@ -132,8 +132,8 @@ QString NettoyerTexteHistorique(const QString &texte)
     return couperAvant(couperAvant(texte, QChar(u'\r')), QChar(u'\n'));
 }
 
-void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date,
-                             TInfoMiseAJourHistorique &Info, bool Inconnu)
+void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
+                             bool Inconnu)
 {
     Info.TitreCree = false;
     Info.DiffusionAjoutee = false;
@@ -163,8 +163,7 @@ void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
     }
 }
 
-std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 maintenant,
-                                                  qint64 &DerniereMiseAJour)
+std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 maintenant, qint64 &DerniereMiseAJour)
 {
     QString texte = Titre;
     if (EstMarqueurHistorique(Titre)) {
@@ -184,11 +183,13 @@ void renumeroter(sqlite3 *handle)
         // Every row with a gap after it, with the gap's size, read in full.
         QList<QPair<qint64, qint64>> trous;
         {
-            Requete requete(handle, QStringLiteral(
-                "SELECT h.`id`, (SELECT MIN(n.`id`) FROM `diffusion_historique` n WHERE n.`id` > h.`id`) - h.`id` - 1 "
-                "FROM `diffusion_historique` h "
-                "WHERE (SELECT MIN(n.`id`) FROM `diffusion_historique` n WHERE n.`id` > h.`id`) - h.`id` - 1 > 0 "
-                "ORDER BY h.`id`"));
+            Requete requete(
+                handle,
+                QStringLiteral(
+                    "SELECT h.`id`, (SELECT MIN(n.`id`) FROM `diffusion_historique` n WHERE n.`id` > h.`id`) - h.`id` - 1 "
+                    "FROM `diffusion_historique` h "
+                    "WHERE (SELECT MIN(n.`id`) FROM `diffusion_historique` n WHERE n.`id` > h.`id`) - h.`id` - 1 > 0 "
+                    "ORDER BY h.`id`"));
             while (requete.suivante())
                 trous.append({requete.entier(0), requete.entier(1)});
         }
@@ -201,8 +202,9 @@ void renumeroter(sqlite3 *handle)
         qint64 S = 0;
         for (const auto &[R, G] : std::as_const(trous)) {
             if (precedent)
-                Executer(handle, QStringLiteral("UPDATE `diffusion_historique` SET `id` = -(`id` - ?) "
-                                                "WHERE `id` > ? AND `id` <= ?"),
+                Executer(handle,
+                         QStringLiteral("UPDATE `diffusion_historique` SET `id` = -(`id` - ?) "
+                                        "WHERE `id` > ? AND `id` <= ?"),
                          {QVariant(S), QVariant(P), QVariant(R)});
             precedent = true;
             P = R;
@@ -220,9 +222,11 @@ void supprimerDoublons(sqlite3 *handle)
     {
         QList<qint64> ids;
         {
-            Requete requete(handle, QStringLiteral(
-                "SELECT h.`id` FROM `diffusion_historique` h JOIN `diffusion_historique` p ON p.`id` = h.`id` - 1 "
-                "WHERE h.`titre_id` = p.`titre_id` ORDER BY h.`id` DESC"));
+            Requete requete(
+                handle,
+                QStringLiteral(
+                    "SELECT h.`id` FROM `diffusion_historique` h JOIN `diffusion_historique` p ON p.`id` = h.`id` - 1 "
+                    "WHERE h.`titre_id` = p.`titre_id` ORDER BY h.`id` DESC"));
             while (requete.suivante())
                 ids.append(requete.entier(0));
         }

@@ -16,9 +16,9 @@ namespace ondi {
 // One played title as the playlist grid needs it.
 struct TNouveauTitre
 {
-    qint64 Id = 0;        // title id, 0 when there is none
+    qint64 Id = 0; // title id, 0 when there is none
     qint64 ArtisteId = 0;
-    qint64 Date = 0;      // Unix seconds of local time
+    qint64 Date = 0; // Unix seconds of local time
     QString Titre;
     QString Artiste;
     QString Nom;
@@ -45,15 +45,14 @@ QString NettoyerTexteHistorique(const QString &texte);
 // The record itself, on the calling thread. Inconnu records a -1 row (only
 // when the most recent row is not already -1 or 0). Database errors end it
 // quietly; the fields of Info set so far stand.
-void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date,
-                             TInfoMiseAJourHistorique &Info, bool Inconnu);
+void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
+                             bool Inconnu);
 
 // The 60-second rule and the marker step of a history update, as a pure
 // decision on the injected moment `maintenant` (Unix seconds of local time).
 // Returns no value when the update is skipped; otherwise the text to pass on
 // (the empty text for a marker) and DerniereMiseAJour is set to maintenant.
-std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 maintenant,
-                                                  qint64 &DerniereMiseAJour);
+std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 maintenant, qint64 &DerniereMiseAJour);
 
 // Closes the gaps in the history ids; the lowest id and the order stay.
 void RenumeroterHistorique();

@@ -22,8 +22,8 @@ TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
         const QString cle = QStringLiteral("Playlist historique archivage dossier");
         cles.push_back({cle,
                         [cle, &r] {
-                            const QString documents =
-                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                            const QString documents = QStandardPaths::writableLocation(
+                                QStandardPaths::DocumentsLocation);
                             r.ArchivageRepertoire = DossierArchivageUtilisable(LireConfiguration(cle, documents));
                         },
                         [cle, &r] { EcrireConfiguration(cle, r.ArchivageRepertoire); }});
@@ -61,9 +61,8 @@ QString NomFichierArchiveHistorique(int frequence, qint64 date)
 QByteArray LigneArchiveHistorique(const TNouveauTitre &titre)
 {
     const QString ligne = QString::number(titre.Date) + u'\t'
-                          + FormaterDate(QStringLiteral("- hh:mm:ss"), false, false,
-                                         DateHeureDepuisUnixLocale(titre.Date))
-                          + u'\t' + titre.Artiste + u'\t' + titre.Titre + QStringLiteral("\r\n");
+        + FormaterDate(QStringLiteral("- hh:mm:ss"), false, false, DateHeureDepuisUnixLocale(titre.Date)) + u'\t'
+        + titre.Artiste + u'\t' + titre.Titre + QStringLiteral("\r\n");
     return VersAnsi(ligne);
 }
 

@@ -62,8 +62,7 @@ class TThreadMiseAJourHistorique final : public TThreadTravail
 
 public:
     using Terminer = std::function<void(const TInfoMiseAJourHistorique &)>;
-    TThreadMiseAJourHistorique(const TDecoupeTitre &titre, bool inconnu, qint64 date, int auditeurs,
-                               Terminer terminer);
+    TThreadMiseAJourHistorique(const TDecoupeTitre &titre, bool inconnu, qint64 date, int auditeurs, Terminer terminer);
 
 protected:
     void Executer() override;
@@ -94,12 +93,12 @@ public:
     EmplacementThread<TThreadMiseAJourHistorique> ThreadMiseAJourHistorique;
 
     // --- What the update asks of the rest of the program (each optional) ---
-    std::function<qint64()> Maintenant;                           // local Unix seconds
-    std::function<QString(const QString &titre)> FiltrerTitre;    // the title filters
-    std::function<int()> IndexEmissionEnCours;                    // -1 when none
-    std::function<int()> TotalAuditeurs;                          // -1 when unknown
-    std::function<void(const TNouveauTitre &)> TitreAjoute;       // the playlist grid
-    std::function<void()> DiffusionAjoutee;                       // the history grid
+    std::function<qint64()> Maintenant;                        // local Unix seconds
+    std::function<QString(const QString &titre)> FiltrerTitre; // the title filters
+    std::function<int()> IndexEmissionEnCours;                 // -1 when none
+    std::function<int()> TotalAuditeurs;                       // -1 when unknown
+    std::function<void(const TNouveauTitre &)> TitreAjoute;    // the playlist grid
+    std::function<void()> DiffusionAjoutee;                    // the history grid
 
     // A change of the raw title, or the marker. Immediat records on the
     // calling (main) thread; otherwise a worker records it.

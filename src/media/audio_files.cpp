@@ -290,7 +290,10 @@ struct TDecodeurAudio::Etat
     }
 };
 
-TDecodeurAudio::TDecodeurAudio() : d(std::make_unique<Etat>()) {}
+TDecodeurAudio::TDecodeurAudio()
+    : d(std::make_unique<Etat>())
+{
+}
 TDecodeurAudio::~TDecodeurAudio() = default;
 
 std::unique_ptr<TDecodeurAudio> TDecodeurAudio::Ouvrir(const QString &chemin)

@@ -21,7 +21,7 @@ struct TInfosFichierAudio
     int Duree = 0;              // the length to the nearest whole second
     int Echantillonnage = 0;    // Hz
     int Canaux = 0;
-    int Bitrate = 0;            // kbit/s (the MPEG frame header's for an MP3)
+    int Bitrate = 0; // kbit/s (the MPEG frame header's for an MP3)
 };
 TInfosFichierAudio InfosFichierAudio(const QString &chemin);
 

@@ -253,7 +253,8 @@ struct TLecteurAudio::Interne
                 if (place == size_t(-1))
                     place = 0;
                 place = std::min(place, pcm.size() - envoyes) / OctetsParTrameLecture * OctetsParTrameLecture;
-                if (place > 0 && pa_stream_write(flux, pcm.data() + envoyes, place, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
+                if (place > 0
+                    && pa_stream_write(flux, pcm.data() + envoyes, place, nullptr, 0, PA_SEEK_RELATIVE) == 0) {
                     envoyes += place;
                     ecrits += qint64(place);
                 }
@@ -281,7 +282,10 @@ struct TLecteurAudio::Interne
     }
 };
 
-TLecteurAudio::TLecteurAudio() : d(std::make_unique<Interne>()) {}
+TLecteurAudio::TLecteurAudio()
+    : d(std::make_unique<Interne>())
+{
+}
 TLecteurAudio::~TLecteurAudio() = default;
 
 std::unique_ptr<TLecteurAudio> TLecteurAudio::Ouvrir(const QString &fichier, const QString &sortie, int delaiMs)
@@ -331,7 +335,7 @@ std::unique_ptr<TLecteurAudio> TLecteurAudio::Ouvrir(const QString &fichier, con
                                                 | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
         connecte = pa_stream_connect_playback(e.flux, sortie.isEmpty() ? nullptr : nom.constData(), &attributs,
                                               drapeaux, nullptr, nullptr)
-                   == 0;
+            == 0;
     }
     pa_threaded_mainloop_unlock(e.boucle);
     if (!connecte)

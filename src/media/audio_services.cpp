@@ -82,8 +82,7 @@ public:
 
     // Called with the lock held; true when the condition came true before
     // the deadline.
-    template<class Condition>
-    bool Attendre(Condition condition)
+    template<class Condition> bool Attendre(Condition condition)
     {
         for (;;) {
             if (condition())
@@ -103,8 +102,7 @@ public:
     {
         if (!operation)
             return false;
-        const bool finie =
-            Attendre([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+        const bool finie = Attendre([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
         if (!finie)
             pa_operation_cancel(operation);
         const bool faite = pa_operation_get_state(operation) == PA_OPERATION_DONE;
@@ -168,11 +166,10 @@ void RecevoirSource(pa_context *, const pa_source_info *i, int fin, void *u)
 // Called with the connection locked.
 bool ChoisirPort(ConnexionPulse &connexion, const QString &source, const QString &entree)
 {
-    const QByteArray nomSource =
-        source.isEmpty() ? QByteArrayLiteral("@DEFAULT_SOURCE@") : source.toUtf8();
+    const QByteArray nomSource = source.isEmpty() ? QByteArrayLiteral("@DEFAULT_SOURCE@") : source.toUtf8();
     ListeSources liste;
-    if (!connexion.AttendreOperation(pa_context_get_source_info_by_name(
-            connexion.Contexte(), nomSource.constData(), &RecevoirSource, &liste))
+    if (!connexion.AttendreOperation(
+            pa_context_get_source_info_by_name(connexion.Contexte(), nomSource.constData(), &RecevoirSource, &liste))
         || liste.erreur || liste.sources.size() != 1)
         return false;
     const InfosSource &infos = liste.sources.front();
@@ -203,8 +200,7 @@ bool ChoisirPort(ConnexionPulse &connexion, const QString &source, const QString
     const QByteArray nomReel = infos.nom.toUtf8();
     const bool faite = connexion.AttendreOperation(pa_context_set_source_port_by_name(
         connexion.Contexte(), nomReel.constData(), nomPort.constData(),
-        [](pa_context *, int succes, void *u) { static_cast<Reponse *>(u)->succes = succes; },
-        &reponse));
+        [](pa_context *, int succes, void *u) { static_cast<Reponse *>(u)->succes = succes; }, &reponse));
     return faite && reponse.succes;
 }
 
@@ -337,8 +333,8 @@ TCaptureAudio::~TCaptureAudio()
     Arreter();
 }
 
-bool TCaptureAudio::Demarrer(const QString &source, const QString &entree, int echantillonnage,
-                             int canaux, Rappel rappel, int delaiMs)
+bool TCaptureAudio::Demarrer(const QString &source, const QString &entree, int echantillonnage, int canaux,
+                             Rappel rappel, int delaiMs)
 {
     Arreter();
     if (!rappel || canaux < 1 || canaux > 2 || echantillonnage < 8000 || echantillonnage > 192000)
@@ -370,9 +366,9 @@ bool TCaptureAudio::Demarrer(const QString &source, const QString &entree, int e
         tampon.minreq = uint32_t(-1);
         tampon.fragsize = uint32_t(pa_usec_to_bytes(50 * PA_USEC_PER_MSEC, &format));
         const QByteArray nom = source.toUtf8();
-        pret = pa_stream_connect_record(etat->flux, source.isEmpty() ? nullptr : nom.constData(),
-                                        &tampon, PA_STREAM_ADJUST_LATENCY)
-               == 0;
+        pret = pa_stream_connect_record(etat->flux, source.isEmpty() ? nullptr : nom.constData(), &tampon,
+                                        PA_STREAM_ADJUST_LATENCY)
+            == 0;
     }
     if (pret) {
         pa_stream_state_t e = PA_STREAM_UNCONNECTED;

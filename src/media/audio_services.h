@@ -21,10 +21,10 @@ namespace ondi {
 // without inputs; a hardware source lists its ports as inputs.
 struct TRecordPeripherique
 {
-    QString Nom;          // shown and stored name
-    QString NomSysteme;   // the PulseAudio source name
-    int Index = -1;       // device number: position in the list
-    QStringList Entrees;  // input (port) names as shown; empty for a loopback device
+    QString Nom;                // shown and stored name
+    QString NomSysteme;         // the PulseAudio source name
+    int Index = -1;             // device number: position in the list
+    QStringList Entrees;        // input (port) names as shown; empty for a loopback device
     QStringList EntreesSysteme; // the PulseAudio port names, in the order of Entrees
     bool Bouclage = false;
 };
@@ -66,8 +66,8 @@ public:
     // switching it to the input when one is given, and starts delivering.
     // False, with nothing running, when the server, the source or the input
     // is missing or does not answer within the delay.
-    bool Demarrer(const QString &source, const QString &entree, int echantillonnage, int canaux,
-                  Rappel rappel, int delaiMs = 5000);
+    bool Demarrer(const QString &source, const QString &entree, int echantillonnage, int canaux, Rappel rappel,
+                  int delaiMs = 5000);
     // Ends the stream; once it returns the callback is no longer called.
     void Arreter();
     // True from a successful start until the stop or a failure of the stream.

@@ -117,8 +117,8 @@ QStringList ArgumentsEncodeur(const TParametresEnregistrement &p)
     QStringList a{QStringLiteral("-r"), QStringLiteral("-s"), TexteKHz(p.Echantillonnage)};
     if (p.Canaux == 1)
         a << QStringLiteral("-m") << QStringLiteral("m");
-    a << QStringLiteral("--cbr") << QStringLiteral("-b") << QString::number(p.Bitrate)
-      << QStringLiteral("-") << p.Fichier;
+    a << QStringLiteral("--cbr") << QStringLiteral("-b") << QString::number(p.Bitrate) << QStringLiteral("-")
+      << p.Fichier;
     return a;
 }
 
@@ -250,14 +250,13 @@ void TThreadEnregistrement::Executer()
         return;
     const QString encodeur = m_parametres.Encodeur.isEmpty() ? CheminEncodeur() : m_parametres.Encodeur;
     const QFileInfo infosEncodeur(encodeur);
-    if (encodeur.isEmpty() || !infosEncodeur.isAbsolute() || !infosEncodeur.isFile()
-        || !infosEncodeur.isExecutable() || m_parametres.Fichier.isEmpty())
+    if (encodeur.isEmpty() || !infosEncodeur.isAbsolute() || !infosEncodeur.isFile() || !infosEncodeur.isExecutable()
+        || m_parametres.Fichier.isEmpty())
         return;
 
     // The capture first: a missing device must leave no file, and the encoder
     // creates its file as it starts. What arrives meanwhile waits in the queue.
-    if (!e.capture.Demarrer(m_parametres.Source, m_parametres.Entree, m_parametres.Echantillonnage,
-                            m_parametres.Canaux,
+    if (!e.capture.Demarrer(m_parametres.Source, m_parametres.Entree, m_parametres.Echantillonnage, m_parametres.Canaux,
                             [&e](const char *d, std::size_t n) { e.Empiler(d, n); }))
         return;
 
@@ -375,9 +374,9 @@ bool EcrireTagID3v1(const QString &chemin, const TListIDMP3 &tags)
                 const uint valeur = annee.toUInt(&nombre);
                 const bool numerique = nombre && valeur > 0 && QString::number(valeur) == annee;
                 tag->setYear(numerique ? valeur : 0);
-                remplacerBrut(93, numerique || annee.isEmpty()
-                                      ? std::nullopt
-                                      : std::optional<ChampBrut>({93, 4, VersAnsi(annee)}));
+                remplacerBrut(93,
+                              numerique || annee.isEmpty() ? std::nullopt
+                                                           : std::optional<ChampBrut>({93, 4, VersAnsi(annee)}));
                 break;
             }
             case 2:
@@ -386,9 +385,8 @@ bool EcrireTagID3v1(const QString &chemin, const TListIDMP3 &tags)
             case 3: {
                 const QByteArray commentaire = VersAnsi(id.Valeur.left(30));
                 tag->setComment(TexteTag(id.Valeur, 30));
-                remplacerBrut(97, commentaire.size() <= 28
-                                      ? std::nullopt
-                                      : std::optional<ChampBrut>({97, 30, commentaire}));
+                remplacerBrut(
+                    97, commentaire.size() <= 28 ? std::nullopt : std::optional<ChampBrut>({97, 30, commentaire}));
                 break;
             }
             default:

@@ -15,15 +15,15 @@ namespace ondi {
 
 struct TParametresEnregistrement
 {
-    QString Fichier;           // output path
-    int Bitrate = 128;         // kbit/s: 80, 96, 112, 128, 160, 192, 224, 256, 320
+    QString Fichier;             // output path
+    int Bitrate = 128;           // kbit/s: 80, 96, 112, 128, 160, 192, 224, 256, 320
     int Echantillonnage = 44100; // Hz: 22050, 24000, 32000, 44100, 48000
-    int Canaux = 2;            // 1 or 2
-    QString Source;            // the PulseAudio source name (empty: the default source)
-    QString Entree;            // the port (system or shown name) to switch the source to
-                               // (empty: leave it); one that cannot be chosen: no recording
-    bool Silencieux = true;    // true: a scheduled recording; false: the sound-card test
-    QString Encodeur;          // absolute path of the encoder; empty: CheminEncodeur()
+    int Canaux = 2;              // 1 or 2
+    QString Source;              // the PulseAudio source name (empty: the default source)
+    QString Entree;              // the port (system or shown name) to switch the source to
+                                 // (empty: leave it); one that cannot be chosen: no recording
+    bool Silencieux = true;      // true: a scheduled recording; false: the sound-card test
+    QString Encodeur;            // absolute path of the encoder; empty: CheminEncodeur()
 };
 
 // The encoder's argument vector (no shell): "-r", "-s", <rate in kHz>,
@@ -48,9 +48,9 @@ public:
     QString NomEmission;
     bool Podcast = false;
     QString RepertoireFTP;
-    QString NomFTP;            // expanded
-    int DelaiPodcast = 0;      // hours
-    qint64 Debut = 0;          // local Unix seconds
+    QString NomFTP;       // expanded
+    int DelaiPodcast = 0; // hours
+    qint64 Debut = 0;     // local Unix seconds
 
     // The test's first step, run on the main thread through a synchronous
     // call when the recording is not silent.

@@ -46,8 +46,7 @@ QString Remplir(int numero, const QString &valeur)
 
 // The value when it is one of those offered, else the last (the highest), as
 // the page shows an unknown stored value.
-template<std::size_t N>
-int ValeurOfferte(const std::array<int, N> &offertes, const QString &texte)
+template<std::size_t N> int ValeurOfferte(const std::array<int, N> &offertes, const QString &texte)
 {
     bool ok = false;
     const int v = texte.trimmed().toInt(&ok);
@@ -341,7 +340,7 @@ bool TEnregistrementsEmissions::emissionEnregistreePresente() const
 {
     const QList<TEvenementPodcastable> &liste = m_emissions.Emissions;
     return EmissionEnregistree >= 0 && EmissionEnregistree < liste.size()
-           && (m_idEmissionEnregistree <= 0 || liste.at(EmissionEnregistree).Id == m_idEmissionEnregistree);
+        && (m_idEmissionEnregistree <= 0 || liste.at(EmissionEnregistree).Id == m_idEmissionEnregistree);
 }
 
 void TEnregistrementsEmissions::PlanifierEnregistrement(int a, qint64 maintenant)
@@ -381,7 +380,8 @@ void TEnregistrementsEmissions::DemarrerEnregistrement(int i, qint64 maintenant)
 
         TDemandeEnregistrement d;
         TParametresEnregistrement &p = d.Parametres;
-        if (const TRecordPeripherique *peripherique = ChercherPeripherique(PeripheriquesEnregistrement, source.Peripherique)) {
+        if (const TRecordPeripherique *peripherique = ChercherPeripherique(PeripheriquesEnregistrement,
+                                                                           source.Peripherique)) {
             p.Source = peripherique->NomSysteme;
             p.Entree = ChercherEntree(*peripherique, source.Entree);
         }
@@ -455,8 +455,9 @@ void TEnregistrementsEmissions::ArreterEnregistrement(qint64 maintenant)
     tags.append({0, NomRadio ? NomRadio() : QString()});
     tags.append({1, QString::number(date.date().year())});
     tags.append({2, d.NomEmission});
-    tags.append({3, d.Debut > 0 ? Remplir(362, FormaterDateHeure(FormatDateCourt(), DateHeureDepuisUnixLocale(d.Debut)))
-                                : QString()});
+    tags.append({3,
+                 d.Debut > 0 ? Remplir(362, FormaterDateHeure(FormatDateCourt(), DateHeureDepuisUnixLocale(d.Debut)))
+                             : QString()});
     try {
         if (EcrireTag)
             EcrireTag(fichier, tags);
@@ -570,7 +571,8 @@ void TEnregistrementsEmissions::terminerTest()
         try {
             const QDateTime maintenant = DateHeureDepuisUnixLocale(Maintenant());
             if (EcrireTag)
-                EcrireTag(fichier, {{0, NomRadio ? NomRadio() : QString()}, {1, QString::number(maintenant.date().year())}});
+                EcrireTag(fichier,
+                          {{0, NomRadio ? NomRadio() : QString()}, {1, QString::number(maintenant.date().year())}});
             const TInfosFichierAudio infos = InfosFichier ? InfosFichier(fichier) : TInfosFichierAudio{};
             if (infos.Echantillonnage != demande.Echantillonnage)
                 differences += QStringLiteral("- %1 %2 Hz\n").arg(kLegendeFrequence).arg(infos.Echantillonnage);

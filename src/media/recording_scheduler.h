@@ -106,9 +106,9 @@ void EcrireReglagesEmission(qint64 id, const TReglagesEnregistrementEmission &re
 // What the podcast pages hold for recorded broadcasts.
 struct TReglagesPodcastEmissions
 {
-    bool WebCompatible = false;       // PodcastEmissionsDefaut_Option1
-    int HeureFixe = -1;               // PodcastEmissionsDefaut_Option2(_Heure): minutes of the day, -1 off
-    QString RepertoireFTPDefaut;      // PodcastEmissionsDefaut_Option3
+    bool WebCompatible = false;  // PodcastEmissionsDefaut_Option1
+    int HeureFixe = -1;          // PodcastEmissionsDefaut_Option2(_Heure): minutes of the day, -1 off
+    QString RepertoireFTPDefaut; // PodcastEmissionsDefaut_Option3
 };
 
 // Stores a new transfer in `podcasting` and gives it its row id; throws ErreurBase.
@@ -183,9 +183,9 @@ public:
 
     // --- Hooks (defaults are the real facilities) -----------------------------------
 
-    std::function<qint64()> Maintenant;                       // local Unix seconds
-    std::function<void(const QString &texte)> Journal;       // Podcast_Journal
-    std::function<QString()> NomRadio;                       // Options_NomRadio
+    std::function<qint64()> Maintenant;                // local Unix seconds
+    std::function<void(const QString &texte)> Journal; // Podcast_Journal
+    std::function<QString()> NomRadio;                 // Options_NomRadio
     std::function<void()> VerrouillerHorairesEnregistrement;
     // The page's channels, sample rate and bit rate as shown: what a source
     // with missing keys records with.

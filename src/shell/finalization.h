@@ -10,8 +10,8 @@ namespace ondi {
 
 enum ActionFinalisation : std::uint8_t {
     kFinalisationAucune = 0,
-    kFinalisationRedemarrage = 2,  // Parametre: the command-line parameters of the new start
-    kFinalisationErreurEcriture = 3,// Parametre: the file that cannot be written
+    kFinalisationRedemarrage = 2,    // Parametre: the command-line parameters of the new start
+    kFinalisationErreurEcriture = 3, // Parametre: the file that cannot be written
 };
 
 struct TFinalization

@@ -81,7 +81,8 @@ QString OrdreImagesPlateau(int operations)
 
 QString NomCopieHebdomadaire(qint64 maintenant)
 {
-    return NomFichierDepuisModele(ModeleNomFichierDate(), false, QStringLiteral("db"), DateHeureDepuisUnixLocale(maintenant));
+    return NomFichierDepuisModele(ModeleNomFichierDate(), false, QStringLiteral("db"),
+                                  DateHeureDepuisUnixLocale(maintenant));
 }
 
 // --- The tick ---------------------------------------------------------------

@@ -18,9 +18,9 @@ namespace ondi {
 // --- Long operations --------------------------------------------------------
 
 // The bits of the long-operations value.
-constexpr int kOperationEnregistrement = 1;   // a scheduled recording runs
-constexpr int kOperationPodcast = 2;          // the podcast upload worker has not been asked to stop
-constexpr int kOperationTelechargement = 4;   // at least one download is running
+constexpr int kOperationEnregistrement = 1; // a scheduled recording runs
+constexpr int kOperationPodcast = 2;        // the podcast upload worker has not been asked to stop
+constexpr int kOperationTelechargement = 4; // at least one download is running
 
 // What counts as a long operation, and how each one is interrupted.
 struct TOperationsLongues
@@ -77,8 +77,8 @@ public:
     std::function<void(bool visibles)> MontrerIndicateursEnregistrement;
 
     // 4. Cron.
-    std::function<bool()> CronActif;            // the cron tool is checked
-    std::function<int()> PeriodeCron;           // seconds between calls
+    std::function<bool()> CronActif;  // the cron tool is checked
+    std::function<int()> PeriodeCron; // seconds between calls
     std::function<QString()> UrlCron;
     std::function<void()> LancerAppelCron;
     std::function<void(const QString &texte)> AfficherLabelAppel;
@@ -92,7 +92,7 @@ public:
     std::function<void(qint64 debut, qint64 fin, int jours, int delaiSecondes)> DemanderRecalculPublicites;
 
     // 8. The weekly copy of the database, at 00:00 on Monday.
-    std::function<bool()> ArchivageActif;       // the option is checked and enabled
+    std::function<bool()> ArchivageActif; // the option is checked and enabled
     std::function<QString()> DossierArchivage;
     // Copies the program's database to the path; by default the online
     // backup of the open connection (or of the file when none is open).
@@ -124,12 +124,12 @@ private:
     bool archiverHebdomadaire(qint64 maintenant, bool minuitPile);
     void enregistrerSiDu(qint64 maintenant);
 
-    QString m_ordreImages;           // nothing assigned yet
-    int m_anime = -1;                // -1: not set yet, else 0 or 1
-    int m_compteurCron = -1;         // PageCron's Tag
-    int m_phaseEnregistrement = 0;   // TitreRecord's Tag
-    bool m_recalculDemande = false;  // Pub_Outil's Tag
-    bool m_archivageFait = false;    // Options_Option4's Tag
+    QString m_ordreImages;          // nothing assigned yet
+    int m_anime = -1;               // -1: not set yet, else 0 or 1
+    int m_compteurCron = -1;        // PageCron's Tag
+    int m_phaseEnregistrement = 0;  // TitreRecord's Tag
+    bool m_recalculDemande = false; // Pub_Outil's Tag
+    bool m_archivageFait = false;   // Options_Option4's Tag
 };
 
 } // namespace ondi

@@ -47,11 +47,11 @@ TParametresFichier LireFichierParametres(const QString &cheminIni)
     const TFichierIni ini(cheminIni);
     TParametresFichier p;
     p.MaxTelechargements = std::max(50, ini.LireEntier(kGeneral, QStringLiteral("Downloads"), 50));
-    p.EcartTelechargements =
-        std::clamp(ini.LireEntier(kGeneral, QStringLiteral("Téléchargements écart minutes"), 10), 5, 720);
+    p.EcartTelechargements = std::clamp(ini.LireEntier(kGeneral, QStringLiteral("Téléchargements écart minutes"), 10),
+                                        5, 720);
     p.EcartEcrans = std::clamp(ini.LireEntier(kGeneral, QStringLiteral("Ecrans écart minutes"), 5), 2, 15);
-    p.CopieEcrans =
-        std::min(std::max(1, ini.LireEntier(kGeneral, QStringLiteral("Ecrans copie minutes"), 2)), p.EcartEcrans - 1);
+    p.CopieEcrans = std::min(std::max(1, ini.LireEntier(kGeneral, QStringLiteral("Ecrans copie minutes"), 2)),
+                             p.EcartEcrans - 1);
     p.DelaiEnvoiServeurs = std::clamp(ini.LireEntier(kGeneral, QStringLiteral("Délai envoi serveurs"), 10), 5, 60);
     p.Langue = ini.LireChaine(kGeneral, QStringLiteral("Langue"));
     p.MessagesAnimateurs = ini.LireBooleen(kOptions, QStringLiteral("Messages animateurs"), false);
@@ -169,8 +169,8 @@ TRequeteBaseTraitee TraiterRequeteBaseDonnees(const QString &cheminIni, const QS
             return traitee;
         }
     }
-    traitee.resultat =
-        CopierBaseDonnees(requete, cheminBDD) ? TResultatRequeteBase::Remplacee : TResultatRequeteBase::Echec;
+    traitee.resultat = CopierBaseDonnees(requete, cheminBDD) ? TResultatRequeteBase::Remplacee
+                                                             : TResultatRequeteBase::Echec;
     return traitee;
 }
 
@@ -270,8 +270,8 @@ TClesConfiguration ClesConfigurationShell(TReglagesShell &r)
         const QString cle = QStringLiteral("Option archivage répertoire");
         cles.push_back({cle,
                         [cle, &r] {
-                            const QString documents =
-                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                            const QString documents = QStandardPaths::writableLocation(
+                                QStandardPaths::DocumentsLocation);
                             r.OptionArchivageRepertoire = DossierArchivageUtilisable(LireConfiguration(cle, documents));
                         },
                         [cle, &r] { EcrireConfiguration(cle, r.OptionArchivageRepertoire); }});

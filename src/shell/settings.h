@@ -28,15 +28,15 @@ constexpr auto kSectionOptions = "Options";
 // What the settings file sets, with its defaults and already limited.
 struct TParametresFichier
 {
-    int MaxTelechargements = 50;   // "Downloads", never below 50
-    int EcartTelechargements = 10; // "Téléchargements écart minutes", 5 to 720
-    int EcartEcrans = 5;           // "Ecrans écart minutes", 2 to 15
-    int CopieEcrans = 2;           // "Ecrans copie minutes", 1 to EcartEcrans - 1
-    int DelaiEnvoiServeurs = 10;   // "Délai envoi serveurs", 5 to 60 ticks
-    QString Langue;                // "Langue"
+    int MaxTelechargements = 50;     // "Downloads", never below 50
+    int EcartTelechargements = 10;   // "Téléchargements écart minutes", 5 to 720
+    int EcartEcrans = 5;             // "Ecrans écart minutes", 2 to 15
+    int CopieEcrans = 2;             // "Ecrans copie minutes", 1 to EcartEcrans - 1
+    int DelaiEnvoiServeurs = 10;     // "Délai envoi serveurs", 5 to 60 ticks
+    QString Langue;                  // "Langue"
     bool MessagesAnimateurs = false; // [Options] "Messages animateurs"
-    QString MotDePasseMessages;    // [Options] "Password", trimmed
-    QString PluginODK;             // [Options] "Plugin", trimmed
+    QString MotDePasseMessages;      // [Options] "Password", trimmed
+    QString PluginODK;               // [Options] "Plugin", trimmed
     // [Options] "Phrase chiffrement": replaces the compiled-in pass phrase
     // of the stored-password cipher; empty keeps it.
     QString PhraseChiffrement;
@@ -66,20 +66,20 @@ void EcrireFichierParametres(const QString &section, const QString &cle, const Q
 // ---- The one-shot "Database" request ----------------------------------
 
 enum class TResultatRequeteBase {
-    Aucune,       // no request
-    Videe,        // "*": the database file was deleted
-    Remplacee,    // the named database was copied over the database
-    Identique,    // the request named the database itself: nothing to do
-    FichierAbsent,// the named file does not exist: the request stays for the next start
-    Refusee,      // the named file is not a database of ours: request dropped
-    Echec,        // the copy or the deletion failed, or the request could not be removed
+    Aucune,        // no request
+    Videe,         // "*": the database file was deleted
+    Remplacee,     // the named database was copied over the database
+    Identique,     // the request named the database itself: nothing to do
+    FichierAbsent, // the named file does not exist: the request stays for the next start
+    Refusee,       // the named file is not a database of ours: request dropped
+    Echec,         // the copy or the deletion failed, or the request could not be removed
 };
 
 struct TRequeteBaseTraitee
 {
     TResultatRequeteBase resultat = TResultatRequeteBase::Aucune;
-    QString cheminDemande;  // the file named by the request
-    QString instantane;     // where the replaced database was kept, if anywhere
+    QString cheminDemande; // the file named by the request
+    QString instantane;    // where the replaced database was kept, if anywhere
 };
 
 // Carries out [Général] "Database" of the settings file on the database

@@ -18,9 +18,9 @@ class EmplacementTravail;
 // --- Closing the main window --------------------------------------------------
 
 enum class SuiteFermeture {
-    Cacher,   // hide to the tray and keep running
-    Reduire,  // no notification area to come back from: minimise instead
-    Quitter,  // let the close through: the message loop ends
+    Cacher,  // hide to the tray and keep running
+    Reduire, // no notification area to come back from: minimise instead
+    Quitter, // let the close through: the message loop ends
 };
 
 // What a close request of the main window does. reduireSiFin is on for the
@@ -33,7 +33,7 @@ struct TQuitter
     std::function<bool()> PoserQuestionOperationLongues;
     std::function<void()> DesactiverReduireSiFin;
     std::function<void()> CacherIconePlateau;
-    std::function<void()> FermerFenetre;  // its close handler saves the settings
+    std::function<void()> FermerFenetre; // its close handler saves the settings
 };
 // False when the operator chose to keep the long operations running.
 bool QuitterClick(const TQuitter &etapes);
@@ -50,7 +50,7 @@ struct TFinSession
 {
     std::function<void()> EnregistrerParametres;
     std::function<void()> DesactiverReduireSiFin;
-    std::function<void()> TerminerBoucle;         // ends the message loop
+    std::function<void()> TerminerBoucle; // ends the message loop
 };
 void TerminerSession(const TFinSession &etapes);
 

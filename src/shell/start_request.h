@@ -9,13 +9,13 @@
 namespace ondi {
 
 enum class TypeDemarrage {
-    Normal,           // nothing, or anything not below
-    Desinstallation,  // "/U"
-    Reconstruction,   // "/R": compact the database, then start again with "/M"
-    AvecSession,      // "/P": started with the desktop session, window hidden
-    ApresRedemarrage, // "/M": window shown
-    ApresInstallation,// "/N"
-    FichierTitre,     // a path whose extension is ".odk"
+    Normal,            // nothing, or anything not below
+    Desinstallation,   // "/U"
+    Reconstruction,    // "/R": compact the database, then start again with "/M"
+    AvecSession,       // "/P": started with the desktop session, window hidden
+    ApresRedemarrage,  // "/M": window shown
+    ApresInstallation, // "/N"
+    FichierTitre,      // a path whose extension is ".odk"
 };
 
 // Every comparison ignores case.

@@ -265,7 +265,8 @@ void TEmissions::LancerCalculPlanning(int type)
     // under the database lock: a save nested in a caller's transaction gets
     // its rebuild once that transaction is over.
     if (BaseVerrouilleeParCeThread()) {
-        QMetaObject::invokeMethod(this, [this, type] { LancerCalculPlanning(type); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, type] { LancerCalculPlanning(type); }, Qt::QueuedConnection);
         return;
     }
     QList<TEvenement> copie;

@@ -31,8 +31,7 @@ void PurgerEnvoisURL(QList<TEnvoiURL> &envois, int index, qint64 maintenant)
     envois.removeIf([maintenant](const TEnvoiURL &e) { return maintenant - e.Date > kAgeMaximumEnvoiURL; });
 }
 
-std::optional<TEnvoiURL> ExtraireEnvoiDu(QList<TEnvoiURL> &envois, int decalage, qint64 maintenant,
-                                          bool envoiPossible)
+std::optional<TEnvoiURL> ExtraireEnvoiDu(QList<TEnvoiURL> &envois, int decalage, qint64 maintenant, bool envoiPossible)
 {
     PurgerEnvoisURL(envois, -1, maintenant);
     qsizetype k = envois.size() - 1;
@@ -210,8 +209,8 @@ QString LigneJournalEnvoi(const QDateTime &moment, const QString &code, const TE
     QString titres = envoi.TitreAffiche;
     if (!envoi.TitreEmission.isEmpty())
         titres = titres.isEmpty() ? envoi.TitreEmission : titres + QStringLiteral(" * ") + envoi.TitreEmission;
-    QString ligne = FormaterDate(QStringLiteral("- hh:nn:ss"), false, false, moment) + QStringLiteral(" - ") + code +
-                    QStringLiteral(" - ") + Texte(647);
+    QString ligne = FormaterDate(QStringLiteral("- hh:nn:ss"), false, false, moment) + QStringLiteral(" - ") + code
+        + QStringLiteral(" - ") + Texte(647);
     if (succes)
         ligne += QStringLiteral(" OK (") + titres + u')';
     else

@@ -44,8 +44,7 @@ void PurgerEnvoisURL(QList<TEnvoiURL> &envois, int index, qint64 maintenant);
 // least decalage seconds old; that record and every older one leave the
 // queue. Returns the record taken when envoiPossible, else nothing (the due
 // records are dropped all the same).
-std::optional<TEnvoiURL> ExtraireEnvoiDu(QList<TEnvoiURL> &envois, int decalage, qint64 maintenant,
-                                          bool envoiPossible);
+std::optional<TEnvoiURL> ExtraireEnvoiDu(QList<TEnvoiURL> &envois, int decalage, qint64 maintenant, bool envoiPossible);
 
 // A valid http or https address (the send URL as given, trimmed here).
 bool URLEnvoiValide(const QString &url);
@@ -59,7 +58,7 @@ struct TChansonAntenne
     qint64 Id = 0;
     QString Titre;
     qint64 ArtisteId = 0;
-    QString Alias;   // the stored artist name
+    QString Alias; // the stored artist name
     QString Nom;
     QString Prenom;
     qint64 InterpretesPresents = 0;
@@ -91,7 +90,7 @@ std::optional<TChansonAntenne> ChercherChansonBDD(const QString &artiste, const 
 
 struct TDonneesOnAir
 {
-    QString Version;    // the root's version; empty: the program's own
+    QString Version; // the root's version; empty: the program's own
     QString NomRadio;
     TEnvoiURL Envoi;
     TProchainEvenementEntier Prochaine;
@@ -125,7 +124,7 @@ QString LigneJournalEnvoi(const QDateTime &moment, const QString &code, const TE
 
 struct TParametresEnvoiURL
 {
-    QString URL;        // trimmed
+    QString URL; // trimmed
     QString Code;
     QString NomRadio;   // trimmed
     QString MotDePasse; // the station's shared password, empty: none sent
@@ -178,18 +177,18 @@ public:
     explicit TFileEnvoi(TCycleTitrage &cycle);
     ~TFileEnvoi();
 
-    QString URLEnvoi;                      // as typed; trimmed when used
+    QString URLEnvoi;                       // as typed; trimmed when used
     int Decalage = kDecalageEnvoiURLDefaut; // seconds, 0 to 60
     QString NomRadio;
     QString MotDePasse;
-    QString Version;                       // empty: the program's own
+    QString Version; // empty: the program's own
     QList<TTitre> Filtres;
 
     std::function<TProchainEvenementEntier()> ProchaineEmission;   // empty: none
-    TRechercheChanson RechercheChanson;                              // empty: no song
-    std::function<void()> ForcerPoussee;                             // the forced-push flag
-    std::function<void(const QString &ligne)> AjouterLigneJournal;  // EnvoiURLJournal
-    std::function<QDateTime()> Horloge;                              // the journal's clock
+    TRechercheChanson RechercheChanson;                            // empty: no song
+    std::function<void()> ForcerPoussee;                           // the forced-push flag
+    std::function<void(const QString &ligne)> AjouterLigneJournal; // EnvoiURLJournal
+    std::function<QDateTime()> Horloge;                            // the journal's clock
 
     EmplacementThread<TThreadEnvoiURL> ThreadEnvoiURL;
 

@@ -12,16 +12,16 @@ namespace ondi {
 TThreadServeurLecture::TThreadServeurLecture(bool defaut, const QString &lien, const QString &montage, qint64 offset,
                                              int typeSource, int delaiMs, const QString &tag, qint64 debut, TFin fin,
                                              bool test)
-    : Defaut(defaut),
-      Lien(lien),
-      Montage(montage),
-      Offset(offset),
-      TypeSource(typeSource),
-      DelaiMs(delaiMs),
-      Tag(tag),
-      Debut(debut),
-      Test(test),
-      m_fin(std::move(fin))
+    : Defaut(defaut)
+    , Lien(lien)
+    , Montage(montage)
+    , Offset(offset)
+    , TypeSource(typeSource)
+    , DelaiMs(delaiMs)
+    , Tag(tag)
+    , Debut(debut)
+    , Test(test)
+    , m_fin(std::move(fin))
 {
 }
 
@@ -97,10 +97,10 @@ bool TLectureSources::LancerLectureSource(bool defaut, qint64 maintenant)
     const int index = defaut ? 1 : 0;
     TSource &slot = SourcesALire.Sources[size_t(index)];
     slot.DerniereLecture = maintenant;
-    TThreadServeurLecture *travail =
-        DemarrerThread(ThreadsLectureSource[size_t(index)], defaut, slot.Lien, slot.Montage, slot.Offset,
-                       slot.TypeSource, kDelaiLectureSourceMs, slot.Tag, maintenant,
-                       TThreadServeurLecture::TFin([this](TThreadServeurLecture &t) { Livrer(t); }));
+    TThreadServeurLecture *travail = DemarrerThread(
+        ThreadsLectureSource[size_t(index)], defaut, slot.Lien, slot.Montage, slot.Offset, slot.TypeSource,
+        kDelaiLectureSourceMs, slot.Tag, maintenant,
+        TThreadServeurLecture::TFin([this](TThreadServeurLecture &t) { Livrer(t); }));
     if (!travail) {
         slot.Titre.clear();
         return false;
@@ -128,8 +128,7 @@ void TLectureSources::Livrer(TThreadServeurLecture &travail)
     emit TitreLu(index);
 }
 
-QString TLectureSources::ChoisirSources(const QList<TTitreSource> &sources, qint64 idSourceEmission,
-                                        qint64 maintenant)
+QString TLectureSources::ChoisirSources(const QList<TTitreSource> &sources, qint64 idSourceEmission, qint64 maintenant)
 {
     TSource &enVigueur = SourcesALire.Sources[0];
     TSource &parDefaut = SourcesALire.Sources[1];
@@ -201,8 +200,8 @@ bool TLectureSources::TestOffsetEnCours() const
     return ThreadTestSource.Occupe() && !ThreadTestSource->Termine();
 }
 
-bool TLectureSources::LancerTestOffset(const QString &lien, const QString &montage, const QString &tag,
-                                       qint64 idSource, std::function<void(qint64, const QString &)> fin)
+bool TLectureSources::LancerTestOffset(const QString &lien, const QString &montage, const QString &tag, qint64 idSource,
+                                       std::function<void(qint64, const QString &)> fin)
 {
     if (TestOffsetEnCours())
         return false;
@@ -210,9 +209,8 @@ bool TLectureSources::LancerTestOffset(const QString &lien, const QString &monta
         if (fin)
             fin(idSource, OffsetPropose(travail.Page, travail.Montage));
     };
-    return DemarrerThread(ThreadTestSource, false, lien, montage, -idSource, int(kSourceIcecast),
-                          kDelaiTestOffsetMs, tag, Maintenant(), TThreadServeurLecture::TFin(std::move(rendre)),
-                          true)
+    return DemarrerThread(ThreadTestSource, false, lien, montage, -idSource, int(kSourceIcecast), kDelaiTestOffsetMs,
+                          tag, Maintenant(), TThreadServeurLecture::TFin(std::move(rendre)), true)
         != nullptr;
 }
 

@@ -46,10 +46,10 @@ enum TTypeSource : int {
 
 inline constexpr auto kTagParDefaut = "Current Song:";
 inline constexpr auto kMontageParDefaut = "/";
-inline constexpr int kDelaiLectureSourceMs = 5000;  // a cycle's read
-inline constexpr int kDelaiTestOffsetMs = 10000;    // the Icecast offset test
+inline constexpr int kDelaiLectureSourceMs = 5000;    // a cycle's read
+inline constexpr int kDelaiTestOffsetMs = 10000;      // the Icecast offset test
 inline constexpr qint64 kTaillePageMaximale = 131072; // more received: the read fails
-inline constexpr qint64 kLongueurPlage = 30720;      // bytes asked past the offset
+inline constexpr qint64 kLongueurPlage = 30720;       // bytes asked past the offset
 inline constexpr int kRedirectionsSource = 2;
 // A title file is read whole, but no more than this: the title is its first
 // line, and a runaway writer must not make every second's read exhaust memory.
@@ -60,9 +60,9 @@ inline constexpr qint64 kTailleFichierMaximale = 1 << 20;
 // The reading state of one slot.
 struct TSource
 {
-    QString Titre;               // the last title extracted
-    qint64 DerniereLecture = 0;  // start of the last read (local Unix time); -1 forces a read
-    int Delai = 0;               // seconds between two reads
+    QString Titre;              // the last title extracted
+    qint64 DerniereLecture = 0; // start of the last read (local Unix time); -1 forces a read
+    int Delai = 0;              // seconds between two reads
     int TypeSource = kSourceFichierLocal;
     QString Lien;
     QString Montage;
@@ -75,8 +75,8 @@ struct TSource
 struct TSourcesALire
 {
     std::array<TSource, 2> Sources;
-    QString TitreBrut;       // the raw title last taken by the cycle
-    qint64 DebutTitre = 0;   // when TitreBrut last changed (local Unix time)
+    QString TitreBrut;     // the raw title last taken by the cycle
+    qint64 DebutTitre = 0; // when TitreBrut last changed (local Unix time)
 };
 
 // --- Text routines -------------------------------------------------------------
@@ -148,11 +148,10 @@ public:
 
     // test: the Icecast offset test (offset is then minus the tested
     // source's id, and no Range is sent whatever its value).
-    TThreadServeurLecture(bool defaut, const QString &lien, const QString &montage, qint64 offset,
-                          int typeSource, int delaiMs, const QString &tag, qint64 debut, TFin fin,
-                          bool test = false);
+    TThreadServeurLecture(bool defaut, const QString &lien, const QString &montage, qint64 offset, int typeSource,
+                          int delaiMs, const QString &tag, qint64 debut, TFin fin, bool test = false);
 
-    const bool Defaut;       // reads slot 1 (else slot 0)
+    const bool Defaut; // reads slot 1 (else slot 0)
     const QString Lien;
     const QString Montage;
     const qint64 Offset;
@@ -163,8 +162,8 @@ public:
     const bool Test;
 
     // Filled by the worker before its synchronous call.
-    QByteArray Page;   // types 1 to 4: the body, empty on any failure
-    QString Ligne;     // type 0: the line read
+    QByteArray Page; // types 1 to 4: the body, empty on any failure
+    QString Ligne;   // type 0: the line read
 
 protected:
     void Executer() override;

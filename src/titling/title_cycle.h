@@ -27,10 +27,10 @@ struct TReglagesModes
     bool TitresNomAlternes = false; // station name and titles in turn
     int TitresNomDuree = 30;        // seconds, 10 to 300
     bool AnnoncePrioritaire = false;
-    bool AnnonceA = true;           // which emergency text is chosen
+    bool AnnonceA = true; // which emergency text is chosen
     QString TexteAnnonceA;
     QString TexteAnnonceB;
-    QString NomRadio;               // the station's name (settings page)
+    QString NomRadio; // the station's name (settings page)
 };
 
 // One change of the title for the air, waiting to be sent to the web site.
@@ -67,19 +67,19 @@ public:
     qint64 DebutAlternanceNom = -1;
     QString DernierTitreBrutEnvoye; // written by the send queue
     QList<TEnvoiURL> EnvoisURL;
-    QString TitreEnCours;           // the title for the air last shown
+    QString TitreEnCours; // the title for the air last shown
 
     // What the cycle asks of the rest of the program; each may stay empty.
     // The source in force's title (default: the title sources).
     std::function<QString(qint64 idSourceEmission, qint64 maintenant)> ChoisirSources;
     std::function<void(const QString &titre)> MettreAJourHistorique;
-    std::function<void(int emission)> EmissionChangee;          // the counters window follows
-    std::function<void()> RelancerHorlogeHistorique;            // the history grid's minute refresh
+    std::function<void(int emission)> EmissionChangee; // the counters window follows
+    std::function<void()> RelancerHorlogeHistorique;   // the history grid's minute refresh
     std::function<void(int emission, qint64 maintenant)> PlanifierEnregistrement;
     std::function<void(qint64 maintenant)> PlanifierPodcasts;
     std::function<void(const TProchainEvenement &)> AfficherProchaineEmission;
-    std::function<void(const QString &titre)> AfficherTitre;    // the TitreEnCours field
-    std::function<void()> EnvoiAjoute;                          // a record was queued
+    std::function<void(const QString &titre)> AfficherTitre; // the TitreEnCours field
+    std::function<void()> EnvoiAjoute;                       // a record was queued
 
     void ExecuterCycleTitrage(qint64 maintenant);
 

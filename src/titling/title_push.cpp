@@ -99,12 +99,12 @@ TRequetePoussee RequetePoussee(const TServeurDiffusion &serveur, const QString &
     }
     case kServeurShoutcast2:
         requete.Url = base + QStringLiteral("admin.cgi?pass=") + ValeurRequete(serveur.Passe)
-                      + QStringLiteral("&mode=updinfo&song=") + chanson + QStringLiteral("&sid=")
-                      + ValeurRequete(serveur.Montage);
+            + QStringLiteral("&mode=updinfo&song=") + chanson + QStringLiteral("&sid=")
+            + ValeurRequete(serveur.Montage);
         break;
     default: // Shoutcast, Radionomy, and a type this version does not know
         requete.Url = base + QStringLiteral("admin.cgi?pass=") + ValeurRequete(serveur.Passe)
-                      + QStringLiteral("&mode=updinfo&song=") + chanson;
+            + QStringLiteral("&mode=updinfo&song=") + chanson;
         break;
     }
     requete.Envoyer = true;
@@ -116,9 +116,9 @@ bool ReponseAcceptee(int typeServeur, TIssueRequete statut, const QByteArray &co
     switch (typeServeur) {
     case kServeurIcecast:
         return statut == TIssueRequete::Reponse
-            && MessageIcecast(TexteReponse(corps)).compare(QLatin1StringView("Metadata update successful"),
-                                                            Qt::CaseInsensitive)
-                   == 0;
+            && MessageIcecast(TexteReponse(corps))
+                   .compare(QLatin1StringView("Metadata update successful"), Qt::CaseInsensitive)
+            == 0;
     case kServeurSteamcast:
     case kServeurShoutcast2:
         return statut == TIssueRequete::Reponse && corps.isEmpty();
@@ -127,7 +127,7 @@ bool ReponseAcceptee(int typeServeur, TIssueRequete statut, const QByteArray &co
             || (statut == TIssueRequete::Reponse
                 && TexteReponse(corps).trimmed().compare(QLatin1StringView("Updated metadatas for mount /"),
                                                          Qt::CaseInsensitive)
-                       == 0);
+                    == 0);
     default: // Shoutcast: a server that answers anything did not take the title
         return statut == TIssueRequete::FermeeSansReponse;
     }
@@ -137,8 +137,7 @@ QString ReponseDatee(const QString &texte, const QDateTime &moment)
 {
     QString sansSauts = texte;
     sansSauts.remove(QLatin1Char('\n'));
-    return u'(' + FormaterDate(QStringLiteral("- hh:nn:ss"), true, false, moment) + QStringLiteral(") ")
-         + sansSauts;
+    return u'(' + FormaterDate(QStringLiteral("- hh:nn:ss"), true, false, moment) + QStringLiteral(") ") + sansSauts;
 }
 
 // --- The worker --------------------------------------------------------------------------
@@ -165,7 +164,7 @@ void PousserServeur(TServeurPousse &pousse, const QString &titre, bool force, co
     serveur.Etat = kEtatServeurEchec;
     const THoteServeur hote = HoteServeur(serveur.Adresse);
     const bool joignable = !hote.Hote.isEmpty() && outils.Pinger
-                        && outils.Pinger(hote.Hote, kDelaiPingServeurMs, hote.Port);
+        && outils.Pinger(hote.Hote, kDelaiPingServeurMs, hote.Port);
     const TRequetePoussee requete = RequetePoussee(serveur, titre);
     if (joignable && requete.Envoyer) {
         TIssueRequete issue = TIssueRequete::Reponse;
@@ -183,7 +182,7 @@ void PousserServeur(TServeurPousse &pousse, const QString &titre, bool force, co
             // A Shoutcast server that takes the title says nothing; for the
             // others that silence is an error like any other.
             const bool silenceAttendu = serveur.TypeServeur == kServeurShoutcast
-                                     || serveur.TypeServeur == kServeurRadionomy;
+                || serveur.TypeServeur == kServeurRadionomy;
             if (issue == TIssueRequete::Erreur || !silenceAttendu)
                 reponse = QString::fromUtf8(erreur.what());
         } catch (const std::exception &erreur) {
@@ -200,11 +199,11 @@ void PousserServeur(TServeurPousse &pousse, const QString &titre, bool force, co
 
 TThreadServeursDiffusion::TThreadServeursDiffusion(bool force, const QString &titre, QList<TServeurPousse> serveurs,
                                                    TOutilsPoussee outils, TFin fin)
-    : Force(force),
-      Titre(titre),
-      Serveurs(std::move(serveurs)),
-      m_outils(std::move(outils)),
-      m_fin(std::move(fin))
+    : Force(force)
+    , Titre(titre)
+    , Serveurs(std::move(serveurs))
+    , m_outils(std::move(outils))
+    , m_fin(std::move(fin))
 {
 }
 

@@ -100,8 +100,8 @@ QString ReponseDatee(const QString &texte, const QDateTime &moment);
 struct TServeurPousse
 {
     TServeurDiffusion Serveur;
-    QString Reponse;      // the last reply or error, dated
-    bool Traite = false;  // the worker went through it (a stop may come before)
+    QString Reponse;     // the last reply or error, dated
+    bool Traite = false; // the worker went through it (a stop may come before)
 };
 
 // What the worker needs from outside, copied into it when it is created.

@@ -86,8 +86,8 @@ QString EncoderPlanning(const TJoursPlanning &jours)
 {
     QString texte;
     for (const TPlageJour &p : jours) {
-        texte += QString::number(p.Actif != 0 ? 1 : 0) + u'*' + QString::number(p.Debut) + u'$'
-            + QString::number(p.Fin) + u'|';
+        texte += QString::number(p.Actif != 0 ? 1 : 0) + u'*' + QString::number(p.Debut) + u'$' + QString::number(p.Fin)
+            + u'|';
     }
     return texte;
 }
@@ -134,8 +134,7 @@ TPlanningSemaine PlanningVide()
     return planning;
 }
 
-void RemplirPlanning(TPlanningSemaine &planning, const QList<TEvenement> &elements,
-                     const std::function<bool()> &arret)
+void RemplirPlanning(TPlanningSemaine &planning, const QList<TEvenement> &elements, const std::function<bool()> &arret)
 {
     for (auto &jour : planning)
         jour.fill(-1);
@@ -269,8 +268,8 @@ TOccurrencePlanning ChercherProchainElement(const TPlanningSemaine &planning, in
     return {};
 }
 
-TProchainEvenement ProchaineEmission(const TPlanningSemaine &planning,
-                                     const QList<TEvenementPodcastable> &emissions, qint64 maintenant)
+TProchainEvenement ProchaineEmission(const TPlanningSemaine &planning, const QList<TEvenementPodcastable> &emissions,
+                                     qint64 maintenant)
 {
     const TOccurrencePlanning prochaine = ChercherProchainElement(planning, int(emissions.size()), maintenant);
     if (prochaine.index < 0)
@@ -279,14 +278,13 @@ TProchainEvenement ProchaineEmission(const TPlanningSemaine &planning,
     const QString jour = DebutJour(prochaine.moment) == DebutJour(maintenant)
         ? Texte(8)
         : NomsJours().value(indexJour(prochaine.moment)).toLower();
-    return {emissions[prochaine.index].Nom, Texte(42) + u' ' + jour + u' ' + Texte(9) + u' '
-                                                + MinutesVersHeure(minuteDuJour(prochaine.moment))
-                                                + QStringLiteral(" :")};
+    return {emissions[prochaine.index].Nom,
+            Texte(42) + u' ' + jour + u' ' + Texte(9) + u' ' + MinutesVersHeure(minuteDuJour(prochaine.moment))
+                + QStringLiteral(" :")};
 }
 
 TProchainEvenementEntier ProchaineEmissionEntier(const TPlanningSemaine &planning,
-                                                 const QList<TEvenementPodcastable> &emissions,
-                                                 qint64 maintenant)
+                                                 const QList<TEvenementPodcastable> &emissions, qint64 maintenant)
 {
     const TOccurrencePlanning prochaine = ChercherProchainElement(planning, int(emissions.size()), maintenant);
     if (prochaine.index < 0)
@@ -315,8 +313,7 @@ int IndexChevauchement(const QList<TEvenementPodcastable> &emissions, int exclu,
     return -1;
 }
 
-QString ChevauchementEmission(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut,
-                              int fin)
+QString ChevauchementEmission(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut, int fin)
 {
     const int autre = IndexChevauchement(emissions, exclu, jour, debut, fin);
     if (autre < 0)

@@ -144,12 +144,11 @@ TOccurrencePlanning ChercherProchainElement(const TPlanningSemaine &planning, in
 
 // "Prochaine émission aujourd'hui à 10:00 :"; "aujourd'hui" only for today's
 // date, else the lower-case day name.
-TProchainEvenement ProchaineEmission(const TPlanningSemaine &planning,
-                                     const QList<TEvenementPodcastable> &emissions, qint64 maintenant);
+TProchainEvenement ProchaineEmission(const TPlanningSemaine &planning, const QList<TEvenementPodcastable> &emissions,
+                                     qint64 maintenant);
 // Debut in UTC; Duree the whole occurrence, midnight included.
 TProchainEvenementEntier ProchaineEmissionEntier(const TPlanningSemaine &planning,
-                                                 const QList<TEvenementPodcastable> &emissions,
-                                                 qint64 maintenant);
+                                                 const QList<TEvenementPodcastable> &emissions, qint64 maintenant);
 
 // --- Editor checks --------------------------------------------------------
 
@@ -159,8 +158,7 @@ TProchainEvenementEntier ProchaineEmissionEntier(const TPlanningSemaine &plannin
 // exclu's enabled flag for that day.
 int IndexChevauchement(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut, int fin);
 // The editor's report of that overlap, or an empty text.
-QString ChevauchementEmission(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut,
-                              int fin);
+QString ChevauchementEmission(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut, int fin);
 
 // --- Advertising --------------------------------------------------------
 

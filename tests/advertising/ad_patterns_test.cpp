@@ -42,19 +42,14 @@ TEST(PubSchemaEcran, JinglesLogoEtCasLimites)
         bool intro, fin, logo;
         const char *attendu;
     } cas[] = {
-        {0, 0, true, true, true, "L"},   // an empty break is the logo alone
-        {0, 0, true, true, false, ""},
-        {-1, 2, false, false, true, "L"},
-        {3, 0, true, true, true, "IPPPF"},
+        {0, 0, true, true, true, "L"}, // an empty break is the logo alone
+        {0, 0, true, true, false, ""},     {-1, 2, false, false, true, "L"},     {3, 0, true, true, true, "IPPPF"},
         {2, 3, false, false, false, "AA"}, // more self-promotions wanted than places
-        {2, 3, true, false, false, "IAA"},
-        {5, 2, false, false, false, "PAPAP"},
-        {3, 3, false, false, false, "AAA"},
+        {2, 3, true, false, false, "IAA"}, {5, 2, false, false, false, "PAPAP"}, {3, 3, false, false, false, "AAA"},
         {1, 1, false, true, false, "AF"},
     };
     for (const auto &c : cas)
-        EXPECT_EQ(SchemaEcran(c.n, c.k, c.intro, c.fin, c.logo), QString::fromLatin1(c.attendu))
-            << c.n << "," << c.k;
+        EXPECT_EQ(SchemaEcran(c.n, c.k, c.intro, c.fin, c.logo), QString::fromLatin1(c.attendu)) << c.n << "," << c.k;
 }
 
 // Where a float rounding of n*i/(k+1) would go wrong first, the pattern

@@ -165,8 +165,8 @@ TEST_F(PubPlanificateur, PetitPlanVerifieALaMain)
     const qint64 pain = campagne(QStringLiteral("Pain"), boulangerie, 2, heures({8, 9}), 0);
     const qint64 croissant = campagne(QStringLiteral("Croissant"), boulangerie, 1, heures({8}), -10);
     const qint64 station = campagne(QStringLiteral("Station"), kIdAutopromotion, 0, heures({8}), 0);
-    ligneExistante(kLundi + 12 * 3600, pain);   // replaced
-    ligneExistante(kMardi + 12 * 3600, pain);   // another day, kept
+    ligneExistante(kLundi + 12 * 3600, pain); // replaced
+    ligneExistante(kMardi + 12 * 3600, pain); // another day, kept
 
     const TBilanCalculPublicites bilan = planifier();
     ASSERT_TRUE(bilan.Reussi) << bilan.Erreur.toStdString();
@@ -183,8 +183,8 @@ TEST_F(PubPlanificateur, PetitPlanVerifieALaMain)
         const char *annonceur;
     } attendu[] = {
         {h8, 1, croissant, "Croissant", "Boulangerie"}, // degree -10 first
-        {h8, 2, pain, "Pain", "Boulangerie"},            // no self-promotion beside 2 spots (ratio 3)
-        {h8 + 1800, 1, station, "Station", ""},          // an otherwise empty break gets one
+        {h8, 2, pain, "Pain", "Boulangerie"},           // no self-promotion beside 2 spots (ratio 3)
+        {h8 + 1800, 1, station, "Station", ""},         // an otherwise empty break gets one
         {h8 + 3600, 1, pain, "Pain", "Boulangerie"},
     };
     for (int i = 0; i < 4; ++i) {
@@ -326,9 +326,9 @@ TEST_F(PubPlanificateur, SpotsDejaDiffusesGardesEtDecomptes)
     m_maintenant = kLundi + 10 * 3600 + 30;
     const qint64 a = annonceur(QStringLiteral("A"));
     const qint64 c = campagne(QStringLiteral("c"), a, 2, heures({9, 10, 11, 12}));
-    ligneExistante(kLundi + 9 * 3600, c, 5);          // aired, 5 listeners
-    ligneExistante(kLundi + 10 * 3600, c);            // planned, before the next minute
-    ligneExistante(kLundi + 11 * 3600, c);            // planned, replaced
+    ligneExistante(kLundi + 9 * 3600, c, 5); // aired, 5 listeners
+    ligneExistante(kLundi + 10 * 3600, c);   // planned, before the next minute
+    ligneExistante(kLundi + 11 * 3600, c);   // planned, replaced
     ASSERT_TRUE(planifier().Reussi);
 
     const QList<TLigne> l = spots(c);
@@ -356,8 +356,9 @@ TEST_F(PubPlanificateur, EmissionSansPubBloqueSesMinutes)
     QList<qint64> dates;
     for (const TLigne &l : spots(sp))
         dates << l.date;
-    EXPECT_EQ(dates, (QList<qint64>{kLundi, kLundi + 9 * 3600, kLundi + 12 * 3600, kMardi, kMardi + 9 * 3600,
-                                   kMardi + 10 * 3600, kMardi + 11 * 3600, kMardi + 12 * 3600}));
+    EXPECT_EQ(dates,
+              (QList<qint64>{kLundi, kLundi + 9 * 3600, kLundi + 12 * 3600, kMardi, kMardi + 9 * 3600,
+                             kMardi + 10 * 3600, kMardi + 11 * 3600, kMardi + 12 * 3600}));
 }
 
 // The ad minutes as the settings give them, sorted as text and perhaps
@@ -381,9 +382,8 @@ TEST(PubMinutes, LuesDansLOrdreEtUneFois)
 
     TCarteSemaine carte;
     carte.fill(true);
-    EXPECT_EQ(EcransDuJour(kLundi + 23 * 3600, MinutesPublicites({QStringLiteral("30"), QStringLiteral("5"),
-                                                                   QStringLiteral("05")}),
-                           carte),
+    EXPECT_EQ(EcransDuJour(kLundi + 23 * 3600,
+                           MinutesPublicites({QStringLiteral("30"), QStringLiteral("5"), QStringLiteral("05")}), carte),
               (QList<qint64>{kLundi + 23 * 3600 + 5 * 60, kLundi + 23 * 3600 + 30 * 60}));
 }
 

@@ -52,9 +52,9 @@ TEST(PubHoraires, TexteEtRetour)
         {"-3*5|", {}},
         {"5*4|7*9|", {}},
         {"7*7|", {{7, 7}}},
-        {"10*20", {}},           // no closing bar
+        {"10*20", {}}, // no closing bar
         {"10*20|30*40", {{10, 20}}},
-        {"10|20*30|", {}},       // bar before the star
+        {"10|20*30|", {}}, // bar before the star
         {"*5|", {}},
         {"", {}},
         {"1782907200*1782993599|", {{1782907200, 1782993599}}},
@@ -88,14 +88,19 @@ TEST(PubHoraires, Fusion)
         QList<THoraire> demandes;
         THoraires attendu;
     } cas[] = {
-        {"touching at one second merge", {jour(kLundi), {kLundi + kJour - 1, kLundi + 2 * kJour - 1}}, {jour(kLundi, 2)}},
+        {"touching at one second merge",
+         {jour(kLundi), {kLundi + kJour - 1, kLundi + 2 * kJour - 1}},
+         {jour(kLundi, 2)}},
         {"next days stay apart", {jour(kLundi), jour(kLundi + kJour)}, {jour(kLundi), jour(kLundi + kJour)}},
         {"kept sorted", {jour(kLundi + 2 * kJour), jour(kLundi)}, {jour(kLundi), jour(kLundi + 2 * kJour)}},
         {"widened to whole days", {{kLundi + 36000, kLundi + 39600}}, {jour(kLundi)}},
-        {"one absorbs two", {jour(kLundi), jour(kLundi + 2 * kJour), {kLundi + 43200, kLundi + 2 * kJour}},
+        {"one absorbs two",
+         {jour(kLundi), jour(kLundi + 2 * kJour), {kLundi + 43200, kLundi + 2 * kJour}},
          {jour(kLundi, 3)}},
         {"from the next minute to the horizon", {{-1, -1}}, {{minuteSuivante, horizon}}},
-        {"today starts at the next minute", {jour(local(2027, 1, 3))}, {{minuteSuivante, local(2027, 1, 3, 23, 59, 59)}}},
+        {"today starts at the next minute",
+         {jour(local(2027, 1, 3))},
+         {{minuteSuivante, local(2027, 1, 3, 23, 59, 59)}}},
         {"cut at the horizon", {{local(2027, 1, 9), local(2027, 1, 20)}}, {{local(2027, 1, 9), horizon}}},
         {"wholly past", {jour(local(2027, 1, 2))}, {}},
         {"wholly past the horizon", {jour(local(2027, 1, 11))}, {}},
@@ -265,17 +270,14 @@ TEST(PubChangementHorloge, Detecteur)
 {
     const struct
     {
-        qint64 deltaLocale; // s
+        qint64 deltaLocale;   // s
         qint64 deltaMonotone; // ms
         bool change;
     } cas[] = {
-        {1, 1000, false},
-        {1, 1900, false},   // a late tick
-        {3, 1000, false},   // a tick held up by the event loop still fits
-        {0, 0, false},
-        {3600, 1000, true}, // daylight saving, or the clock set forward
-        {-3599, 1000, true},
-        {300, 1000, true},  // resumed from suspend
+        {1, 1000, false},    {1, 1900, false},   // a late tick
+        {3, 1000, false},                        // a tick held up by the event loop still fits
+        {0, 0, false},       {3600, 1000, true}, // daylight saving, or the clock set forward
+        {-3599, 1000, true}, {300, 1000, true},  // resumed from suspend
         {5, 1000, true},
     };
     for (const auto &c : cas) {

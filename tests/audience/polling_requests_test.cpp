@@ -40,7 +40,6 @@ TResultatServeur resultat(int etat, int capacite = 0, int auditeurs = 0, int bit
     return {etat, capacite, auditeurs, bitrate, moyenne};
 }
 
-
 QString adresse(const PairHttpFactice &pair)
 {
     return QStringLiteral("127.0.0.1:%1").arg(pair.port());
@@ -99,21 +98,38 @@ TEST(RequetesAudience, RequeteDeChaqueType)
         const char *montage;
         QList<QByteArray> cibles; // every request, in order
     } const cas[] = {
-        {"shoutcast", kTypeAudienceShoutcast, "admin", " p&ss #1+ ", "/ignored",
+        {"shoutcast",
+         kTypeAudienceShoutcast,
+         "admin",
+         " p&ss #1+ ",
+         "/ignored",
          {"/admin.cgi?mode=viewxml&pass=p%26ss%20%231%2B"}},
         {"shoutcast 2", kTypeAudienceShoutcast2, "admin", "s=3", " 2 ", {"/admin.cgi?mode=viewxml&sid=2&pass=s%3D3"}},
-        {"shoutcast 2, id not a number", kTypeAudienceShoutcast2, "admin", "x", "abc",
+        {"shoutcast 2, id not a number",
+         kTypeAudienceShoutcast2,
+         "admin",
+         "x",
+         "abc",
          {"/admin.cgi?mode=viewxml&sid=0&pass=x"}},
-        {"icecast", kTypeAudienceIcecast, "admin", "hack&me", "live one",
+        {"icecast",
+         kTypeAudienceIcecast,
+         "admin",
+         "hack&me",
+         "live one",
          {"/admin/stats", "/admin/listclients?mount=%2Flive%20one"}},
-        {"icecast, empty mount", kTypeAudienceIcecast, "admin", "x", "", {"/admin/stats", "/admin/listclients?mount=%2F"}},
+        {"icecast, empty mount",
+         kTypeAudienceIcecast,
+         "admin",
+         "x",
+         "",
+         {"/admin/stats", "/admin/listclients?mount=%2F"}},
         {"steamcast", kTypeAudienceSteamcast, "", "", "/stream", {"/status.xml"}},
         {"audience service", kTypeAudienceService, " r&d ", "", "", {"/currentaudience.cfm?radiouid=r%26d"}},
     };
     // A status page that every type accepts far enough for its requests.
     const QByteArray page = kShoutcastEnDirect.chopped(18)
-                          + "<source mount=\"/live one\"></source><source mount=\"/\"></source>"
-                            "<sources><source mount=\"/stream\"></source></sources></SHOUTCASTSERVER>";
+        + "<source mount=\"/live one\"></source><source mount=\"/\"></source>"
+          "<sources><source mount=\"/stream\"></source></sources></SHOUTCASTSERVER>";
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         PairHttpFactice pair;
@@ -125,8 +141,8 @@ TEST(RequetesAudience, RequeteDeChaqueType)
         EXPECT_EQ(r.Etat, kEtatAudienceOK);
         const QList<RequeteRecue> requetes = pair.requetes();
         ASSERT_EQ(requetes.size(), c.cibles.size());
-        const QByteArray identite = QString(QString::fromUtf8(c.login).trimmed() + u':'
-                                            + QString::fromUtf8(c.passe).trimmed()).toUtf8();
+        const QByteArray identite =
+            QString(QString::fromUtf8(c.login).trimmed() + u':' + QString::fromUtf8(c.passe).trimmed()).toUtf8();
         for (int i = 0; i < requetes.size(); ++i) {
             EXPECT_EQ(requetes.at(i).methode, "GET");
             EXPECT_EQ(requetes.at(i).cible, c.cibles.at(i));
@@ -147,13 +163,14 @@ TEST(RequetesAudience, LectureDesReponses)
                                     "<listener><IP>10.0.0.3</IP><Connected>13</Connected></listener>"
                                     "</source><source mount=\"/other\"><listener><Connected>900</Connected></listener>"
                                     "</source></icestats>";
-    const QByteArray statsIcecast = "<?xml version=\"1.0\"?>\n"
-                                    "<!DOCTYPE icestats [ <!ENTITY a \"<b>\"> <!ELEMENT icestats ANY> ]>\n"
-                                    "<icestats><client_connections>9</client_connections>"
-                                    "<source mount=\"/other\"><bitrate>32</bitrate></source>"
-                                    "<SOURCE MOUNT=\"/LIVE\"><bitrate>64</bitrate><max_listeners>unlimited</max_listeners>"
-                                    "</SOURCE><source mount=\"/\"><bitrate>96</bitrate><max_listeners>20</max_listeners>"
-                                    "</source></icestats>";
+    const QByteArray statsIcecast =
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE icestats [ <!ENTITY a \"<b>\"> <!ELEMENT icestats ANY> ]>\n"
+        "<icestats><client_connections>9</client_connections>"
+        "<source mount=\"/other\"><bitrate>32</bitrate></source>"
+        "<SOURCE MOUNT=\"/LIVE\"><bitrate>64</bitrate><max_listeners>unlimited</max_listeners>"
+        "</SOURCE><source mount=\"/\"><bitrate>96</bitrate><max_listeners>20</max_listeners>"
+        "</source></icestats>";
     const QByteArray steamcast = "<?xml version=\"1.0\"?><status><source mount=\"/stray\"><nodes>1</nodes></source>"
                                  "<sources><source mount=\"/stream\"><bitrate>64</bitrate><max_nodes>50</max_nodes>"
                                  "<nodes>7</nodes><average_connect_time>30</average_connect_time></source></sources>"
@@ -168,14 +185,25 @@ TEST(RequetesAudience, LectureDesReponses)
         TResultatServeur attendu;
     } const cas[] = {
         {"shoutcast up", kTypeAudienceShoutcast, "", kShoutcastEnDirect, {}, resultat(3, 100, 5, 128, 60)},
-        {"shoutcast without source", kTypeAudienceShoutcast, "",
-         QByteArray(kShoutcastEnDirect).replace("<STREAMSTATUS>1", "<STREAMSTATUS>0"), {}, resultat(1)},
-        {"shoutcast status in another case", kTypeAudienceShoutcast, "",
-         QByteArray(kShoutcastEnDirect).replace("STREAMSTATUS", "streamstatus"), {}, resultat(1)},
-        {"shoutcast 2, no listener: no average, bad figures read 0", kTypeAudienceShoutcast2, "1",
+        {"shoutcast without source",
+         kTypeAudienceShoutcast,
+         "",
+         QByteArray(kShoutcastEnDirect).replace("<STREAMSTATUS>1", "<STREAMSTATUS>0"),
+         {},
+         resultat(1)},
+        {"shoutcast status in another case",
+         kTypeAudienceShoutcast,
+         "",
+         QByteArray(kShoutcastEnDirect).replace("STREAMSTATUS", "streamstatus"),
+         {},
+         resultat(1)},
+        {"shoutcast 2, no listener: no average, bad figures read 0",
+         kTypeAudienceShoutcast2,
+         "1",
          "<SHOUTCASTSERVER><STREAMSTATUS>1</STREAMSTATUS><CURRENTLISTENERS>0</CURRENTLISTENERS>"
          "<AVERAGETIME>77</AVERAGETIME><BITRATE>-5</BITRATE><MAXLISTENERS>many</MAXLISTENERS></SHOUTCASTSERVER>",
-         {}, resultat(3, 0, 0, 0, 0)},
+         {},
+         resultat(3, 0, 0, 0, 0)},
         {"icecast, mount without its slash, other case", kTypeAudienceIcecast, "live", statsIcecast, listeClients,
          resultat(3, 0, 3, 64, 11)},
         {"icecast, empty mount is /", kTypeAudienceIcecast, " ", statsIcecast,
@@ -192,9 +220,18 @@ TEST(RequetesAudience, LectureDesReponses)
         {"not xml", kTypeAudienceShoutcast, "", "Server busy, try later", {}, resultat(1)},
         {"html error page", kTypeAudienceIcecast, "/live", "<html><body>Oops</body></html>", {}, resultat(0)},
         {"cut before any tag", kTypeAudienceShoutcast, "", "<SHOUTCASTSERV", {}, resultat(1)},
-        {"cut before the status", kTypeAudienceShoutcast, "", "<SHOUTCASTSERVER><CURRENTLISTENERS>5</CURR", {},
+        {"cut before the status",
+         kTypeAudienceShoutcast,
+         "",
+         "<SHOUTCASTSERVER><CURRENTLISTENERS>5</CURR",
+         {},
          resultat(1)},
-        {"only declarations", kTypeAudienceSteamcast, "/stream", "<?xml version=\"1.0\"?><!DOCTYPE x>", {}, resultat(1)},
+        {"only declarations",
+         kTypeAudienceSteamcast,
+         "/stream",
+         "<?xml version=\"1.0\"?><!DOCTYPE x>",
+         {},
+         resultat(1)},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -252,8 +289,9 @@ TEST(RequetesAudience, SansReponse)
               resultat(2));
     EXPECT_EQ(silencieux.nombreRequetes(), 1);
     EXPECT_EQ(TThreadServeurs::SonderServeur(serveur(kTypeAudienceShoutcast, adr), {}, 2000), resultat(2));
-    EXPECT_EQ(TThreadServeurs::SonderServeur(serveur(kTypeAudienceSteamcast, adr, {}, {}, QStringLiteral("/a")), {}, 2000),
-              resultat(2));
+    EXPECT_EQ(
+        TThreadServeurs::SonderServeur(serveur(kTypeAudienceSteamcast, adr, {}, {}, QStringLiteral("/a")), {}, 2000),
+        resultat(2));
     EXPECT_EQ(TThreadServeurs::SonderServeur(
                   serveur(kTypeAudienceIcecast, QStringLiteral("127.0.0.1:%1").arg(portFerme)), {}, 2000),
               resultat(2));
@@ -261,8 +299,8 @@ TEST(RequetesAudience, SansReponse)
     const int avant = pair.nombreRequetes();
     EXPECT_EQ(TThreadServeurs::SonderServeur(serveur(kTypeAudienceService, {}, QStringLiteral("uid")), {}, 2000),
               resultat(2));
-    EXPECT_EQ(TThreadServeurs::SonderServeur(serveur(kTypeAudienceService, {}, QStringLiteral("uid")), QStringLiteral("  "),
-                                             2000),
+    EXPECT_EQ(TThreadServeurs::SonderServeur(serveur(kTypeAudienceService, {}, QStringLiteral("uid")),
+                                             QStringLiteral("  "), 2000),
               resultat(2));
     EXPECT_EQ(pair.nombreRequetes(), avant);
 }
@@ -272,16 +310,18 @@ TEST(RequetesAudience, SansReponse)
 TEST(RequetesAudience, ModeScript)
 {
     PairHttpFactice pair;
-    const QByteArray reponse("3|100|5|128|60\0" "2\0\0", 19);
+    const QByteArray reponse("3|100|5|128|60\0"
+                             "2\0\0",
+                             19);
     pair.Definir("/phpanalyse.php", ReponseScriptee::Statut(200, reponse));
     const QList<TServeur> serveurs = {
-        serveur(kTypeAudienceShoutcast, QStringLiteral(" sc.example:8000 "), QStringLiteral("dj"), QStringLiteral("p&1"),
-                QStringLiteral("/x")),
+        serveur(kTypeAudienceShoutcast, QStringLiteral(" sc.example:8000 "), QStringLiteral("dj"),
+                QStringLiteral("p&1"), QStringLiteral("/x")),
         serveur(kTypeAudienceIcecast, QStringLiteral("http://ice.example/"), QStringLiteral("admin"),
                 QStringLiteral("é ü"), QStringLiteral("live")),
         serveur(kTypeAudienceService, {}, QStringLiteral("UID-1")),
-        serveur(kTypeAudienceShoutcast2, QStringLiteral("sc2.example:9000"), QStringLiteral("admin"), QStringLiteral("q"),
-                QStringLiteral("3")),
+        serveur(kTypeAudienceShoutcast2, QStringLiteral("sc2.example:9000"), QStringLiteral("admin"),
+                QStringLiteral("q"), QStringLiteral("3")),
     };
     const QString texte = TThreadServeurs::SonderParScript(serveurs, pair.url(QStringLiteral("/phpanalyse.php")),
                                                            QStringLiteral("s3cret"), 2000);
@@ -294,10 +334,30 @@ TEST(RequetesAudience, ModeScript)
     EXPECT_EQ(requete.enTete("user-agent"), QByteArray(kUserAgent));
     EXPECT_FALSE(requete.aEnTete("authorization"));
     const QList<QPair<QString, QString>> attendus = {
-        {"adresse0", "sc.example"}, {"port0", "8000"}, {"type0", "1"}, {"passe0", "p&1"}, {"montage0", ""}, {"login0", "admin"},
-        {"adresse1", "ice.example"}, {"port1", "80"}, {"type1", "2"}, {"passe1", "é ü"}, {"montage1", "live"}, {"login1", "admin"},
-        {"adresse2", ""}, {"port2", "80"}, {"type2", "4"}, {"passe2", ""}, {"montage2", ""}, {"login2", "UID-1"},
-        {"adresse3", "sc2.example"}, {"port3", "9000"}, {"type3", "5"}, {"passe3", "q"}, {"montage3", "3"}, {"login3", "admin"},
+        {"adresse0", "sc.example"},
+        {"port0", "8000"},
+        {"type0", "1"},
+        {"passe0", "p&1"},
+        {"montage0", ""},
+        {"login0", "admin"},
+        {"adresse1", "ice.example"},
+        {"port1", "80"},
+        {"type1", "2"},
+        {"passe1", "é ü"},
+        {"montage1", "live"},
+        {"login1", "admin"},
+        {"adresse2", ""},
+        {"port2", "80"},
+        {"type2", "4"},
+        {"passe2", ""},
+        {"montage2", ""},
+        {"login2", "UID-1"},
+        {"adresse3", "sc2.example"},
+        {"port3", "9000"},
+        {"type3", "5"},
+        {"passe3", "q"},
+        {"montage3", "3"},
+        {"login3", "admin"},
         {"motdepasse", "s3cret"},
     };
     EXPECT_EQ(champsFormulaire(requete), attendus);

@@ -94,7 +94,8 @@ protected:
 
     bool finDuSondage()
     {
-        return attendre([this] { return !m_sondage->SondageEnCours() && !m_forcerMAJ.isEmpty() && m_forcerMAJ.last(); });
+        return attendre(
+            [this] { return !m_sondage->SondageEnCours() && !m_forcerMAJ.isEmpty() && m_forcerMAJ.last(); });
     }
 
     QStringList chemins() const
@@ -149,7 +150,11 @@ TEST_F(SondageComplet, ModeDirect)
 
 TEST_F(SondageComplet, ModeScriptAvecResultatBrut)
 {
-    m_pair.Definir("/phpanalyse.php", ReponseScriptee::Statut(200, QByteArray("3|10|4|128|50\0" "0\0\0", 17)));
+    m_pair.Definir("/phpanalyse.php",
+                   ReponseScriptee::Statut(200,
+                                           QByteArray("3|10|4|128|50\0"
+                                                      "0\0\0",
+                                                      17)));
     m_reglages.ScriptPHP = true;
     m_reglages.URLEnvoi = m_pair.url(QStringLiteral("/phpanalyse.php"));
     m_reglages.MotDePasse = QStringLiteral("k3y");

@@ -34,7 +34,6 @@ TResultatServeur resultat(int etat, int capacite = 0, int auditeurs = 0, int bit
     return {etat, capacite, auditeurs, bitrate, moyenne};
 }
 
-
 TServeur serveur(qint64 id, bool actif = true, int etat = kEtatAudienceNonTeste, int auditeurs = 0)
 {
     TServeur s;
@@ -104,11 +103,13 @@ TEST(ResultatAudience, TexteProduitEtAffiche)
 {
     const QString produit = TexteResultat({resultat(3, -1, 42, 128, -1), resultat(2), resultat(0)});
     EXPECT_EQ(produit, texte("3|-1|42|128|-1~2~0~~"));
-    EXPECT_EQ(AnalyserResultat(produit, 3), (QList<TResultatServeur>{resultat(3, -1, 42, 128, -1), resultat(2), resultat(0)}));
+    EXPECT_EQ(AnalyserResultat(produit, 3),
+              (QList<TResultatServeur>{resultat(3, -1, 42, 128, -1), resultat(2), resultat(0)}));
     EXPECT_EQ(TexteResultat({}), texte("~"));
 
     EXPECT_EQ(TexteResultatBrut(produit), QStringLiteral("3|-1|42|128|-1\r\n2\r\n0"));
-    EXPECT_EQ(TexteResultatBrut(QStringLiteral(" Warning: curl\r\nmissing \n")), QStringLiteral("Warning: curl\r\nmissing"));
+    EXPECT_EQ(TexteResultatBrut(QStringLiteral(" Warning: curl\r\nmissing \n")),
+              QStringLiteral("Warning: curl\r\nmissing"));
 }
 
 TEST(ResultatAudience, Disponibilite)
@@ -219,9 +220,11 @@ protected:
     static QStringList statistiques()
     {
         QStringList lignes;
-        Requete r(QStringLiteral("SELECT date, serveur_id, etat, auditeurs FROM statistiques ORDER BY date, serveur_id"));
+        Requete r(
+            QStringLiteral("SELECT date, serveur_id, etat, auditeurs FROM statistiques ORDER BY date, serveur_id"));
         while (r.suivante())
-            lignes.append(QStringLiteral("%1 %2 %3 %4").arg(r.entier(0)).arg(r.entier(1)).arg(r.entier(2)).arg(r.entier(3)));
+            lignes.append(
+                QStringLiteral("%1 %2 %3 %4").arg(r.entier(0)).arg(r.entier(1)).arg(r.entier(2)).arg(r.entier(3)));
         return lignes;
     }
 
@@ -232,7 +235,12 @@ protected:
         r.lier(1, id);
         if (!r.suivante())
             return {};
-        return QStringLiteral("%1 %2 %3 %4 %5").arg(r.entier(0)).arg(r.entier(1)).arg(r.entier(2)).arg(r.entier(3)).arg(r.entier(4));
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(r.entier(0))
+            .arg(r.entier(1))
+            .arg(r.entier(2))
+            .arg(r.entier(3))
+            .arg(r.entier(4));
     }
 
     QTemporaryDir m_dossier;
@@ -270,7 +278,8 @@ TEST_F(StockageAudience, ResultatAccepte)
     EXPECT_EQ(LireConfiguration(QStringLiteral("record_date")), t);
 
     ASSERT_EQ(m_alertes.size(), 1);
-    EXPECT_EQ(m_alertes.at(0), (QList<QPair<QString, QString>>{{"pseudo1", "Radio 7"}, {"adresse1", "host7.example:8000"}}));
+    EXPECT_EQ(m_alertes.at(0),
+              (QList<QPair<QString, QString>>{{"pseudo1", "Radio 7"}, {"adresse1", "host7.example:8000"}}));
     EXPECT_EQ(m_actualisations, 1);
     EXPECT_EQ(m_graphiques, 1);
     EXPECT_TRUE(m_sondage->HorlogeEnvoiServeurs.isActive());
@@ -299,8 +308,10 @@ TEST_F(StockageAudience, PollsSuccessifs)
 
     // The failing servers of each poll, ranked from 1 within that poll.
     ASSERT_EQ(m_alertes.size(), 2);
-    EXPECT_EQ(m_alertes.at(0), (QList<QPair<QString, QString>>{{"pseudo1", "Radio 7"}, {"adresse1", "host7.example:8000"}}));
-    EXPECT_EQ(m_alertes.at(1), (QList<QPair<QString, QString>>{{"pseudo1", "Radio 4"}, {"adresse1", "host4.example:8000"}}));
+    EXPECT_EQ(m_alertes.at(0),
+              (QList<QPair<QString, QString>>{{"pseudo1", "Radio 7"}, {"adresse1", "host7.example:8000"}}));
+    EXPECT_EQ(m_alertes.at(1),
+              (QList<QPair<QString, QString>>{{"pseudo1", "Radio 4"}, {"adresse1", "host4.example:8000"}}));
 }
 
 TEST_F(StockageAudience, TroisServeursEnEchecNumerotes)
@@ -308,12 +319,14 @@ TEST_F(StockageAudience, TroisServeursEnEchecNumerotes)
     TServeur anonyme = enMemoire(9);
     anonyme.Pseudo.clear();
     enMemoire(9).Pseudo.clear();
-    ASSERT_TRUE(m_sondage->EnregistrerResultats({enMemoire(4), enMemoire(7), anonyme}, texte("0~3|5|1|1|1~2~~"), false));
+    ASSERT_TRUE(
+        m_sondage->EnregistrerResultats({enMemoire(4), enMemoire(7), anonyme}, texte("0~3|5|1|1|1~2~~"), false));
     ASSERT_EQ(m_alertes.size(), 1);
-    EXPECT_EQ(m_alertes.at(0), (QList<QPair<QString, QString>>{{"pseudo1", "Radio 4"},
-                                                               {"adresse1", "host4.example:8000"},
-                                                               {"pseudo2", ""},
-                                                               {"adresse2", "host9.example:8000"}}));
+    EXPECT_EQ(m_alertes.at(0),
+              (QList<QPair<QString, QString>>{{"pseudo1", "Radio 4"},
+                                              {"adresse1", "host4.example:8000"},
+                                              {"pseudo2", ""},
+                                              {"adresse2", "host9.example:8000"}}));
 }
 
 // A result that does not end with two NULs, or whose item count is not the
@@ -333,11 +346,8 @@ TEST_F(StockageAudience, ResultatRefuse)
         const char *texte;
         bool accepte;
     } const cas[] = {
-        {"empty", "", false},
-        {"no final pair", "1~1~", false},
-        {"error page", "<html>500</html>", false},
-        {"too few items", "1~~", true},
-        {"too many items", "1~1~1~~", true},
+        {"empty", "", false},           {"no final pair", "1~1~", false},    {"error page", "<html>500</html>", false},
+        {"too few items", "1~~", true}, {"too many items", "1~1~1~~", true},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);

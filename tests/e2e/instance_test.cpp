@@ -59,7 +59,10 @@ public:
         return m_sortie;
     }
     // Waits until the instance answers on its channel.
-    bool pret() { return test::Attendre([this] { return TrouverInstance(m_executable) == pid(); }); }
+    bool pret()
+    {
+        return test::Attendre([this] { return TrouverInstance(m_executable) == pid(); });
+    }
     // Waits until the output holds the text (at least n times).
     bool attendreSortie(const QString &texte, int n = 1)
     {
@@ -81,10 +84,7 @@ protected:
     DomicileTemporaire domicile;
     QString binaire = CheminBinaire();
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::exists(binaire)) << binaire.toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(QFile::exists(binaire)) << binaire.toStdString(); }
     QString dossierDonneesRacine() const { return domicile.donnees() + "/Ondivelkaster"; }
 };
 

@@ -174,11 +174,12 @@ TEST_F(TitreALAntenne, TheHistoryRecordsTheListenersOfTheAudienceServers)
     // Two audience servers polled from this computer: one counts 7
     // listeners, the other closes every connection unanswered.
     test::PairHttpFactice serveur;
-    serveur.Definir("/admin.cgi",
-                    test::ReponseScriptee::Statut(
-                        200, "<?xml version=\"1.0\" standalone=\"yes\" ?><SHOUTCASTSERVER><CURRENTLISTENERS>7"
-                             "</CURRENTLISTENERS><MAXLISTENERS>50</MAXLISTENERS><BITRATE>128</BITRATE>"
-                             "<STREAMSTATUS>1</STREAMSTATUS><AVERAGETIME>90</AVERAGETIME></SHOUTCASTSERVER>"));
+    serveur.Definir(
+        "/admin.cgi",
+        test::ReponseScriptee::Statut(200,
+                                      "<?xml version=\"1.0\" standalone=\"yes\" ?><SHOUTCASTSERVER><CURRENTLISTENERS>7"
+                                      "</CURRENTLISTENERS><MAXLISTENERS>50</MAXLISTENERS><BITRATE>128</BITRATE>"
+                                      "<STREAMSTATUS>1</STREAMSTATUS><AVERAGETIME>90</AVERAGETIME></SHOUTCASTSERVER>"));
     test::PairHttpFactice muet;
     for (int i = 0; i < 5; ++i)
         muet.Ajouter(test::ReponseScriptee::FermerSansReponse());

@@ -43,10 +43,13 @@ TEST(Reconstruction, CompactsTheDatabaseThenStartsAgainShown)
     EXPECT_EQ(reconstruction.exitCode(), 0);
 
     std::optional<qint64> relance;
-    ASSERT_TRUE(test::Attendre([&] {
-        relance = TrouverInstance(binaire);
-        return relance.has_value();
-    }, 20000)) << "no instance started again after the rebuild";
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            relance = TrouverInstance(binaire);
+            return relance.has_value();
+        },
+        20000))
+        << "no instance started again after the rebuild";
     EXPECT_NE(*relance, reconstruction.processId());
 
     EXPECT_LT(QFileInfo(chemin).size(), avant / 4);

@@ -20,7 +20,8 @@ TEST(ScriptServi, SavedFromTheViewerRunsOnTheWebServer)
     const QString url = test::VariableKit("TEST_PHP_URL");
     const QString racine = test::VariableKit("TEST_PHP_ROOT");
     if (url.isEmpty() || racine.isEmpty())
-        GTEST_SKIP() << "TEST_PHP_URL / TEST_PHP_ROOT unset: run through scripts/test (the php service of the test kit)";
+        GTEST_SKIP()
+            << "TEST_PHP_URL / TEST_PHP_ROOT unset: run through scripts/test (the php service of the test kit)";
 
     const QString nom = QStringLiteral("script_servi_%1.php").arg(QCoreApplication::applicationPid());
     const QString chemin = QDir(racine).filePath(nom);
@@ -46,10 +47,11 @@ TEST(ScriptServi, SavedFromTheViewerRunsOnTheWebServer)
 
     ASSERT_EQ(reponse->error(), QNetworkReply::NoError) << reponse->errorString().toStdString();
     const QByteArray corps = reponse->readAll();
-    EXPECT_EQ(corps, QByteArray("somme=42\n"
-                                "empreinte=")
-                         + CalculerMD5(motDePasse).toLower().toLatin1()
-                         + QByteArray("\n"
-                                      "fins=8\n"
-                                      "texte=\xc3\xa9t\xc3\xa9\n"));
+    EXPECT_EQ(corps,
+              QByteArray("somme=42\n"
+                         "empreinte=")
+                  + CalculerMD5(motDePasse).toLower().toLatin1()
+                  + QByteArray("\n"
+                               "fins=8\n"
+                               "texte=\xc3\xa9t\xc3\xa9\n"));
 }

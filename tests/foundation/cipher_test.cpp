@@ -64,7 +64,7 @@ TEST(Chiffrement, WrongPhraseOrBadInputGivesNoSecret)
 
     const QString invalides[] = {
         QStringLiteral("pas du base64 !"),
-        QStringLiteral("Fg"),       // missing padding
+        QStringLiteral("Fg"), // missing padding
         QStringLiteral("F"),
         QStringLiteral("Fg==Fg=="), // data after the end
         QStringLiteral("Fé=="),

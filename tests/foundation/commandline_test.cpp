@@ -29,7 +29,7 @@ TEST(LigneCommande, Tokens)
         {QStringLiteral("  prog\t a  \r\n b  "), {"prog", "a", "b"}},
         {QStringLiteral("\"/opt/mon prog/x\" \"a b\" c"), {"/opt/mon prog/x", "a b", "c"}},
         {QStringLiteral("prog pre\"fix e\"d"), {"prog", "prefix ed"}},
-        {QStringLiteral("prog \"\" a"), {"prog", "a"}},           // an empty pair is skipped
+        {QStringLiteral("prog \"\" a"), {"prog", "a"}}, // an empty pair is skipped
         {QStringLiteral("prog \"non fermé"), {"prog", "non fermé"}},
         {QStringLiteral("prog ; rm -rf ~ $HOME `x`"), {"prog", ";", "rm", "-rf", "~", "$HOME", "`x`"}},
         {QStringLiteral("prog a") + QChar(0) + QStringLiteral(" b"), {"prog", "a"}},
@@ -62,8 +62,16 @@ TEST(LigneCommande, ReadingStepByStep)
 TEST(LigneCommande, MarqueursDeParametre)
 {
     const std::pair<const char *, bool> cas[] = {
-        {"%1", true}, {"%12", true}, {"%01", true}, {"%0", false}, {"%", false},
-        {"%L", false}, {"%1a", false}, {"1", false}, {"", false}, {"%-1", false},
+        {"%1", true},
+        {"%12", true},
+        {"%01", true},
+        {"%0", false},
+        {"%", false},
+        {"%L", false},
+        {"%1a", false},
+        {"1", false},
+        {"", false},
+        {"%-1", false},
         {"%99999999999999999999", true},
     };
     for (const auto &[texte, attendu] : cas)

@@ -39,7 +39,10 @@ QStringList schemaAttendu()
 class Temoin
 {
 public:
-    explicit Temoin(const QString &chemin) { sqlite3_open_v2(chemin.toUtf8().constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit Temoin(const QString &chemin)
+    {
+        sqlite3_open_v2(chemin.toUtf8().constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
+    }
     ~Temoin() { sqlite3_close_v2(m_h); }
     void executer(const QString &sql)
     {
@@ -112,8 +115,9 @@ TEST_F(Base, NewFileHoldsTheSchemaExactly)
         EXPECT_EQ(LireConfiguration("version"), QString("5"));
         FermerBaseDonnees();
         Temoin t(chemin);
-        EXPECT_EQ(t.colonne("SELECT sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"),
-                  schemaAttendu());
+        EXPECT_EQ(
+            t.colonne("SELECT sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"),
+            schemaAttendu());
     }
     // What the command-line shell prints for the file.
     const QString shell = QStandardPaths::findExecutable("sqlite3");
@@ -132,7 +136,10 @@ TEST_F(Base, NewFileHoldsTheSchemaExactly)
 
 TEST_F(Base, TemplateTextAndIndexBounds)
 {
-    EXPECT_EQ(TexteCreationTable(14, "x"), QString("CREATE TABLE `x` (`date` INT( 11 ) NOT NULL DEFAULT -2, `horaires` TEXT NOT NULL, `jours` INT( 5 ) DEFAULT 127)"));
+    EXPECT_EQ(
+        TexteCreationTable(14, "x"),
+        QString(
+            "CREATE TABLE `x` (`date` INT( 11 ) NOT NULL DEFAULT -2, `horaires` TEXT NOT NULL, `jours` INT( 5 ) DEFAULT 127)"));
     EXPECT_EQ(TexteCreationTable(1, "diffusion_historique~"),
               TexteCreationTable(1).replace("`diffusion_historique`", "`diffusion_historique~`"));
     EXPECT_TRUE(TexteCreationTable(-1).isEmpty());
@@ -146,7 +153,8 @@ TEST_F(Base, NewerStoredVersionAsksBeforeOpening)
         const char *version;
         bool question;
     };
-    const Cas cas[] = {{"6", true}, {"5.1", true}, {"5.0.1", true}, {"5", false}, {"5.0.0.9", false}, {"4.9", false}, {"", false}, {"abc", false}};
+    const Cas cas[] = {{"6", true},        {"5.1", true},  {"5.0.1", true}, {"5", false},
+                       {"5.0.0.9", false}, {"4.9", false}, {"", false},     {"abc", false}};
     for (const Cas &c : cas) {
         QFile::remove(chemin);
         fixture(QString("CREATE TABLE `configuration` (`Cle` VARCHAR( 255 ) NOT NULL UNIQUE, `Valeur` VARCHAR( 255 ));"
@@ -195,13 +203,17 @@ TEST_F(Base, FilesThatCannotBeUsedFailWithoutCrashing)
     // A file this user may not write, whose schema needs a change: root
     // writes anyway, so as root the check runs as the user nobody.
     QTemporaryDir partage(QDir::tempPath() + "/ondi-lecture-XXXXXX");
-    QFile::setPermissions(partage.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                              | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(partage.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                              | QFile::ReadGroup | QFile::ExeGroup);
     const QString lectureSeule = partage.path() + "/ondivelkaster.db";
     DefinirCheminBDD(lectureSeule);
     ASSERT_TRUE(OuvrirBaseDonnees());
     FermerBaseDonnees();
-    { Temoin t(lectureSeule); t.executer("DROP TABLE serveurs"); }
+    {
+        Temoin t(lectureSeule);
+        t.executer("DROP TABLE serveurs");
+    }
     QFile::setPermissions(lectureSeule, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     if (geteuid() != 0) {
         EXPECT_FALSE(OuvrirBaseDonnees());
@@ -218,8 +230,9 @@ TEST_F(Base, FilesThatCannotBeUsedFailWithoutCrashing)
     env.insert("ONDI_BASE_LECTURE_SEULE", lectureSeule);
     enfant.setProcessEnvironment(env);
     enfant.setProcessChannelMode(QProcess::MergedChannels);
-    enfant.start(runuser, {"-u", "nobody", "--", moi, "--gtest_also_run_disabled_tests",
-                           "--gtest_filter=BaseLectureSeule.DISABLED_RefuseDeSOuvrir"});
+    enfant.start(runuser,
+                 {"-u", "nobody", "--", moi, "--gtest_also_run_disabled_tests",
+                  "--gtest_filter=BaseLectureSeule.DISABLED_RefuseDeSOuvrir"});
     ASSERT_TRUE(enfant.waitForFinished(30000));
     const QString sortie = QString::fromUtf8(enfant.readAll());
     EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString();
@@ -248,10 +261,11 @@ TEST_F(Base, TablesThatDifferOnlyInCaseAreKept)
 
 TEST_F(Base, TableWithoutMigrationIsCreatedAnewAndOthersAreLeft)
 {
-    fixture("CREATE TABLE `serveurs` (`id` INTEGER PRIMARY KEY, `pseudo` VARCHAR( 255 ) NOT NULL);"
-            "INSERT INTO serveurs VALUES (1, 'perdu');"
-            "CREATE TABLE `evenements` (`id` INTEGER PRIMARY KEY, `message` VARCHAR( 255 ) NOT NULL , `parametres` VARCHAR( 255 ) NOT NULL);"
-            "INSERT INTO evenements VALUES (3, 'garde', '');");
+    fixture(
+        "CREATE TABLE `serveurs` (`id` INTEGER PRIMARY KEY, `pseudo` VARCHAR( 255 ) NOT NULL);"
+        "INSERT INTO serveurs VALUES (1, 'perdu');"
+        "CREATE TABLE `evenements` (`id` INTEGER PRIMARY KEY, `message` VARCHAR( 255 ) NOT NULL , `parametres` VARCHAR( 255 ) NOT NULL);"
+        "INSERT INTO evenements VALUES (3, 'garde', '');");
     ASSERT_TRUE(OuvrirBaseDonnees());
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM serveurs").toInt(), 0);
     EXPECT_EQ(ValeurUnique("SELECT message FROM evenements WHERE id = 3").toString(), QString("garde"));
@@ -260,11 +274,12 @@ TEST_F(Base, TableWithoutMigrationIsCreatedAnewAndOthersAreLeft)
 
 TEST_F(Base, BroadcastsGainTheAdFreeFlag)
 {
-    fixture("CREATE TABLE `emissions` (`id` INTEGER PRIMARY KEY, `message` VARCHAR( 255 ) NOT NULL , `parametres` VARCHAR( 255 ) NOT NULL, "
-            "`enregistrement` TINYINT( 0 ) NOT NULL DEFAULT 0, `source` TINYINT( 0 ) NOT NULL DEFAULT 0, `repertoire` VARCHAR( 255 ) NOT NULL ,"
-            "`nom` VARCHAR( 255 ) NOT NULL, `podcast` TINYINT( 0 ) NOT NULL DEFAULT 0, `podcast_repertoire` VARCHAR( 255 ) NOT NULL ,"
-            "`podcast_nom` VARCHAR( 255 ) NOT NULL, `podcast_delai` INTEGER, `source_titrage` INTEGER DEFAULT -1);"
-            "INSERT INTO emissions VALUES (7, 'Matinale', '1*360$540|', 1, 0, '/rec', 'mat', 1, '/pod', 'p', 3, 2);");
+    fixture(
+        "CREATE TABLE `emissions` (`id` INTEGER PRIMARY KEY, `message` VARCHAR( 255 ) NOT NULL , `parametres` VARCHAR( 255 ) NOT NULL, "
+        "`enregistrement` TINYINT( 0 ) NOT NULL DEFAULT 0, `source` TINYINT( 0 ) NOT NULL DEFAULT 0, `repertoire` VARCHAR( 255 ) NOT NULL ,"
+        "`nom` VARCHAR( 255 ) NOT NULL, `podcast` TINYINT( 0 ) NOT NULL DEFAULT 0, `podcast_repertoire` VARCHAR( 255 ) NOT NULL ,"
+        "`podcast_nom` VARCHAR( 255 ) NOT NULL, `podcast_delai` INTEGER, `source_titrage` INTEGER DEFAULT -1);"
+        "INSERT INTO emissions VALUES (7, 'Matinale', '1*360$540|', 1, 0, '/rec', 'mat', 1, '/pod', 'p', 3, 2);");
     ASSERT_TRUE(OuvrirBaseDonnees());
     Requete r("SELECT id, message, parametres, podcast_delai, source_titrage, pub_desactivee FROM emissions");
     ASSERT_TRUE(r.suivante());
@@ -278,13 +293,15 @@ TEST_F(Base, BroadcastsGainTheAdFreeFlag)
 
 TEST_F(Base, DownloadCredentialsLeaveTheirAddresses)
 {
-    fixture("CREATE TABLE telechargements (id INTEGER PRIMARY KEY, source VARCHAR(255) NOT NULL, repertoire VARCHAR(255) NOT NULL, "
-            "nom VARCHAR(255) NOT NULL, heure INT(4) NOT NULL, jours INT(3) NOT NULL, debit_max INT(11) NOT NULL DEFAULT 0);"
-            "INSERT INTO telechargements VALUES (1, 'http://bob:s%40cret@example.org/a.mp3', '/in', 'a', 600, 127, 0);"
-            "INSERT INTO telechargements VALUES (2, 'ftp://example.org/b.mp3', '/in', 'b', 610, 3, 50);");
+    fixture(
+        "CREATE TABLE telechargements (id INTEGER PRIMARY KEY, source VARCHAR(255) NOT NULL, repertoire VARCHAR(255) NOT NULL, "
+        "nom VARCHAR(255) NOT NULL, heure INT(4) NOT NULL, jours INT(3) NOT NULL, debit_max INT(11) NOT NULL DEFAULT 0);"
+        "INSERT INTO telechargements VALUES (1, 'http://bob:s%40cret@example.org/a.mp3', '/in', 'a', 600, 127, 0);"
+        "INSERT INTO telechargements VALUES (2, 'ftp://example.org/b.mp3', '/in', 'b', 610, 3, 50);");
     ASSERT_TRUE(OuvrirBaseDonnees());
     const qint64 aujourdhui = NumeroJour(QDate::currentDate());
-    Requete r("SELECT source, login, passe, debut, fin, actif, supprimer, passif, date, debit_max FROM telechargements ORDER BY id");
+    Requete r(
+        "SELECT source, login, passe, debut, fin, actif, supprimer, passif, date, debit_max FROM telechargements ORDER BY id");
     ASSERT_TRUE(r.suivante());
     EXPECT_EQ(r.texte(0), QString("http://example.org/a.mp3"));
     EXPECT_EQ(r.texte(1), QString("bob"));
@@ -304,12 +321,13 @@ TEST_F(Base, DownloadCredentialsLeaveTheirAddresses)
 
 TEST_F(Base, DownloadsMissingOnlyThePassiveFlagKeepTheRest)
 {
-    fixture("CREATE TABLE `telechargements` (`id` INTEGER PRIMARY KEY, `source` VARCHAR( 255 ) NOT NULL , `login` VARCHAR( 255 ) NOT NULL , "
-            "`passe` VARCHAR( 255 ) NOT NULL , `repertoire` VARCHAR( 255 ) NOT NULL, `nom` VARCHAR( 255 ) NOT NULL, `heure` INT( 4 ) NOT NULL, "
-            "`jours` INT( 3 ) NOT NULL, `debit_max` INT( 11 ) NOT NULL DEFAULT 0, `date` TINYINT( 1 ) NOT NULL DEFAULT 0, "
-            "`debut` INT( 11 ) NOT NULL DEFAULT 0, `fin` INT( 11 ) NOT NULL DEFAULT 0, `actif` TINYINT( 1 ) NOT NULL DEFAULT 1, "
-            "`supprimer` TINYINT( 1 ) NOT NULL DEFAULT 1);"
-            "INSERT INTO telechargements VALUES (4, 's', 'l', 'p', 'r', 'n', 1, 2, 3, 1, 100, 200, 0, 0);");
+    fixture(
+        "CREATE TABLE `telechargements` (`id` INTEGER PRIMARY KEY, `source` VARCHAR( 255 ) NOT NULL , `login` VARCHAR( 255 ) NOT NULL , "
+        "`passe` VARCHAR( 255 ) NOT NULL , `repertoire` VARCHAR( 255 ) NOT NULL, `nom` VARCHAR( 255 ) NOT NULL, `heure` INT( 4 ) NOT NULL, "
+        "`jours` INT( 3 ) NOT NULL, `debit_max` INT( 11 ) NOT NULL DEFAULT 0, `date` TINYINT( 1 ) NOT NULL DEFAULT 0, "
+        "`debut` INT( 11 ) NOT NULL DEFAULT 0, `fin` INT( 11 ) NOT NULL DEFAULT 0, `actif` TINYINT( 1 ) NOT NULL DEFAULT 1, "
+        "`supprimer` TINYINT( 1 ) NOT NULL DEFAULT 1);"
+        "INSERT INTO telechargements VALUES (4, 's', 'l', 'p', 'r', 'n', 1, 2, 3, 1, 100, 200, 0, 0);");
     ASSERT_TRUE(OuvrirBaseDonnees());
     Requete r("SELECT id, login, date, debut, fin, actif, supprimer, passif FROM telechargements");
     ASSERT_TRUE(r.suivante());
@@ -332,26 +350,29 @@ TEST_F(Base, FormerPlaylistLayoutIsDroppedWithItsHistory)
     ASSERT_TRUE(OuvrirBaseDonnees());
     EXPECT_FALSE(ValeurUnique("SELECT 1 FROM sqlite_master WHERE name = 'diffusion_playlist'").isValid());
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM diffusion_historique").toInt(), 0);
-    EXPECT_EQ(ValeurUnique("SELECT sql FROM sqlite_master WHERE name = 'diffusion_historique'").toString(), TexteCreationTable(1));
+    EXPECT_EQ(ValeurUnique("SELECT sql FROM sqlite_master WHERE name = 'diffusion_historique'").toString(),
+              TexteCreationTable(1));
     // The tables rebuilt by the migration have their look-up indexes again.
     EXPECT_EQ(ValeurUnique("SELECT group_concat(tbl_name, ',') FROM (SELECT tbl_name FROM sqlite_master "
-                           "WHERE type = 'index' AND name LIKE 'index_%' ORDER BY tbl_name)").toString(),
+                           "WHERE type = 'index' AND name LIKE 'index_%' ORDER BY tbl_name)")
+                  .toString(),
               QString("diffusion_historique,diffusion_playlist_artistes,diffusion_playlist_titres,statistiques"));
 }
 
 TEST_F(Base, OlderPlaylistTablesAreRebuiltAndTheHistoryCompleted)
 {
-    fixture("CREATE TABLE diffusion_playlist_artistes (id INTEGER PRIMARY KEY, artiste VARCHAR(255) NOT NULL, premiere_diffusion INT);"
-            "INSERT INTO diffusion_playlist_artistes VALUES (1, 'Alpha', 0);"
-            "CREATE TABLE diffusion_playlist_titres (id INTEGER PRIMARY KEY, titre VARCHAR(255) NOT NULL, artiste_id INTEGER NOT NULL, `index` INT);"
-            "INSERT INTO diffusion_playlist_titres VALUES (10, 'Un', 1, 0);"
-            "INSERT INTO diffusion_playlist_titres VALUES (11, 'Deux', 1, 0);"
-            "CREATE TABLE diffusion_historique (id INTEGER PRIMARY KEY, date INT(11) NOT NULL, titre_id INTEGER NOT NULL, auditeurs INT(5) NOT NULL DEFAULT 0);"
-            // Title 10 lasts 180 then 181 s: the mean 180.5 goes to the even 180.
-            "INSERT INTO diffusion_historique VALUES (5, 1000, 10, 3);"
-            "INSERT INTO diffusion_historique VALUES (6, 1180, 0, 3);"
-            "INSERT INTO diffusion_historique VALUES (7, 1300, 10, 4);"
-            "INSERT INTO diffusion_historique VALUES (8, 1481, 11, 4);");
+    fixture(
+        "CREATE TABLE diffusion_playlist_artistes (id INTEGER PRIMARY KEY, artiste VARCHAR(255) NOT NULL, premiere_diffusion INT);"
+        "INSERT INTO diffusion_playlist_artistes VALUES (1, 'Alpha', 0);"
+        "CREATE TABLE diffusion_playlist_titres (id INTEGER PRIMARY KEY, titre VARCHAR(255) NOT NULL, artiste_id INTEGER NOT NULL, `index` INT);"
+        "INSERT INTO diffusion_playlist_titres VALUES (10, 'Un', 1, 0);"
+        "INSERT INTO diffusion_playlist_titres VALUES (11, 'Deux', 1, 0);"
+        "CREATE TABLE diffusion_historique (id INTEGER PRIMARY KEY, date INT(11) NOT NULL, titre_id INTEGER NOT NULL, auditeurs INT(5) NOT NULL DEFAULT 0);"
+        // Title 10 lasts 180 then 181 s: the mean 180.5 goes to the even 180.
+        "INSERT INTO diffusion_historique VALUES (5, 1000, 10, 3);"
+        "INSERT INTO diffusion_historique VALUES (6, 1180, 0, 3);"
+        "INSERT INTO diffusion_historique VALUES (7, 1300, 10, 4);"
+        "INSERT INTO diffusion_historique VALUES (8, 1481, 11, 4);");
     ASSERT_TRUE(OuvrirBaseDonnees());
     EXPECT_EQ(ValeurUnique("SELECT nom FROM diffusion_playlist_artistes WHERE id = 1").toString(), QString(""));
     Requete t("SELECT genre, support, rondelle, duree FROM diffusion_playlist_titres WHERE id = 10");
@@ -368,23 +389,26 @@ TEST_F(Base, OlderPlaylistTablesAreRebuiltAndTheHistoryCompleted)
 
 TEST_F(Base, TitlesWithoutASupportDefaultAreFilledIn)
 {
-    fixture("CREATE TABLE `diffusion_playlist_titres` (`id` INTEGER PRIMARY KEY,`titre` VARCHAR( 255 ) NOT NULL,`artiste_id` INTEGER NOT NULL,"
-            "`intro_timing` REAL DEFAULT 0,`duree` INT ( 5 ) DEFAULT 0,`auteur` VARCHAR( 255 ),`compositeur` VARCHAR( 255 ),`marque` VARCHAR( 255 ),"
-            "`interpretes_presents` INT (1) DEFAULT 0,`genre` VARCHAR ( 3 ),`support` VARCHAR( 1 ),`isrc` VARCHAR ( 12 ),"
-            "`reference_commerciale` VARCHAR( 255 ),`code_barre` VARCHAR( 13 ),`rondelle` INT (3) DEFAULT 1,`piste` INT (3) DEFAULT 0,"
-            "`traite` INT (1) DEFAULT 0,`transmis` INT (1) DEFAULT 0);"
-            "INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, genre, support, duree) VALUES (1, 'a', 1, NULL, '', 200);"
-            "INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, genre, support, duree) VALUES (2, 'b', 1, 'JAZ', 'C', 90);");
+    fixture(
+        "CREATE TABLE `diffusion_playlist_titres` (`id` INTEGER PRIMARY KEY,`titre` VARCHAR( 255 ) NOT NULL,`artiste_id` INTEGER NOT NULL,"
+        "`intro_timing` REAL DEFAULT 0,`duree` INT ( 5 ) DEFAULT 0,`auteur` VARCHAR( 255 ),`compositeur` VARCHAR( 255 ),`marque` VARCHAR( 255 ),"
+        "`interpretes_presents` INT (1) DEFAULT 0,`genre` VARCHAR ( 3 ),`support` VARCHAR( 1 ),`isrc` VARCHAR ( 12 ),"
+        "`reference_commerciale` VARCHAR( 255 ),`code_barre` VARCHAR( 13 ),`rondelle` INT (3) DEFAULT 1,`piste` INT (3) DEFAULT 0,"
+        "`traite` INT (1) DEFAULT 0,`transmis` INT (1) DEFAULT 0);"
+        "INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, genre, support, duree) VALUES (1, 'a', 1, NULL, '', 200);"
+        "INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, genre, support, duree) VALUES (2, 'b', 1, 'JAZ', 'C', 90);");
     ASSERT_TRUE(OuvrirBaseDonnees());
-    EXPECT_EQ(ValeurUnique("SELECT group_concat(genre || support || duree, ',') FROM diffusion_playlist_titres").toString(),
-              QString("CHTF200,JAZC90"));
+    EXPECT_EQ(
+        ValeurUnique("SELECT group_concat(genre || support || duree, ',') FROM diffusion_playlist_titres").toString(),
+        QString("CHTF200,JAZC90"));
 }
 
 TEST_F(Base, AFailedMigrationLeavesTheFileAsItWas)
 {
     // The old broadcasts table lacks a column its migration copies.
-    fixture("CREATE TABLE emissions (id INTEGER PRIMARY KEY, message VARCHAR(255) NOT NULL, parametres VARCHAR(255) NOT NULL);"
-            "INSERT INTO emissions VALUES (1, 'm', 'p');");
+    fixture(
+        "CREATE TABLE emissions (id INTEGER PRIMARY KEY, message VARCHAR(255) NOT NULL, parametres VARCHAR(255) NOT NULL);"
+        "INSERT INTO emissions VALUES (1, 'm', 'p');");
     const QByteArray avant = octets();
     EXPECT_FALSE(OuvrirBaseDonnees());
     EXPECT_EQ(octets(), avant);
@@ -401,7 +425,8 @@ TEST_F(Base, ConfigurationValuesAndTheirTextForms)
         bool booleen;
         int entier;
     };
-    const Cas cas[] = {{"1", true, 1}, {"-1", true, -1}, {"2", true, 2}, {"0", false, 0}, {"abc", false, 77}, {"", false, 77}};
+    const Cas cas[] = {{"1", true, 1},  {"-1", true, -1},   {"2", true, 2},
+                       {"0", false, 0}, {"abc", false, 77}, {"", false, 77}};
     for (const Cas &c : cas) {
         EcrireConfiguration("k", c.stocke);
         EXPECT_EQ(LireConfigurationBooleen("k", false), c.booleen) << c.stocke;
@@ -414,8 +439,9 @@ TEST_F(Base, ConfigurationValuesAndTheirTextForms)
     EcrireConfiguration("Application cachée", "Été 2");
     EXPECT_EQ(LireConfiguration("Application cachée"), QString("Été 2"));
     EXPECT_EQ(LireConfiguration("application cachée", "x"), QString("x")) << "keys compare exactly";
-    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) || hex(Valeur) FROM configuration WHERE Cle = 'Application cachée'").toString(),
-              QString("1C38974C3A92032"));
+    EXPECT_EQ(
+        ValeurUnique("SELECT COUNT(*) || hex(Valeur) FROM configuration WHERE Cle = 'Application cachée'").toString(),
+        QString("1C38974C3A92032"));
     SupprimerConfiguration("Application cachée");
     EXPECT_EQ(LireConfiguration("Application cachée", "none"), QString("none"));
 
@@ -424,7 +450,8 @@ TEST_F(Base, ConfigurationValuesAndTheirTextForms)
     EXPECT_EQ(LireConfiguration("x'); DROP TABLE configuration; --"), QString("'"));
 
     EXPECT_EQ(DernierIndexServeurs(), 0);
-    Executer("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage) VALUES (12, 'a', 'b', 1, '', '', '')");
+    Executer(
+        "INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage) VALUES (12, 'a', 'b', 1, '', '', '')");
     SupprimerConfiguration("index_serveurs");
     EXPECT_EQ(DernierIndexServeurs(), 12);
     EXPECT_EQ(LireConfigurationEntier("index_serveurs", -1), 12);
@@ -434,7 +461,9 @@ TEST_F(Base, NestedTransactionsCommitAtTheOutermostLevel)
 {
     ASSERT_TRUE(OuvrirBaseDonnees());
     Temoin temoin(chemin);
-    const auto visible = [&](const char *cle) { return !temoin.valeur(QString("SELECT Valeur FROM configuration WHERE Cle = '%1'").arg(cle)).isEmpty(); };
+    const auto visible = [&](const char *cle) {
+        return !temoin.valeur(QString("SELECT Valeur FROM configuration WHERE Cle = '%1'").arg(cle)).isEmpty();
+    };
 
     DebutTransaction();
     DebutTransaction();

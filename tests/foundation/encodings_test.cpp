@@ -50,7 +50,9 @@ TEST(Encodages, TextFilesOfUnknownEncoding)
     } cas[] = {
         {QByteArray("caf\xC3\xA9"), QStringLiteral("café")},
         {QByteArray("caf\xE9"), QStringLiteral("café")},
-        {QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9"), QStringLiteral("café")},
+        {QByteArray("\xEF\xBB\xBF"
+                    "caf\xC3\xA9"),
+         QStringLiteral("café")},
         {QByteArray("\xEF\xBB\xBF"), QString()},
         {QByteArray(), QString()},
         {QByteArray("\x80 10"), QStringLiteral("€ 10")},

@@ -38,8 +38,8 @@ TEST_F(NomsDepuisModele, PartiesDateExtensionEtCaracteres)
         {"  A:B*?<>|  ", false, "", "AB"},
     };
     for (const Cas &c : cas)
-        EXPECT_EQ(NomFichierDepuisModele(QString::fromUtf8(c.modele), c.seulementBarre,
-                                         QString::fromUtf8(c.extension), lundi),
+        EXPECT_EQ(NomFichierDepuisModele(QString::fromUtf8(c.modele), c.seulementBarre, QString::fromUtf8(c.extension),
+                                         lundi),
                   QString::fromUtf8(c.attendu))
             << c.modele;
 }

@@ -66,7 +66,8 @@ TEST_F(Suppression, EmptiesHiddenFoldersAndRemovesLinksAsLinks)
 {
     ASSERT_TRUE(ViderDossier(installation));
     EXPECT_TRUE(QFileInfo(installation).isDir());
-    EXPECT_TRUE(QDir(installation).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(installation).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
     attendreDehorsIntact();
 
     ASSERT_TRUE(ecrire(installation + "/.cache/y", "y"));
@@ -90,10 +91,10 @@ TEST_F(Suppression, RefusesAnythingNotStrictlyInsideTheDataHome)
         donnees + "/Ondivelkaster/..",
         DossierSpecial(Dossier::Aucun),
         dehors,
-        installation + "/../../../../../tmp/dehors",   // climbs out through ".."
-        installation + "/lien-dossier",                 // a link to the outside
-        donnees + "/lien-installation",                 // a link, even to a folder inside
-        installation + "/lien-dossier/sous",            // named from inside, lies outside
+        installation + "/../../../../../tmp/dehors", // climbs out through ".."
+        installation + "/lien-dossier",              // a link to the outside
+        donnees + "/lien-installation",              // a link, even to a folder inside
+        installation + "/lien-dossier/sous",         // named from inside, lies outside
         installation + "/lien-dossier/",
     };
     for (const QString &dossier : refuses) {
@@ -208,9 +209,9 @@ TEST(Fichiers, CheminFichierValide)
         {"/home/radio/Musique/a.mp3", true},
         {"  /home/radio/a.mp3\t", true},
         {"/a.mp3", true},
-        {"/home/radio/a*?.mp3", true},     // wildcards are allowed in the name
-        {"Musique/a.mp3", false},          // not absolute
-        {"/home/radio/", false},           // no file name
+        {"/home/radio/a*?.mp3", true}, // wildcards are allowed in the name
+        {"Musique/a.mp3", false},      // not absolute
+        {"/home/radio/", false},       // no file name
         {"/", false},
         {"", false},
         {"/home/ra|dio/a.mp3", false},

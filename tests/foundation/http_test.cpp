@@ -48,7 +48,7 @@ TEST(EncoderURL, EncodesEveryByteButLettersDigitsAndBlanks)
         {QStringLiteral("Rock & Roll n°1"), QStringLiteral("Rock+%26+Roll+n%B01")},
         {QStringLiteral("a.b-c_d~e"), QStringLiteral("a%2Eb%2Dc%5Fd%7Ee")},
         {QStringLiteral("AZaz09"), QStringLiteral("AZaz09")},
-        {QStringLiteral("é€"), QStringLiteral("%E9%80")},  // Windows-1252 bytes, not Latin-1
+        {QStringLiteral("é€"), QStringLiteral("%E9%80")}, // Windows-1252 bytes, not Latin-1
         {QStringLiteral("x=1&y=/?#"), QStringLiteral("x%3D1%26y%3D%2F%3F%23")},
         {QStringLiteral("  "), QStringLiteral("++")},
         {QString(), QString()},
@@ -107,7 +107,7 @@ TEST_F(Http, FollowsRedirectionsUpToTheLimitOnly)
         int maximum;
         int chaine;
         bool reussit;
-        int requetes;   // reaching the peer
+        int requetes; // reaching the peer
     };
     const Cas cas[] = {
         {"two followed of two", true, 2, 2, true, 3},
@@ -339,9 +339,11 @@ TEST_F(Http, OddButValidReplies)
     const Cas cas[] = {
         {"empty 200", ReponseScriptee::Vide(), QByteArray(), 200},
         {"ICY status line",
-         ReponseScriptee::Brute("ICY 200 OK\r\nicy-name: Radio\r\nContent-Type: text/html\r\n\r\n<html>7 listeners</html>"),
+         ReponseScriptee::Brute(
+             "ICY 200 OK\r\nicy-name: Radio\r\nContent-Type: text/html\r\n\r\n<html>7 listeners</html>"),
          "<html>7 listeners</html>", 200},
-        {"HTTP/1.0 close-delimited", ReponseScriptee::Brute("HTTP/1.0 200 OK\r\n\r\nuntil the end"), "until the end", 200},
+        {"HTTP/1.0 close-delimited", ReponseScriptee::Brute("HTTP/1.0 200 OK\r\n\r\nuntil the end"), "until the end",
+         200},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -398,7 +400,8 @@ TEST_F(Http, MultipartPostCarriesTextFilesAndStreamsAsTheScriptsExpect)
     EXPECT_TRUE(parties[0].enTetes.contains("Content-Transfer-Encoding: 8bit\r\n"));
     EXPECT_EQ(parties[0].contenu, QStringLiteral("Café \"noir\" n°1").toUtf8());
 
-    EXPECT_TRUE(parties[1].enTetes.contains("Content-Disposition: form-data; name=\"data\"; filename=\"onair.zip\"\r\n"));
+    EXPECT_TRUE(
+        parties[1].enTetes.contains("Content-Disposition: form-data; name=\"data\"; filename=\"onair.zip\"\r\n"));
     EXPECT_TRUE(parties[1].enTetes.contains("Content-Type: application/zip\r\n"));
     EXPECT_FALSE(parties[1].enTetes.contains("Content-Transfer-Encoding"));
     EXPECT_EQ(parties[1].contenu, zip);
@@ -411,7 +414,8 @@ TEST_F(Http, MultipartPostCarriesTextFilesAndStreamsAsTheScriptsExpect)
 TEST_F(Http, PostOfAMissingFileFails)
 {
     TIdMultiPartFormDataStreamEx formulaire;
-    formulaire.AddFile(QStringLiteral("data"), QStringLiteral("/nonexistent/onair.zip"), QStringLiteral("application/zip"));
+    formulaire.AddFile(QStringLiteral("data"), QStringLiteral("/nonexistent/onair.zip"),
+                       QStringLiteral("application/zip"));
     pair.Ajouter(ReponseScriptee::Vide());
     const auto erreur = Echec([&] { http.Post(pair.url("/upload.php"), formulaire); });
     ASSERT_TRUE(erreur);

@@ -51,8 +51,8 @@ bool Certificat(const QString &nom, const QString &nomAlternatif)
         return false;
     extensions.write("subjectAltName=" + nomAlternatif.toUtf8() + "\n");
     extensions.close();
-    return Openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", Chemin(nom + ".key"), "-out", Chemin(nom + ".csr"), "-subj", "/CN=" + nom})
+    return Openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                    Chemin(nom + ".key"), "-out", Chemin(nom + ".csr"), "-subj", "/CN=" + nom})
         && Openssl({"x509", "-req", "-in", Chemin(nom + ".csr"), "-CA", Chemin("ca.pem"), "-CAkey", Chemin("ca.key"),
                     "-CAcreateserial", "-days", "2", "-extfile", extensions.fileName(), "-out", Chemin(nom + ".pem")});
 }
@@ -73,14 +73,18 @@ public:
         m_port = PortLibre();
         m_processus.setStandardOutputFile(QProcess::nullDevice());
         m_processus.setStandardErrorFile(QProcess::nullDevice());
-        m_processus.start(g_openssl, QStringList{"s_server", "-www", "-accept", QStringLiteral("127.0.0.1:%1").arg(m_port),
-                                                 "-cert", Chemin(certificat + ".pem"), "-key", Chemin(certificat + ".key")}
-                                         + options);
-        m_pret = m_processus.waitForStarted(10000) && Attendre([this] {
-                     QTcpSocket s;
-                     s.connectToHost(QHostAddress::LocalHost, m_port);
-                     return s.waitForConnected(200);
-                 }, 10000);
+        m_processus.start(g_openssl,
+                          QStringList{"s_server", "-www", "-accept", QStringLiteral("127.0.0.1:%1").arg(m_port),
+                                      "-cert", Chemin(certificat + ".pem"), "-key", Chemin(certificat + ".key")}
+                              + options);
+        m_pret = m_processus.waitForStarted(10000)
+            && Attendre(
+                     [this] {
+                         QTcpSocket s;
+                         s.connectToHost(QHostAddress::LocalHost, m_port);
+                         return s.waitForConnected(200);
+                     },
+                     10000);
     }
     ~ServeurTls()
     {
@@ -110,8 +114,8 @@ protected:
         g_dossier = std::make_unique<QTemporaryDir>();
         const bool ok = g_dossier->isValid()
             && Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                        "-keyout", Chemin("ca.key"), "-out", Chemin("ca.pem"), "-days", "2",
-                        "-subj", "/CN=Ondivelkaster Test Authority"})
+                        "-keyout", Chemin("ca.key"), "-out", Chemin("ca.pem"), "-days", "2", "-subj",
+                        "/CN=Ondivelkaster Test Authority"})
             && Certificat(QStringLiteral("local"), QStringLiteral("IP:127.0.0.1"))
             && Certificat(QStringLiteral("other"), QStringLiteral("DNS:other.example"));
         if (!ok)

@@ -34,28 +34,29 @@ protected:
 TEST_F(FichierIni, ReadsLikeTheProfileFiles)
 {
     // Windows-1252 bytes: "Général" is 47 E9 6E E9 72 61 6C.
-    ecrireOctets(chemin, "; r\xE9glages\r\n"
-                         "cle orpheline=avant toute section\r\n"
-                         "[G\xE9n\xE9ral]\r\n"
-                         "Downloads=120\r\n"
-                         "  D\xE9lai envoi serveurs  =   25   \r\n"
-                         "Langue=\"English\"\r\n"
-                         "Guillemets seuls=\"\r\n"
-                         "Apostrophes=' a b '\r\n"
-                         "Melange=\"a'\r\n"
-                         "ligne abimee sans egal\r\n"
-                         "=valeur sans cle\r\n"
-                         "[Section ouverte\r\n"
-                         "Vide=\r\n"
-                         "Downloads=999\r\n"
-                         "Entier=12abc\r\n"
-                         "Hexa=$1F\r\n"
-                         "Negatif=-3\r\n"
-                         "Enorme=99999999999\r\n"
-                         "[options]\r\n"
-                         "PASSWORD=  secret  \r\n"
-                         "[G\xC9N\xC9RAL]\r\n"
-                         "Langue=second\r\n");
+    ecrireOctets(chemin,
+                 "; r\xE9glages\r\n"
+                 "cle orpheline=avant toute section\r\n"
+                 "[G\xE9n\xE9ral]\r\n"
+                 "Downloads=120\r\n"
+                 "  D\xE9lai envoi serveurs  =   25   \r\n"
+                 "Langue=\"English\"\r\n"
+                 "Guillemets seuls=\"\r\n"
+                 "Apostrophes=' a b '\r\n"
+                 "Melange=\"a'\r\n"
+                 "ligne abimee sans egal\r\n"
+                 "=valeur sans cle\r\n"
+                 "[Section ouverte\r\n"
+                 "Vide=\r\n"
+                 "Downloads=999\r\n"
+                 "Entier=12abc\r\n"
+                 "Hexa=$1F\r\n"
+                 "Negatif=-3\r\n"
+                 "Enorme=99999999999\r\n"
+                 "[options]\r\n"
+                 "PASSWORD=  secret  \r\n"
+                 "[G\xC9N\xC9RAL]\r\n"
+                 "Langue=second\r\n");
     const TFichierIni ini(chemin);
     EXPECT_TRUE(ini.lisible());
 
@@ -67,14 +68,14 @@ TEST_F(FichierIni, ReadsLikeTheProfileFiles)
     };
     const Cas cas[] = {
         {"Général", "Downloads", "120"},
-        {"GÉNÉRAL", "downloads", "120"},      // ignoring case, accents included
+        {"GÉNÉRAL", "downloads", "120"}, // ignoring case, accents included
         {"Général", "Délai envoi serveurs", "25"},
         {"général", "DÉLAI ENVOI SERVEURS", "25"},
-        {"Général", "Langue", "English"},     // first section of that name wins, quotes dropped
+        {"Général", "Langue", "English"},      // first section of that name wins, quotes dropped
         {"Général", "Guillemets seuls", "\""}, // one quote is not a pair
-        {"Général", "Apostrophes", " a b "},  // inside the quotes, blanks stay
+        {"Général", "Apostrophes", " a b "},   // inside the quotes, blanks stay
         {"Général", "Melange", "\"a'"},
-        {"Général", "Vide", ""},              // a damaged "[" line is not a section
+        {"Général", "Vide", ""}, // a damaged "[" line is not a section
         {"Général", "cle orpheline", "absent"},
         {"Général", "", "absent"},
         {"Options", "Password", "secret"},
@@ -161,11 +162,11 @@ TEST_F(FichierIni, WritingChangesOnlyTheKeysWritten)
                              "Database=*\r\n";
     ecrireOctets(chemin, avant);
     TFichierIni ini(chemin);
-    ini.EcrireChaine("général", "Langue", "English");                 // replaced in place, spelling kept from the call
-    ini.EcrireChaine("Général", "Délai envoi serveurs", "20");         // added at the end of its section
+    ini.EcrireChaine("général", "Langue", "English");          // replaced in place, spelling kept from the call
+    ini.EcrireChaine("Général", "Délai envoi serveurs", "20"); // added at the end of its section
     ini.SupprimerCle("OPTIONS", "database");
-    ini.EcrireChaine("Nouvelle", "Clé", " blancs ");                   // new section; blanks survive through quotes
-    ini.EcrireChaine("Nouvelle", "Lignes", "a\r\nb\nc");               // line breaks cannot break the file
+    ini.EcrireChaine("Nouvelle", "Clé", " blancs ");     // new section; blanks survive through quotes
+    ini.EcrireChaine("Nouvelle", "Lignes", "a\r\nb\nc"); // line breaks cannot break the file
     ASSERT_TRUE(ini.Enregistrer());
 
     const QByteArray attendu = "; fait a la main\r\n"
@@ -200,9 +201,14 @@ TEST_F(FichierIni, KeepsTheEncodingItCanAndNeverWritesQuestionMarks)
     };
     const Cas cas[] = {
         // New file: Windows-1252 with CR LF.
-        {{}, "Français", "[A]\r\nk=Fran\xE7" "ais\r\n"},
+        {{},
+         "Français",
+         "[A]\r\nk=Fran\xE7"
+         "ais\r\n"},
         // A UTF-8 file stays UTF-8, with its line ends.
-        {"[A]\nx=\xC3\xA9\n", "Français", "[A]\nx=\xC3\xA9\nk=Fran\xC3\xA7" "ais\n"},
+        {"[A]\nx=\xC3\xA9\n", "Français",
+         "[A]\nx=\xC3\xA9\nk=Fran\xC3\xA7"
+         "ais\n"},
         // A character Windows-1252 cannot hold makes the file UTF-8.
         {"[A]\r\n", "Русский", "[A]\r\nk=\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\r\n"},
     };

@@ -109,7 +109,8 @@ TEST_F(Listes, EveryKindComesBackAsItWasSaved)
     EXPECT_EQ(DechiffrerChaine(ValeurUnique("SELECT passe FROM titrage_serveurs").toString(), PhraseChiffrement()),
               QString("mot de passe é"));
     for (const char *table : {"titrage_serveurs", "telechargements", "serveurs", "pub_annonceurs"})
-        EXPECT_EQ(compte(QString("%1 WHERE passe IN ('mot de passe é', 'secret', 'adm&pass', 'pw')").arg(table)), 0) << table;
+        EXPECT_EQ(compte(QString("%1 WHERE passe IN ('mot de passe é', 'secret', 'adm&pass', 'pw')").arg(table)), 0)
+            << table;
 
     TListesParametres relu;
     for (int type = 0; type <= 7; ++type)
@@ -172,7 +173,8 @@ TEST_F(Listes, RemovedItemsLoseTheirRowsAndNewOnesGetIds)
     d.Avant = "d";
     listes.ModificationsTitrage.elements.append(d);
     ASSERT_TRUE(EnregistrerListe(kListeFiltresTitre, listes));
-    EXPECT_EQ(ValeurUnique("SELECT group_concat(avant, '') FROM (SELECT avant FROM titrage_modifications ORDER BY id)").toString(),
+    EXPECT_EQ(ValeurUnique("SELECT group_concat(avant, '') FROM (SELECT avant FROM titrage_modifications ORDER BY id)")
+                  .toString(),
               QString("acd"));
     EXPECT_EQ(ValeurUnique("SELECT id FROM titrage_modifications WHERE avant = 'd'").toLongLong(),
               listes.ModificationsTitrage.elements.last().Id);
@@ -185,8 +187,9 @@ TEST_F(Listes, RowsALoadLeftOutAreKept)
     {
         Transaction t;
         for (int i = 0; i < 60; ++i)
-            Executer("INSERT INTO telechargements (source, login, passe, repertoire, nom, heure, jours) VALUES (?, '', '', '/d', ?, 0, 127)",
-                     {QString("http://h/%1").arg(i), QString("f%1").arg(i)});
+            Executer(
+                "INSERT INTO telechargements (source, login, passe, repertoire, nom, heure, jours) VALUES (?, '', '', '/d', ?, 0, 127)",
+                {QString("http://h/%1").arg(i), QString("f%1").arg(i)});
     }
     ASSERT_TRUE(ChargerListe(kListeTelechargements, listes));
     ASSERT_EQ(listes.Telechargements.elements.size(), 50);
@@ -216,9 +219,11 @@ TEST_F(Listes, AudienceServerIdsAreNeverGivenTwice)
 
 TEST_F(Listes, TitleSourcesRenameThemselvesAndFreeTheirBroadcasts)
 {
-    Executer("INSERT INTO titrage_sources (id, nom, defaut, type, lien, montage, offset, tag, duree) VALUES (11, 'x', 1, '0', '', '', 0, '', 1)");
-    Executer("INSERT INTO emissions (id, message, parametres, repertoire, nom, podcast_repertoire, podcast_nom, source_titrage) "
-             "VALUES (1, 'a', '', '', '', '', '', 11), (2, 'b', '', '', '', '', '', 3)");
+    Executer(
+        "INSERT INTO titrage_sources (id, nom, defaut, type, lien, montage, offset, tag, duree) VALUES (11, 'x', 1, '0', '', '', 0, '', 1)");
+    Executer(
+        "INSERT INTO emissions (id, message, parametres, repertoire, nom, podcast_repertoire, podcast_nom, source_titrage) "
+        "VALUES (1, 'a', '', '', '', '', '', 11), (2, 'b', '', '', '', '', '', 3)");
     ASSERT_TRUE(ChargerListe(kListeSourcesTitrage, listes));
     QList<qint64> supprimees;
     ServicesListes().SourceTitrageSupprimee = [&](qint64 id) { supprimees.append(id); };
@@ -234,11 +239,13 @@ TEST_F(Listes, TitleSourcesRenameThemselvesAndFreeTheirBroadcasts)
 
     // Saving again: only the last default source keeps its flag.
     ASSERT_TRUE(EnregistrerListe(kListeSourcesTitrage, listes));
-    EXPECT_EQ(ValeurUnique("SELECT group_concat(id || ':' || defaut) FROM titrage_sources").toString(), QString("11:0,12:-1"));
+    EXPECT_EQ(ValeurUnique("SELECT group_concat(id || ':' || defaut) FROM titrage_sources").toString(),
+              QString("11:0,12:-1"));
 
     listes.SourcesTitrage.elements.removeFirst();
     ASSERT_TRUE(EnregistrerListe(kListeSourcesTitrage, listes));
-    EXPECT_EQ(ValeurUnique("SELECT group_concat(id || ':' || source_titrage) FROM emissions").toString(), QString("1:-1,2:3"));
+    EXPECT_EQ(ValeurUnique("SELECT group_concat(id || ':' || source_titrage) FROM emissions").toString(),
+              QString("1:-1,2:3"));
     EXPECT_EQ(supprimees, QList<qint64>({11}));
 }
 
@@ -283,7 +290,8 @@ TEST_F(Listes, CampaignChangesAskForTheRightReplanning)
         {"nothing changed", [](TCampagne &) {}, -1},
         {"days only: Mon+Tue -> Tue+Wed asks Mon and Wed", [](TCampagne &x) { x.DiffusionJours = 2 | 4; }, 1 | 4},
         {"hours: both day masks", [](TCampagne &x) { x.DiffusionHeures = 1 << 11; }, 3},
-        {"period end: the union of the periods", [&](TCampagne &x) { x.PeriodeFin = nouvelleFin; }, 3, c.PeriodeDebut, nouvelleFin},
+        {"period end: the union of the periods", [&](TCampagne &x) { x.PeriodeFin = nouvelleFin; }, 3, c.PeriodeDebut,
+         nouvelleFin},
     };
     for (const Cas &k : cas) {
         demandes.clear();
@@ -317,7 +325,8 @@ TEST_F(Listes, CampaignChangesAskForTheRightReplanning)
     EXPECT_TRUE(demandes.isEmpty());
 
     // A rename follows into the ads already aired.
-    Executer("INSERT INTO pub_diffusions (date, date_entree, id_campagne, nom_campagne) VALUES (1, 1, ?, 'C')", {edite.Id});
+    Executer("INSERT INTO pub_diffusions (date, date_entree, id_campagne, nom_campagne) VALUES (1, 1, ?, 'C')",
+             {edite.Id});
     avant = edite;
     edite.Nom = "C2";
     ASSERT_TRUE(EnregistrerListe(kListeCampagnes, listes, true, TEditionCampagne{0, avant}));
@@ -370,9 +379,10 @@ TEST_F(Listes, AdvertisersAndTheirWebReport)
 TEST_F(Listes, PodcastsLeftRunningOrOverdueLoadAsFailed)
 {
     const qint64 maintenant = MaintenantUnixLocale();
-    Executer("INSERT INTO podcasting (id, etat, date, nom, repertoire_ftp, nom_ftp) VALUES "
-             "(1, 0, ?, 'en cours', '', ''), (2, 1, ?, 'en retard', '', ''), (3, 1, ?, 'a venir', '', ''), (4, 2, ?, 'fait', '', '')",
-             {maintenant + 3600, maintenant - 60, maintenant + 60, maintenant + 7200});
+    Executer(
+        "INSERT INTO podcasting (id, etat, date, nom, repertoire_ftp, nom_ftp) VALUES "
+        "(1, 0, ?, 'en cours', '', ''), (2, 1, ?, 'en retard', '', ''), (3, 1, ?, 'a venir', '', ''), (4, 2, ?, 'fait', '', '')",
+        {maintenant + 3600, maintenant - 60, maintenant + 60, maintenant + 7200});
     ASSERT_TRUE(ChargerListe(kListePodcasts, listes));
     QStringList ordre;
     for (const TPodcast &p : listes.Podcasts.elements)

@@ -30,21 +30,26 @@ quint32 bouclage()
 
 long long msDepuis(std::chrono::steady_clock::time_point debut)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
-                                                                 - debut)
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut).count();
 }
 
 class Socket
 {
 public:
-    explicit Socket(int fd = -1) : fd_(fd) {}
+    explicit Socket(int fd = -1)
+        : fd_(fd)
+    {
+    }
     ~Socket()
     {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    Socket(Socket &&autre) noexcept : fd_(autre.fd_) { autre.fd_ = -1; }
+    Socket(Socket &&autre) noexcept
+        : fd_(autre.fd_)
+    {
+        autre.fd_ = -1;
+    }
     Socket(const Socket &) = delete;
     Socket &operator=(const Socket &) = delete;
     int get() const { return fd_; }
@@ -104,7 +109,7 @@ bool connecter(int port, int delaiMs, std::vector<Socket> &ouvertes)
 bool echoPermis()
 {
     return EchoParDatagramme(bouclage(), 750) != ResultatEcho::Indisponible
-           || EchoParSocketBrut(bouclage(), 750) != ResultatEcho::Indisponible;
+        || EchoParSocketBrut(bouclage(), 750) != ResultatEcho::Indisponible;
 }
 
 } // namespace

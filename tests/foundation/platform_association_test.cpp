@@ -63,9 +63,10 @@ TEST_F(Association, SansProprietaireAPuisAutrePuisPlusRien)
     EXPECT_EQ(EtatAssociationExtension(QStringLiteral(".odk")), 1);
     EXPECT_TRUE(ExtensionAssociee(QStringLiteral("ODK")));
     autresLignesIntactes();
-    EXPECT_TRUE(lire(FichierMimeApps()).contains(
-        QStringLiteral("[Default Applications]\ntext/html=navigateur.desktop\nimage/png=visionneuse.desktop;"
-                       "autre.desktop;\napplication/x-ondivelkaster-odk=ondivelkaster-odk.desktop\n")));
+    EXPECT_TRUE(lire(FichierMimeApps())
+                    .contains(QStringLiteral(
+                        "[Default Applications]\ntext/html=navigateur.desktop\nimage/png=visionneuse.desktop;"
+                        "autre.desktop;\napplication/x-ondivelkaster-odk=ondivelkaster-odk.desktop\n")));
 
     const QString paquet = lire(FichierPaquetMime(QStringLiteral("odk")));
     EXPECT_TRUE(paquet.contains(QStringLiteral("type=\"application/x-ondivelkaster-odk\""))) << paquet.toStdString();
@@ -79,7 +80,8 @@ TEST_F(Association, SansProprietaireAPuisAutrePuisPlusRien)
     // The same entry, now running another program.
     ASSERT_TRUE(AssocierExtension(QStringLiteral("odk"), QStringLiteral("/bin/true")));
     EXPECT_EQ(EtatAssociationExtension(QStringLiteral(".odk")), 0);
-    EXPECT_TRUE(lire(FichierPaquetMime(QStringLiteral("odk"))).contains(QStringLiteral("<comment>Fichier odk</comment>")));
+    EXPECT_TRUE(
+        lire(FichierPaquetMime(QStringLiteral("odk"))).contains(QStringLiteral("<comment>Fichier odk</comment>")));
     EXPECT_EQ(lire(FichierMimeApps()).count(QStringLiteral("application/x-ondivelkaster-odk=")), 1);
 
     ASSERT_TRUE(DissocierExtension(QStringLiteral(".odk")));

@@ -106,8 +106,9 @@ TEST(Processus, TerminerInstanceArreteUneAutreInstance)
         if (k.ignoreTerm)
             env.insert(QStringLiteral("ONDI_TEST_IGNORER_TERM"), QStringLiteral("1"));
         instance.setProcessEnvironment(env);
-        instance.start(CheminExecutable(), {QStringLiteral("--gtest_filter=ProcessusAide.DISABLED_Attendre"),
-                                            QStringLiteral("--gtest_also_run_disabled_tests")});
+        instance.start(CheminExecutable(),
+                       {QStringLiteral("--gtest_filter=ProcessusAide.DISABLED_Attendre"),
+                        QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(instance.waitForStarted());
         ASSERT_TRUE(test::Attendre([&] {
             instance.waitForReadyRead(50);
@@ -144,8 +145,8 @@ TEST(Processus, SuppressionDuProgrammeApresSaFin)
         QProcess ancien;
         ancien.start(QStringLiteral("sleep"), {QStringLiteral("0.7")});
         ASSERT_TRUE(ancien.waitForStarted());
-        ASSERT_TRUE(DemarrerSuppressionProgramme(ancien.processId(), exe,
-                                                 {lib, dossier + QStringLiteral("/absent.so")}));
+        ASSERT_TRUE(
+            DemarrerSuppressionProgramme(ancien.processId(), exe, {lib, dossier + QStringLiteral("/absent.so")}));
         QThread::msleep(300);
         EXPECT_TRUE(QFile::exists(exe)) << "deleted before the process ended";
         EXPECT_TRUE(QFile::exists(lib));

@@ -21,7 +21,8 @@ TEST(Registre, EcrireLireSupprimer)
     ASSERT_TRUE(EcrireValeurRegistre(M, cle, QStringLiteral("UninstallString"), valeurBizarre));
     ASSERT_TRUE(EcrireValeurRegistre(M, cle, QString(), QStringLiteral("défaut")));
     ASSERT_TRUE(EcrireValeurRegistre(M, cle + QStringLiteral("\\Sous\\Cle"), QStringLiteral("v"), QStringLiteral("1")));
-    ASSERT_TRUE(EcrireValeurRegistre(M, QStringLiteral("SOFTWARE\\Editeur\\Voisine"), QStringLiteral("v"), QStringLiteral("2")));
+    ASSERT_TRUE(EcrireValeurRegistre(M, QStringLiteral("SOFTWARE\\Editeur\\Voisine"), QStringLiteral("v"),
+                                     QStringLiteral("2")));
     EXPECT_TRUE(QFile::exists(domicile.configuration() + QStringLiteral("/Ondivelkaster/registre.ini")));
 
     // Leading and trailing separators name the same key.

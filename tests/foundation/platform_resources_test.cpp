@@ -47,8 +47,7 @@ TEST(Ressources, LesErreursParviennentALAppelant)
         {"Donnees", "ESSAI", dossier + "/pas/de/dossier/d.bin"},
     };
     for (const auto &k : cas) {
-        EXPECT_THROW(ExtraireRessource(QString::fromUtf8(k.nom), QString::fromUtf8(k.type), k.fichier),
-                     ErreurRessource)
+        EXPECT_THROW(ExtraireRessource(QString::fromUtf8(k.nom), QString::fromUtf8(k.type), k.fichier), ErreurRessource)
             << k.nom << " " << k.fichier.toStdString();
         EXPECT_FALSE(QFile::exists(k.fichier));
     }

@@ -14,7 +14,8 @@ TEST(FormaterSansErreur, RemplitOuRendLeFormat)
     };
     const Cas cas[] = {
         {"Ecran publicitaire de %s", {QStringLiteral("10:15")}, "Ecran publicitaire de 10:15"},
-        {"Planning de ce jour généré |%s à %s|", {QStringLiteral("dddd"), QStringLiteral("hh:mm:ss")},
+        {"Planning de ce jour généré |%s à %s|",
+         {QStringLiteral("dddd"), QStringLiteral("hh:mm:ss")},
          "Planning de ce jour généré |dddd à hh:mm:ss|"},
         {"%d titres, 100%%", {42}, "42 titres, 100%"},
         {"[%5d|%-4s|%.3d|%.3d]", {42, QStringLiteral("ab"), 7, -5}, "[   42|ab  |007|-005]"},

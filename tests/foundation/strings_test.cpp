@@ -10,18 +10,15 @@ TEST(Chaines, RemplacerTout)
     {
         const char *cherche, *remplace, *texte, *attendu;
     } cas[] = {
-        {"%", "50", "% de %", "50 de 50"},
-        {"aa", "a", "aaaa", "aa"},       // the inserted text is not searched again
-        {"", "x", "abc", "abc"},
-        {"z", "y", "abc", "abc"},
-        {"a", "aa", "aba", "aabaa"},
-        {"A", "x", "aA", "ax"},          // case counts
-        {"%T", "", "[%T]", "[]"},
-        {"é", "e", "été", "ete"},
+        {"%", "50", "% de %", "50 de 50"}, {"aa", "a", "aaaa", "aa"}, // the inserted text is not searched again
+        {"", "x", "abc", "abc"},           {"z", "y", "abc", "abc"},
+        {"a", "aa", "aba", "aabaa"},       {"A", "x", "aA", "ax"}, // case counts
+        {"%T", "", "[%T]", "[]"},          {"é", "e", "été", "ete"},
     };
     for (const auto &c : cas) {
-        EXPECT_EQ(RemplacerTout(QString::fromUtf8(c.cherche), QString::fromUtf8(c.remplace), QString::fromUtf8(c.texte)),
-                  QString::fromUtf8(c.attendu))
+        EXPECT_EQ(
+            RemplacerTout(QString::fromUtf8(c.cherche), QString::fromUtf8(c.remplace), QString::fromUtf8(c.texte)),
+            QString::fromUtf8(c.attendu))
             << c.cherche << " in " << c.texte;
     }
     EXPECT_EQ(SupprimerOccurrences(QStringLiteral("ab"), QStringLiteral("abcab")), QStringLiteral("c"));

@@ -59,11 +59,21 @@ TEST(Masques, CorrespondanceEntiere)
         bool attendu;
     };
     const Cas cas[] = {
-        {"abc", "a*c", true},   {"abc", "*", true},       {"ac", "a*c", true},
-        {"abc", "a?", false},   {"ABC", "abc", false},    {"abc", "a?c", true},
-        {"", "*", true},        {"", "", true},           {"", "?", false},
-        {"abc", "a*d", false},  {"axxbyyc", "a*b*c", true}, {"abcbc", "*bc", true},
-        {"ab", "abc*", false},  {"é😀", "é?", true},     {"a*c", "a*c", true},
+        {"abc", "a*c", true},
+        {"abc", "*", true},
+        {"ac", "a*c", true},
+        {"abc", "a?", false},
+        {"ABC", "abc", false},
+        {"abc", "a?c", true},
+        {"", "*", true},
+        {"", "", true},
+        {"", "?", false},
+        {"abc", "a*d", false},
+        {"axxbyyc", "a*b*c", true},
+        {"abcbc", "*bc", true},
+        {"ab", "abc*", false},
+        {"é😀", "é?", true},
+        {"a*c", "a*c", true},
         {"Radio.mp3", "*.MP3", false},
     };
     for (const Cas &c : cas)
@@ -94,7 +104,7 @@ TEST_F(TaillesEnTexte, UnitesEtSeparateurDecimal)
         {1536, "1,5 Ko"},
         {1048576, "1024 Ko"},
         {1048577, "1 Mo"},
-        {Q_UINT64_C(5905580032), "5,5 Go"},    // 5.5 GiB: past what 32 bits hold
+        {Q_UINT64_C(5905580032), "5,5 Go"},     // 5.5 GiB: past what 32 bits hold
         {Q_UINT64_C(2199023255552), "2048 Go"}, // 2 TiB: no unit past Go
     };
     for (const auto &[octets, attendu] : cas)
@@ -115,7 +125,8 @@ TEST(ChiffresRomains, ValeursEtConversion)
     for (const auto &[texte, valeur] : cas)
         EXPECT_EQ(RomainVersEntier(QString::fromUtf8(texte)), valeur) << texte;
 
-    EXPECT_EQ(ConvertirNombresRomains(QStringLiteral("  Rocky  IV I mix vi-ii ")), QStringLiteral("Rocky 4 I 1009 vi-ii"));
+    EXPECT_EQ(ConvertirNombresRomains(QStringLiteral("  Rocky  IV I mix vi-ii ")),
+              QStringLiteral("Rocky 4 I 1009 vi-ii"));
 }
 
 TEST(Titres, FormeDeComparaison)

@@ -18,10 +18,18 @@ TEST(Versions, Analyse)
         std::array<int, 4> nombres;
     };
     const Cas cas[] = {
-        {"5", true, {5, 0, 0, 0}},       {"5.0.1", true, {5, 0, 1, 0}}, {"1.2.3.4", true, {1, 2, 3, 4}},
-        {"007.10", true, {7, 10, 0, 0}}, {"", false, {}},              {"1..2", false, {}},
-        {"1.2.", false, {}},            {"1.2.3.4.5", false, {}},      {"a.b", false, {}},
-        {"-1.0", false, {}},            {" 5", false, {}},             {"99999999999", false, {}},
+        {"5", true, {5, 0, 0, 0}},
+        {"5.0.1", true, {5, 0, 1, 0}},
+        {"1.2.3.4", true, {1, 2, 3, 4}},
+        {"007.10", true, {7, 10, 0, 0}},
+        {"", false, {}},
+        {"1..2", false, {}},
+        {"1.2.", false, {}},
+        {"1.2.3.4.5", false, {}},
+        {"a.b", false, {}},
+        {"-1.0", false, {}},
+        {" 5", false, {}},
+        {"99999999999", false, {}},
     };
     for (const Cas &c : cas) {
         TVersion v;
@@ -36,9 +44,8 @@ TEST(Versions, Analyse)
 TEST(Versions, PlusRecente)
 {
     const std::tuple<const char *, const char *, bool> cas[] = {
-        {"5.0.1", "5", true},  {"5.0.0.7", "5", false}, {"6", "5", true},   {"5.1", "5", true},
-        {"4.9", "5", false},   {"5", "5", false},       {"", "5", false},   {"a.b", "5", false},
-        {"5.10", "5.9", true}, {"6", "a.b", false},
+        {"5.0.1", "5", true}, {"5.0.0.7", "5", false}, {"6", "5", true},    {"5.1", "5", true},    {"4.9", "5", false},
+        {"5", "5", false},    {"", "5", false},        {"a.b", "5", false}, {"5.10", "5.9", true}, {"6", "a.b", false},
     };
     for (const auto &[version, reference, attendu] : cas)
         EXPECT_EQ(VersionPlusRecente(QString::fromUtf8(version), QString::fromUtf8(reference)), attendu)
@@ -52,9 +59,15 @@ TEST(Versions, PlusRecente)
 TEST(Adresses, URLValide)
 {
     const std::tuple<const char *, bool> cas[] = {
-        {"HTTPS://host/x", true},   {"http://radio.example:8000/stream", true}, {"ftp://h/", true},
-        {"host/x", false},          {"mailto:a", false},                       {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false}, {"http:///x", false},                  {"", false},
+        {"HTTPS://host/x", true},
+        {"http://radio.example:8000/stream", true},
+        {"ftp://h/", true},
+        {"host/x", false},
+        {"mailto:a", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"http:///x", false},
+        {"", false},
     };
     for (const auto &[url, attendu] : cas)
         EXPECT_EQ(URLValide(QString::fromUtf8(url)), attendu) << url;
@@ -71,9 +84,18 @@ TEST(Nombres, ArrondisDesAxesEtAppartenance)
 {
     const std::tuple<double, double, double> cas[] = {
         // x, ArrondirDizaine(x), ArrondirEchelle(x)
-        {0, 10, 10},      {10, 20, 20},     {20, 20, 20},     {25, 30, 30},   {4, 10, 10},
-        {-100, 10, 10},   {99, 100, 100},   {100, 100, 200},  {150, 160, 200}, {200, 200, 200},
-        {250, 260, 300},  {1234, 1240, 1300},
+        {0, 10, 10},
+        {10, 20, 20},
+        {20, 20, 20},
+        {25, 30, 30},
+        {4, 10, 10},
+        {-100, 10, 10},
+        {99, 100, 100},
+        {100, 100, 200},
+        {150, 160, 200},
+        {200, 200, 200},
+        {250, 260, 300},
+        {1234, 1240, 1300},
         {std::numeric_limits<double>::quiet_NaN(), 10, 10},
         {std::numeric_limits<double>::infinity(), 10, 10},
     };

@@ -77,7 +77,8 @@ TEST_F(Travailleurs, EtatsDUnEmplacement)
     }
 
     std::atomic<bool> detruit{false};
-    TravailFonction *travail = DemarrerThread(slot, [](TravailFonction &t) { AttendreArret(t); }, &detruit);
+    TravailFonction *travail = DemarrerThread(
+        slot, [](TravailFonction &t) { AttendreArret(t); }, &detruit);
     ASSERT_NE(travail, nullptr);
     EXPECT_EQ(slot.get(), travail);
     EXPECT_TRUE(slot.Occupe());
@@ -297,8 +298,7 @@ TEST_F(Travailleurs, LesErreursDuTravailSontConsignees)
         {"message vide", [](TravailFonction &) { throw std::runtime_error(""); }, "*"},
         {"autre type", [](TravailFonction &) { throw 42; }, "*"},
         {"dans l'appel synchrone",
-         [](TravailFonction &) { Synchroniser([] { throw std::logic_error("liste absente"); }); },
-         "liste absente"},
+         [](TravailFonction &) { Synchroniser([] { throw std::logic_error("liste absente"); }); }, "liste absente"},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -366,7 +366,7 @@ TEST_F(Travailleurs, UnTransfertCurlBloqueSArreteApresLaDemande)
     struct Cas
     {
         const char *nom;
-        bool multi;     // ExecuterCurl, else curl_easy_perform with the callback
+        bool multi; // ExecuterCurl, else curl_easy_perform with the callback
         int limiteMs;
     };
     // The transfer's own time-out is 60 s: a stop must come long before.

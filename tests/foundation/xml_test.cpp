@@ -63,7 +63,6 @@ QString attribut(const TXMLTag *e, const QString &nom)
     return {};
 }
 
-
 } // namespace
 
 // --- Writer -------------------------------------------------------------------
@@ -74,15 +73,17 @@ TEST(XMLEcriture, EnveloppeOctetPourOctet)
     TXMLTag *racine = CreerEnveloppe(d, QStringLiteral("5.1.0.12"));
     ASSERT_NE(racine, nullptr);
     TXMLTag *horodatage = d.AjouterBalise(racine, QStringLiteral("timestamp"), QStringLiteral("123"));
-    EXPECT_EQ(TexteDocumentXML(d), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                              "<Ondivelkaster version=\"5.1.0.12\">\r\n"
-                                              "<timestamp>123</timestamp>\r\n"
-                                              "</Ondivelkaster>\r\n"));
+    EXPECT_EQ(TexteDocumentXML(d),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                         "<Ondivelkaster version=\"5.1.0.12\">\r\n"
+                         "<timestamp>123</timestamp>\r\n"
+                         "</Ondivelkaster>\r\n"));
     horodatage->Niveau = 1;
-    EXPECT_EQ(TexteDocumentXML(d), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                              "<Ondivelkaster version=\"5.1.0.12\">\r\n"
-                                              "  <timestamp>123</timestamp>\r\n"
-                                              "</Ondivelkaster>\r\n"));
+    EXPECT_EQ(TexteDocumentXML(d),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                         "<Ondivelkaster version=\"5.1.0.12\">\r\n"
+                         "  <timestamp>123</timestamp>\r\n"
+                         "</Ondivelkaster>\r\n"));
     // A second root is refused, the first one kept.
     EXPECT_EQ(CreerEnveloppe(d, QStringLiteral("9")), nullptr);
     EXPECT_EQ(attribut(d.Racine(), QStringLiteral("version")), QStringLiteral("5.1.0.12"));
@@ -91,7 +92,7 @@ TEST(XMLEcriture, EnveloppeOctetPourOctet)
 TEST(XMLEcriture, TimestampEnUTCEtMiseEnForme)
 {
     // Test main pins Europe/Paris: summer is UTC+2, winter UTC+1.
-    const qint64 ete = 1782907200;  // 2026-07-01 12:00 local, as local Unix time
+    const qint64 ete = 1782907200;   // 2026-07-01 12:00 local, as local Unix time
     const qint64 hiver = 1768478400; // 2026-01-15 12:00 local
     TXMLDocument d;
     TXMLTag *racine = CreerEnveloppe(d, QStringLiteral("1.2.3.4"));
@@ -100,14 +101,15 @@ TEST(XMLEcriture, TimestampEnUTCEtMiseEnForme)
     d.AjouterBalise(onair, QStringLiteral("start"))->Texte = QString::number(UnixLocaleVersUTC(hiver));
     d.AjouterBalise(onair, QStringLiteral("vide"));
     MettreEnForme(racine);
-    EXPECT_EQ(TexteDocumentXML(d), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                              "<Ondivelkaster version=\"1.2.3.4\">\r\n"
-                                              "  <timestamp>1782900000</timestamp>\r\n"
-                                              "  <onair>\r\n"
-                                              "    <start>1768474800</start>\r\n"
-                                              "    <vide></vide>\r\n"
-                                              "  </onair>\r\n"
-                                              "</Ondivelkaster>\r\n"));
+    EXPECT_EQ(TexteDocumentXML(d),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                         "<Ondivelkaster version=\"1.2.3.4\">\r\n"
+                         "  <timestamp>1782900000</timestamp>\r\n"
+                         "  <onair>\r\n"
+                         "    <start>1768474800</start>\r\n"
+                         "    <vide></vide>\r\n"
+                         "  </onair>\r\n"
+                         "</Ondivelkaster>\r\n"));
 }
 
 TEST(XMLEcriture, VersionParDefautEstCelleDuProgramme)
@@ -142,9 +144,11 @@ TEST(XMLEcriture, Echappements)
         TXMLTag e(QStringLiteral("genre"), texte);
         e.AjouterAttribut(QStringLiteral("typ"), texte);
         EXPECT_EQ(e.TexteOuverture(true),
-                  QStringLiteral("<genre typ=\"") + QString::fromUtf8(c.enValeur) + QStringLiteral("\">") + QString::fromUtf8(c.enTexte))
+                  QStringLiteral("<genre typ=\"") + QString::fromUtf8(c.enValeur) + QStringLiteral("\">")
+                      + QString::fromUtf8(c.enTexte))
             << c.texte;
-        EXPECT_EQ(e.TexteOuverture(false), QStringLiteral("<genre typ=\"") + texte + QStringLiteral("\">") + texte) << c.texte;
+        EXPECT_EQ(e.TexteOuverture(false), QStringLiteral("<genre typ=\"") + texte + QStringLiteral("\">") + texte)
+            << c.texte;
     }
     // The on-air and history texts are HTML-encoded before the writer sees them.
     EXPECT_EQ(EchapperXML(EncoderEntitesHTML(QStringLiteral("R&B")), true), QStringLiteral("R&#38;amp;B"));
@@ -608,9 +612,8 @@ TEST(TexteRecherche, PositionsEtExtraits)
         qsizetype position;
     };
     const Cas cas[] = {
-        {"<a>", "</a>", 1, "1", 0}, {"<a>", "</a>", 2, "22", 8},  {"<a>", "</a>", 3, "", -1},
-        {"<a>", "</a>", 0, "", -1}, {"<b>", "</x>", 1, "", 17},   {"", "</a>", 1, "", -1},
-        {"<b>", "", 1, "", 17},     {"</b>", "<", 1, "", 21},
+        {"<a>", "</a>", 1, "1", 0}, {"<a>", "</a>", 2, "22", 8}, {"<a>", "</a>", 3, "", -1}, {"<a>", "</a>", 0, "", -1},
+        {"<b>", "</x>", 1, "", 17}, {"", "</a>", 1, "", -1},     {"<b>", "", 1, "", 17},     {"</b>", "<", 1, "", 21},
     };
     for (const Cas &c : cas) {
         qsizetype position = 99;

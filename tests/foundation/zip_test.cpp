@@ -127,7 +127,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         ADD_FAILURE() << "zipfile refused the archive: " << python.readAllStandardError().toStdString();
         return entrees;
     }
-    const QStringList lignes = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lignes =
+        QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &ligne : lignes) {
         const QStringList champs = ligne.split(QLatin1Char('\t'));
         if (champs.size() != 6) {
@@ -169,8 +170,7 @@ Disposition disposition(const QByteArray &archive)
     return {30 + lire16(archive, 26) + lire16(archive, 28), centrale, fin};
 }
 
-template<class E>
-void attendreErreur(const std::function<void()> &action, const char *message)
+template<class E> void attendreErreur(const std::function<void()> &action, const char *message)
 {
     try {
         action();
@@ -204,8 +204,8 @@ TEST(NanoZip, StoredEntryExactBytes)
 {
     // Stored, so the bytes do not depend on zlib's version. Flags follow the
     // level (8 gives 2) whatever the method.
-    const QByteArray archive
-        = archiver(QStringLiteral("a.txt"), "hello", {Methode::cmStored, Niveau::clTightest, momentFixe()});
+    const QByteArray archive = archiver(QStringLiteral("a.txt"), "hello",
+                                        {Methode::cmStored, Niveau::clTightest, momentFixe()});
     const QByteArray attendu = QByteArray::fromHex(
         // local header
         "504B0304"

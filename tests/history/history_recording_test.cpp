@@ -121,12 +121,15 @@ TEST_F(Historique, NettoyageDesTextesEtCasse)
     EXPECT_EQ(a.Titre.Titre, QStringLiteral("Titre"));
     const auto longue = enregistrer(QStringLiteral("B"), QString(300, u'x'), T0 + 10);
     EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT `titre` FROM `diffusion_playlist_titres` WHERE `id` = ?"),
-                           {QVariant(longue.Titre.Id)}).toString(), QString(255, u'x'));
+                           {QVariant(longue.Titre.Id)})
+                  .toString(),
+              QString(255, u'x'));
     const auto c = enregistrer(QStringLiteral("b"), QString(300, u'x'), T0 + 20);
     EXPECT_NE(c.Titre.ArtisteId, longue.Titre.ArtisteId);
     EXPECT_TRUE(c.TitreCree);
     // The defaults of the schema on a created title.
-    Requete requete(QStringLiteral("SELECT `genre`, `support`, `rondelle` FROM `diffusion_playlist_titres` WHERE `id` = ?"));
+    Requete requete(
+        QStringLiteral("SELECT `genre`, `support`, `rondelle` FROM `diffusion_playlist_titres` WHERE `id` = ?"));
     requete.lier(1, c.Titre.Id);
     ASSERT_TRUE(requete.suivante());
     EXPECT_EQ(requete.texte(0), QStringLiteral("CHT"));

@@ -58,9 +58,10 @@ protected:
     static QStringList titresStockes()
     {
         QStringList resultat;
-        Requete requete(QStringLiteral("SELECT a.`artiste` || ' | ' || t.`titre` FROM `diffusion_historique` h "
-                                       "JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
-                                       "JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` ORDER BY h.`id`"));
+        Requete requete(
+            QStringLiteral("SELECT a.`artiste` || ' | ' || t.`titre` FROM `diffusion_historique` h "
+                           "JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
+                           "JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` ORDER BY h.`id`"));
         while (requete.suivante())
             resultat.append(requete.texte(0));
         return resultat;
@@ -98,8 +99,7 @@ TEST_F(MiseAJour, LeTravailleurEnregistreDansLOrdreAvecLesAuditeurs)
 
 TEST_F(MiseAJour, TextesAvecGuillemetsEtNonLatins)
 {
-    const QStringList titres{QStringLiteral("O'Brien - Il a dit \"oui\""),
-                             QStringLiteral("Кино - Группа крови"),
+    const QStringList titres{QStringLiteral("O'Brien - Il a dit \"oui\""), QStringLiteral("Кино - Группа крови"),
                              QStringLiteral("宇多田ヒカル - First Love 🎵"),
                              QStringLiteral("x'); DROP TABLE `diffusion_historique`; -- - y")};
     for (const QString &titre : titres) {
@@ -202,7 +202,7 @@ TEST(ArchiveHistorique, OctetsDeLaLigne)
     titre.Artiste = QStringLiteral("Beyoncé");
     titre.Titre = QStringLiteral("Déjà vu – Кино");
     const QByteArray attendu = QByteArray::number(titre.Date)
-                               + "\t15/12/2026 - 14:05:09\tBeyonc\xE9\tD\xE9j\xE0 vu \x96 ????\r\n";
+        + "\t15/12/2026 - 14:05:09\tBeyonc\xE9\tD\xE9j\xE0 vu \x96 ????\r\n";
     EXPECT_EQ(LigneArchiveHistorique(titre), attendu);
 }
 

@@ -29,8 +29,7 @@ struct FinalisationPropre : ::testing::Test
 };
 
 // Runs one throwing handler from the event loop, as a timer or a click would.
-template<typename Lanceur>
-void declencherDansBoucle(Lanceur lanceur)
+template<typename Lanceur> void declencherDansBoucle(Lanceur lanceur)
 {
     QTimer::singleShot(0, qApp, lanceur);
     QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
@@ -53,10 +52,11 @@ TEST_F(FinalisationPropre, WriteRightsErrorClosesForGoodThenNamesTheFile)
 
     QString affiche;
     shell::ExecuterFinalisation([&](const QString &texte) { affiche = texte; });
-    EXPECT_EQ(affiche, QString("/srv/radio/ondivelkaster.ini\n\nEcriture impossible dans le fichier.\n"
-                               "Vérifiez que vous disposez des droits suffisants.\n\n"
-                               "Unable to write the file.\n"
-                               "Check that you're running this application with sufficient rights."));
+    EXPECT_EQ(affiche,
+              QString("/srv/radio/ondivelkaster.ini\n\nEcriture impossible dans le fichier.\n"
+                      "Vérifiez que vous disposez des droits suffisants.\n\n"
+                      "Unable to write the file.\n"
+                      "Check that you're running this application with sufficient rights."));
 }
 
 TEST_F(FinalisationPropre, OtherErrorsAreDroppedAndTheProgramGoesOn)

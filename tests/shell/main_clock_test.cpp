@@ -133,8 +133,9 @@ TEST_F(Horloge, AnOrdinaryTickRunsEveryStepInItsOrder)
     e.cronActif = true;
     e.derniereSauvegarde = moment(2026, 3, 3, 14, 0);
     e.tic(moment(2026, 3, 3, 14, 10));
-    EXPECT_EQ(e.journal, QStringList({"cycle", "ordre 0,1", "animation on", "indicateurs", "cron", "label", "ecrans",
-                                      "calcul", "parametres"}));
+    EXPECT_EQ(e.journal,
+              QStringList({"cycle", "ordre 0,1", "animation on", "indicateurs", "cron", "label", "ecrans", "calcul",
+                           "parametres"}));
 }
 
 TEST_F(Horloge, TheMondayMidnightTickEndsWithTheBackup)
@@ -145,8 +146,9 @@ TEST_F(Horloge, TheMondayMidnightTickEndsWithTheBackup)
     e.dossier = dossier.path();
     e.derniereSauvegarde = kLundiMinuit - 3600; // the 10-minute save is due too
     e.tic(kLundiMinuit);
-    EXPECT_EQ(e.journal, QStringList({"cycle", "ordre 0", "animation off", "indicateurs", "label", "ecrans", "calcul",
-                                      "recalcul", "parametres", "copie"}));
+    EXPECT_EQ(e.journal,
+              QStringList({"cycle", "ordre 0", "animation off", "indicateurs", "label", "ecrans", "calcul", "recalcul",
+                           "parametres", "copie"}));
     EXPECT_EQ(e.sauvegardes, 1);
 }
 
@@ -162,10 +164,10 @@ TEST_F(Horloge, LongOperationsSetTheTrayImagesAndAnimation)
         bool anime;
     };
     const Cas cas[] = {
-        {false, false, false, 0, "0", false},       {true, false, false, 1, "0,1", true},
-        {false, true, false, 2, "0,2,4,5", true},   {true, true, false, 3, "0,3,4,6", true},
-        {false, false, true, 4, "0,2,4,5", true},   {true, false, true, 5, "0,3,4,6", true},
-        {false, true, true, 6, "0,2,4,5", true},    {true, true, true, 7, "0,3,4,6", true},
+        {false, false, false, 0, "0", false},     {true, false, false, 1, "0,1", true},
+        {false, true, false, 2, "0,2,4,5", true}, {true, true, false, 3, "0,3,4,6", true},
+        {false, false, true, 4, "0,2,4,5", true}, {true, false, true, 5, "0,3,4,6", true},
+        {false, true, true, 6, "0,2,4,5", true},  {true, true, true, 7, "0,3,4,6", true},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.valeur);
@@ -241,9 +243,10 @@ TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRuns)
         EXPECT_EQ(arrets, c.arrets);
         ASSERT_EQ(questions.size(), c.reponse ? 1u : 0u);
         if (c.reponse) {
-            EXPECT_EQ(questions[0], QString("Des opérations longues (enregistrement, podcasting, "
-                                            "téléchargement...) sont actuellement en cours.\n\n"
-                                            "Interrompre toutes les opérations longues ?"));
+            EXPECT_EQ(questions[0],
+                      QString("Des opérations longues (enregistrement, podcasting, "
+                              "téléchargement...) sont actuellement en cours.\n\n"
+                              "Interrompre toutes les opérations longues ?"));
         }
     }
 }
@@ -265,9 +268,10 @@ TEST_F(Horloge, CronCallsAtOnceThenEveryPeriodAndCountsDown)
             labels << e.label;
     }
     EXPECT_EQ(ticsAppel, (std::vector<int>{1, 121, 241}));
-    EXPECT_EQ(labels, QStringList({"Prochain appel dans 120 seconde(s)", "Prochain appel dans 119 seconde(s)",
-                                   "Prochain appel dans 118 seconde(s)", "Prochain appel dans 1 seconde(s)",
-                                   "Prochain appel dans 120 seconde(s)"}));
+    EXPECT_EQ(labels,
+              QStringList({"Prochain appel dans 120 seconde(s)", "Prochain appel dans 119 seconde(s)",
+                           "Prochain appel dans 118 seconde(s)", "Prochain appel dans 1 seconde(s)",
+                           "Prochain appel dans 120 seconde(s)"}));
 }
 
 TEST_F(Horloge, CronLabelOnlyForPlainHttpAndPeriodsAboveFour)
@@ -321,10 +325,10 @@ TEST_F(Horloge, TheDailyRequestIsMadeOnceInTheMidnightMinute)
 {
     HorlogeEspionnee e;
     const qint64 mardi = moment(2026, 3, 3, 0, 0);
-    e.tics(mardi - 60, 60);  // 23:59
+    e.tics(mardi - 60, 60); // 23:59
     EXPECT_TRUE(e.recalculs.empty());
-    e.tics(mardi, 60);       // 00:00
-    e.tics(mardi + 60, 60);  // 00:01
+    e.tics(mardi, 60);      // 00:00
+    e.tics(mardi + 60, 60); // 00:01
     ASSERT_EQ(e.recalculs.size(), 1u);
     EXPECT_EQ(e.recalculs[0], std::make_tuple(moment(2026, 3, 10, 0, 0), qint64(-1), 127, 2));
     // The next night again.
@@ -344,12 +348,9 @@ TEST_F(Horloge, TheWeeklyBackupTakesTheWholeMondayMidnightMinuteOnly)
         int copies;
     };
     const Cas cas[] = {
-        {"Monday 00:00", kLundiMinuit, true, true, 1},
-        {"Sunday 23:59", kLundiMinuit - 60, true, true, 0},
-        {"Monday 00:01", kLundiMinuit + 60, true, true, 0},
-        {"Tuesday 00:00", kLundiMinuit + 86400, true, true, 0},
-        {"option off", kLundiMinuit, false, true, 0},
-        {"no folder", kLundiMinuit, true, false, 0},
+        {"Monday 00:00", kLundiMinuit, true, true, 1},      {"Sunday 23:59", kLundiMinuit - 60, true, true, 0},
+        {"Monday 00:01", kLundiMinuit + 60, true, true, 0}, {"Tuesday 00:00", kLundiMinuit + 86400, true, true, 0},
+        {"option off", kLundiMinuit, false, true, 0},       {"no folder", kLundiMinuit, true, false, 0},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -480,8 +481,8 @@ TEST(Fermeture, QuitAsksFirstAndNoKeepsRunning)
         q.CacherIconePlateau = [&] { journal << "icone off"; };
         q.FermerFenetre = [&] { journal << "fermer"; };
         EXPECT_EQ(QuitterClick(q), oui);
-        EXPECT_EQ(journal, oui ? QStringList({"question", "reduire off", "icone off", "fermer"})
-                               : QStringList({"question"}));
+        EXPECT_EQ(journal,
+                  oui ? QStringList({"question", "reduire off", "icone off", "fermer"}) : QStringList({"question"}));
     }
 }
 
@@ -490,9 +491,7 @@ TEST(Fermeture, TheSessionEndSavesWithoutAsking)
     QStringList journal;
     DefinirArretWindows(false);
     TFinSession s;
-    s.EnregistrerParametres = [&] {
-        journal << (ArretWindows() ? "arret session, parametres" : "parametres");
-    };
+    s.EnregistrerParametres = [&] { journal << (ArretWindows() ? "arret session, parametres" : "parametres"); };
     s.DesactiverReduireSiFin = [&] { journal << "reduire off"; };
     s.TerminerBoucle = [&] { journal << "fin boucle"; };
     TerminerSession(s);
@@ -542,23 +541,26 @@ TEST(Destruction, StepsRunInTheirOrderEvenAfterAFailure)
     d.Traitements = &registre;
     d.FermerBaseDonnees = [&] { journal << "base"; };
     FormDestroy(d);
-    EXPECT_EQ(journal, QStringList({"objets", "interface", "messages", "emissions", "enregistrement", "horloges",
-                                    "listes", "marqueur", "audio", "playlist", "horloges (encore)", "colonnes",
-                                    "ThreadEnvoiBDD", "ThreadCrontab", "base"}));
+    EXPECT_EQ(
+        journal,
+        QStringList({"objets", "interface", "messages", "emissions", "enregistrement", "horloges", "listes", "marqueur",
+                     "audio", "playlist", "horloges (encore)", "colonnes", "ThreadEnvoiBDD", "ThreadCrontab", "base"}));
 }
 
 TEST(Destruction, WorkersStopInTheFixedOrderWhateverTheRegistrationOrder)
 {
     TRegistreTraitements registre;
     QStringList arrets;
-    const QStringList inscriptions = {"ThreadCrontab", "ThreadAutreChose", "ThreadsGraphique[3]",
-                                      "ThreadMiseAJourHistorique", "ThreadsEvenement[1]", "ThreadEnvoiBDD"};
+    const QStringList inscriptions = {"ThreadCrontab",       "ThreadAutreChose",
+                                      "ThreadsGraphique[3]", "ThreadMiseAJourHistorique",
+                                      "ThreadsEvenement[1]", "ThreadEnvoiBDD"};
     for (const QString &nom : inscriptions)
         registre.Inscrire(nom, [&arrets, nom] { arrets << nom; });
     registre.Retirer("ThreadsGraphique[3]");
     registre.ArreterTraitements();
-    EXPECT_EQ(arrets, QStringList({"ThreadEnvoiBDD", "ThreadMiseAJourHistorique", "ThreadsEvenement[1]",
-                                   "ThreadCrontab", "ThreadAutreChose"}));
+    EXPECT_EQ(arrets,
+              QStringList({"ThreadEnvoiBDD", "ThreadMiseAJourHistorique", "ThreadsEvenement[1]", "ThreadCrontab",
+                           "ThreadAutreChose"}));
     registre.ArreterTraitements();
     EXPECT_EQ(arrets.size(), 5);
     EXPECT_TRUE(TRegistreTraitements::OrdreArret().startsWith("ThreadEnvoiBDD"));

@@ -24,12 +24,12 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
         QTabWidget *classeur = fiche.ClasseurPrincipal();
         ASSERT_NE(classeur, nullptr);
         EXPECT_EQ(classeur->objectName(), QString("ClasseurPrincipal"));
-        const QStringList noms = {"PageTitrage", "PageMessages", "PageDiffusion", "PageAudience",
+        const QStringList noms = {"PageTitrage",        "PageMessages",        "PageDiffusion",  "PageAudience",
                                   "PageEnregistrement", "PageTelechargements", "PagePublicites", "PageOverlapping",
-                                  "PageCron", "PageBaseDonnees", "PageOptions"};
-        const QStringList legendes = {"Titrage", "Messages", "Diffusion", "Audience", "Enregistrement",
-                                      "Téléchargements", "Publicités", "Crossfading", "Tâche cron",
-                                      "Base de données", "Paramètres"};
+                                  "PageCron",           "PageBaseDonnees",     "PageOptions"};
+        const QStringList legendes = {"Titrage",        "Messages",        "Diffusion",  "Audience",
+                                      "Enregistrement", "Téléchargements", "Publicités", "Crossfading",
+                                      "Tâche cron",     "Base de données", "Paramètres"};
         ASSERT_EQ(classeur->count(), noms.size());
         for (int i = 0; i < classeur->count(); ++i) {
             EXPECT_EQ(classeur->widget(i)->objectName(), noms.at(i));

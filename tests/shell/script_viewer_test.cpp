@@ -133,11 +133,7 @@ TEST(OctetsScript, Utf8WithoutMarkAndCrLf)
         QByteArray octets;
     };
     const std::vector<Cas> cas = {
-        {"a\nb", "a\r\nb"},
-        {"a\r\nb\r\n", "a\r\nb\r\n"},
-        {"a\rb", "a\r\nb"},
-        {"été", "\xc3\xa9t\xc3\xa9"},
-        {"", ""},
+        {"a\nb", "a\r\nb"}, {"a\r\nb\r\n", "a\r\nb\r\n"}, {"a\rb", "a\r\nb"}, {"été", "\xc3\xa9t\xc3\xa9"}, {"", ""},
     };
     for (const Cas &c : cas)
         EXPECT_EQ(OctetsScriptEnregistre(c.texte), c.octets) << c.texte.toStdString();
@@ -186,8 +182,8 @@ TEST_F(VisionneuseScript, MissingResourceShowsAnEmptyMemo)
 TEST_F(VisionneuseScript, GivenTextIsShownAsItIsWithItsExtension)
 {
     const QString playlist = QStringLiteral("[playlist]\r\nFile1=http://radio.example/*.mp3\r\nNumberOfEntries=1");
-    fiche.AfficherScript(QString(), QStringLiteral("*"), QStringLiteral("x"), QStringLiteral("playlist.pls"),
-                         QString(), playlist, QStringLiteral("PLS"));
+    fiche.AfficherScript(QString(), QStringLiteral("*"), QStringLiteral("x"), QStringLiteral("playlist.pls"), QString(),
+                         playlist, QStringLiteral("PLS"));
     EXPECT_EQ(fiche.texte(), QString(playlist).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_EQ(fiche.filtre(), QStringLiteral("Fichiers PLS (*.PLS *.pls);;Tous les fichiers (*.*) (*)"));
     EXPECT_EQ(fiche.nomFichier(), QStringLiteral("playlist.pls"));
@@ -224,11 +220,12 @@ TEST_F(VisionneuseScript, SavesUtf8WithCrLfAndKeepsTheFolderForTheNextScript)
 
     const QByteArray octets = lireFichier(reponse);
     EXPECT_FALSE(octets.startsWith("\xef\xbb\xbf"));
-    EXPECT_EQ(octets, QByteArray("<?php\r\n"
-                                 "// Messages test script: the placeholder below is the only star in it.\r\n"
-                                 "$motdepasse = 'mot de passe \xc3\xa9';\r\n"
-                                 "header('Content-Type: text/plain; charset=UTF-8');\r\n"
-                                 "echo '\xc3\xa9t\xc3\xa9';\r\n"));
+    EXPECT_EQ(octets,
+              QByteArray("<?php\r\n"
+                         "// Messages test script: the placeholder below is the only star in it.\r\n"
+                         "$motdepasse = 'mot de passe \xc3\xa9';\r\n"
+                         "header('Content-Type: text/plain; charset=UTF-8');\r\n"
+                         "echo '\xc3\xa9t\xc3\xa9';\r\n"));
 
     // An existing file is replaced.
     afficherRessource(QStringLiteral("TestAnsi"));

@@ -69,10 +69,14 @@ TEST(FichierParametres, KeysAreLimitedAsDocumented)
         {"Downloads=beaucoup\n", avec([](auto &p) { p.MaxTelechargements = 50; })},
         {"T\xE9l\xE9\x63hargements \xE9\x63\x61rt minutes=1\n", avec([](auto &p) { p.EcartTelechargements = 5; })},
         {"T\xE9l\xE9\x63hargements \xE9\x63\x61rt minutes=9999\n", avec([](auto &p) { p.EcartTelechargements = 720; })},
-        {"Ecrans \xE9\x63\x61rt minutes=1\nEcrans copie minutes=5\n",
-         avec([](auto &p) { p.EcartEcrans = 2; p.CopieEcrans = 1; })},
-        {"Ecrans \xE9\x63\x61rt minutes=40\nEcrans copie minutes=40\n",
-         avec([](auto &p) { p.EcartEcrans = 15; p.CopieEcrans = 14; })},
+        {"Ecrans \xE9\x63\x61rt minutes=1\nEcrans copie minutes=5\n", avec([](auto &p) {
+             p.EcartEcrans = 2;
+             p.CopieEcrans = 1;
+         })},
+        {"Ecrans \xE9\x63\x61rt minutes=40\nEcrans copie minutes=40\n", avec([](auto &p) {
+             p.EcartEcrans = 15;
+             p.CopieEcrans = 14;
+         })},
         {"Ecrans copie minutes=0\n", avec([](auto &p) { p.CopieEcrans = 1; })},
         {"Ecrans copie minutes=-8\n", avec([](auto &p) { p.CopieEcrans = 1; })},
         {"Ecrans copie minutes=4\n", avec([](auto &p) { p.CopieEcrans = 4; })},
@@ -92,8 +96,9 @@ TEST(FichierParametres, KeysAreLimitedAsDocumented)
         EXPECT_EQ(lu.Langue, c.attendu.Langue) << c.general.constData();
     }
 
-    ecrireOctets(chemin, "[Options]\nMessages animateurs=1\nPassword=  mot de passe  \nPlugin=\t/opt/p --a \n"
-                         "Phrase chiffrement=autre@domaine.fr\n");
+    ecrireOctets(chemin,
+                 "[Options]\nMessages animateurs=1\nPassword=  mot de passe  \nPlugin=\t/opt/p --a \n"
+                 "Phrase chiffrement=autre@domaine.fr\n");
     const TParametresFichier options = LireFichierParametres(chemin);
     EXPECT_TRUE(options.MessagesAnimateurs);
     EXPECT_EQ(options.MotDePasseMessages, "mot de passe");
@@ -155,7 +160,7 @@ TEST_F(RequeteBase, EachKindOfRequest)
         QString requete;
         TResultatRequeteBase resultat;
         bool requeteRestante;
-        QString marqueApres;  // of the database afterwards
+        QString marqueApres; // of the database afterwards
         bool instantane;
     };
     const Cas cas[] = {
@@ -298,7 +303,7 @@ TEST_F(Enregistrement, TitlingModesRoundTripInOneCommit)
         const char *stocke;
     };
     const Cas cas[] = {
-        {"Emission prioritaire", "2"}, {"Source délai", "45"},       {"Titres & Nom alternés", "-1"},
+        {"Emission prioritaire", "2"}, {"Source délai", "45"},        {"Titres & Nom alternés", "-1"},
         {"Titres & Nom durée", "120"}, {"Annonce prioritaire", "-1"}, {"Annonce choix", "1"},
         {"Annonce", "Flash spécial"},  {"Annonce_B", "Alerte"},
     };

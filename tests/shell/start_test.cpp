@@ -81,10 +81,9 @@ TEST(Demarrage, RequestHandedToTheRunningInstance)
 TEST(Demarrage, RequestsUnderstoodByTheRunningInstance)
 {
     const std::pair<QString, TypeRequete> cas[] = {
-        {"OK", TypeRequete::Afficher},     {"ok", TypeRequete::Afficher},
-        {"Close", TypeRequete::Fermer},    {"CLOSE", TypeRequete::Fermer},
-        {"OKAY", TypeRequete::Ignoree},    {"", TypeRequete::Ignoree},
-        {"CLOSED", TypeRequete::Ignoree},  {"/a/b.Odk", TypeRequete::FichierTitre},
+        {"OK", TypeRequete::Afficher},    {"ok", TypeRequete::Afficher},           {"Close", TypeRequete::Fermer},
+        {"CLOSE", TypeRequete::Fermer},   {"OKAY", TypeRequete::Ignoree},          {"", TypeRequete::Ignoree},
+        {"CLOSED", TypeRequete::Ignoree}, {"/a/b.Odk", TypeRequete::FichierTitre},
     };
     for (const auto &[requete, attendu] : cas)
         EXPECT_EQ(AnalyserRequete(requete), attendu) << requete.toStdString();

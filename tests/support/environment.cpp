@@ -103,10 +103,25 @@ DomicileTemporaire::~DomicileTemporaire()
     }
 }
 
-QString DomicileTemporaire::racine() const { return m_dossier.path(); }
-QString DomicileTemporaire::donnees() const { return racine() + "/home/.local/share"; }
-QString DomicileTemporaire::configuration() const { return racine() + "/home/.config"; }
-QString DomicileTemporaire::execution() const { return racine() + "/run"; }
-QString DomicileTemporaire::temporaire() const { return racine() + "/tmp"; }
+QString DomicileTemporaire::racine() const
+{
+    return m_dossier.path();
+}
+QString DomicileTemporaire::donnees() const
+{
+    return racine() + "/home/.local/share";
+}
+QString DomicileTemporaire::configuration() const
+{
+    return racine() + "/home/.config";
+}
+QString DomicileTemporaire::execution() const
+{
+    return racine() + "/run";
+}
+QString DomicileTemporaire::temporaire() const
+{
+    return racine() + "/tmp";
+}
 
 } // namespace ondi::test

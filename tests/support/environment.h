@@ -38,10 +38,10 @@ public:
     DomicileTemporaire &operator=(const DomicileTemporaire &) = delete;
 
     QString racine() const;
-    QString donnees() const;    // XDG_DATA_HOME
-    QString configuration() const;   // XDG_CONFIG_HOME
-    QString execution() const;  // XDG_RUNTIME_DIR (mode 0700)
-    QString temporaire() const; // TMPDIR
+    QString donnees() const;       // XDG_DATA_HOME
+    QString configuration() const; // XDG_CONFIG_HOME
+    QString execution() const;     // XDG_RUNTIME_DIR (mode 0700)
+    QString temporaire() const;    // TMPDIR
 
 private:
     QTemporaryDir m_dossier;

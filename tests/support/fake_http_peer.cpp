@@ -81,8 +81,8 @@ enum class Sorte { Octets, Fermer, Silence, Volumineuse };
 struct ReponseScriptee::Donnees
 {
     Sorte sorte = Sorte::Octets;
-    QByteArray octets;       // Octets: everything; Volumineuse: the head
-    qint64 tailleCorps = 0;  // Volumineuse
+    QByteArray octets;      // Octets: everything; Volumineuse: the head
+    qint64 tailleCorps = 0; // Volumineuse
     int delaiMs = 0;
 };
 
@@ -109,20 +109,34 @@ namespace {
 QByteArray Raison(int code)
 {
     switch (code) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -232,7 +246,8 @@ struct PairHttpFactice::Etat
         pollfd fd{tubeArret[0], POLLIN, 0};
         const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!arret) {
-            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now()).count();
+            const auto reste =
+                std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now()).count();
             if (reste <= 0)
                 return;
             ::poll(&fd, 1, int(reste));
@@ -281,7 +296,8 @@ struct PairHttpFactice::Etat
         const QList<QByteArray> premiere = lignes.value(0).trimmed().split(' ');
         requete.methode = premiere.value(0);
         requete.cible = premiere.value(1);
-        requete.chemin = requete.cible.left(requete.cible.indexOf('?') < 0 ? requete.cible.size() : requete.cible.indexOf('?'));
+        requete.chemin = requete.cible.left(requete.cible.indexOf('?') < 0 ? requete.cible.size()
+                                                                           : requete.cible.indexOf('?'));
         for (qsizetype i = 1; i < lignes.size(); ++i) {
             const QByteArray ligne = lignes.at(i).trimmed();
             const qsizetype deuxPoints = ligne.indexOf(':');
@@ -458,7 +474,8 @@ void PairHttpFactice::Definir(const QByteArray &chemin, const ReponseScriptee &r
     m_etat->parChemin.insert(chemin, reponse);
 }
 
-QByteArray PairHttpFactice::DefinirChaineRedirections(const QByteArray &prefixe, int nombre, const ReponseScriptee &finale)
+QByteArray PairHttpFactice::DefinirChaineRedirections(const QByteArray &prefixe, int nombre,
+                                                      const ReponseScriptee &finale)
 {
     for (int i = 1; i <= nombre; ++i) {
         const QByteArray suivant = i < nombre ? prefixe + QByteArray::number(i + 1) : prefixe + "fin";

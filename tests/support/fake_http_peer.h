@@ -29,10 +29,10 @@ namespace ondi::test {
 struct RequeteRecue
 {
     QByteArray methode;
-    QByteArray cible;   // as sent: path and query
-    QByteArray chemin;  // the path without the query
+    QByteArray cible;  // as sent: path and query
+    QByteArray chemin; // the path without the query
     QList<QPair<QByteArray, QByteArray>> enTetes;
-    QByteArray corps;   // chunked bodies come here decoded
+    QByteArray corps; // chunked bodies come here decoded
 
     // The first header of that name (any case), or an empty value.
     QByteArray enTete(const QByteArray &nom) const;

@@ -88,8 +88,7 @@ protected:
         };
     }
 
-    template<class W>
-    W *controle(const char *nom)
+    template<class W> W *controle(const char *nom)
     {
         W *w = page->findChild<W *>(QString::fromLatin1(nom));
         EXPECT_NE(w, nullptr) << nom;
@@ -437,8 +436,7 @@ TEST_F(PageEmissions, StartUpShowPlanningTextAndTheRecordingLock)
     ASSERT_TRUE(planning.wait(10000));
     const QString texte = controle<QPlainTextEdit>("EmissionPlanning")->toPlainText();
     EXPECT_EQ(texte, emissions->TextePlanningEmissions());
-    EXPECT_TRUE(texte.startsWith("Lundi\n-----\n06:00 - 09:59 : Aube\n10:00 - 11:00 : Zoo\n"))
-        << texte.toStdString();
+    EXPECT_TRUE(texte.startsWith("Lundi\n-----\n06:00 - 09:59 : Aube\n10:00 - 11:00 : Zoo\n")) << texte.toStdString();
     EXPECT_EQ(controle<QLabel>("EmissionProchain_Message")->text(), "Zoo");
     EXPECT_EQ(controle<QLabel>("HeureProchaineEmission")->text(), "Prochaine émission aujourd'hui à 10:00 :");
 

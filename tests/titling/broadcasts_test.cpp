@@ -88,16 +88,16 @@ TEST(PlanningTexte, DecodesWhatTheEditorWroteAndSurvivesMalformedText)
     const Cas cas[] = {
         {"1*360$539|0*-1$-1|", P(360, 539), off, off},
         {"", off, off, off},
-        {"1*360$539", P(360, 539), off, off},          // cut before its "|"
-        {"||1*5$6|", off, off, P(5, 6)},               // empty items
-        {"2*0$1439|", P(0, 1439), off, off},           // any digit but 0 enables
-        {"0*10$20|", P(10, 20, 0), off, off},          // disabled keeps its times
-        {"-1*10$20|", P(10, 20, 0), off, off},         // not a digit first
-        {"1*abc$x|", P(-1, -1), off, off},             // not numbers
+        {"1*360$539", P(360, 539), off, off},                       // cut before its "|"
+        {"||1*5$6|", off, off, P(5, 6)},                            // empty items
+        {"2*0$1439|", P(0, 1439), off, off},                        // any digit but 0 enables
+        {"0*10$20|", P(10, 20, 0), off, off},                       // disabled keeps its times
+        {"-1*10$20|", P(10, 20, 0), off, off},                      // not a digit first
+        {"1*abc$x|", P(-1, -1), off, off},                          // not numbers
         {"1*1500$20|1*10$99999999999|", P(-1, 20), P(10, -1), off}, // not minutes
-        {"1*360|", P(-1, -1), off, off},               // no "$"
-        {"1$5*7|", P(-1, -1), off, off},               // "$" before "*"
-        {"x|y|z|w|v|u|t|1*1$2|", off, off, off},       // an eighth item is ignored
+        {"1*360|", P(-1, -1), off, off},                            // no "$"
+        {"1$5*7|", P(-1, -1), off, off},                            // "$" before "*"
+        {"x|y|z|w|v|u|t|1*1$2|", off, off, off},                    // an eighth item is ignored
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.texte);
@@ -136,8 +136,8 @@ TEST(PlanningSemaine, FirstItemInListOrderWinsAndUnusableDaysStayEmpty)
     const std::pair<int, int> attendus[] = {{599, -1}, {600, 0}, {660, 0}, {661, 1}, {720, 1}, {721, -1}};
     for (const auto &[minute, index] : attendus)
         EXPECT_EQ(planning[kLun][std::size_t(minute)], index) << minute;
-    EXPECT_EQ(planning[kMar][5], -1);  // disabled day
-    EXPECT_EQ(planning[kMer][0], -1);  // start not set
+    EXPECT_EQ(planning[kMar][5], -1); // disabled day
+    EXPECT_EQ(planning[kMer][0], -1); // start not set
     EXPECT_EQ(planning[kDim][1439], 2);
     EXPECT_EQ(CellulePlanning(planning, T(kLundi, 10, 59, 59)), 0);
     EXPECT_EQ(CellulePlanning(planning, T(kMardi, 10, 59)), -1);
@@ -167,7 +167,8 @@ TEST(PlanningSemaine, TheWorkerRebuildsTheMapAndItsText)
     EXPECT_EQ(emissions.PlanningEmissions[kLun][600], -1);
     EXPECT_EQ(emissions.PlanningEmissions[kLun][661], 0);
     EXPECT_EQ(emissions.PlanningEvenements[kMar][0], 0);
-    EXPECT_TRUE(emissions.TextePlanningEvenements().startsWith("Lundi\n-----\n(Aucun)\n\nMardi\n-----\n00:00 - 00:00 : Pub\n"));
+    EXPECT_TRUE(
+        emissions.TextePlanningEvenements().startsWith("Lundi\n-----\n(Aucun)\n\nMardi\n-----\n00:00 - 00:00 : Pub\n"));
 }
 
 // --- The occurrence running now ---------------------------------------------
@@ -182,23 +183,27 @@ TEST(EmissionEnCours, FoundByTodaysEntryAndWalkedOverMidnight)
         qint64 debut, fin; // -1: not running today
     };
     const Cas cas[] = {
-        {"evening into the night, seen after midnight",
-         E("x", {{kLun, P(1320, 1439)}, {kMar, P(0, 60)}}), T(kMardi, 0, 30, 42), T(kLundi, 22, 0),
-         T(kMardi, 1, 0, 59)},
-        {"evening into the night, seen before midnight",
-         E("x", {{kLun, P(1320, 1439)}, {kMar, P(0, 60)}}), T(kLundi, 23, 0), T(kLundi, 22, 0),
-         T(kMardi, 1, 0, 59)},
+        {"evening into the night, seen after midnight", E("x", {{kLun, P(1320, 1439)}, {kMar, P(0, 60)}}),
+         T(kMardi, 0, 30, 42), T(kLundi, 22, 0), T(kMardi, 1, 0, 59)},
+        {"evening into the night, seen before midnight", E("x", {{kLun, P(1320, 1439)}, {kMar, P(0, 60)}}),
+         T(kLundi, 23, 0), T(kLundi, 22, 0), T(kMardi, 1, 0, 59)},
         {"a whole day in between", E("x", {{kDim, P(1380, 1439)}, {kLun, P(0, 1439)}, {kMar, P(0, 60)}}),
          T(kLundi, 12, 0), T(kLundi - 1, 23, 0), T(kMardi, 1, 0, 59)},
-        {"the day before ends early: no walk", E("x", {{kDim, P(1200, 1320)}, {kLun, P(0, 120)}}),
-         T(kLundi, 1, 0), T(kLundi, 0, 0), T(kLundi, 2, 0, 59)},
+        {"the day before ends early: no walk", E("x", {{kDim, P(1200, 1320)}, {kLun, P(0, 120)}}), T(kLundi, 1, 0),
+         T(kLundi, 0, 0), T(kLundi, 2, 0, 59)},
         {"the day before is disabled", E("x", {{kDim, P(1380, 1439, 0)}, {kLun, P(0, 120)}}), T(kLundi, 1, 0),
          T(kLundi, 0, 0), T(kLundi, 2, 0, 59)},
-        {"the day after starts late: no walk", E("x", {{kLun, P(1380, 1439)}, {kMar, P(1, 60)}}),
-         T(kLundi, 23, 30), T(kLundi, 23, 0), T(kLundi, 23, 59, 59)},
+        {"the day after starts late: no walk", E("x", {{kLun, P(1380, 1439)}, {kMar, P(1, 60)}}), T(kLundi, 23, 30),
+         T(kLundi, 23, 0), T(kLundi, 23, 59, 59)},
         {"every day all day: never back to today",
-         E("x", {{0, P(0, 1439)}, {1, P(0, 1439)}, {2, P(0, 1439)}, {3, P(0, 1439)}, {4, P(0, 1439)},
-                 {5, P(0, 1439)}, {6, P(0, 1439)}}),
+         E("x",
+           {{0, P(0, 1439)},
+            {1, P(0, 1439)},
+            {2, P(0, 1439)},
+            {3, P(0, 1439)},
+            {4, P(0, 1439)},
+            {5, P(0, 1439)},
+            {6, P(0, 1439)}}),
          T(kMercredi, 12, 0), T(kMercredi - 6, 0, 0), T(kMercredi + 6, 23, 59, 59)},
         {"not enabled today", E("x", {{kMar, P(0, 60)}}), T(kLundi, 0, 30), -1, -1},
         {"enabled today without times", E("x", {{kLun, P(-1, -1)}}), T(kLundi, 0, 30), -1, -1},
@@ -232,14 +237,12 @@ TEST(EmissionEnCours, NameRecordsTheStartOnlyAtTheOccurrencesFirstMinute)
     QStringList historique;
     emissions.Maintenant = [&] { return maintenant; };
     emissions.MettreAJourHistorique = [&](const QString &t) { historique << t; };
-    emissions.Emissions = {E("Nuit", {{kLun, P(1320, 1439)}, {kMar, P(0, 60)}}),
-                           E("Matin", {{kMar, P(0, 60)}})};
+    emissions.Emissions = {E("Nuit", {{kLun, P(1320, 1439)}, {kMar, P(0, 60)}}), E("Matin", {{kMar, P(0, 60)}})};
 
     const std::tuple<qint64, int, int> cas[] = {
-        {T(kLundi, 22, 0, 30), 0, 1},  // start minute, any second
-        {T(kLundi, 22, 1), 0, 0},
-        {T(kMardi, 0, 0, 5), 0, 0},    // 00:00 continues Monday's occurrence
-        {T(kMardi, 0, 0, 5), 1, 1},    // but starts this one
+        {T(kLundi, 22, 0, 30), 0, 1},                             // start minute, any second
+        {T(kLundi, 22, 1), 0, 0},     {T(kMardi, 0, 0, 5), 0, 0}, // 00:00 continues Monday's occurrence
+        {T(kMardi, 0, 0, 5), 1, 1},                               // but starts this one
         {T(kMardi, 0, 0, 5), -1, 0},
     };
     for (const auto &[quand, index, appels] : cas) {
@@ -377,13 +380,11 @@ TEST(RecalculPublicites, DaysWhoseAdFreeTimesChanged)
         {"ads switched off on Monday and Wednesday", lunMer, lunMerSansPub, 5},
         {"ads switched back on", lunMerSansPub, lunMer, 5},
         {"nothing changed", lunMerSansPub, lunMerSansPub, 0},
-        {"times moved on Monday, ads off", lunMerSansPub,
-         avec(lunMerSansPub, [](auto &e) { e.Jours[kLun].Fin = 700; }), 1},
+        {"times moved on Monday, ads off", lunMerSansPub, avec(lunMerSansPub, [](auto &e) { e.Jours[kLun].Fin = 700; }),
+         1},
         {"times moved on Monday, ads on", lunMer, avec(lunMer, [](auto &e) { e.Jours[kLun].Fin = 700; }), 0},
-        {"Tuesday enabled, ads off", lunMerSansPub,
-         avec(lunMerSansPub, [](auto &e) { e.Jours[kMar] = P(1, 2); }), 2},
-        {"Monday disabled, ads off", lunMerSansPub,
-         avec(lunMerSansPub, [](auto &e) { e.Jours[kLun].Actif = 0; }), 1},
+        {"Tuesday enabled, ads off", lunMerSansPub, avec(lunMerSansPub, [](auto &e) { e.Jours[kMar] = P(1, 2); }), 2},
+        {"Monday disabled, ads off", lunMerSansPub, avec(lunMerSansPub, [](auto &e) { e.Jours[kLun].Actif = 0; }), 1},
         {"renamed only", lunMerSansPub, avec(lunMerSansPub, [](auto &e) { e.Nom = "y"; }), 0},
         {"an ad-free broadcast deleted", lunMerSansPub, std::nullopt, 5},
         {"a broadcast added", std::nullopt, lunMer, 0},
@@ -479,9 +480,9 @@ TEST_F(Stockage, SaveInsertsUpdatesDeletesAndAsksAdvertisingWhatChanged)
     emissions->Emissions[0].PubDesactivee = true;
     emissions->Emissions[0].Nom = "Soirée longue";
     emissions->SauvegarderEvenements(kTypeEmissions);
-    EXPECT_EQ(lignes("SELECT id, message, pub_desactivee FROM emissions ORDER BY id"),
-              (QList<QVariantList>{{QString::number(id2), "Soirée longue", "-1"},
-                                   {QString::number(idAutre), "Autre", "0"}}));
+    EXPECT_EQ(
+        lignes("SELECT id, message, pub_desactivee FROM emissions ORDER BY id"),
+        (QList<QVariantList>{{QString::number(id2), "Soirée longue", "-1"}, {QString::number(idAutre), "Autre", "0"}}));
     EXPECT_EQ(demandes, (QList<std::tuple<qint64, qint64, int, int>>{{-1, -1, 2, 2}, {-1, -1, 5, 2}}));
     EXPECT_EQ(emissions->EmissionsEnregistrees.size(), 1);
     EXPECT_EQ(emissions->EmissionsEnregistrees[0].Nom, "Soirée longue");

@@ -69,8 +69,7 @@ protected:
         };
     }
 
-    template<class T>
-    T *controle(const char *nom) const
+    template<class T> T *controle(const char *nom) const
     {
         T *c = page->findChild<T *>(QString::fromLatin1(nom));
         EXPECT_NE(c, nullptr) << nom;
@@ -137,8 +136,9 @@ TEST_F(PageFiltrage, WithoutFiltersThePanelIsEmptyAndDisabled)
     EXPECT_FALSE(apres()->isEnabled());
 
     auto *note = controle<QLabel>("TitreLabel2");
-    EXPECT_EQ(note->text(), "Cet outil permet de modifier le titrage selon des régles spécifiques.\n"
-                            "L'utilisation des jokers (* et ?) est autorisée.");
+    EXPECT_EQ(note->text(),
+              "Cet outil permet de modifier le titrage selon des régles spécifiques.\n"
+              "L'utilisation des jokers (* et ?) est autorisée.");
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
     // Every input is named for a screen reader.
     EXPECT_FALSE(avant()->accessibleName().isEmpty());

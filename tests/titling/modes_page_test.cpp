@@ -43,8 +43,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }
 
-    template<typename T>
-    T *w(const char *nom) const
+    template<typename T> T *w(const char *nom) const
     {
         auto *trouve = page->findChild<T *>(QLatin1String(nom));
         EXPECT_NE(trouve, nullptr) << nom;
@@ -81,20 +80,23 @@ TEST_F(PageMode, EachModeWritesItsNumberAndShowsItsMessageWithTheDelay)
     cliquer(w<QRadioButton>("Emission_Priorite2"));
     EXPECT_EQ(reglages.EmissionPrioritaire, 1);
     EXPECT_TRUE(panelDelaiVisible());
-    EXPECT_EQ(infoSource(), QString("Durant une émission, son titre sera affiché à chaque changement de titre de la "
-                                    "source toutes les 30 secondes."));
+    EXPECT_EQ(infoSource(),
+              QString("Durant une émission, son titre sera affiché à chaque changement de titre de la "
+                      "source toutes les 30 secondes."));
 
     w<QSpinBox>("SourcePrioritaire_Delai")->setValue(45);
     EXPECT_EQ(reglages.Temps, 45);
     EXPECT_EQ(reglages.EmissionPrioritaire, 1);
-    EXPECT_EQ(infoSource(), QString("Durant une émission, son titre sera affiché à chaque changement de titre de la "
-                                    "source toutes les 45 secondes."));
+    EXPECT_EQ(infoSource(),
+              QString("Durant une émission, son titre sera affiché à chaque changement de titre de la "
+                      "source toutes les 45 secondes."));
 
     cliquer(w<QRadioButton>("Emission_Priorite3"));
     EXPECT_EQ(reglages.EmissionPrioritaire, 2);
     EXPECT_TRUE(panelDelaiVisible());
-    EXPECT_EQ(infoSource(), QString("Durant une émission, son titre sera affiché en alternance avec le titre de la "
-                                    "source toutes les 45 secondes."));
+    EXPECT_EQ(infoSource(),
+              QString("Durant une émission, son titre sera affiché en alternance avec le titre de la "
+                      "source toutes les 45 secondes."));
 
     cliquer(w<QRadioButton>("Emission_Priorite1"));
     EXPECT_EQ(reglages.EmissionPrioritaire, 0);
@@ -238,8 +240,9 @@ TEST_F(PageMode, ReloadShowsTheGivenSettings)
     EXPECT_TRUE(w<QRadioButton>("Emission_Priorite3")->isChecked());
     EXPECT_EQ(w<QSpinBox>("SourcePrioritaire_Delai")->value(), 90);
     EXPECT_TRUE(panelDelaiVisible());
-    EXPECT_EQ(infoSource(), QString("Durant une émission, son titre sera affiché en alternance avec le titre de la "
-                                    "source toutes les 90 secondes."));
+    EXPECT_EQ(infoSource(),
+              QString("Durant une émission, son titre sera affiché en alternance avec le titre de la "
+                      "source toutes les 90 secondes."));
     EXPECT_TRUE(w<QCheckBox>("Titre_Nom_Alternes")->isChecked());
     EXPECT_EQ(w<QSpinBox>("Titres_Nom_Alternance")->value(), 45);
     EXPECT_TRUE(w<QLabel>("LabelTitresNomInfo")->text().contains(" 45 secondes"));

@@ -43,8 +43,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }
 
-    template<typename T>
-    T *w(const char *nom) const
+    template<typename T> T *w(const char *nom) const
     {
         auto *trouve = page->findChild<T *>(QLatin1String(nom));
         EXPECT_NE(trouve, nullptr) << nom;

@@ -88,7 +88,7 @@ TEST(FileEnvoi, PurgeParAgeEtParIndex)
         {-1, {"120 s", "119 s", "0 s"}}, // 121 s leaves, 120 s stays
         {1, {"119 s", "0 s"}},           // index 1 ("120 s") and the expired one
         {3, {"120 s", "119 s"}},
-        {9, {"120 s", "119 s", "0 s"}},  // no such index
+        {9, {"120 s", "119 s", "0 s"}}, // no such index
     };
     for (const Cas &c : cas) {
         QList<TEnvoiURL> envois{enregistrement(t - 121, "121 s"), enregistrement(t - 120, "120 s"),
@@ -105,11 +105,11 @@ TEST(FileEnvoi, LePlusRecentDuEmporteLesPlusAnciens)
     {
         int decalage;
         bool possible;
-        QString pris;      // empty: none
+        QString pris; // empty: none
         QStringList restants;
     } cas[] = {
         {20, true, "25 s", {"10 s", "0 s"}},
-        {20, false, "", {"10 s", "0 s"}},     // due records dropped all the same
+        {20, false, "", {"10 s", "0 s"}}, // due records dropped all the same
         {0, true, "0 s", {}},
         {10, true, "10 s", {"0 s"}},
         {30, true, "", {"25 s", "10 s", "0 s"}},
@@ -229,8 +229,9 @@ TEST(EnvoiURL, ChampsDuFormulaire)
     bool succes = false;
     const QString ligne = TThreadEnvoiURL::Envoyer(p, &archive, &succes);
     EXPECT_TRUE(succes);
-    EXPECT_EQ(ligne, QStringLiteral("14/12/2026 - 10:00:25 - ABC123 - Envoi du titrage : "
-                                    "OK (Nina Simone - Feeling Good & <live> * Matinale)"));
+    EXPECT_EQ(ligne,
+              QStringLiteral("14/12/2026 - 10:00:25 - ABC123 - Envoi du titrage : "
+                             "OK (Nina Simone - Feeling Good & <live> * Matinale)"));
     ASSERT_EQ(pair.nombreRequetes(), 1);
     const RequeteRecue r = pair.requetes().at(0);
     EXPECT_EQ(r.methode, "POST");
@@ -265,44 +266,45 @@ TEST(EnvoiURL, ChampsDuFormulaire)
     QString nom;
     const QByteArray xml = test::contenuUniqueZip(data.contenu, nom);
     EXPECT_EQ(nom, QStringLiteral("onair.xml"));
-    const QByteArray attendu = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                               "<Ondivelkaster version=\"5.1.0.12\">\r\n"
-                               "  <timestamp>1797238800</timestamp>\r\n"
-                               "  <radio_name>Radio Caf\xC3\xA9</radio_name>\r\n"
-                               "  <onair>\r\n"
-                               "    <displayed_title>Nina Simone - Feeling Good &#38;amp; &#38;lt;live&#38;gt;</displayed_title>\r\n"
-                               "    <broadcast>\r\n"
-                               "      <id>7</id>\r\n"
-                               "      <title>Matinale</title>\r\n"
-                               "      <start>1797238800</start>\r\n"
-                               "      <duration>3600</duration>\r\n"
-                               "    </broadcast>\r\n"
-                               "    <song>\r\n"
-                               "      <id>42</id>\r\n"
-                               "      <title>Feeling Good</title>\r\n"
-                               "      <start>1797238710</start>\r\n"
-                               "      <artist>\r\n"
-                               "        <id>5</id>\r\n"
-                               "        <alias>Nina Simone</alias>\r\n"
-                               "        <name>Simone</name>\r\n"
-                               "        <first_name>Nina</first_name>\r\n"
-                               "      </artist>\r\n"
-                               "      <average_duration>173</average_duration>\r\n"
-                               "      <author>Anthony Newley</author>\r\n"
-                               "      <mark_label>Philips</mark_label>\r\n"
-                               "      <isrc_code>USPR36500123</isrc_code>\r\n"
-                               "      <disk_number>1</disk_number>\r\n"
-                               "      <track>3</track>\r\n"
-                               "      <genre typ=\"CHT\">Chanson</genre>\r\n"
-                               "      <support typ=\"F\"></support>\r\n"
-                               "    </song>\r\n"
-                               "  </onair>\r\n"
-                               "  <next_broadcast>\r\n"
-                               "    <title>Journal &#38;quot;midi&#38;quot;</title>\r\n"
-                               "    <start>1797242400</start>\r\n"
-                               "    <duration>900</duration>\r\n"
-                               "  </next_broadcast>\r\n"
-                               "</Ondivelkaster>\r\n";
+    const QByteArray attendu =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<Ondivelkaster version=\"5.1.0.12\">\r\n"
+        "  <timestamp>1797238800</timestamp>\r\n"
+        "  <radio_name>Radio Caf\xC3\xA9</radio_name>\r\n"
+        "  <onair>\r\n"
+        "    <displayed_title>Nina Simone - Feeling Good &#38;amp; &#38;lt;live&#38;gt;</displayed_title>\r\n"
+        "    <broadcast>\r\n"
+        "      <id>7</id>\r\n"
+        "      <title>Matinale</title>\r\n"
+        "      <start>1797238800</start>\r\n"
+        "      <duration>3600</duration>\r\n"
+        "    </broadcast>\r\n"
+        "    <song>\r\n"
+        "      <id>42</id>\r\n"
+        "      <title>Feeling Good</title>\r\n"
+        "      <start>1797238710</start>\r\n"
+        "      <artist>\r\n"
+        "        <id>5</id>\r\n"
+        "        <alias>Nina Simone</alias>\r\n"
+        "        <name>Simone</name>\r\n"
+        "        <first_name>Nina</first_name>\r\n"
+        "      </artist>\r\n"
+        "      <average_duration>173</average_duration>\r\n"
+        "      <author>Anthony Newley</author>\r\n"
+        "      <mark_label>Philips</mark_label>\r\n"
+        "      <isrc_code>USPR36500123</isrc_code>\r\n"
+        "      <disk_number>1</disk_number>\r\n"
+        "      <track>3</track>\r\n"
+        "      <genre typ=\"CHT\">Chanson</genre>\r\n"
+        "      <support typ=\"F\"></support>\r\n"
+        "    </song>\r\n"
+        "  </onair>\r\n"
+        "  <next_broadcast>\r\n"
+        "    <title>Journal &#38;quot;midi&#38;quot;</title>\r\n"
+        "    <start>1797242400</start>\r\n"
+        "    <duration>900</duration>\r\n"
+        "  </next_broadcast>\r\n"
+        "</Ondivelkaster>\r\n";
     EXPECT_EQ(xml, attendu) << xml.constData();
 }
 
@@ -330,14 +332,16 @@ TEST(EnvoiURL, SansEmissionNiChansonNiProchaine)
     EXPECT_EQ(champs.at(5).contenu, "s3cret");
     QString nom;
     const QByteArray xml = test::contenuUniqueZip(champs.at(6).contenu, nom);
-    EXPECT_EQ(xml, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                              "<Ondivelkaster version=\"5.1.0.12\">\r\n"
-                              "  <timestamp>1797238800</timestamp>\r\n"
-                              "  <radio_name>Radio Caf\xC3\xA9</radio_name>\r\n"
-                              "  <onair>\r\n"
-                              "    <displayed_title>Nina Simone - Feeling Good &#38;amp; &#38;lt;live&#38;gt;</displayed_title>\r\n"
-                              "  </onair>\r\n"
-                              "</Ondivelkaster>\r\n"))
+    EXPECT_EQ(xml,
+              QByteArray(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                  "<Ondivelkaster version=\"5.1.0.12\">\r\n"
+                  "  <timestamp>1797238800</timestamp>\r\n"
+                  "  <radio_name>Radio Caf\xC3\xA9</radio_name>\r\n"
+                  "  <onair>\r\n"
+                  "    <displayed_title>Nina Simone - Feeling Good &#38;amp; &#38;lt;live&#38;gt;</displayed_title>\r\n"
+                  "  </onair>\r\n"
+                  "</Ondivelkaster>\r\n"))
         << xml.constData();
 }
 
@@ -424,7 +428,10 @@ protected:
         return departs;
     }
 
-    bool attendreFin() { return attendreServi([this] { return !file.Occupe() && !journal.isEmpty(); }); }
+    bool attendreFin()
+    {
+        return attendreServi([this] { return !file.Occupe() && !journal.isEmpty(); });
+    }
 };
 
 } // namespace
@@ -450,7 +457,8 @@ TEST_F(File, DeuxChangementsACinqSecondes)
     ASSERT_EQ(pair.nombreRequetes(), 2);
     EXPECT_EQ(PartiesFormulaire(pair.requetes().at(0)).at(1).contenu, "premier");
     EXPECT_EQ(PartiesFormulaire(pair.requetes().at(1)).at(1).contenu, "second");
-    EXPECT_TRUE(journal.at(1).endsWith(QStringLiteral(" - Envoi du titrage : OK (second)"))) << journal.at(1).toStdString();
+    EXPECT_TRUE(journal.at(1).endsWith(QStringLiteral(" - Envoi du titrage : OK (second)")))
+        << journal.at(1).toStdString();
     EXPECT_TRUE(file.ThreadEnvoiURL->Succes());
 }
 

@@ -67,21 +67,51 @@ TEST(SourceLirePremiereLigneFichier, DecodesAndCutsTheFirstLine)
 {
     const CasFichier cas[] = {
         {"utf8", QByteArray("Artiste \xE2\x80\x93 Titre\n"), QString::fromUtf8("Artiste – Titre")},
-        {"utf8 with mark", QByteArray("\xEF\xBB\xBF" "Caf\xC3\xA9"), QString::fromUtf8("Café")},
+        {"utf8 with mark",
+         QByteArray("\xEF\xBB\xBF"
+                    "Caf\xC3\xA9"),
+         QString::fromUtf8("Café")},
         {"latin-1, not utf-8", QByteArray("Caf\xE9 cr\xE8me"), QString::fromUtf8("Café crème")},
-        {"windows-1252 quotes", QByteArray("\x93" "Titre" "\x94 \x80"), QString::fromUtf8("“Titre” €")},
-        {"utf-16le with mark", Octets("\xFF\xFE" "A\0B\0", 6), QStringLiteral("AB")},
+        {"windows-1252 quotes",
+         QByteArray("\x93"
+                    "Titre"
+                    "\x94 \x80"),
+         QString::fromUtf8("“Titre” €")},
+        {"utf-16le with mark",
+         Octets("\xFF\xFE"
+                "A\0B\0",
+                6),
+         QStringLiteral("AB")},
         {"utf-16le without mark", Octets("A\0B\0", 4), QStringLiteral("AB")},
-        {"utf-16le odd last byte", Octets("\xFF\xFE" "A\0B", 5), QStringLiteral("AB")},
-        {"utf-16le above U+00FF", Octets("\xFF\xFE" "L\0\x19\x20" "a\0m\0o\0u\0r\0\x53\x01\r\0\n\0x\0", 22),
+        {"utf-16le odd last byte",
+         Octets("\xFF\xFE"
+                "A\0B",
+                5),
+         QStringLiteral("AB")},
+        {"utf-16le above U+00FF",
+         Octets("\xFF\xFE"
+                "L\0\x19\x20"
+                "a\0m\0o\0u\0r\0\x53\x01\r\0\n\0x\0",
+                22),
          QString::fromUtf8("L’amourœ")},
-        {"utf-16le no mark above U+00FF", Octets("L\0\x19\x20" "a\0", 6), QString::fromUtf8("L’a")},
+        {"utf-16le no mark above U+00FF",
+         Octets("L\0\x19\x20"
+                "a\0",
+                6),
+         QString::fromUtf8("L’a")},
         {"utf-16be with mark", Octets("\xFE\xFF\0L\x20\x19\0a", 8), QString::fromUtf8("L’a")},
         {"crlf first line", QByteArray("Premier titre\r\nSecond titre\r\n"), QStringLiteral("Premier titre")},
         {"blank lines and blanks first", QByteArray(" \r\n\t  Titre  \r\nx"), QStringLiteral("Titre")},
-        {"control character inside", QByteArray("Ab\x01" "cd"), QStringLiteral("Ab")},
+        {"control character inside",
+         QByteArray("Ab\x01"
+                    "cd"),
+         QStringLiteral("Ab")},
         {"tab cuts", QByteArray("Artiste\tTitre"), QStringLiteral("Artiste")},
-        {"code 31 does not cut", QByteArray("A\x1F" "B"), QString::fromLatin1("A\x1F" "B")},
+        {"code 31 does not cut",
+         QByteArray("A\x1F"
+                    "B"),
+         QString::fromLatin1("A\x1F"
+                             "B")},
         {"empty file", QByteArray(), QString()},
         {"one byte", QByteArray("A"), QStringLiteral("A")},
         {"entities kept (decoded by the extraction)", QByteArray("A &amp; B"), QStringLiteral("A &amp; B")},
@@ -130,10 +160,21 @@ TEST(SourceDecoderTexteSource, ByteOrderMarksUtf8AndAnsi)
         QByteArray octets;
         QString attendu;
     } cas[] = {
-        {QByteArray("\xEF\xBB\xBF" "\xC3\xA9t\xC3\xA9"), QString::fromUtf8("été")},
-        {Octets("\xFF\xFE" "\x19\x20", 4), QString::fromUtf8("’")},
-        {Octets("\xFE\xFF" "\x20\x19", 4), QString::fromUtf8("’")},
-        {Octets("\xFF\xFE" "\x3D\xD8\x35\xDE", 6), QString::fromUtf8("\xF0\x9F\x98\xB5")}, // surrogate pair
+        {QByteArray("\xEF\xBB\xBF"
+                    "\xC3\xA9t\xC3\xA9"),
+         QString::fromUtf8("été")},
+        {Octets("\xFF\xFE"
+                "\x19\x20",
+                4),
+         QString::fromUtf8("’")},
+        {Octets("\xFE\xFF"
+                "\x20\x19",
+                4),
+         QString::fromUtf8("’")},
+        {Octets("\xFF\xFE"
+                "\x3D\xD8\x35\xDE",
+                6),
+         QString::fromUtf8("\xF0\x9F\x98\xB5")}, // surrogate pair
         {QByteArray("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("été")},
         {QByteArray("\xE9t\xE9"), QString::fromUtf8("été")},
         {QByteArray("\x80\x9C"), QString::fromUtf8("€œ")},
@@ -152,13 +193,13 @@ TEST(SourceSupprimerBalisesHTML, DropsClosedTagsAndCollapsesBlanks)
         const char *attendu;
     } cas[] = {
         {"<b>Artiste</b> - <i>Titre</i>", "Artiste - Titre"},
-        {"a < b", "a < b"},                 // no ">" at all
-        {"a <b <i>c</i>", "a <b c"},        // a "<" before the ">" keeps the first "<"
+        {"a < b", "a < b"},          // no ">" at all
+        {"a <b <i>c</i>", "a <b c"}, // a "<" before the ">" keeps the first "<"
         {"x<y", "x<y"},
         {"<a>>", ">"},
         {"a<br>    b     c", "a b c"},
         {"  deux  ", " deux "},
-        {"a\t\tb", "a\t\tb"},               // only blanks are collapsed
+        {"a\t\tb", "a\t\tb"}, // only blanks are collapsed
         {"<<<<", "<<<<"},
         {"", ""},
     };
@@ -175,8 +216,8 @@ TEST(SourceTextesEntreBalises, TrimmedNonEmptyTextsInOrder)
     } cas[] = {
         {"<html><td> A </td><td></td>\n<td>B</td>fin", {"A", "B", "fin"}},
         {"debut<b>x</b>", {"debut", "x"}},
-        {"<a>x<b", {"x"}},                        // an unclosed tag ends the page
-        {"<a href=\"<\">x</a>", {"x"}},           // a "<" inside a tag does not cut
+        {"<a>x<b", {"x"}},              // an unclosed tag ends the page
+        {"<a href=\"<\">x</a>", {"x"}}, // a "<" inside a tag does not cut
         {"aucune balise", {"aucune balise"}},
         {"<p>\r\n\t </p>", {}},
         {"", {}},
@@ -202,7 +243,9 @@ TEST(SourceExtraction, LocalAndRemoteFiles)
     } cas[] = {
         {QByteArray("Titre distant\r\nautre ligne"), QStringLiteral("Titre distant")},
         {QByteArray("  Titre  \n"), QStringLiteral("Titre")},
-        {QByteArray("\xEF\xBB\xBF" "Caf\xC3\xA9"), QString::fromUtf8("Café")},
+        {QByteArray("\xEF\xBB\xBF"
+                    "Caf\xC3\xA9"),
+         QString::fromUtf8("Café")},
         {QByteArray("Caf\xE9"), QString::fromUtf8("Café")},
         {QByteArray("\r\nTitre"), QString()}, // cut before trimming
         {QByteArray(), QString()},
@@ -235,16 +278,17 @@ TEST(SourceExtraction, Shoutcast)
         EXPECT_EQ(ExtraireTitreShoutcast(c.page, tag), c.attendu) << c.nom;
 }
 
-QByteArray PageIcecast(const QByteArray &montage, const QByteArray &cellule, const QByteArray &etiquette = "Current Song:")
+QByteArray PageIcecast(const QByteArray &montage, const QByteArray &cellule,
+                       const QByteArray &etiquette = "Current Song:")
 {
     return "<html><body><div class=\"roundbox\">\n<h3>Mount Point " + montage
-           + "</h3>\n<table class=\"yellowkeys\"><tbody>\n"
-             "<tr><td>Stream Name:</td><td class=\"streamstats\">Radio</td></tr>\n"
-             "<tr><td>"
-           + etiquette + "</td>\n<td class=\"streamstats\">" + cellule
-           + "</td></tr>\n</tbody></table></div>\n"
-             "<div id=\"footer\">Support icecast development at <a href=\"https://x\">x</a></div>"
-             "</body></html>";
+        + "</h3>\n<table class=\"yellowkeys\"><tbody>\n"
+          "<tr><td>Stream Name:</td><td class=\"streamstats\">Radio</td></tr>\n"
+          "<tr><td>"
+        + etiquette + "</td>\n<td class=\"streamstats\">" + cellule
+        + "</td></tr>\n</tbody></table></div>\n"
+          "<div id=\"footer\">Support icecast development at <a href=\"https://x\">x</a></div>"
+          "</body></html>";
 }
 
 TEST(SourceExtraction, Icecast)
@@ -263,8 +307,8 @@ TEST(SourceExtraction, Icecast)
         {"mount ignoring case", PageIcecast("/Live", "Titre"), "/LIVE", nullptr, QStringLiteral("Titre")},
         {"tag ignoring case", PageIcecast("/live", "Titre", "CURRENT SONG:"), "/live", nullptr,
          QStringLiteral("Titre")},
-        {"other tag", PageIcecast("/live", "Titre", "Currently playing:"), "/live", "Currently playing:",
-         QStringLiteral("Titre")},
+        {"other tag", PageIcecast("/live", "Titre", "Currently playing:"), "/live",
+         "Currently playing:", QStringLiteral("Titre")},
         {"utf-8 title", PageIcecast("/live", "Caf\xC3\xA9 cr\xC3\xA8me"), "/live", nullptr,
          QString::fromUtf8("Café crème")},
         {"entities after utf-8", PageIcecast("/live", "&eacute;t\xC3\xA9 &amp; &#233;"), "/live", nullptr,
@@ -288,20 +332,20 @@ TEST(SourceExtraction, Icecast)
         {"empty page", QByteArray(), "/live", nullptr, QString()},
     };
     for (const auto &c : cas)
-        EXPECT_EQ(ExtraireTitreIcecast(c.page, QString::fromUtf8(c.montage),
-                                       c.tag ? QString::fromUtf8(c.tag) : tag),
+        EXPECT_EQ(ExtraireTitreIcecast(c.page, QString::fromUtf8(c.montage), c.tag ? QString::fromUtf8(c.tag) : tag),
                   c.attendu)
             << c.nom;
 }
 
 TEST(SourceExtraction, Steamcast)
 {
-    const QByteArray page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<steamcast><sources>"
-                            "<source mount=\"/a\"><mount>/a</mount><meta_song>Un</meta_song></source>"
-                            "<source mount=\"/live\"><mount>/Live</mount><meta_song>Deux &amp; Caf\xC3\xA9</meta_song></source>"
-                            "<source><mount>/vide</mount><meta_song></meta_song></source>"
-                            "<source><mount>/vide</mount><meta_song>Second</meta_song></source>"
-                            "</sources></steamcast>";
+    const QByteArray page =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<steamcast><sources>"
+        "<source mount=\"/a\"><mount>/a</mount><meta_song>Un</meta_song></source>"
+        "<source mount=\"/live\"><mount>/Live</mount><meta_song>Deux &amp; Caf\xC3\xA9</meta_song></source>"
+        "<source><mount>/vide</mount><meta_song></meta_song></source>"
+        "<source><mount>/vide</mount><meta_song>Second</meta_song></source>"
+        "</sources></steamcast>";
     const struct
     {
         const char *nom;
@@ -313,11 +357,13 @@ TEST(SourceExtraction, Steamcast)
         {"mount ignoring case, entities, utf-8", page, "/LIVE", QString::fromUtf8("Deux & Café")},
         {"no title yet: the next source of that mount", page, "/vide", QStringLiteral("Second")},
         {"mount absent", page, "/b", QString()},
-        {"without declaration", "<steamcast><sources><source><mount>/a</mount><meta_song> X </meta_song></source>"
-                                "</sources></steamcast>",
+        {"without declaration",
+         "<steamcast><sources><source><mount>/a</mount><meta_song> X </meta_song></source>"
+         "</sources></steamcast>",
          "/a", QStringLiteral("X")},
-        {"other root", "<icestats><sources><source><mount>/a</mount><meta_song>X</meta_song></source></sources></icestats>",
-         "/a", QString()},
+        {"other root",
+         "<icestats><sources><source><mount>/a</mount><meta_song>X</meta_song></source></sources></icestats>", "/a",
+         QString()},
         {"not xml", "Current Song: X", "/a", QString()},
         {"empty", QByteArray(), "/a", QString()},
     };
@@ -426,7 +472,9 @@ TEST(SourceChoix, NoSourceReadsAnEmptyLocalPath)
 TEST(SourceChoix, LocalFilesThroughTheWorkers)
 {
     DossierTitres dossier;
-    const QString fichierDefaut = dossier.Ecrire(QStringLiteral("defaut.txt"), "Titre &amp; d\xC3\xA9" "faut\r\nx");
+    const QString fichierDefaut = dossier.Ecrire(QStringLiteral("defaut.txt"),
+                                                 "Titre &amp; d\xC3\xA9"
+                                                 "faut\r\nx");
     const QString fichierEmission = dossier.Ecrire(QStringLiteral("emission.txt"), "Titre emission\n");
     const QList<TTitreSource> sources{Source(1, false, kSourceFichierDistant, kLienRefuse),
                                       Source(2, true, kSourceFichierLocal, fichierDefaut),
@@ -447,9 +495,8 @@ TEST(SourceChoix, LocalFilesThroughTheWorkers)
     // The broadcast's own source: in force once read.
     lecture.ChoisirSources(sources, 3, ++t);
     EXPECT_TRUE(lecture.SourceEmissionEnVigueur());
-    ASSERT_TRUE(AttendreEnServant([&] {
-        return lecture.SourcesALire.Sources[0].Titre == QStringLiteral("Titre emission") && Repos(lecture);
-    }));
+    ASSERT_TRUE(AttendreEnServant(
+        [&] { return lecture.SourcesALire.Sources[0].Titre == QStringLiteral("Titre emission") && Repos(lecture); }));
     EXPECT_EQ(lecture.ChoisirSources(sources, 3, ++t), QStringLiteral("Titre emission"));
     ASSERT_TRUE(AttendreEnServant([&] { return Repos(lecture); }));
     // Both slots read local files: the watcher follows whichever was read last.
@@ -636,8 +683,9 @@ TEST_F(SourceLectureHttp, OtherTypesAndFailures)
     m_pair.Definir("/titre.txt", test::ReponseScriptee::Statut(200, "Titre distant\r\nsuite"));
     m_pair.Definir("/7.html", test::ReponseScriptee::Statut(200, "<td>Current Song: </td><td>Shout</td>\t"));
     m_pair.Definir("/status.xml",
-                   test::ReponseScriptee::Statut(200, "<steamcast><sources><source><mount>/live</mount>"
-                                                      "<meta_song>Steam</meta_song></source></sources></steamcast>"));
+                   test::ReponseScriptee::Statut(200,
+                                                 "<steamcast><sources><source><mount>/live</mount>"
+                                                 "<meta_song>Steam</meta_song></source></sources></steamcast>"));
     m_pair.Definir("/juste", test::ReponseScriptee::Volumineuse(kTaillePageMaximale));
     m_pair.Definir("/trop", test::ReponseScriptee::Volumineuse(kTaillePageMaximale + 1, true));
     const QByteArray deux = m_pair.DefinirChaineRedirections("/r", 2, test::ReponseScriptee::Statut(200, "Apres 2"));

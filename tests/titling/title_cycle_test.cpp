@@ -28,8 +28,8 @@ protected:
     TListesParametres listes;
     TCycleTitrage cycle{sources, emissions, listes};
     qint64 t = lundi(9, 0);
-    QString lu;              // what the source in force gives
-    QStringList historique;  // what reached the history
+    QString lu;             // what the source in force gives
+    QStringList historique; // what reached the history
 
     void SetUp() override
     {
@@ -86,7 +86,9 @@ TEST_F(Cycle, SourceTitleWithoutBroadcastAndTheOnAirFile)
     // A character the file's code page cannot hold becomes "?", the rest stays.
     lu = "Łódź — été";
     pas(1);
-    EXPECT_EQ(fichier(), QByteArray("?\xF3" "d? \x97 \xE9t\xE9\r\n"));
+    EXPECT_EQ(fichier(),
+              QByteArray("?\xF3"
+                         "d? \x97 \xE9t\xE9\r\n"));
     EXPECT_EQ(cycle.TitreEnCours, QString("Łódź — été"));
 }
 

@@ -156,8 +156,10 @@ TEST(PousseeTitre, AcceptanceRulesOnTheReplyAlone)
         {kServeurIcecast, I::Reponse, "<message> Metadata update successful</message>", false},
         {kServeurIcecast, I::Reponse, "<message>Metadata update successful", false},
         {kServeurIcecast, I::Reponse, "Metadata update successful", false},
-        {kServeurIcecast, I::Reponse, "<message>Mountpoint will not accept URL updates</message>"
-                                      "<message>Metadata update successful</message>", false},
+        {kServeurIcecast, I::Reponse,
+         "<message>Mountpoint will not accept URL updates</message>"
+         "<message>Metadata update successful</message>",
+         false},
         {kServeurIcecast, I::Erreur, kIcecastAccepte, false},
     };
     for (const Cas &c : cas)
@@ -167,7 +169,8 @@ TEST(PousseeTitre, AcceptanceRulesOnTheReplyAlone)
 
 TEST(PousseeTitre, ReplyIsDatedAndLosesItsLineFeeds)
 {
-    const QString r = ReponseDatee(QStringLiteral("ligne 1\r\nligne 2\n"), QDateTime(QDate(2026, 12, 15), QTime(10, 0, 3)));
+    const QString r = ReponseDatee(QStringLiteral("ligne 1\r\nligne 2\n"),
+                                   QDateTime(QDate(2026, 12, 15), QTime(10, 0, 3)));
     EXPECT_TRUE(r.startsWith(u'(')) << r.toStdString();
     EXPECT_TRUE(r.contains(QStringLiteral("15"))) << r.toStdString();
     EXPECT_FALSE(r.contains(QStringLiteral("2026"))) << r.toStdString();
@@ -251,8 +254,9 @@ TEST(PousseeTitre, AcceptanceOfEachKindOfServerOnThePeer)
          "<?xml version=\"1.0\"?><iceresponse><message>Metadata update successful</message><return>1</return>"
          "</iceresponse>"},
         {"icecast refused", kServeurIcecast,
-         ReponseScriptee::Statut(200, "<iceresponse><message>Mountpoint will not accept URL updates</message>"
-                                      "<return>1</return></iceresponse>"),
+         ReponseScriptee::Statut(200,
+                                 "<iceresponse><message>Mountpoint will not accept URL updates</message>"
+                                 "<return>1</return></iceresponse>"),
          kEtatServeurEchec, nullptr},
         {"icecast 401", kServeurIcecast, ReponseScriptee::Statut(401, "You need to authenticate"), kEtatServeurEchec,
          nullptr},
@@ -350,7 +354,7 @@ TEST(PousseeTitre, OutcomeGoesBackToServersWithTheSameAddressAndMount)
         return s;
     };
     QList<TServeurDiffusion> liste = {
-        serveur(1, "Radio.example:8000", kServeurIcecast, "/LIVE"), // same server, other case
+        serveur(1, "Radio.example:8000", kServeurIcecast, "/LIVE"),  // same server, other case
         serveur(2, "radio.example:8000", kServeurIcecast, "/autre"), // other mount
         serveur(3, "radio.example:8002", kServeurShoutcast, "/x"),   // Shoutcast: mount not compared
         serveur(4, "radio.example:8003", kServeurShoutcast, "/"),    // not in the copy
@@ -443,8 +447,10 @@ TEST(PousseeTitre, PushesEveryDelayTicksAndNeverAnEmptyTitle)
     QStringList pousses;
     QList<int> ticksAvecPoussee;
     for (int tick = 0; tick < 31; ++tick) {
-        const QString titre = tick < 3 ? QStringLiteral("A") : tick < 15 ? QStringLiteral("B")
-                            : tick < 25 ? QString() : QStringLiteral("C");
+        const QString titre = tick < 3 ? QStringLiteral("A")
+            : tick < 15                ? QStringLiteral("B")
+            : tick < 25                ? QString()
+                                       : QStringLiteral("C");
         const int avant = pair.nombreRequetes();
         poussee.TopHorloge(titre);
         ASSERT_TRUE(AttendreFin(poussee));
@@ -493,8 +499,10 @@ QString TitreMontageIcecast(const QString &adresse, const QString &montage)
 {
     try {
         TIDHttp http;
-        const QJsonObject icestats =
-            QJsonDocument::fromJson(http.Get(adresse + QStringLiteral("/status-json.xsl"))).object().value("icestats").toObject();
+        const QJsonObject icestats = QJsonDocument::fromJson(http.Get(adresse + QStringLiteral("/status-json.xsl")))
+                                         .object()
+                                         .value("icestats")
+                                         .toObject();
         const QJsonValue sources = icestats.value("source");
         const QJsonArray liste = sources.isArray() ? sources.toArray() : QJsonArray{sources};
         for (const QJsonValue &source : liste) {
@@ -512,7 +520,7 @@ QString TitreMontageIcecast(const QString &adresse, const QString &montage)
 // Pushes the title again until the mount's status page shows it (at most
 // 10 s); returns what the page shows last.
 static QString PousserJusquAffichage(const TServeurDiffusion &s, const QString &titre, const QString &adresse,
-                              const QString &montage)
+                                     const QString &montage)
 {
     QString vu;
     test::Attendre(

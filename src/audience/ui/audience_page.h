@@ -34,8 +34,7 @@ signals:
     // The companion script or a raw poll result for the script viewer, in
     // the viewer's argument order.
     void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte,
-                        const QString &extension);
+                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
 
 private:
     TSondageAudience &m_sondage;

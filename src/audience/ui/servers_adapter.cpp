@@ -94,8 +94,9 @@ void TAdaptateurServeursAudience::vider()
     QPalette palette = c.Serveurs_Actif->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
     c.Serveurs_Actif->setPalette(palette);
-    for (QWidget *controle : {static_cast<QWidget *>(c.Serveurs_MontageLabel), static_cast<QWidget *>(c.Serveurs_Montage),
-                              static_cast<QWidget *>(c.Serveurs_LoginLabel), static_cast<QWidget *>(c.Serveurs_Login)})
+    for (QWidget *controle :
+         {static_cast<QWidget *>(c.Serveurs_MontageLabel), static_cast<QWidget *>(c.Serveurs_Montage),
+          static_cast<QWidget *>(c.Serveurs_LoginLabel), static_cast<QWidget *>(c.Serveurs_Login)})
         controle->setEnabled(false);
     c.Serveurs_Type->setCurrentIndex(-1);
     c.Serveurs_Montage->clear();
@@ -110,12 +111,11 @@ void TAdaptateurServeursAudience::vider()
 void TAdaptateurServeursAudience::rendreEditable(bool editable)
 {
     const TChampsServeursAudience &c = m_champs;
-    for (QWidget *controle :
-         {static_cast<QWidget *>(c.Serveurs_TypeLabel), static_cast<QWidget *>(c.Serveurs_Type),
-          static_cast<QWidget *>(c.Serveurs_Actif), static_cast<QWidget *>(c.Serveurs_AdresseLabel),
-          static_cast<QWidget *>(c.Serveurs_Adresse), static_cast<QWidget *>(c.Serveurs_PasseLabel),
-          static_cast<QWidget *>(c.Serveurs_Passe), static_cast<QWidget *>(c.Serveurs_PseudoLabel),
-          static_cast<QWidget *>(c.Serveurs_Pseudo)})
+    for (QWidget *controle : {static_cast<QWidget *>(c.Serveurs_TypeLabel), static_cast<QWidget *>(c.Serveurs_Type),
+                              static_cast<QWidget *>(c.Serveurs_Actif), static_cast<QWidget *>(c.Serveurs_AdresseLabel),
+                              static_cast<QWidget *>(c.Serveurs_Adresse), static_cast<QWidget *>(c.Serveurs_PasseLabel),
+                              static_cast<QWidget *>(c.Serveurs_Passe), static_cast<QWidget *>(c.Serveurs_PseudoLabel),
+                              static_cast<QWidget *>(c.Serveurs_Pseudo)})
         controle->setEnabled(editable);
     // The address test goes with the address; actualiserAdresse enables it
     // again for a usable address once a server is shown.

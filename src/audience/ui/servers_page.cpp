@@ -99,7 +99,8 @@ TDessinServeursAudience::Apparence TDessinServeursAudience::apparence(int ligne,
     return a;
 }
 
-void TDessinServeursAudience::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TDessinServeursAudience::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -122,9 +123,10 @@ TPageServeursAudience::TPageServeursAudience(TListesParametres &listes, TReglage
     construire();
 
     m_adaptateur = std::make_unique<TAdaptateurServeursAudience>(m_listes, m_champs, *this);
-    m_editeur = std::make_unique<TEditeurListe>(
-        *m_adaptateur, ControlesListe{m_champs.Serveurs_Panel, m_champs.Serveurs_Liste, m_champs.Serveurs_Valider,
-                                      m_champs.Serveurs_Ajouter, m_champs.Serveurs_Supprimer});
+    m_editeur = std::make_unique<TEditeurListe>(*m_adaptateur,
+                                                ControlesListe{m_champs.Serveurs_Panel, m_champs.Serveurs_Liste,
+                                                               m_champs.Serveurs_Valider, m_champs.Serveurs_Ajouter,
+                                                               m_champs.Serveurs_Supprimer});
     m_editeur->suivreModifications(m_champs.Serveurs_Panel);
     m_editeur->remplirListe();
     m_editeur->AfficherElementListe(false, -1);
@@ -416,8 +418,8 @@ void TPageServeursAudience::actualiserAdresse()
     TChampsServeursAudience &c = m_champs;
     // A host and port, not a web address: no scheme, no blank.
     const QString adresse = c.Serveurs_Adresse->text().trimmed();
-    const bool valide = !adresse.isEmpty() && !adresse.contains(QStringLiteral("//")) &&
-                        std::none_of(adresse.cbegin(), adresse.cend(), [](QChar ch) { return ch.isSpace(); });
+    const bool valide = !adresse.isEmpty() && !adresse.contains(QStringLiteral("//"))
+        && std::none_of(adresse.cbegin(), adresse.cend(), [](QChar ch) { return ch.isSpace(); });
     QPalette palette = c.Serveurs_Adresse->palette();
     palette.setColor(QPalette::Text, valide ? QColor(Qt::blue) : QColor(Qt::red));
     c.Serveurs_Adresse->setPalette(palette);
@@ -543,8 +545,8 @@ void TPageServeursAudience::ouvrir(QString adresse)
 bool TPageServeursAudience::eventFilter(QObject *objet, QEvent *evenement)
 {
     const QEvent::Type type = evenement->type();
-    if (objet == m_champs.Serveurs_Liste && type == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Delete) {
+    if (objet == m_champs.Serveurs_Liste && type == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Delete) {
         Serveurs_SupprimerClick();
         return true;
     }

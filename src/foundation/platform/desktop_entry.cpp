@@ -91,9 +91,9 @@ std::optional<QStringList> DecouperExec(const QString &exec)
 {
     QStringList jetons;
     QString jeton;
-    bool commence = false;    // an empty "" is still an argument
+    bool commence = false; // an empty "" is still an argument
     bool entreGuillemets = false;
-    bool codeSeul = false;    // the token so far is one bare field code
+    bool codeSeul = false; // the token so far is one bare field code
 
     const auto finir = [&] {
         if (commence && !codeSeul)
@@ -215,8 +215,8 @@ bool EcrireEntreeBureau(const QString &fichier, const QList<QPair<QString, QStri
     }
     if (!f.commit())
         return false;
-    return QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return QFile::setPermissions(
+        fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 } // namespace ondi

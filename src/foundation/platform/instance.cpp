@@ -29,7 +29,9 @@ constexpr int kAttenteRequeteMs = 10000;
 // else <tmp>/ondivelkaster-<uid>, created with mode 0700.
 bool dossierPrive(const QByteArray &chemin)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (lstat(chemin.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
@@ -49,7 +51,9 @@ QString dossierExecution()
 
 bool pairDuMemeUtilisateur(QLocalSocket *socket)
 {
-    struct ucred cred {};
+    struct ucred cred
+    {
+    };
     socklen_t taille = sizeof cred;
     if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &taille) != 0)
         return false;

@@ -44,8 +44,7 @@ struct ResultatRequete
 
 // Hands one request to the running instance and waits for its reply (it is
 // dealt with before the reply comes). An empty request only makes contact.
-ResultatRequete EnvoyerRequete(const QString &requete, int attenteReponseMs = 60000,
-                               const QString &executable = {});
+ResultatRequete EnvoyerRequete(const QString &requete, int attenteReponseMs = 60000, const QString &executable = {});
 
 // Receiving side, owned by the main window of the running instance.
 class ServeurInstance final : public QObject

@@ -23,7 +23,10 @@ using Horloge = std::chrono::steady_clock;
 class Descripteur
 {
 public:
-    explicit Descripteur(int fd) : fd_(fd) {}
+    explicit Descripteur(int fd)
+        : fd_(fd)
+    {
+    }
     ~Descripteur()
     {
         if (fd_ >= 0)
@@ -122,8 +125,7 @@ bool envoyerEcho(int fd, quint32 adresse, std::uint16_t identifiant, std::uint16
 
     const sockaddr_in sa = adresseSocket(adresse, 0);
     for (;;) {
-        const ssize_t n = ::sendto(fd, &demande, sizeof demande, 0,
-                                   reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
+        const ssize_t n = ::sendto(fd, &demande, sizeof demande, 0, reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
         if (n == static_cast<ssize_t>(sizeof demande))
             return true;
         if (n < 0 && errno == EINTR)
@@ -134,8 +136,7 @@ bool envoyerEcho(int fd, quint32 adresse, std::uint16_t identifiant, std::uint16
 
 // Reads the packets that arrive until one is accepted by estReponse or the
 // deadline passes. The socket is non-blocking.
-template <typename Critere>
-bool attendreReponse(int fd, Horloge::time_point fin, Critere estReponse)
+template<typename Critere> bool attendreReponse(int fd, Horloge::time_point fin, Critere estReponse)
 {
     unsigned char tampon[1024];
     for (;;) {
@@ -264,7 +265,7 @@ ResultatEcho EchoParSocketBrut(quint32 Adresse, int DelaiMs)
         icmphdr reponse;
         std::memcpy(&reponse, p + enTeteIp, sizeof reponse);
         return reponse.type == ICMP_ECHOREPLY && ntohs(reponse.un.echo.id) == identifiant
-               && ntohs(reponse.un.echo.sequence) == sequence;
+            && ntohs(reponse.un.echo.sequence) == sequence;
     });
     return recu ? ResultatEcho::Reponse : ResultatEcho::SansReponse;
 }

@@ -25,27 +25,26 @@ namespace {
 // The helpers are fixed texts; every path and argument reaches them as a
 // positional parameter, never as part of the script. The wait polls every
 // 0.1 s and gives up after 6000 rounds (10 minutes).
-const QString kAttendre = QStringLiteral(
-    "n=0\n"
-    "while kill -0 \"$1\" 2>/dev/null; do\n"
-    "  n=$((n + 1))\n"
-    "  if [ \"$n\" -ge 6000 ]; then exit 1; fi\n"
-    "  sleep 0.1\n"
-    "done\n");
+const QString kAttendre = QStringLiteral("n=0\n"
+                                         "while kill -0 \"$1\" 2>/dev/null; do\n"
+                                         "  n=$((n + 1))\n"
+                                         "  if [ \"$n\" -ge 6000 ]; then exit 1; fi\n"
+                                         "  sleep 0.1\n"
+                                         "done\n");
 
 const QString kLancerApresFin = kAttendre + QStringLiteral("shift\nexec \"$@\"\n");
 
 // $1 pid, $2 executable, $3 its folder, then the files to delete.
-const QString kSupprimer = kAttendre + QStringLiteral(
-    "exe=$2\n"
-    "dossier=$3\n"
-    "shift 3\n"
-    "for f in \"$@\"; do\n"
-    "  if [ -e \"$f\" ] || [ -L \"$f\" ]; then rm -f -- \"$f\"; fi\n"
-    "done\n"
-    "rm -f -- \"$exe\"\n"
-    "rmdir -- \"$dossier\" 2>/dev/null\n"
-    "exit 0\n");
+const QString kSupprimer = kAttendre
+    + QStringLiteral("exe=$2\n"
+                     "dossier=$3\n"
+                     "shift 3\n"
+                     "for f in \"$@\"; do\n"
+                     "  if [ -e \"$f\" ] || [ -L \"$f\" ]; then rm -f -- \"$f\"; fi\n"
+                     "done\n"
+                     "rm -f -- \"$exe\"\n"
+                     "rmdir -- \"$dossier\" 2>/dev/null\n"
+                     "exit 0\n");
 
 bool demarrerAssistant(const QString &script, const QStringList &parametres)
 {
@@ -105,7 +104,10 @@ public:
     Processus &operator=(const Processus &) = delete;
 
     // False when the process is already gone.
-    bool valide() const { return m_present; }
+    bool valide() const
+    {
+        return m_present;
+    }
 
     bool signaler(int signal) const
     {

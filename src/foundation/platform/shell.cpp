@@ -7,8 +7,8 @@
 namespace ondi {
 namespace {
 
-constexpr QFileDevice::Permissions kExecution =
-    QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kExecution = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
+    | QFileDevice::ExeOther;
 
 bool estAdresseWeb(const QString &texte)
 {

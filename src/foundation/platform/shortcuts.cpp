@@ -92,8 +92,7 @@ bool CreerRaccourci(const QString &cible, const QString &fichierLien, const QStr
     QList<QPair<QString, QString>> cles;
     cles << qMakePair(QStringLiteral("Version"), QStringLiteral("1.0"));
     if (estLienWeb(fichierLien)) {
-        cles << qMakePair(QStringLiteral("Type"), QStringLiteral("Link"))
-             << qMakePair(QStringLiteral("Name"), nom);
+        cles << qMakePair(QStringLiteral("Type"), QStringLiteral("Link")) << qMakePair(QStringLiteral("Name"), nom);
         if (!description.isEmpty())
             cles << qMakePair(QStringLiteral("Comment"), description);
         cles << qMakePair(QStringLiteral("URL"), cible);

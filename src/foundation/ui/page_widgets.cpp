@@ -51,8 +51,8 @@ QPushButton *Bouton(const QString &nom, const QString &texte, const QString &acc
 
 bool ConfirmerParBoite(QWidget *parent, const QString &texte)
 {
-    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
-                      QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte, QMessageBox::Yes | QMessageBox::No,
+                      parent);
     boite.setTextFormat(Qt::PlainText);
     boite.setDefaultButton(QMessageBox::Yes);
     boite.setEscapeButton(QMessageBox::No);

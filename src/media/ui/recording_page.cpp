@@ -385,8 +385,8 @@ void TPageEnregistrement::PodCast_PeripheriqueSelect(bool chargement)
     if (chargement && p) {
         QString stockee;
         try {
-            stockee = LireConfiguration(CleSourceEnregistrement(m_type->currentIndex() == 1 ? 1 : 0,
-                                                                QStringLiteral("Entrée")));
+            stockee = LireConfiguration(
+                CleSourceEnregistrement(m_type->currentIndex() == 1 ? 1 : 0, QStringLiteral("Entrée")));
         } catch (const std::exception &) {
         }
         const int e = m_entree->findText(stockee);
@@ -545,8 +545,8 @@ void TPageEnregistrement::appliquerActivation()
                                                        m_nomApercu, m_source, m_optionFTP, m_optionFTPLabel})
         w->setEnabled(enregistrer);
     const bool ftp = m_optionFTP->isChecked() && m_optionFTP->isEnabled();
-    for (QWidget *w : std::initializer_list<QWidget *>{m_optionRepertoire, m_optionNom, m_optionNomApercu,
-                                                       m_optionDelai, m_heures})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_optionRepertoire, m_optionNom, m_optionNomApercu, m_optionDelai, m_heures})
         w->setEnabled(ftp);
     // A hint shows only on a field that can be used.
     m_nom->setToolTip(m_nom->isEnabled() ? m_conseilNom : QString());

@@ -110,27 +110,27 @@ private:
 
     TEnregistrementsEmissions &m_enregistrements;
     TEmissions &m_emissions;
-    bool m_chargement = false;  // the page fills its controls: no store
+    bool m_chargement = false;        // the page fills its controls: no store
     bool m_messagesInstalles = false; // the test's message boxes are the page's
     qint64 m_tag = -1;
     QTimer m_horlogeDonnees;
 
     // Sources
-    QComboBox *m_type = nullptr;          // PodCast_Type
-    QComboBox *m_peripherique = nullptr;  // PodCast_Peripherique
-    QWidget *m_panelEntree = nullptr;     // Panel_Entree_Son
-    QComboBox *m_entree = nullptr;        // PodCast_Entree
+    QComboBox *m_type = nullptr;         // PodCast_Type
+    QComboBox *m_peripherique = nullptr; // PodCast_Peripherique
+    QWidget *m_panelEntree = nullptr;    // Panel_Entree_Son
+    QComboBox *m_entree = nullptr;       // PodCast_Entree
     QRadioButton *m_mono = nullptr;
     QRadioButton *m_stereo = nullptr;
     QLabel *m_monoLabel = nullptr;
     QLabel *m_stereoLabel = nullptr;
     QComboBox *m_echantillonnage = nullptr;
     QComboBox *m_bitrate = nullptr;
-    QPushButton *m_tester = nullptr;      // PodCast_Recording
+    QPushButton *m_tester = nullptr; // PodCast_Recording
 
     // Broadcasts
-    QComboBox *m_emission = nullptr;      // Enregistrement_Emission
-    QCheckBox *m_enregistrer = nullptr;   // Enregistrement_Enregistrer
+    QComboBox *m_emission = nullptr;    // Enregistrement_Emission
+    QCheckBox *m_enregistrer = nullptr; // Enregistrement_Enregistrer
     QLabel *m_enregistrerLabel = nullptr;
     QLineEdit *m_repertoire = nullptr;
     QPushButton *m_choisirRepertoire = nullptr;
@@ -138,14 +138,14 @@ private:
     QLineEdit *m_nom = nullptr;
     QLabel *m_nomApercu = nullptr;
     QComboBox *m_source = nullptr;
-    QCheckBox *m_optionFTP = nullptr;     // Enregistrement_OptionFTP
+    QCheckBox *m_optionFTP = nullptr; // Enregistrement_OptionFTP
     QLabel *m_optionFTPLabel = nullptr;
     QLineEdit *m_optionRepertoire = nullptr;
     QLineEdit *m_optionNom = nullptr;
     QLabel *m_optionNomApercu = nullptr;
     QSpinBox *m_optionDelai = nullptr;
     QLabel *m_heures = nullptr;
-    QString m_conseilNom;                 // the hint of both name fields
+    QString m_conseilNom; // the hint of both name fields
 };
 
 } // namespace ondi

@@ -34,8 +34,8 @@ void TraiterExceptionApplication(QObject *emetteur, const std::exception_ptr &ex
         else
             QCoreApplication::quit();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "error in an event handler of" << (emetteur ? emetteur->objectName() : QString())
-                             << ":" << e.what();
+        qWarning().noquote() << "error in an event handler of" << (emetteur ? emetteur->objectName() : QString()) << ":"
+                             << e.what();
     } catch (...) {
         qWarning().noquote() << "unknown error in an event handler";
     }

@@ -14,8 +14,8 @@ class TFicheOndivelkaster;
 
 struct TDescriptionPage
 {
-    const char *nom;     // objectName of the page
-    QString legende;     // the tab's caption
+    const char *nom; // objectName of the page
+    QString legende; // the tab's caption
     // Creates the page from what the window owns; empty: the page is not
     // built yet and stays empty.
     std::function<QWidget *(TFicheOndivelkaster &fiche, QWidget *parent)> creer;

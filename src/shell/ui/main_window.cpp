@@ -93,8 +93,10 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
         };
         if (auto *enregistrement = findChild<TPageEnregistrement *>()) {
             connect(emissions, &TPageEmissions::EmissionAjoutee, enregistrement, &TPageEnregistrement::EmissionAjoutee);
-            connect(emissions, &TPageEmissions::EmissionRenommee, enregistrement, &TPageEnregistrement::EmissionRenommee);
-            connect(emissions, &TPageEmissions::EmissionSupprimee, enregistrement, &TPageEnregistrement::EmissionSupprimee);
+            connect(emissions, &TPageEmissions::EmissionRenommee, enregistrement,
+                    &TPageEnregistrement::EmissionRenommee);
+            connect(emissions, &TPageEmissions::EmissionSupprimee, enregistrement,
+                    &TPageEnregistrement::EmissionSupprimee);
         }
     }
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")))
@@ -123,7 +125,8 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
     };
     h.DerniereSauvegardeParametres = [] { return DerniereSauvegardeParametres(); };
     h.ArchivageActif = [this] {
-        return m_reglagesShell.OptionArchivage && !DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire).isEmpty();
+        return m_reglagesShell.OptionArchivage
+            && !DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire).isEmpty();
     };
     h.DossierArchivage = [this] { return DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire); };
 
@@ -297,7 +300,8 @@ void TFicheOndivelkaster::construireClasseurs()
     const auto &pages = PagesPrincipales();
     for (std::size_t position = 0; position < pages.size(); ++position) {
         const TDescriptionPage &description = pages[position];
-        QWidget *page = description.creer ? description.creer(*this, m_classeurPrincipal) : new QWidget(m_classeurPrincipal);
+        QWidget *page = description.creer ? description.creer(*this, m_classeurPrincipal)
+                                          : new QWidget(m_classeurPrincipal);
         page->setObjectName(QLatin1String(description.nom));
         // The page's identifying number: the saved tab order refers to it.
         page->setProperty("HelpContext", int(position));
@@ -499,24 +503,24 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
     if (auto *pageTitrage = findChild<TPageTitrage *>()) {
         disconnect(pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this, nullptr);
         if (m_code)
-            connect(pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this,
-                    [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                           const QString &nomPropose, const QString &url, const QString &texte,
-                           const QString &extension) {
-                        if (m_code)
-                            m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                    });
+            connect(
+                pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
     }
     if (auto *pageAudience = findChild<TPageAudience *>()) {
         disconnect(pageAudience, &TPageAudience::afficherScript, this, nullptr);
         if (m_code)
-            connect(pageAudience, &TPageAudience::afficherScript, this,
-                    [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                           const QString &nomPropose, const QString &url, const QString &texte,
-                           const QString &extension) {
-                        if (m_code)
-                            m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                    });
+            connect(
+                pageAudience, &TPageAudience::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
     }
 }
 

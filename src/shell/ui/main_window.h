@@ -41,8 +41,8 @@ class TFicheOndivelkaster final : public QMainWindow
 
 public:
     // avancer moves the splash window's progress on (when there is one).
-    TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments,
-                        std::function<void()> avancer = {}, QWidget *parent = nullptr);
+    TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments, std::function<void()> avancer = {},
+                        QWidget *parent = nullptr);
     ~TFicheOndivelkaster() override;
 
     // A request of a later start: ".odk" path, "OK" or "CLOSE" (any case).

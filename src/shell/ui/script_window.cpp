@@ -83,9 +83,9 @@ void TFicheCode::FormCreate()
     m_enregistrer->setText(Texte(145));
 }
 
-void TFicheCode::AfficherScript(const QString &nomRessource, const QString &recherche,
-                                const QString &remplacement, const QString &nomPropose, const QString &url,
-                                const QString &texte, const QString &extension)
+void TFicheCode::AfficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
+                                const QString &nomPropose, const QString &url, const QString &texte,
+                                const QString &extension)
 {
     if (fenetrePrincipale)
         setWindowTitle(fenetrePrincipale->windowTitle());

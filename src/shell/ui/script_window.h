@@ -17,8 +17,8 @@ namespace ondi {
 struct DemandeEnregistrement
 {
     QString titre;
-    QString nomFichier;     // proposed path
-    QString filtre;         // "label (patterns);;..."
+    QString nomFichier; // proposed path
+    QString filtre;     // "label (patterns);;..."
     QString extensionDefaut;
 };
 
@@ -42,8 +42,7 @@ public:
     // remplacement. nomPropose and url give the file the save dialog
     // proposes; extension replaces "php" in its first filter.
     void AfficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte,
-                        const QString &extension);
+                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
 
     // Captions of the language in force; again after every language change.
     void FormCreate();

@@ -31,12 +31,8 @@ const QColor kMarron(128, 0, 0);
 // Today's times of a broadcast being recorded.
 const QColor kFondVerrouille(228, 226, 222);
 
-const std::array<const char *, 7> kSuffixesJours = {"Lundi", "Mardi", "Mercredi", "Jeudi",
-                                                     "Vendredi", "Samedi", "Dimanche"};
-
-
-
-
+const std::array<const char *, 7> kSuffixesJours = {"Lundi",    "Mardi",  "Mercredi", "Jeudi",
+                                                    "Vendredi", "Samedi", "Dimanche"};
 
 // A name the editor may add or rename to (uniqueness is checked apart).
 bool nomAjoutable(const QString &nom)
@@ -143,8 +139,8 @@ void TPageEmissions::construire()
     m_publicites->setObjectName(QStringLiteral("EmissionCheckPublicites"));
     m_publicites->installEventFilter(this);
     connect(m_publicites, &QCheckBox::toggled, this, [this] { EmissionCheckDimancheClick(m_publicites); });
-    m_labelPublicites =
-        Etiquette(QStringLiteral("Désactiver les écrans publicitaires durant cette émission"), m_publicites);
+    m_labelPublicites = Etiquette(QStringLiteral("Désactiver les écrans publicitaires durant cette émission"),
+                                  m_publicites);
     m_labelPublicites->setObjectName(QStringLiteral("EmissionLabelPublicites"));
     m_labelPublicites->setWordWrap(true);
     m_labelPublicites->installEventFilter(this);

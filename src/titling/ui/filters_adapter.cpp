@@ -14,14 +14,12 @@
 namespace ondi {
 namespace {
 
-
 // The widget's own enabled flag, whatever its parents: the rules follow the
 // panel's state, not that of the window holding it.
 bool actif(const QWidget *champ)
 {
     return champ && !champ->testAttribute(Qt::WA_ForceDisabled);
 }
-
 
 } // namespace
 

@@ -23,16 +23,16 @@ namespace ondi {
 // The panel's controls.
 struct ChampsFiltre
 {
-    QWidget *panel = nullptr;       // PanelTitres
-    QListWidget *liste = nullptr;   // TitreListe
+    QWidget *panel = nullptr;     // PanelTitres
+    QListWidget *liste = nullptr; // TitreListe
     QRadioButton *remplacer = nullptr;
     QRadioButton *ignorer = nullptr;
-    QLineEdit *avant = nullptr;     // the pattern
-    QLabel *par = nullptr;          // caption of the replacement
-    QLineEdit *apres = nullptr;     // the replacement
+    QLineEdit *avant = nullptr; // the pattern
+    QLabel *par = nullptr;      // caption of the replacement
+    QLineEdit *apres = nullptr; // the replacement
     QRadioButton *remplaceOccurrence = nullptr;
     QRadioButton *remplaceTitre = nullptr;
-    QLabel *note = nullptr;         // TitreLabel2
+    QLabel *note = nullptr; // TitreLabel2
 };
 
 class TAdaptateurFiltres final : public AdaptateurListe

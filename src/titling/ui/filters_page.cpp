@@ -38,8 +38,6 @@ const QString kNomMotif = QStringLiteral("Motif");
 
 constexpr int kLongueurMax = 255;
 
-
-
 // The patterns in blue, the selected one on yellow, so that the filter being
 // edited stands out even when the list has lost the focus.
 class DessinFiltres final : public QStyledItemDelegate
@@ -67,9 +65,10 @@ TPageFiltrage::TPageFiltrage(TListesParametres &listes, QWidget *parent)
     setWindowTitle(kLegendePage);
     construire();
 
-    m_adaptateur = std::make_unique<TAdaptateurFiltres>(
-        m_listes, ChampsFiltre{m_panel, m_liste, m_remplacer, m_ignorer, m_avant, m_par, m_apres, m_remplaceOccurrence,
-                               m_remplaceTitre, m_note});
+    m_adaptateur = std::make_unique<TAdaptateurFiltres>(m_listes,
+                                                        ChampsFiltre{m_panel, m_liste, m_remplacer, m_ignorer, m_avant,
+                                                                     m_par, m_apres, m_remplaceOccurrence,
+                                                                     m_remplaceTitre, m_note});
     // Ajouter is wired here rather than by the editor, so that it goes
     // through TitreAjouterClick like the other handlers.
     m_editeur = std::make_unique<TEditeurListe>(*m_adaptateur,

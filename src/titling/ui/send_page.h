@@ -51,8 +51,7 @@ signals:
     // The companion script for the script viewer, in the viewer's argument
     // order: resource, search, replacement, proposed name, URL, text, extension.
     void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte,
-                        const QString &extension);
+                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
     // The send URL changed: "Forcer màj" follows whether a send is configured.
     void urlEnvoiModifiee();
 

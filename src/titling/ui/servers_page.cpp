@@ -89,9 +89,10 @@ TPageServeurs::TPageServeurs(TListesParametres &listes, TPousseeServeursDiffusio
     construire();
 
     m_adaptateur = std::make_unique<TAdaptateurServeurs>(m_listes, m_poussee, m_champs, *this);
-    m_editeur = std::make_unique<TEditeurListe>(
-        *m_adaptateur, ControlesListe{m_champs.PanelServeurs, m_champs.ServeurListe, m_champs.ServeurValider,
-                                      m_champs.ServeurAjouter, m_champs.ServeurSupprimer});
+    m_editeur = std::make_unique<TEditeurListe>(*m_adaptateur,
+                                                ControlesListe{m_champs.PanelServeurs, m_champs.ServeurListe,
+                                                               m_champs.ServeurValider, m_champs.ServeurAjouter,
+                                                               m_champs.ServeurSupprimer});
     m_editeur->suivreModifications(m_champs.PanelServeurs);
     m_editeur->remplirListe();
     m_editeur->AfficherElementListe(false, -1);
@@ -141,7 +142,8 @@ void TPageServeurs::construire()
     c.ServeurIPPort = EditionNommee(QStringLiteral("ServeurIPPort"));
     c.ServeurIPPort->setPlaceholderText(Texte(51));
     c.ServeurIPPortLabel = Etiquette(QStringLiteral("IP : Port"), c.ServeurIPPort);
-    c.ServeurTester = Bouton(QStringLiteral("ServeurTester"), QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
+    c.ServeurTester = Bouton(QStringLiteral("ServeurTester"), QStringLiteral("Tester"),
+                             QStringLiteral("Tester l'adresse"));
     connect(c.ServeurTester, &QPushButton::clicked, this, &TPageServeurs::ServeurTesterClick);
 
     c.ServeurLogin = EditionNommee(QStringLiteral("ServeurLogin"));
@@ -189,8 +191,8 @@ void TPageServeurs::construire()
     c.LabelInfoEnvoi = LabelInformation(QStringLiteral("LabelInfoEnvoi"));
     c.LabelInfoEnvoi->setWordWrap(true);
     c.TitreMiseAJour = Bouton(QStringLiteral("TitreMiseAJour"), QStringLiteral("Forcer màj"));
-    c.TitreMiseAJour->setToolTip(
-        QStringLiteral("Envoie le titre en cours sur tous les serveurs actifs sans attendre le prochain changement de titre"));
+    c.TitreMiseAJour->setToolTip(QStringLiteral(
+        "Envoie le titre en cours sur tous les serveurs actifs sans attendre le prochain changement de titre"));
     connect(c.TitreMiseAJour, &QPushButton::clicked, this, &TPageServeurs::TitreMiseAJourClick);
 
     auto *gauche = new QVBoxLayout;
@@ -342,8 +344,8 @@ void TPageServeurs::ServeurTesterClick()
     QString adresse = m_champs.ServeurIPPort->text().trimmed();
     if (adresse.isEmpty())
         return;
-    if (!adresse.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
-        !adresse.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+    if (!adresse.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
+        && !adresse.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
         adresse.prepend(QStringLiteral("http://"));
     ouvertureURL(QUrl(adresse));
 }
@@ -380,8 +382,8 @@ void TPageServeurs::ActualiserReponses()
 
 bool TPageServeurs::eventFilter(QObject *objet, QEvent *evenement)
 {
-    if (objet == m_champs.ServeurListe && evenement->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Delete) {
+    if (objet == m_champs.ServeurListe && evenement->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Delete) {
         ServeurSupprimerClick();
         return true;
     }

@@ -110,10 +110,10 @@ void TAdaptateurSources::vider()
 
 void TAdaptateurSources::rendreEditable(bool editable)
 {
-    for (QWidget *controle : {static_cast<QWidget *>(m_champs.Source_NomLabel), static_cast<QWidget *>(m_champs.Source_Nom),
-                              static_cast<QWidget *>(m_champs.Source_TypeLabel), static_cast<QWidget *>(m_champs.Source_Type),
-                              static_cast<QWidget *>(m_champs.Source_DefautLabel),
-                              static_cast<QWidget *>(m_champs.Source_Defaut)})
+    for (QWidget *controle :
+         {static_cast<QWidget *>(m_champs.Source_NomLabel), static_cast<QWidget *>(m_champs.Source_Nom),
+          static_cast<QWidget *>(m_champs.Source_TypeLabel), static_cast<QWidget *>(m_champs.Source_Type),
+          static_cast<QWidget *>(m_champs.Source_DefautLabel), static_cast<QWidget *>(m_champs.Source_Defaut)})
         controle->setEnabled(editable);
 }
 

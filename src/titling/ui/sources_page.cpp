@@ -37,10 +37,6 @@ constexpr int kDelaiMin = 10;
 constexpr int kDelaiMax = 300;
 constexpr int kDelaiParDefaut = 10;
 
-
-
-
-
 QSpinBox *delai(const QString &nom)
 {
     auto *s = new QSpinBox;
@@ -57,8 +53,6 @@ QLabel *syntaxe()
     label->setTextFormat(Qt::PlainText);
     return label;
 }
-
-
 
 QString choisirParDialogue(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)
 {
@@ -108,10 +102,10 @@ TPageSources::TPageSources(TListesParametres &listes, TServiceTestOffset testOff
     construire();
 
     m_adaptateur = std::make_unique<TAdaptateurSources>(m_listes, m_champs, *this);
-    m_editeur = std::make_unique<TEditeurListe>(
-        *m_adaptateur,
-        ControlesListe{m_champs.PanelSource, m_champs.Source_Liste, m_champs.Source_Valider, m_champs.Source_Ajouter,
-                       m_champs.Source_Supprimer});
+    m_editeur = std::make_unique<TEditeurListe>(*m_adaptateur,
+                                                ControlesListe{m_champs.PanelSource, m_champs.Source_Liste,
+                                                               m_champs.Source_Valider, m_champs.Source_Ajouter,
+                                                               m_champs.Source_Supprimer});
     m_editeur->suivreModifications(m_champs.PanelSource);
     m_editeur->remplirListe();
     m_editeur->AfficherElementListe(false, -1);
@@ -161,8 +155,8 @@ void TPageSources::construire()
         page->setObjectName(QStringLiteral("PageSourceFichier"));
         c.Source_Fichier = EditionNommee(QStringLiteral("Source_Fichier"));
         c.Source_Fichier->setReadOnly(true);
-        c.Source_FichierChoisir =
-            Bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."), QStringLiteral("Choisir le fichier"));
+        c.Source_FichierChoisir = Bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."),
+                                         QStringLiteral("Choisir le fichier"));
         connect(c.Source_FichierChoisir, &QPushButton::clicked, this, &TPageSources::Source_FichierChoisirClick);
         auto *grille = new QGridLayout(page);
         grille->addWidget(Etiquette(QStringLiteral("Fichier :"), c.Source_Fichier), 0, 0);
@@ -199,26 +193,27 @@ void TPageSources::construire()
 
     // Remote file.
     {
-        QGridLayout *grille = pageDistante(QStringLiteral("PageSourcePHP"), c.Source_PHPURL, QStringLiteral("Source_PHPURL"),
-                                           c.Source_PHPURLTest, QStringLiteral("Source_PHPURLTest"), false);
+        QGridLayout *grille = pageDistante(QStringLiteral("PageSourcePHP"), c.Source_PHPURL,
+                                           QStringLiteral("Source_PHPURL"), c.Source_PHPURLTest,
+                                           QStringLiteral("Source_PHPURLTest"), false);
         c.Source_PHPDelai = delai(QStringLiteral("Source_PHPDelai"));
         c.Source_PHPDelaiInfo = LabelInformation(QStringLiteral("Source_PHPDelaiInfo"));
         ligneDelai(grille, c.Source_PHPDelai, c.Source_PHPDelaiInfo);
     }
     // Shoutcast.
     {
-        QGridLayout *grille =
-            pageDistante(QStringLiteral("PageSourceShoutCast"), c.Source_ShoutCastURL, QStringLiteral("Source_ShoutCastURL"),
-                         c.Source_ShoutCastURLTest, QStringLiteral("Source_ShoutCastURLTest"), true);
+        QGridLayout *grille = pageDistante(QStringLiteral("PageSourceShoutCast"), c.Source_ShoutCastURL,
+                                           QStringLiteral("Source_ShoutCastURL"), c.Source_ShoutCastURLTest,
+                                           QStringLiteral("Source_ShoutCastURLTest"), true);
         c.Source_ShoutCastDelai = delai(QStringLiteral("Source_ShoutCastDelai"));
         c.Source_ShoutCastDelaiInfo = LabelInformation(QStringLiteral("Source_ShoutCastDelaiInfo"));
         ligneDelai(grille, c.Source_ShoutCastDelai, c.Source_ShoutCastDelaiInfo);
     }
     // Icecast.
     {
-        QGridLayout *grille =
-            pageDistante(QStringLiteral("PageSourceIceCast"), c.Source_IceCastURL, QStringLiteral("Source_IceCastURL"),
-                         c.Source_IceCastURLTest, QStringLiteral("Source_IceCastURLTest"), true);
+        QGridLayout *grille = pageDistante(QStringLiteral("PageSourceIceCast"), c.Source_IceCastURL,
+                                           QStringLiteral("Source_IceCastURL"), c.Source_IceCastURLTest,
+                                           QStringLiteral("Source_IceCastURLTest"), true);
         c.Source_IceCastMontage = EditionNommee(QStringLiteral("Source_IceCastMontage"));
         c.Source_IceCastOffset = EditionNommee(QStringLiteral("Source_IceCastOffset"));
         c.Source_IceCastOffset->installEventFilter(this);
@@ -231,9 +226,9 @@ void TPageSources::construire()
         grille->addWidget(Etiquette(Texte(52), c.Source_IceCastMontage), ligne, 0);
         grille->addWidget(c.Source_IceCastMontage, ligne, 1);
         ++ligne;
-        grille->addWidget(Etiquette(QStringLiteral("Index du premier caractère de recherche de titre"),
-                                    c.Source_IceCastOffset),
-                          ligne, 0);
+        grille->addWidget(
+            Etiquette(QStringLiteral("Index du premier caractère de recherche de titre"), c.Source_IceCastOffset),
+            ligne, 0);
         grille->addWidget(c.Source_IceCastOffset, ligne, 1);
         grille->addWidget(c.Source_IceCastOffsetTest, ligne, 2);
         ++ligne;
@@ -247,9 +242,9 @@ void TPageSources::construire()
     }
     // Steamcast.
     {
-        QGridLayout *grille =
-            pageDistante(QStringLiteral("PageSourceSteamCast"), c.Source_SteamcastURL, QStringLiteral("Source_SteamcastURL"),
-                         c.Source_SteamCastURLTest, QStringLiteral("Source_SteamCastURLTest"), true);
+        QGridLayout *grille = pageDistante(QStringLiteral("PageSourceSteamCast"), c.Source_SteamcastURL,
+                                           QStringLiteral("Source_SteamcastURL"), c.Source_SteamCastURLTest,
+                                           QStringLiteral("Source_SteamCastURLTest"), true);
         c.Source_SteamCastMontage = EditionNommee(QStringLiteral("Source_SteamCastMontage"));
         const int ligne = grille->rowCount();
         grille->addWidget(Etiquette(Texte(52), c.Source_SteamCastMontage), ligne, 0);
@@ -354,7 +349,8 @@ void TPageSources::Source_SupprimerClick()
     emit sourceSupprimee(ligne, sources.at(ligne).Id);
     sources.removeAt(ligne);
     // While any source exists, one of them is the default.
-    if (!sources.isEmpty() && std::none_of(sources.cbegin(), sources.cend(), [](const TTitreSource &s) { return s.Defaut; }))
+    if (!sources.isEmpty()
+        && std::none_of(sources.cbegin(), sources.cend(), [](const TTitreSource &s) { return s.Defaut; }))
         sources.first().Defaut = true;
     EnregistrerListe(kListeSourcesTitrage, m_listes);
     signalerNoms();
@@ -423,9 +419,9 @@ bool TPageSources::enregistrerSource()
         source.Montage = QStringLiteral("/");
         source.Offset = 1;
         source.Tag = kTagParDefaut;
-        source.Duree = type == 2   ? c.Source_ShoutCastDelai->value()
-                       : type == 1 ? c.Source_PHPDelai->value()
-                                   : kDelaiParDefaut;
+        source.Duree = type == 2 ? c.Source_ShoutCastDelai->value()
+            : type == 1          ? c.Source_PHPDelai->value()
+                                 : kDelaiParDefaut;
         break;
     }
 
@@ -492,8 +488,8 @@ void TPageSources::Source_IceCastURLChange()
 
     const auto verifier = [](QLineEdit *url, QPushButton *test, bool avecPort) {
         const QString texte = url->text().trimmed();
-        const bool valide = texte.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
-                            URLValideProtocole(texte, QStringLiteral("http"), avecPort);
+        const bool valide = texte.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
+            && URLValideProtocole(texte, QStringLiteral("http"), avecPort);
         QPalette palette = url->palette();
         palette.setColor(QPalette::Text, valide ? QColor(Qt::blue) : QColor(Qt::red));
         url->setPalette(palette);
@@ -545,19 +541,19 @@ void TPageSources::Source_IceCastOffsetTestClick()
     const auto &sources = m_listes.SourcesTitrage.elements;
     const int ligne = c.Source_Liste->currentRow();
     const bool autreTest = m_testEnCours || (m_testOffset.enCours && m_testOffset.enCours());
-    if (!c.Source_IceCastOffsetTest->isEnabled() || autreTest || ligne < 0 || ligne >= sources.size() ||
-        !m_testOffset.lancer)
+    if (!c.Source_IceCastOffsetTest->isEnabled() || autreTest || ligne < 0 || ligne >= sources.size()
+        || !m_testOffset.lancer)
         return;
 
     c.Source_IceCastOffsetTest->setEnabled(false);
     m_testEnCours = true;
     QPointer<TPageSources> page(this);
-    const bool lance = m_testOffset.lancer(
-        c.Source_IceCastURL->text().trimmed(), c.Source_IceCastMontage->text(), c.Source_IceCastTag->text(),
-        sources.at(ligne).Id, [page](qint64 idSource, const QString &offset) {
-            if (page)
-                page->finTestOffset(idSource, offset);
-        });
+    const bool lance = m_testOffset.lancer(c.Source_IceCastURL->text().trimmed(), c.Source_IceCastMontage->text(),
+                                           c.Source_IceCastTag->text(), sources.at(ligne).Id,
+                                           [page](qint64 idSource, const QString &offset) {
+                                               if (page)
+                                                   page->finTestOffset(idSource, offset);
+                                           });
     if (!lance) {
         m_testEnCours = false;
         activerTestOffset();

@@ -43,7 +43,7 @@ public:
 
     struct Apparence
     {
-        QColor fond;  // invalid: the list's own ground
+        QColor fond; // invalid: the list's own ground
         QColor texte;
         bool gras = false;
     };
@@ -65,8 +65,8 @@ public:
     using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
     using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
     // The chosen file, or an empty text when the dialog was cancelled.
-    using ChoixFichier = std::function<QString(QWidget *parent, const QString &titre, const QString &depart,
-                                               const QString &filtre)>;
+    using ChoixFichier =
+        std::function<QString(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)>;
     using OuvertureURL = std::function<void(const QUrl &url)>;
 
     // The page edits listes.SourcesTitrage, which must outlive it. The panel

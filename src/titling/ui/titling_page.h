@@ -19,7 +19,7 @@ class TPageMode;
 class TPageEmissions;
 class TPageServeurs;
 class TPageEnvoi;
-}
+} // namespace ondi
 
 namespace ondi {
 

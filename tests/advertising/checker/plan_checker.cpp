@@ -22,7 +22,10 @@ namespace {
 
 constexpr qint64 kJour = 86400;
 
-int heureDe(qint64 t) { return int((t - DebutJour(t)) / 3600); }
+int heureDe(qint64 t)
+{
+    return int((t - DebutJour(t)) / 3600);
+}
 
 QString momentTexte(qint64 t)
 {
@@ -40,9 +43,9 @@ std::optional<QString> texteOuNul(const Requete &requete, int colonne)
 struct TCampagneJour
 {
     const TCampagneVerif *campagne = nullptr;
-    int restant = 0;         // R: spots still wanted that day
-    QList<qint64> places;    // E: the day's breaks it may stand in, in time order
-    QSet<qint64> ensemble;   // the same, for look-ups
+    int restant = 0;       // R: spots still wanted that day
+    QList<qint64> places;  // E: the day's breaks it may stand in, in time order
+    QSet<qint64> ensemble; // the same, for look-ups
     bool autopromotion() const { return campagne->IdAnnonceur == 0; }
 };
 
@@ -50,7 +53,9 @@ class Verificateur
 {
 public:
     Verificateur(const TReglagesPlan &reglages, const TEtatPub &avant, const QList<TLigneDiffusion> &apres)
-        : m_reglages(reglages), m_avant(avant), m_apres(apres)
+        : m_reglages(reglages)
+        , m_avant(avant)
+        , m_apres(apres)
     {
         m_maximum = std::clamp(reglages.Maximum, 0, 20);
         m_table = TableAutopromotions(reglages.Ratio, m_maximum);
@@ -189,8 +194,9 @@ private:
                 continue;
             }
             if (ligne.Date > m_horizon)
-                signaler(QStringLiteral("horizon"), ligne.Date, ligne.IdCampagne,
-                         QStringLiteral("row %1 written after the horizon %2").arg(ligne.Id).arg(momentTexte(m_horizon)));
+                signaler(
+                    QStringLiteral("horizon"), ligne.Date, ligne.IdCampagne,
+                    QStringLiteral("row %1 written after the horizon %2").arg(ligne.Id).arg(momentTexte(m_horizon)));
             else
                 signaler(QStringLiteral("hors-plan"), ligne.Date, ligne.IdCampagne,
                          QStringLiteral("row %1 written outside the re-planned days and times").arg(ligne.Id));
@@ -313,7 +319,8 @@ private:
                 raison = QStringLiteral("before the re-planned start %1").arg(momentTexte(d));
             else
                 raison = QStringLiteral("inside an ad-free broadcast");
-            signaler(raison.startsWith(QStringLiteral("inside")) ? QStringLiteral("sans-pub") : QStringLiteral("minute"),
+            signaler(raison.startsWith(QStringLiteral("inside")) ? QStringLiteral("sans-pub")
+                                                                 : QStringLiteral("minute"),
                      t, 0, QStringLiteral("break %1").arg(raison));
         }
 
@@ -323,11 +330,14 @@ private:
             if (ligne->Auditeurs != -2 || ligne->Transmis != 0)
                 signaler(QStringLiteral("colonnes"), t, ligne->IdCampagne,
                          QStringLiteral("row %1 written with auditeurs %2, transmis %3 (a new row is -2, 0)")
-                             .arg(ligne->Id).arg(ligne->Auditeurs).arg(ligne->Transmis));
+                             .arg(ligne->Id)
+                             .arg(ligne->Auditeurs)
+                             .arg(ligne->Transmis));
             if (ligne->DateEntree < m_entreeMin || ligne->DateEntree > m_entreeMax)
                 signaler(QStringLiteral("colonnes"), t, ligne->IdCampagne,
                          QStringLiteral("row %1 has date_entree %2 outside the run")
-                             .arg(ligne->Id).arg(momentTexte(ligne->DateEntree)));
+                             .arg(ligne->Id)
+                             .arg(momentTexte(ligne->DateEntree)));
             if (ligne->IdCampagne > 0)
                 spots.append(ligne);
             else if (ligne->IdCampagne == 0 && ligne->Rang == 0)
@@ -335,7 +345,9 @@ private:
             else
                 signaler(QStringLiteral("colonnes"), t, ligne->IdCampagne,
                          QStringLiteral("row %1 is neither a spot nor a break error row (id_campagne %2, rang %3)")
-                             .arg(ligne->Id).arg(ligne->IdCampagne).arg(ligne->Rang));
+                             .arg(ligne->Id)
+                             .arg(ligne->IdCampagne)
+                             .arg(ligne->Rang));
         }
 
         std::sort(spots.begin(), spots.end(),
@@ -345,8 +357,9 @@ private:
                 QStringList rangs;
                 for (const TLigneDiffusion *s : spots)
                     rangs << QString::number(s->Rang);
-                signaler(QStringLiteral("rangs"), t, 0,
-                         QStringLiteral("ranks %1 are not 1 to %2").arg(rangs.join(QLatin1Char(','))).arg(spots.size()));
+                signaler(
+                    QStringLiteral("rangs"), t, 0,
+                    QStringLiteral("ranks %1 are not 1 to %2").arg(rangs.join(QLatin1Char(','))).arg(spots.size()));
                 break;
             }
 
@@ -388,8 +401,9 @@ private:
             }
             if (!cj->second.ensemble.contains(t)) {
                 if (!(c->Heures & (1 << heureDe(t))))
-                    signaler(QStringLiteral("heure"), t, id,
-                             QStringLiteral("hour %1 not allowed (hours mask %2)").arg(heureDe(t)).arg(c->Heures, 0, 16));
+                    signaler(
+                        QStringLiteral("heure"), t, id,
+                        QStringLiteral("hour %1 not allowed (hours mask %2)").arg(heureDe(t)).arg(c->Heures, 0, 16));
                 else if (t < c->Debut || t > c->Fin)
                     signaler(QStringLiteral("periode"), t, id,
                              QStringLiteral("break outside the campaign's period %1 to %2")
@@ -419,7 +433,11 @@ private:
         if (formeValide && autopromotions != attendues)
             signaler(QStringLiteral("autopromotion"), t, 0,
                      QStringLiteral("%1 self-promotions with %2 advertiser spots; expected %3 (%4 wanted, %5 allowed)")
-                         .arg(autopromotions).arg(annonceurs).arg(attendues).arg(voulues).arg(eligibles));
+                         .arg(autopromotions)
+                         .arg(annonceurs)
+                         .arg(attendues)
+                         .arg(voulues)
+                         .arg(eligibles));
 
         int bits = (autopromotions < voulues ? 2 : 0) | (annonceurs > m_pmax ? 4 : 0);
         if (m_reglages.ErreurMaximumSurCoupe) {
@@ -471,7 +489,8 @@ private:
             if (!marque)
                 signaler(QStringLiteral("erreur-ecran"), DebutJour(cj.places.isEmpty() ? 0 : cj.places.first()), id,
                          QStringLiteral("campaign short of its quantity (%1 of %2) with no break marked as cut")
-                             .arg(n).arg(cj.restant));
+                             .arg(n)
+                             .arg(cj.restant));
         }
         for (auto it = m_bit4.cbegin(); it != m_bit4.cend(); ++it) {
             if (!it.value() || !contenu.contains(it.key()))
@@ -489,7 +508,8 @@ private:
     {
         if (spot.NomCampagne != std::optional<QString>(c.Nom))
             signaler(QStringLiteral("noms"), t, c.Id,
-                     QStringLiteral("nom_campagne \"%1\", expected \"%2\"").arg(spot.NomCampagne.value_or(QStringLiteral("NULL")), c.Nom));
+                     QStringLiteral("nom_campagne \"%1\", expected \"%2\"")
+                         .arg(spot.NomCampagne.value_or(QStringLiteral("NULL")), c.Nom));
         const auto annonceur = m_annonceurs.constFind(c.IdAnnonceur);
         if (annonceur != m_annonceurs.cend()) {
             if (spot.NomAnnonceur != std::optional<QString>(*annonceur))
@@ -497,8 +517,9 @@ private:
                          QStringLiteral("nom_annonceur \"%1\", expected \"%2\"")
                              .arg(spot.NomAnnonceur.value_or(QStringLiteral("NULL")), *annonceur));
         } else if (spot.NomAnnonceur && !spot.NomAnnonceur->isEmpty()) {
-            signaler(QStringLiteral("noms"), t, c.Id,
-                     QStringLiteral("nom_annonceur \"%1\" for a campaign without advertiser row").arg(*spot.NomAnnonceur));
+            signaler(
+                QStringLiteral("noms"), t, c.Id,
+                QStringLiteral("nom_annonceur \"%1\" for a campaign without advertiser row").arg(*spot.NomAnnonceur));
         }
     }
 
@@ -517,7 +538,9 @@ private:
             if (campagnes[i]->Degre < campagnes[i - 1]->Degre) {
                 signaler(QStringLiteral("ordre"), t, campagnes[i]->Id,
                          QStringLiteral("degree %1 at rank %2 after degree %3")
-                             .arg(campagnes[i]->Degre).arg(i + 1).arg(campagnes[i - 1]->Degre));
+                             .arg(campagnes[i]->Degre)
+                             .arg(i + 1)
+                             .arg(campagnes[i - 1]->Degre));
                 return;
             }
         for (int debut = 0; debut < campagnes.size();) {
@@ -533,8 +556,9 @@ private:
             }
             const QString attendu = Schema(int(vu.size()), s);
             if (vu != attendu)
-                signaler(QStringLiteral("ordre"), t, 0,
-                         QStringLiteral("degree %1 run is %2, expected %3").arg(campagnes[debut]->Degre).arg(vu, attendu));
+                signaler(
+                    QStringLiteral("ordre"), t, 0,
+                    QStringLiteral("degree %1 run is %2, expected %3").arg(campagnes[debut]->Degre).arg(vu, attendu));
             debut = fin + 1;
         }
     }
@@ -549,9 +573,13 @@ private:
             const int attendue = m_reglages.ErreurQuantiteAutopromotions && possibles < cj.restant ? 1 : 0;
             for (const TLigneDiffusion *spot : spots)
                 if (spot->Erreur != attendue) {
-                    signaler(QStringLiteral("quantite"), spot->Date, id,
-                             QStringLiteral("self-promotion spot error %1, expected %2 (quantity %3, %4 breaks allowed)")
-                                 .arg(spot->Erreur).arg(attendue).arg(cj.restant).arg(possibles));
+                    signaler(
+                        QStringLiteral("quantite"), spot->Date, id,
+                        QStringLiteral("self-promotion spot error %1, expected %2 (quantity %3, %4 breaks allowed)")
+                            .arg(spot->Erreur)
+                            .arg(attendue)
+                            .arg(cj.restant)
+                            .arg(possibles));
                     break;
                 }
             return;
@@ -564,7 +592,10 @@ private:
         for (const TLigneDiffusion *spot : spots)
             if (spot->Erreur != attendue) {
                 signaler(QStringLiteral("quantite"), spot->Date, id,
-                         QStringLiteral("spot error %1 with %2 of %3 spots planned").arg(spot->Erreur).arg(n).arg(cj.restant));
+                         QStringLiteral("spot error %1 with %2 of %3 spots planned")
+                             .arg(spot->Erreur)
+                             .arg(n)
+                             .arg(cj.restant));
                 break;
             }
 
@@ -583,9 +614,12 @@ private:
             }
         const int voulus = std::min(cj.restant, possibles);
         if (n < voulus && !coupee)
-            signaler(QStringLiteral("quantite"), d0, id,
-                     QStringLiteral("%1 spots in the day, %2 wanted in %3 allowed breaks, and no full break left it out")
-                         .arg(n).arg(cj.restant).arg(possibles));
+            signaler(
+                QStringLiteral("quantite"), d0, id,
+                QStringLiteral("%1 spots in the day, %2 wanted in %3 allowed breaks, and no full break left it out")
+                    .arg(n)
+                    .arg(cj.restant)
+                    .arg(possibles));
         if (plafonnee)
             return; // the cap may have thinned it out of turn: the spread below need not hold
 
@@ -604,7 +638,10 @@ private:
             if (gardes[h] < permis[h] && plusGrand > gardes[h] + 1) {
                 signaler(QStringLiteral("repartition"), d0 + h * 3600, id,
                          QStringLiteral("hour %1 keeps %2 of %3 allowed breaks while another hour keeps %4")
-                             .arg(h).arg(gardes[h]).arg(permis[h]).arg(plusGrand));
+                             .arg(h)
+                             .arg(gardes[h])
+                             .arg(permis[h])
+                             .arg(plusGrand));
                 break;
             }
     }
@@ -641,8 +678,12 @@ private:
             }
             if (maxGardee > minLaissee)
                 signaler(QStringLiteral("rotation"), t, gardee,
-                         QStringLiteral("self-promotion %1 kept after %2 earlier breaks this hour while %3 was left out after %4")
-                             .arg(gardee).arg(maxGardee).arg(laissee).arg(minLaissee));
+                         QStringLiteral(
+                             "self-promotion %1 kept after %2 earlier breaks this hour while %3 was left out after %4")
+                             .arg(gardee)
+                             .arg(maxGardee)
+                             .arg(laissee)
+                             .arg(minLaissee));
             for (qint64 id : it.value())
                 ++precedents[id];
         }
@@ -792,7 +833,8 @@ QString TViolation::Texte() const
     return texte + QStringLiteral(" [%1] %2").arg(Regle, Detail);
 }
 
-QList<TViolation> VerifierPlan(const TReglagesPlan &reglages, const TEtatPub &avant, const QList<TLigneDiffusion> &apres)
+QList<TViolation> VerifierPlan(const TReglagesPlan &reglages, const TEtatPub &avant,
+                               const QList<TLigneDiffusion> &apres)
 {
     return Verificateur(reglages, avant, apres).executer();
 }

@@ -23,18 +23,18 @@ namespace ondi::verif {
 // What the planner is given when it is created, and its clock.
 struct TReglagesPlan
 {
-    int Maximum = 5;           // spots per break, as given (clamped to 0..20 here too)
-    int Ratio = 3;             // advertiser spots per self-promotion
-    QList<int> Minutes;        // ad minutes of the hour
+    int Maximum = 5;    // spots per break, as given (clamped to 0..20 here too)
+    int Ratio = 3;      // advertiser spots per self-promotion
+    QList<int> Minutes; // ad minutes of the hour
     struct TPeriode
     {
         qint64 Debut = 0;
         qint64 Fin = 0;
     };
-    QList<TPeriode> Periodes;  // as the request holds them
-    int JoursAPlanifier = 7;   // N: the horizon is the end of today + N days
-    int Masque = 127;          // weekdays to plan, bit 0 Monday
-    qint64 Maintenant = 0;     // the run's clock (local Unix seconds)
+    QList<TPeriode> Periodes; // as the request holds them
+    int JoursAPlanifier = 7;  // N: the horizon is the end of today + N days
+    int Masque = 127;         // weekdays to plan, bit 0 Monday
+    qint64 Maintenant = 0;    // the run's clock (local Unix seconds)
     // Bounds of date_entree of the written rows; both 0: Maintenant.
     qint64 DateEntreeMin = 0;
     qint64 DateEntreeMax = 0;
@@ -57,8 +57,8 @@ struct TCampagneVerif
     QString Nom;
     qint64 IdAnnonceur = 0; // 0: self-promotion
     bool Actif = true;
-    int Jours = 127;        // bit 0 Monday
-    int Heures = 0xFFFFFF;  // bit h: hour h
+    int Jours = 127;       // bit 0 Monday
+    int Heures = 0xFFFFFF; // bit h: hour h
     int Quantite = 0;
     int Degre = 0;
     qint64 Debut = 0;
@@ -73,7 +73,7 @@ struct TAnnonceurVerif
 
 struct TEmissionVerif
 {
-    QString Parametres;        // the planning text of the broadcast
+    QString Parametres; // the planning text of the broadcast
     bool PubDesactivee = false;
 };
 
@@ -108,8 +108,8 @@ QList<TLigneDiffusion> LireDiffusions();
 
 struct TViolation
 {
-    QString Regle;        // a short stable name, e.g. "heure" or "quantite"
-    qint64 Date = -1;     // the break or the day concerned, -1 none
+    QString Regle;    // a short stable name, e.g. "heure" or "quantite"
+    qint64 Date = -1; // the break or the day concerned, -1 none
     qint64 IdCampagne = 0;
     QString Detail;
 

@@ -21,7 +21,10 @@ namespace {
 // Monday 2026-07-06 00:00:00, local Unix seconds.
 const qint64 kLundi = QDateTime(QDate(2026, 7, 6), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
 
-qint64 lundi(int h, int m) { return kLundi + h * 3600 + m * 60; }
+qint64 lundi(int h, int m)
+{
+    return kLundi + h * 3600 + m * 60;
+}
 int heures(std::initializer_list<int> liste)
 {
     int masque = 0;
@@ -70,10 +73,10 @@ struct Plan
         };
         avant.Emissions = {{planningLundi(11 * 60, 11 * 60 + 30), true}, {planningLundi(12 * 60, 12 * 60 + 30), false}};
         avant.Diffusions = {
-            ancienne(1, lundi(9, 30), 1, 1, 12, 1),   // aired this morning
-            ancienne(2, lundi(14, 0), 1, 1, -2, 0),   // planned, re-planned away
+            ancienne(1, lundi(9, 30), 1, 1, 12, 1),      // aired this morning
+            ancienne(2, lundi(14, 0), 1, 1, -2, 0),      // planned, re-planned away
             ancienne(3, lundi(24 + 10, 0), 1, 1, -2, 0), // Tuesday, outside the period
-            ancienne(4, lundi(9, 0), 1, 2, -2, 0),    // before the re-planned start
+            ancienne(4, lundi(9, 0), 1, 2, -2, 0),       // before the re-planned start
         };
 
         for (const TLigneDiffusion &l : avant.Diffusions)
@@ -194,7 +197,8 @@ TEST_P(FauteDetectee, SousSaRegle)
     GetParam().casser(plan);
     const QList<TViolation> violations = plan.verifier();
     EXPECT_TRUE(regles(violations).contains(GetParam().regle))
-        << "expected [" << qPrintable(GetParam().regle) << "], got:\n" << qPrintable(TexteViolations(violations));
+        << "expected [" << qPrintable(GetParam().regle) << "], got:\n"
+        << qPrintable(TexteViolations(violations));
 }
 
 const CasFaute kFautes[] = {
@@ -202,8 +206,7 @@ const CasFaute kFautes[] = {
     {"LigneAutreJourSupprimee", "conservation", [](Plan &p) { p.retirer(lundi(34, 0), 1); }},
     {"SpotDiffuseModifie", "conservation", [](Plan &p) { p.ligne(lundi(9, 30), 1)->Auditeurs = -2; }},
     {"LigneAvantLeDebutSupprimee", "conservation", [](Plan &p) { p.retirer(lundi(9, 0), 2); }},
-    {"AncienneLigneGardee", "suppression",
-     [](Plan &p) { p.apres.append(p.avant.Diffusions[1]); }},
+    {"AncienneLigneGardee", "suppression", [](Plan &p) { p.apres.append(p.avant.Diffusions[1]); }},
     {"LigneApresHorizon", "horizon", [](Plan &p) { p.spot(kLundi + 4 * 86400 + 10 * 3600, 1, 1); }},
     {"LigneJourNonReplanifie", "hors-plan", [](Plan &p) { p.spot(lundi(24 + 10, 30), 1, 1); }},
     {"JourHorsMasque", "hors-plan",
@@ -297,7 +300,8 @@ const CasFaute kFautes[] = {
     {"ErreurSpotInvalide", "colonnes", [](Plan &p) { p.ligne(lundi(12, 30), 1)->Erreur = 3; }},
     {"LigneNiSpotNiErreur", "colonnes", [](Plan &p) { p.ligne(lundi(12, 30), 0)->Rang = 2; }},
     {"NomCampagneFaux", "noms", [](Plan &p) { p.ligne(lundi(12, 0), 3)->NomCampagne = QStringLiteral("Autre"); }},
-    {"NomAnnonceurAutopromotion", "noms", [](Plan &p) { p.ligne(lundi(10, 30), 4)->NomAnnonceur = QStringLiteral("Martin SA"); }},
+    {"NomAnnonceurAutopromotion", "noms",
+     [](Plan &p) { p.ligne(lundi(10, 30), 4)->NomAnnonceur = QStringLiteral("Martin SA"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(VerificateurPlan, FauteDetectee, ::testing::ValuesIn(kFautes),
@@ -396,22 +400,26 @@ TEST(VerificateurPlan, LectureDeLaBase)
     ASSERT_TRUE(OuvrirBaseDonnees());
     const Plan plan;
     for (const TAnnonceurVerif &a : plan.avant.Annonceurs)
-        Executer(QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (?, ?, '', '', '')"),
-                 {a.Id, a.Nom});
+        Executer(
+            QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (?, ?, '', '', '')"),
+            {a.Id, a.Nom});
     for (const TCampagneVerif &c : plan.avant.Campagnes)
-        Executer(QStringLiteral("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, diffusion_jours, "
-                                "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) "
-                                "VALUES (?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, '')"),
+        Executer(QStringLiteral(
+                     "INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, diffusion_jours, "
+                     "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) "
+                     "VALUES (?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, '')"),
                  {c.Id, c.Nom, c.IdAnnonceur, int(c.Actif), c.Jours, c.Heures, c.Quantite, c.Degre, c.Debut, c.Fin});
     for (const TEmissionVerif &e : plan.avant.Emissions)
-        Executer(QStringLiteral("INSERT INTO emissions (message, parametres, repertoire, nom, podcast_repertoire, podcast_nom, "
-                                "pub_desactivee) VALUES ('', ?, '', '', '', '', ?)"),
+        Executer(QStringLiteral(
+                     "INSERT INTO emissions (message, parametres, repertoire, nom, podcast_repertoire, podcast_nom, "
+                     "pub_desactivee) VALUES ('', ?, '', '', '', '', ?)"),
                  {e.Parametres, int(e.PubDesactivee)});
     const auto ecrire = [](const QList<TLigneDiffusion> &lignes) {
         Executer(QStringLiteral("DELETE FROM pub_diffusions"));
         for (const TLigneDiffusion &l : lignes)
-            Executer(QStringLiteral("INSERT INTO pub_diffusions (id, date, date_entree, rang, id_campagne, auditeurs, erreur, "
-                                    "transmis, nom_campagne, nom_annonceur) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            Executer(QStringLiteral(
+                         "INSERT INTO pub_diffusions (id, date, date_entree, rang, id_campagne, auditeurs, erreur, "
+                         "transmis, nom_campagne, nom_annonceur) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      {l.Id, l.Date, l.DateEntree, l.Rang, l.IdCampagne, l.Auditeurs, l.Erreur, l.Transmis,
                       l.NomCampagne ? QVariant(*l.NomCampagne) : QVariant(),
                       l.NomAnnonceur ? QVariant(*l.NomAnnonceur) : QVariant()});

@@ -81,9 +81,8 @@ TScenario Semaine()
     };
     sc.Etat.Diffusions = {
         ligne(1, lundi + 9 * 3600 + 20 * 60, 1, 25), // aired this morning: 2 left today
-        ligne(2, lundi + 9 * 3600 + 40 * 60, 3, -1),
-        ligne(3, lundi + 15 * 3600, 1, -2),          // an earlier plan, replaced
-        ligne(4, lundi + 4 * 86400 + 10 * 3600, 4, -2), // after the horizon, kept
+        ligne(2, lundi + 9 * 3600 + 40 * 60, 3, -1), ligne(3, lundi + 15 * 3600, 1, -2), // an earlier plan, replaced
+        ligne(4, lundi + 4 * 86400 + 10 * 3600, 4, -2),                                  // after the horizon, kept
     };
     return sc;
 }
@@ -98,14 +97,15 @@ QString textePlan(const QList<TLigneDiffusion> &lignes)
     for (const TLigneDiffusion &l : triees) {
         static const char *const jours[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
         const QString moment = QLatin1String(jours[JourSemaine(l.Date) - 1]) + QLatin1Char(' ')
-                               + DateHeureDepuisUnixLocale(l.Date).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            + DateHeureDepuisUnixLocale(l.Date).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         if (l.IdCampagne == 0)
             texte += QStringLiteral("%1  break error %2\n").arg(moment).arg(l.Erreur);
         else
             texte += QStringLiteral("%1  %2. %3 (%4) error %5 listeners %6\n")
                          .arg(moment)
                          .arg(l.Rang)
-                         .arg(l.NomCampagne.value_or(QStringLiteral("NULL")), l.NomAnnonceur.value_or(QStringLiteral("NULL")))
+                         .arg(l.NomCampagne.value_or(QStringLiteral("NULL")),
+                              l.NomAnnonceur.value_or(QStringLiteral("NULL")))
                          .arg(l.Erreur)
                          .arg(l.Auditeurs);
     }

@@ -35,7 +35,11 @@ constexpr int kGrainesParLot = 50;
 QString texteLigne(const TLigneDiffusion &l)
 {
     return QStringLiteral("%1 rang %2 campagne %3 erreur %4 auditeurs %5")
-        .arg(l.Date).arg(l.Rang).arg(l.IdCampagne).arg(l.Erreur).arg(l.Auditeurs);
+        .arg(l.Date)
+        .arg(l.Rang)
+        .arg(l.IdCampagne)
+        .arg(l.Erreur)
+        .arg(l.Auditeurs);
 }
 
 // Each lot is its own test, so that ctest spreads the lots over its jobs.
@@ -63,15 +67,26 @@ TEST_P(PlanificateurAleatoire, LeVerificateurNeTrouveRien)
         if (rejouer) {
             const TReglagesPlan &r = sc.Reglages;
             QStringList texte{QStringLiteral("now %1 max %2 ratio %3 days %4 mask %5 minutes")
-                                  .arg(r.Maintenant).arg(r.Maximum).arg(r.Ratio).arg(r.JoursAPlanifier).arg(r.Masque)};
+                                  .arg(r.Maintenant)
+                                  .arg(r.Maximum)
+                                  .arg(r.Ratio)
+                                  .arg(r.JoursAPlanifier)
+                                  .arg(r.Masque)};
             for (int m : r.Minutes)
                 texte.last() += QStringLiteral(" %1").arg(m);
             for (const TReglagesPlan::TPeriode &p : r.Periodes)
                 texte << QStringLiteral("period %1 %2").arg(p.Debut).arg(p.Fin);
             for (const TCampagneVerif &c : avant.Campagnes)
                 texte << QStringLiteral("campaign %1 adv %2 active %3 days %4 hours %5 qty %6 degree %7 %8..%9")
-                             .arg(c.Id).arg(c.IdAnnonceur).arg(c.Actif).arg(c.Jours).arg(c.Heures, 0, 16)
-                             .arg(c.Quantite).arg(c.Degre).arg(c.Debut).arg(c.Fin);
+                             .arg(c.Id)
+                             .arg(c.IdAnnonceur)
+                             .arg(c.Actif)
+                             .arg(c.Jours)
+                             .arg(c.Heures, 0, 16)
+                             .arg(c.Quantite)
+                             .arg(c.Degre)
+                             .arg(c.Debut)
+                             .arg(c.Fin);
             for (const TEmissionVerif &e : avant.Emissions)
                 texte << QStringLiteral("broadcast %1 ads off %2").arg(e.Parametres).arg(e.PubDesactivee);
             for (const TLigneDiffusion &l : avant.Diffusions)

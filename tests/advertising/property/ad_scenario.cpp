@@ -19,7 +19,10 @@ constexpr qint64 kJour = 86400;
 class Tirage
 {
 public:
-    explicit Tirage(std::uint32_t graine) : m_gen(graine) {}
+    explicit Tirage(std::uint32_t graine)
+        : m_gen(graine)
+    {
+    }
     // a to b, both included.
     int entre(int a, int b) { return a + int(m_gen() % std::uint32_t(b - a + 1)); }
     bool chance(int pourcent) { return entre(1, 100) <= pourcent; }
@@ -71,8 +74,7 @@ TScenario ScenarioAleatoire(std::uint32_t graine)
     int jourLibre = t.entre(-1, 1);
     for (int i = 0; i < nPeriodes && jourLibre <= r.JoursAPlanifier + 1; ++i) {
         const int a = jourLibre;
-        const int b = (i == nPeriodes - 1 && t.chance(50)) ? r.JoursAPlanifier + t.entre(0, 2)
-                                                           : a + t.entre(0, 2);
+        const int b = (i == nPeriodes - 1 && t.chance(50)) ? r.JoursAPlanifier + t.entre(0, 2) : a + t.entre(0, 2);
         const qint64 debut = DebutJour(r.Maintenant) + a * kJour + (t.chance(50) ? 0 : t.entre(0, 86399));
         const qint64 fin = DebutJour(r.Maintenant) + b * kJour + (t.chance(50) ? 86399 : t.entre(0, 86399));
         r.Periodes.append({debut, std::max(debut, fin)});
@@ -162,8 +164,9 @@ void EcrireEtat(const TEtatPub &etat)
     for (const char *table : {"pub_annonceurs", "pub_campagnes", "pub_diffusions", "pub_requete", "emissions"})
         Executer(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     for (const TAnnonceurVerif &a : etat.Annonceurs)
-        Executer(QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (?, ?, '', ?, '')"),
-                 {a.Id, a.Nom, QStringLiteral("login%1").arg(a.Id)});
+        Executer(
+            QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (?, ?, '', ?, '')"),
+            {a.Id, a.Nom, QStringLiteral("login%1").arg(a.Id)});
     for (const TCampagneVerif &c : etat.Campagnes)
         Executer(QStringLiteral("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, "
                                 "diffusion_jours, diffusion_heures, diffusion_quantite, degre, periode_debut, "

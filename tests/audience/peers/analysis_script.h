@@ -37,8 +37,8 @@ public:
 
     struct Reponse
     {
-        int statut = 0;  // HTTP status, 0 when nothing came back
-        QString corps;   // the body as text (bytes above 127 as "?")
+        int statut = 0; // HTTP status, 0 when nothing came back
+        QString corps;  // the body as text (bytes above 127 as "?")
     };
     // Posts these form fields as they are (multipart, like the program).
     Reponse Poster(const QList<QPair<QString, QString>> &champs) const;

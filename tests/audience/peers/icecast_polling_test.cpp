@@ -30,7 +30,7 @@ struct Icecast
     QString admin;
     QString motDePasse;
     QString motDePasseSource;
-    QString montage;  // the kit's live mount
+    QString montage; // the kit's live mount
 };
 
 std::optional<Icecast> IcecastDuKit()
@@ -48,9 +48,9 @@ std::optional<Icecast> IcecastDuKit()
 }
 
 #define EXIGER_ICECAST(icecast)                                                                                        \
-    const std::optional<Icecast> icecast = IcecastDuKit();                                                            \
+    const std::optional<Icecast> icecast = IcecastDuKit();                                                             \
     if (!icecast)                                                                                                      \
-        GTEST_SKIP() << "no Icecast server: TEST_ICECAST_URL and its admin account are set by the test kit "         \
+        GTEST_SKIP() << "no Icecast server: TEST_ICECAST_URL and its admin account are set by the test kit "           \
                         "(scripts/test)";
 
 TServeur ServeurIcecast(const Icecast &icecast, const QString &montage, const QString &motDePasse)
@@ -120,19 +120,21 @@ TEST(SondageIcecast, TwoListenersReadDirectlyAndThroughTheScript)
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
     const QString mp3 = dossier.filePath(QStringLiteral("tone.mp3"));
-    ASSERT_EQ(QProcess::execute(ffmpeg, {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                         "sine=frequency=440:sample_rate=44100:duration=60", "-ac", "1", "-c:a",
-                                         "libmp3lame", "-b:a", "64k", mp3}),
+    ASSERT_EQ(QProcess::execute(ffmpeg,
+                                {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=44100:duration=60", "-ac", "1", "-c:a", "libmp3lame",
+                                 "-b:a", "64k", mp3}),
               0);
     const QString montage = QStringLiteral("/peers-%1").arg(QCoreApplication::applicationPid());
     const QString urlMontage = icecast->url + montage;
 
     Processus processus;
-    processus.lancer(curl, {"-sS", "-T", mp3, "--limit-rate", "8k", "-H", "Content-Type: audio/mpeg", "-H",
-                            "ice-bitrate: 64", "-H", "Expect:", "-u", "source:" + icecast->motDePasseSource,
-                            urlMontage});
+    processus.lancer(curl,
+                     {"-sS", "-T", mp3, "--limit-rate", "8k", "-H", "Content-Type: audio/mpeg", "-H", "ice-bitrate: 64",
+                      "-H", "Expect:", "-u", "source:" + icecast->motDePasseSource, urlMontage});
     ASSERT_TRUE(Attendre([&] {
-        return PageAdmin(*icecast, QStringLiteral("/admin/stats")).contains(QStringLiteral("mount=\"%1\"").arg(montage));
+        return PageAdmin(*icecast, QStringLiteral("/admin/stats"))
+            .contains(QStringLiteral("mount=\"%1\"").arg(montage));
     })) << "the test's own mount did not go live";
     for (int i = 0; i < 2; ++i)
         processus.lancer(curl, {"-s", "-o", "/dev/null", "--max-time", "60", urlMontage});

@@ -50,15 +50,15 @@ QByteArray ViewXml(const QByteArray &statut, const QList<int> &connexions, const
     int n = 0;
     for (int secondes : connexions)
         xml += "<LISTENER><HOSTNAME>10.0.0." + QByteArray::number(++n) + "</HOSTNAME><CONNECTTIME>"
-             + QByteArray::number(secondes) + "</CONNECTTIME></LISTENER>";
+            + QByteArray::number(secondes) + "</CONNECTTIME></LISTENER>";
     return xml + "</LISTENERS></SHOUTCASTSERVER>";
 }
 
 QByteArray Steamcast(const QByteArray &montage)
 {
     return "<?xml version=\"1.0\"?>\n<steamcast><sources><source mount=\"" + montage + "\"><mount>" + montage
-         + "</mount><meta_song>x</meta_song><bitrate>128.5</bitrate><nodes>5</nodes><max_nodes>100</max_nodes>"
-           "<average_connect_time>60</average_connect_time></source></sources></steamcast>";
+        + "</mount><meta_song>x</meta_song><bitrate>128.5</bitrate><nodes>5</nodes><max_nodes>100</max_nodes>"
+          "<average_connect_time>60</average_connect_time></source></sources></steamcast>";
 }
 
 struct Cas
@@ -92,42 +92,116 @@ TEST(ScriptAnalyseServeurs, AsksEachKindOfServerAndReadsItsAnswer)
     const std::vector<Cas> cas = {
         // The mean of 10 and 11 s goes to the even neighbour; the listeners
         // are the LISTENER elements, not CURRENTLISTENERS.
-        {"shoutcast", kTypeAudienceShoutcast, "ignored", "p&ss w", "ignored",
-         {{adminCgi, ReponseScriptee::Statut(200, ViewXml("1", {10, 11}))}}, "3|100|2|128|10",
-         {"/admin.cgi?mode=viewxml&pass=p%26ss%20w"}, "admin:p&ss w"},
-        {"shoutcast off the air", kTypeAudienceShoutcast, {}, "pw", {},
-         {{adminCgi, ReponseScriptee::Statut(200, ViewXml("0", {}))}}, "0",
-         {"/admin.cgi?mode=viewxml&pass=pw"}, "admin:pw"},
-        {"shoutcast without a status", kTypeAudienceShoutcast, {}, "pw", {},
-         {{adminCgi, ReponseScriptee::Statut(200, ViewXml({}, {}, "none"))}}, "1",
-         {"/admin.cgi?mode=viewxml&pass=pw"}, "admin:pw"},
-        {"shoutcast answering ICY", kTypeAudienceShoutcast, {}, "pw", {},
+        {"shoutcast",
+         kTypeAudienceShoutcast,
+         "ignored",
+         "p&ss w",
+         "ignored",
+         {{adminCgi, ReponseScriptee::Statut(200, ViewXml("1", {10, 11}))}},
+         "3|100|2|128|10",
+         {"/admin.cgi?mode=viewxml&pass=p%26ss%20w"},
+         "admin:p&ss w"},
+        {"shoutcast off the air",
+         kTypeAudienceShoutcast,
+         {},
+         "pw",
+         {},
+         {{adminCgi, ReponseScriptee::Statut(200, ViewXml("0", {}))}},
+         "0",
+         {"/admin.cgi?mode=viewxml&pass=pw"},
+         "admin:pw"},
+        {"shoutcast without a status",
+         kTypeAudienceShoutcast,
+         {},
+         "pw",
+         {},
+         {{adminCgi, ReponseScriptee::Statut(200, ViewXml({}, {}, "none"))}},
+         "1",
+         {"/admin.cgi?mode=viewxml&pass=pw"},
+         "admin:pw"},
+        {"shoutcast answering ICY",
+         kTypeAudienceShoutcast,
+         {},
+         "pw",
+         {},
          {{adminCgi, ReponseScriptee::Brute("ICY 200 OK\r\nicy-name: x\r\n\r\n" + ViewXml("1", {}))}},
-         "3|100|0|128|0", {"/admin.cgi?mode=viewxml&pass=pw"}, "admin:pw"},
-        {"shoutcast 2", kTypeAudienceShoutcast2, "dj", "pw", "2",
-         {{adminCgi, ReponseScriptee::Statut(200, ViewXml("1", {30}))}}, "3|100|1|128|30",
-         {"/admin.cgi?mode=viewxml&pass=pw&sid=2"}, "dj:pw"},
-        {"steamcast, mount without its slash", kTypeAudienceSteamcast, "dj", "pw", "live",
-         {{"/status.xml", ReponseScriptee::Statut(200, Steamcast("/live"))}}, "3|100|5|128|60", {"/status.xml"},
+         "3|100|0|128|0",
+         {"/admin.cgi?mode=viewxml&pass=pw"},
+         "admin:pw"},
+        {"shoutcast 2",
+         kTypeAudienceShoutcast2,
+         "dj",
+         "pw",
+         "2",
+         {{adminCgi, ReponseScriptee::Statut(200, ViewXml("1", {30}))}},
+         "3|100|1|128|30",
+         {"/admin.cgi?mode=viewxml&pass=pw&sid=2"},
          "dj:pw"},
-        {"steamcast, mount not there", kTypeAudienceSteamcast, "dj", "pw", "/live",
-         {{"/status.xml", ReponseScriptee::Statut(200, Steamcast("/other"))}}, "0", {"/status.xml"}, "dj:pw"},
-        {"icecast", kTypeAudienceIcecast, "admin", "pw", "live",
+        {"steamcast, mount without its slash",
+         kTypeAudienceSteamcast,
+         "dj",
+         "pw",
+         "live",
+         {{"/status.xml", ReponseScriptee::Statut(200, Steamcast("/live"))}},
+         "3|100|5|128|60",
+         {"/status.xml"},
+         "dj:pw"},
+        {"steamcast, mount not there",
+         kTypeAudienceSteamcast,
+         "dj",
+         "pw",
+         "/live",
+         {{"/status.xml", ReponseScriptee::Statut(200, Steamcast("/other"))}},
+         "0",
+         {"/status.xml"},
+         "dj:pw"},
+        {"icecast",
+         kTypeAudienceIcecast,
+         "admin",
+         "pw",
+         "live",
          {{"/admin/stats", ReponseScriptee::Statut(200, icecastStats)},
           {"/admin/listclients", ReponseScriptee::Statut(200, icecastClients)}},
-         "3|0|3|64|20", {"/admin/stats", "/admin/listclients?mount=%2Flive"}, "admin:pw"},
-        {"icecast without its listener list", kTypeAudienceIcecast, "admin", "pw", "/live",
+         "3|0|3|64|20",
+         {"/admin/stats", "/admin/listclients?mount=%2Flive"},
+         "admin:pw"},
+        {"icecast without its listener list",
+         kTypeAudienceIcecast,
+         "admin",
+         "pw",
+         "/live",
          {{"/admin/stats", ReponseScriptee::Statut(200, icecastStats)},
           {"/admin/listclients", ReponseScriptee::Statut(400, "Source does not exist")}},
-         "3|0|0|64|0", {"/admin/stats", "/admin/listclients?mount=%2Flive"}, "admin:pw"},
-        {"malformed answer", kTypeAudienceShoutcast, {}, "pw", {},
-         {{adminCgi, ReponseScriptee::Statut(200, "<html><body>Shoutcast Administrator")}}, "1",
-         {"/admin.cgi?mode=viewxml&pass=pw"}, "admin:pw"},
-        {"wrong password", kTypeAudienceIcecast, "admin", "bad", "/live",
-         {{"/admin/stats", ReponseScriptee::Statut(401, "You need to authenticate")}}, "2", {"/admin/stats"},
+         "3|0|0|64|0",
+         {"/admin/stats", "/admin/listclients?mount=%2Flive"},
+         "admin:pw"},
+        {"malformed answer",
+         kTypeAudienceShoutcast,
+         {},
+         "pw",
+         {},
+         {{adminCgi, ReponseScriptee::Statut(200, "<html><body>Shoutcast Administrator")}},
+         "1",
+         {"/admin.cgi?mode=viewxml&pass=pw"},
+         "admin:pw"},
+        {"wrong password",
+         kTypeAudienceIcecast,
+         "admin",
+         "bad",
+         "/live",
+         {{"/admin/stats", ReponseScriptee::Statut(401, "You need to authenticate")}},
+         "2",
+         {"/admin/stats"},
          "admin:bad"},
-        {"closed without a reply", kTypeAudienceSteamcast, "dj", "pw", "/live",
-         {{"/status.xml", ReponseScriptee::FermerSansReponse()}}, "2", {"/status.xml"}, "dj:pw"},
+        {"closed without a reply",
+         kTypeAudienceSteamcast,
+         "dj",
+         "pw",
+         "/live",
+         {{"/status.xml", ReponseScriptee::FermerSansReponse()}},
+         "2",
+         {"/status.xml"},
+         "dj:pw"},
         {"connection refused", kTypeAudienceIcecast, "admin", "pw", "/live", {}, "2", {}, {}},
     };
 
@@ -199,7 +273,10 @@ TEST(ScriptAnalyseServeurs, AudienceServiceIsAskedOnlyOnTheHostSetInTheScript)
         ScriptAnalyse sansService;
         ASSERT_TRUE(sansService.erreur().isEmpty()) << sansService.erreur().toStdString();
         EXPECT_EQ(TThreadServeurs::SonderParScript(serveurs, sansService.url(), {}, 30000),
-                  QString::fromUtf8("2\0" "2\0" "2\0\0", 7));
+                  QString::fromUtf8("2\0"
+                                    "2\0"
+                                    "2\0\0",
+                                    7));
         EXPECT_EQ(service.nombreConnexions(), 0);
     }
 
@@ -207,8 +284,9 @@ TEST(ScriptAnalyseServeurs, AudienceServiceIsAskedOnlyOnTheHostSetInTheScript)
     ASSERT_TRUE(script.erreur().isEmpty()) << script.erreur().toStdString();
     const QString resultat = TThreadServeurs::SonderParScript(serveurs, script.url(), {}, 30000);
     // A count beyond the program's integers is held at their largest.
-    EXPECT_EQ(ItemsResultat(resultat), (QList<QString>{QStringLiteral("3|-1|42|128|-1"), QStringLiteral("0"),
-                                                       QStringLiteral("3|-1|2147483647|128|-1")}));
+    EXPECT_EQ(ItemsResultat(resultat),
+              (QList<QString>{QStringLiteral("3|-1|42|128|-1"), QStringLiteral("0"),
+                              QStringLiteral("3|-1|2147483647|128|-1")}));
     const QList<RequeteRecue> requetes = service.requetes();
     ASSERT_EQ(requetes.size(), 3);
     EXPECT_EQ(requetes.at(0).cible, "/currentaudience.cfm?radiouid=uid%201%262");
@@ -267,9 +345,9 @@ TEST(ScriptAnalyseServeurs, HostileServerFieldsMakeNoRequest)
     const QList<QString> items = ItemsResultat(reponse.corps);
     ASSERT_EQ(items.size(), hostiles.size() + 1) << QString(reponse.corps).replace(QChar(0), u'|').toStdString();
     for (qsizetype i = 0; i < hostiles.size(); ++i)
-        EXPECT_EQ(items.at(i), QStringLiteral("2")) << "adresse=" << hostiles.at(i)[0].toStdString()
-                                                     << " port=" << hostiles.at(i)[1].toStdString()
-                                                     << " type=" << hostiles.at(i)[2].toStdString();
+        EXPECT_EQ(items.at(i), QStringLiteral("2"))
+            << "adresse=" << hostiles.at(i)[0].toStdString() << " port=" << hostiles.at(i)[1].toStdString()
+            << " type=" << hostiles.at(i)[2].toStdString();
     EXPECT_EQ(items.last(), QStringLiteral("3|100|5|128|60"));
     const QList<RequeteRecue> requetes = pair.requetes();
     ASSERT_EQ(requetes.size(), 1);
@@ -296,8 +374,8 @@ TEST(ScriptAnalyseServeurs, AnswersOnlyPostsCarryingItsPassword)
                                     motDePasse + u'x', u' ' + motDePasse.left(4)};
     for (const QString &envoye : refuses) {
         SCOPED_TRACE(envoye.toStdString());
-        EXPECT_FALSE(AnalyserResultat(TThreadServeurs::SonderParScript(serveurs, script.url(), envoye, 30000), 1)
-                         .has_value());
+        EXPECT_FALSE(
+            AnalyserResultat(TThreadServeurs::SonderParScript(serveurs, script.url(), envoye, 30000), 1).has_value());
     }
     // The field present but empty.
     QList<QPair<QString, QString>> champs = ChampsSondageScript(serveurs, {});
@@ -307,8 +385,8 @@ TEST(ScriptAnalyseServeurs, AnswersOnlyPostsCarryingItsPassword)
     EXPECT_FALSE(AnalyserResultat(vide.corps, 1).has_value());
     EXPECT_EQ(pair.nombreConnexions(), 0) << "a refused post made the script ask a server";
 
-    const std::optional<QList<TResultatServeur>> lu =
-        AnalyserResultat(TThreadServeurs::SonderParScript(serveurs, script.url(), motDePasse, 30000), 1);
+    const std::optional<QList<TResultatServeur>> lu = AnalyserResultat(
+        TThreadServeurs::SonderParScript(serveurs, script.url(), motDePasse, 30000), 1);
     ASSERT_TRUE(lu.has_value());
     EXPECT_EQ(lu->at(0), (TResultatServeur{kEtatAudienceOK, 100, 5, 128, 60}));
     EXPECT_EQ(pair.nombreRequetes(), 1);
@@ -322,8 +400,8 @@ TEST(ScriptAnalyseServeurs, WritesTheDistinctListenerCountWhenAsked)
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
     PairHttpFactice shoutcast, shoutcast2;
-    shoutcast.Definir("/admin.cgi", ReponseScriptee::Statut(200, ViewXml("1", {5, 6, 7})));  // 10.0.0.1 to .3
-    shoutcast2.Definir("/admin.cgi", ReponseScriptee::Statut(200, ViewXml("1", {8, 9})));    // 10.0.0.1, .2
+    shoutcast.Definir("/admin.cgi", ReponseScriptee::Statut(200, ViewXml("1", {5, 6, 7}))); // 10.0.0.1 to .3
+    shoutcast2.Definir("/admin.cgi", ReponseScriptee::Statut(200, ViewXml("1", {8, 9})));   // 10.0.0.1, .2
     QList<TServeur> serveurs(2);
     serveurs[0].Adresse = QStringLiteral("127.0.0.1:%1").arg(shoutcast.port());
     serveurs[1].Adresse = QStringLiteral("127.0.0.1:%1").arg(shoutcast2.port());
@@ -348,7 +426,8 @@ TEST(ScriptAnalyseServeurs, TellsTheAdministratorWhenCurlIsMissing)
     if (php.isEmpty())
         GTEST_SKIP() << "php (php-cli) is not installed: scripts/setup installs it";
     QProcess processus;
-    processus.start(php, {QStringLiteral("-n"), DossierSources() + QStringLiteral("/resources/scripts/phpanalyse.php")});
+    processus.start(php,
+                    {QStringLiteral("-n"), DossierSources() + QStringLiteral("/resources/scripts/phpanalyse.php")});
     ASSERT_TRUE(processus.waitForFinished(30000));
     EXPECT_EQ(processus.readAllStandardOutput(), "CURL not installed. Contact your system administrator.");
 }

@@ -243,11 +243,8 @@ TEST_F(PageServeursAudience, AnEmptyAddressIsRefusedExceptForTheAudienceService)
         bool accepte;
     };
     const Cas cas[] = {
-        {Page::kTypeShoutcast, "", false},
-        {Page::kTypeIcecast, " \t ", false},
-        {Page::kTypeShoutcast2, "  ", false},
-        {Page::kTypeRadionomy, "", true},
-        {Page::kTypeSteamcast, "h:1", true},
+        {Page::kTypeShoutcast, "", false}, {Page::kTypeIcecast, " \t ", false}, {Page::kTypeShoutcast2, "  ", false},
+        {Page::kTypeRadionomy, "", true},  {Page::kTypeSteamcast, "h:1", true},
     };
     creer();
     c->Serveurs_Ajouter->click();
@@ -351,8 +348,8 @@ TEST_F(PageServeursAudience, FieldsFollowTheServerType)
                        static_cast<QWidget *>(c->Serveurs_Pseudo), static_cast<QWidget *>(c->Serveurs_Type),
                        static_cast<QWidget *>(c->Serveurs_Valider)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    for (QLineEdit *e : {c->Serveurs_Montage, c->Serveurs_Login, c->Serveurs_Passe, c->Serveurs_Adresse,
-                         c->Serveurs_Pseudo})
+    for (QLineEdit *e :
+         {c->Serveurs_Montage, c->Serveurs_Login, c->Serveurs_Passe, c->Serveurs_Adresse, c->Serveurs_Pseudo})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
     EXPECT_EQ(c->Serveurs_Type->currentIndex(), -1);
     EXPECT_FALSE(rouge());
@@ -366,8 +363,12 @@ TEST_F(PageServeursAudience, AddressColourAndTestButtons)
         bool valide;
     };
     const Cas cas[] = {
-        {"radio.example:8000", true}, {"  10.0.0.1:8000  ", true}, {"", false},
-        {"   ", false},               {"http://radio.example", false}, {"radio example:80", false},
+        {"radio.example:8000", true},
+        {"  10.0.0.1:8000  ", true},
+        {"", false},
+        {"   ", false},
+        {"http://radio.example", false},
+        {"radio example:80", false},
         {"radio.example\t:80", false},
     };
     creer();
@@ -376,8 +377,7 @@ TEST_F(PageServeursAudience, AddressColourAndTestButtons)
         SCOPED_TRACE(k.adresse.toStdString());
         c->Serveurs_Adresse->setText(k.adresse);
         page->Serveurs_ActifClick();
-        EXPECT_EQ(c->Serveurs_Adresse->palette().color(QPalette::Text),
-                  k.valide ? QColor(Qt::blue) : QColor(Qt::red));
+        EXPECT_EQ(c->Serveurs_Adresse->palette().color(QPalette::Text), k.valide ? QColor(Qt::blue) : QColor(Qt::red));
         EXPECT_EQ(c->Serveurs_AdresseTest->isEnabled(), k.valide);
     }
     EXPECT_TRUE(rouge());
@@ -454,8 +454,9 @@ TEST_F(PageServeursAudience, UnsavedEditsAreOfferedUnderTheServersAddress)
     cliquer(1);
     ASSERT_EQ(invites.size(), 1);
     // The stored address, not the name.
-    EXPECT_EQ(invites.at(0), "Les données du serveur \"Serveur 1\" n'ont pas été enregistrées.\n\n"
-                             "Les enregistrer maintenant ?");
+    EXPECT_EQ(invites.at(0),
+              "Les données du serveur \"Serveur 1\" n'ont pas été enregistrées.\n\n"
+              "Les enregistrer maintenant ?");
     EXPECT_EQ(serveurs().at(0).Adresse, "nord:8000");
     EXPECT_EQ(c->Serveurs_Liste->item(0)->text(), "Nord & Sud");
     EXPECT_EQ(page->editeur().tag(), 1);
@@ -471,7 +472,7 @@ TEST_F(PageServeursAudience, LineColoursFollowTheLastPoll)
         QColor texte;
     };
     const Cas cas[] = {
-        {true, 3, QColor(Qt::darkGreen)}, {true, 0, QColor(Qt::red)},   {true, 1, QColor(Qt::red)},
+        {true, 3, QColor(Qt::darkGreen)}, {true, 0, QColor(Qt::red)},    {true, 1, QColor(Qt::red)},
         {true, 2, QColor(Qt::red)},       {true, -1, QColor(Qt::black)}, {false, 3, QColor(Qt::black)},
         {false, 1, QColor(Qt::black)},
     };

@@ -28,8 +28,8 @@ TEST(ArgumentsEncodeur, RateInKilohertzAndPathAsOneArgument)
         {32000, 2, 224, "-r|-s|32|--cbr|-b|224|-|/tmp/a b \"$(x)\".mp3"},
     };
     const QLocale precedente;
-    for (const QLocale &locale : {QLocale(QLocale::C), QLocale(QLocale::French, QLocale::France),
-                                  QLocale(QLocale::German, QLocale::Germany)}) {
+    for (const QLocale &locale :
+         {QLocale(QLocale::C), QLocale(QLocale::French, QLocale::France), QLocale(QLocale::German, QLocale::Germany)}) {
         QLocale::setDefault(locale);
         for (const CasArguments &c : cas) {
             TParametresEnregistrement p;

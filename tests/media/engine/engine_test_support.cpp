@@ -32,8 +32,7 @@ QByteArray DecoderEnMono(const QString &fichier, int echantillonnage)
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-nostdin", "-v", "error", "-i", fichier, "-f", "s16le", "-ac", "1", "-ar",
                   QString::number(echantillonnage), "-"});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit
-        || ffmpeg.exitCode() != 0)
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
         return {};
     return ffmpeg.readAllStandardOutput();
 }

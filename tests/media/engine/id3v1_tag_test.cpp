@@ -51,9 +51,13 @@ TEST_F(TagID3v1, FieldsCutAndWrittenInWindows1252)
     const QByteArray bloc = BlocID3v1(m_mp3);
     ASSERT_EQ(bloc.left(3), "TAG");
     // Title cut at 30 characters, one Windows-1252 byte each (the em dash is 0x97).
-    EXPECT_EQ(bloc.mid(3, 30), QByteArray("\xC9mission du matin \x97 \xE9" "dition sp"));
+    EXPECT_EQ(bloc.mid(3, 30),
+              QByteArray("\xC9mission du matin \x97 \xE9"
+                         "dition sp"));
     EXPECT_EQ(bloc.mid(93, 4), "2024");
-    EXPECT_EQ(bloc.mid(97, 30), QByteArray("Prix 5 \x80 : \xE7" "a co\xFBte vraiment t"));
+    EXPECT_EQ(bloc.mid(97, 30),
+              QByteArray("Prix 5 \x80 : \xE7"
+                         "a co\xFBte vraiment t"));
     EXPECT_EQ(quint8(bloc.at(127)), 255) << "genre none";
 
     TagLib::MPEG::File relu(QFile::encodeName(m_mp3).constData());
@@ -72,7 +76,10 @@ TEST_F(TagID3v1, ArtistAndYearKeptAsText)
 {
     ASSERT_TRUE(EcrireTagID3v1(m_mp3, {{0, QStringLiteral("Zoë Brûlé")}, {1, QStringLiteral("199?-2000")}}));
     const QByteArray bloc = BlocID3v1(m_mp3);
-    EXPECT_EQ(bloc.mid(33, 11), QByteArray("Zo\xEB" " Br\xFBl\xE9\0\0", 11));
+    EXPECT_EQ(bloc.mid(33, 11),
+              QByteArray("Zo\xEB"
+                         " Br\xFBl\xE9\0\0",
+                         11));
     EXPECT_EQ(bloc.mid(93, 4), "199?");
 
     ASSERT_TRUE(EcrireTagID3v1(m_mp3, {{1, QStringLiteral("0987")}}));

@@ -25,13 +25,13 @@ using namespace ondi::test;
 
 namespace {
 
-#define EXIGER_PULSE()                                                                             \
-    do {                                                                                           \
-        if (ServeurPulseKit().isEmpty())                                                           \
-            GTEST_SKIP() << "no PulseAudio daemon from the test kit (PULSE_SERVER, "              \
-                            "TEST_PULSE_SINE_SOURCE): run through scripts/test";                   \
-        if (CheminEncodeur().isEmpty())                                                            \
-            GTEST_SKIP() << "lame is not installed";                                               \
+#define EXIGER_PULSE()                                                                                                 \
+    do {                                                                                                               \
+        if (ServeurPulseKit().isEmpty())                                                                               \
+            GTEST_SKIP() << "no PulseAudio daemon from the test kit (PULSE_SERVER, "                                   \
+                            "TEST_PULSE_SINE_SOURCE): run through scripts/test";                                       \
+        if (CheminEncodeur().isEmpty())                                                                                \
+            GTEST_SKIP() << "lame is not installed";                                                                   \
     } while (0)
 
 qint64 OctetsPour(const TParametresEnregistrement &p, double secondes)
@@ -154,8 +154,7 @@ TEST(Enregistrement, SineSourceGivesItsToneAtTheAskedFormat)
         w->ArreterCapture();
         EXPECT_FALSE(w->EnCours());
         EXPECT_TRUE(EnfantsNommes("lame").isEmpty()) << "the encoder outlived the stop";
-        const double secondesEnregistrees =
-            double(w->OctetsEnregistres()) / (2 * c.canaux * c.echantillonnage);
+        const double secondesEnregistrees = double(w->OctetsEnregistres()) / (2 * c.canaux * c.echantillonnage);
         ArreterThread(slot);
 
         const ProprietesMp3 mp3 = LireProprietes(p.Fichier);
@@ -192,9 +191,8 @@ TEST(Enregistrement, LoopbackOfAToneSentToAnOutput)
     EXPECT_TRUE(listee);
 
     const QString ton = dossier.filePath("ton880.wav");
-    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", ton, "synth", "20", "sine", "880",
-                                        "vol", "0.5"}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", ton, "synth", "20", "sine", "880", "vol", "0.5"}), 0);
     QProcess lecteur;
     lecteur.start("paplay", {"--device=" + puits, ton});
     ASSERT_TRUE(lecteur.waitForStarted(5000));

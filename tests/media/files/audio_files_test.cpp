@@ -37,15 +37,14 @@ bool Ffmpeg(const QStringList &arguments, QString *erreur = nullptr)
 }
 
 // A tone of the given length, rate and channels, encoded by ffmpeg.
-bool Tonalite(const QString &fichier, double secondes, int echantillonnage, int canaux,
-              const QStringList &codage, QString *erreur = nullptr)
+bool Tonalite(const QString &fichier, double secondes, int echantillonnage, int canaux, const QStringList &codage,
+              QString *erreur = nullptr)
 {
-    return Ffmpeg(QStringList{"-f", "lavfi", "-i",
-                              QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2")
-                                  .arg(echantillonnage)
-                                  .arg(secondes)}
-                      + QStringList{"-ac", QString::number(canaux)} + codage + QStringList{fichier},
-                  erreur);
+    return Ffmpeg(
+        QStringList{"-f", "lavfi", "-i",
+                    QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(echantillonnage).arg(secondes)}
+            + QStringList{"-ac", QString::number(canaux)} + codage + QStringList{fichier},
+        erreur);
 }
 
 // ffmpeg has no MPEG layer I encoder, so the test writes layer I frames
@@ -77,9 +76,9 @@ QByteArray Wav(quint32 echantillonnage, quint16 canaux, int octets)
         return QByteArray(o, 2);
     };
     const quint16 bloc = quint16(canaux * 2);
-    return "RIFF" + le32(36 + quint32(octets)) + "WAVEfmt " + le32(16) + le16(1) + le16(canaux)
-           + le32(echantillonnage) + le32(echantillonnage * bloc) + le16(bloc) + le16(16) + "data"
-           + le32(quint32(octets)) + QByteArray(octets, '\x11');
+    return "RIFF" + le32(36 + quint32(octets)) + "WAVEfmt " + le32(16) + le16(1) + le16(canaux) + le32(echantillonnage)
+        + le32(echantillonnage * bloc) + le16(bloc) + le16(16) + "data" + le32(quint32(octets))
+        + QByteArray(octets, '\x11');
 }
 
 bool Ecrire(const QString &chemin, const QByteArray &octets)
@@ -125,8 +124,7 @@ TEST(InfosFichierAudio, EachAudioExtensionGivesLengthRateAndChannels)
         EXPECT_TRUE(ExtensionAudio(chemin));
         QString erreur;
         if (!Tonalite(chemin, c.secondes, c.echantillonnage, c.canaux, c.codage, &erreur)) {
-            ADD_FAILURE() << "ffmpeg could not make the ." << c.extension << " fixture here: "
-                          << erreur.toStdString();
+            ADD_FAILURE() << "ffmpeg could not make the ." << c.extension << " fixture here: " << erreur.toStdString();
             continue;
         }
         const TInfosFichierAudio infos = InfosFichierAudio(chemin);
@@ -164,18 +162,18 @@ TEST(InfosFichierAudio, Mp3LengthAndBitRateComeFromTheFrames)
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
     const QString vbr = dossier.filePath(QStringLiteral("vbr.mp3"));
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=3:c=pink:r=44100", "-af",
-                        "volume=enable='lt(t,1.5)':volume=0", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "4",
-                        "-write_xing", "0", vbr}));
+    ASSERT_TRUE(
+        Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=3:c=pink:r=44100", "-af", "volume=enable='lt(t,1.5)':volume=0", "-ac",
+                "2", "-c:a", "libmp3lame", "-q:a", "4", "-write_xing", "0", vbr}));
     const TInfosFichierAudio infosVbr = InfosFichierAudio(vbr);
     EXPECT_TRUE(infosVbr.Valide);
     EXPECT_NEAR(infosVbr.DureeSecondes, 3.0, 0.05);
     EXPECT_EQ(infosVbr.Duree, 3);
 
     const QString tag = dossier.filePath(QStringLiteral("tag.mp3"));
-    ASSERT_TRUE(Tonalite(tag, 2.0, 44100, 2,
-                         {"-c:a", "libmp3lame", "-b:a", "160k", "-write_xing", "0", "-id3v2_version", "3",
-                          "-metadata", "title=Essai"}));
+    ASSERT_TRUE(Tonalite(
+        tag, 2.0, 44100, 2,
+        {"-c:a", "libmp3lame", "-b:a", "160k", "-write_xing", "0", "-id3v2_version", "3", "-metadata", "title=Essai"}));
     const TInfosFichierAudio infos = InfosFichierAudio(tag);
     EXPECT_TRUE(infos.Valide);
     EXPECT_EQ(infos.Bitrate, 160);
@@ -193,8 +191,9 @@ TEST(InfosFichierAudio, WavWithoutLengthInItsHeader)
     ASSERT_FALSE(programme.isEmpty());
     QProcess p;
     p.setStandardOutputFile(chemin);
-    p.start(programme, {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=44100:duration=2.2", "-ac", "2", "-f", "wav", "pipe:1"});
+    p.start(programme,
+            {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+             "sine=frequency=440:sample_rate=44100:duration=2.2", "-ac", "2", "-f", "wav", "pipe:1"});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0);
     const TInfosFichierAudio infos = InfosFichierAudio(chemin);
@@ -301,7 +300,8 @@ TEST(InfosFichierAudio, CorruptedCopiesAreReadSafely)
             } else {
                 abime.truncate(int(aleas() % quint32(abime.size())));
             }
-            const QString chemin = dossier.filePath(QStringLiteral("abime-%1.%2").arg(essai).arg(QLatin1String(extension)));
+            const QString chemin = dossier.filePath(
+                QStringLiteral("abime-%1.%2").arg(essai).arg(QLatin1String(extension)));
             ASSERT_TRUE(Ecrire(chemin, abime));
             const TInfosFichierAudio infos = InfosFichierAudio(chemin);
             if (infos.Valide) {

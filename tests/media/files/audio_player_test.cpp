@@ -169,11 +169,19 @@ protected:
     QString Fichier(const QString &nom, double secondes, const QString &filtre = {})
     {
         const QString chemin = m_dossier.filePath(nom);
-        QStringList args{"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        QStringList args{"-nostdin",
+                         "-hide_banner",
+                         "-loglevel",
+                         "error",
+                         "-y",
+                         "-f",
+                         "lavfi",
+                         "-i",
                          QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(secondes)};
         if (!filtre.isEmpty())
             args << "-af" << filtre;
-        args << "-ac" << "2" << chemin;
+        args << "-ac"
+             << "2" << chemin;
         if (Executer(QStringLiteral("ffmpeg"), args) != 0)
             return {};
         return chemin;
@@ -271,9 +279,15 @@ TEST_F(LecteurAudio, CommandsInQuickSuccession)
             ASSERT_EQ(lecteur->PositionOctets(), cible);
         }
         switch (aleas() % 4) {
-        case 0: lecteur->Pause(); break;
-        case 1: lecteur->Arreter(); break;
-        default: ASSERT_TRUE(lecteur->Jouer()); break;
+        case 0:
+            lecteur->Pause();
+            break;
+        case 1:
+            lecteur->Arreter();
+            break;
+        default:
+            ASSERT_TRUE(lecteur->Jouer());
+            break;
         }
         if (i % 20 == 0)
             std::this_thread::sleep_for(30ms);
@@ -344,8 +358,12 @@ TEST_F(LecteurAudio, PlaysFromTheJumpOnTheChosenOutput)
     ASSERT_NE(lecteur, nullptr);
 
     // Listen to the sink before playing; parec stops after 1.5 s of sound.
-    const QStringList argsEcoute{QStringLiteral("--device=%1.monitor").arg(m_sortie), "--rate=44100", "--channels=2",
-                                 "--format=s16le", "--latency-msec=50", "--raw"};
+    const QStringList argsEcoute{QStringLiteral("--device=%1.monitor").arg(m_sortie),
+                                 "--rate=44100",
+                                 "--channels=2",
+                                 "--format=s16le",
+                                 "--latency-msec=50",
+                                 "--raw"};
     Enfant ecoute;
     ASSERT_TRUE(ecoute.Lancer(QStringLiteral("parec"), argsEcoute, true));
     QByteArray capture;
@@ -411,8 +429,8 @@ TEST(LecteurAudioSansServeur, NoPlayerWithoutAFileOrAServer)
     EXPECT_EQ(TLecteurAudio::Ouvrir(QString()), nullptr);
 
     const QString wav = dossier.filePath(QStringLiteral("ton.wav"));
-    ASSERT_EQ(Executer(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                                                  "sine=frequency=440:duration=0.5", wav}),
+    ASSERT_EQ(Executer(QStringLiteral("ffmpeg"),
+                       {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", wav}),
               0);
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dossier.filePath(QStringLiteral("pas-de-serveur"))));
     EXPECT_EQ(TLecteurAudio::Ouvrir(wav, QString(), 3000), nullptr);

@@ -29,8 +29,8 @@ inline qint64 T(int annee, int mois, int jour, int heure, int minute, int second
 struct TTraceMoteur
 {
     QList<TDemandeEnregistrement> demandes;
-    int arrets = 0;     // ArreterCapture calls
-    int vivants = 0;    // recorders not yet released
+    int arrets = 0;  // ArreterCapture calls
+    int vivants = 0; // recorders not yet released
     bool ecrireFichier = true;
     bool refuserDemarrage = false;
 };
@@ -82,9 +82,16 @@ protected:
     {
         RetablirTextesFrancais();
         DefinirTexte(334, QStringLiteral("Tester"));
-        DefinirTexte(335, QStringLiteral("Le fichier \"%\" a été correctement enregistré sur le bureau.||Ouvrir le fichier enregistré ?"));
-        DefinirTexte(336, QStringLiteral("Le fichier \"%\" a été enregistré sur le bureau, mais ses caractéristiques sont les suivantes :||$|Ouvrir le fichier enregistré ?"));
-        DefinirTexte(337, QStringLiteral("Aucun fichier n'a pu être enregistré.||Modifiez vos paramètres de capture audio."));
+        DefinirTexte(
+            335,
+            QStringLiteral(
+                "Le fichier \"%\" a été correctement enregistré sur le bureau.||Ouvrir le fichier enregistré ?"));
+        DefinirTexte(
+            336,
+            QStringLiteral(
+                "Le fichier \"%\" a été enregistré sur le bureau, mais ses caractéristiques sont les suivantes :||$|Ouvrir le fichier enregistré ?"));
+        DefinirTexte(
+            337, QStringLiteral("Aucun fichier n'a pu être enregistré.||Modifiez vos paramètres de capture audio."));
         DefinirTexte(359, QStringLiteral("Début de l'enregistrement de l'émission : %"));
         DefinirTexte(360, QStringLiteral("Fin de l'enregistrement de l'émission : %"));
         DefinirTexte(361, QStringLiteral("Erreur durant l'enregistrement de l'émission : %"));
@@ -154,8 +161,9 @@ protected:
         emissions->Emissions << e;
         emissions->SauvegarderEvenements(kTypeEmissions);
         const TEvenementPodcastable &stockee = emissions->Emissions.last();
-        EcrireReglagesEmission(stockee.Id, {e.Enregistrement, e.Source, e.Repertoire, e.NomFichier, e.Podcast,
-                                            e.RepertoireFTP, e.NomFTP, e.DelaiPodcast});
+        EcrireReglagesEmission(stockee.Id,
+                               {e.Enregistrement, e.Source, e.Repertoire, e.NomFichier, e.Podcast, e.RepertoireFTP,
+                                e.NomFTP, e.DelaiPodcast});
         return int(emissions->Emissions.size()) - 1;
     }
 

@@ -37,8 +37,7 @@ protected:
 
     void creer() { page = std::make_unique<TPageEnregistrement>(*enr, *emissions); }
 
-    template<class W>
-    W *controle(const char *nom)
+    template<class W> W *controle(const char *nom)
     {
         W *w = page->findChild<W *>(QString::fromLatin1(nom));
         EXPECT_NE(w, nullptr) << nom;
@@ -69,10 +68,11 @@ protected:
 
 TEST_F(PageEnregistrement, ASourceChosenShowsItsStoredSettingsOrTheFallbacks)
 {
-    EcrireSourceEnregistrement(1, {QStringLiteral("Carte interne"), QStringLiteral("Ligne"), 1,
-                                   QStringLiteral("32000"), QStringLiteral("192")});
-    EcrireSourceEnregistrement(0, {QStringLiteral("USB"), QStringLiteral("Aux"), 2, QStringLiteral("11025"),
-                                   QStringLiteral("64")});
+    EcrireSourceEnregistrement(
+        1,
+        {QStringLiteral("Carte interne"), QStringLiteral("Ligne"), 1, QStringLiteral("32000"), QStringLiteral("192")});
+    EcrireSourceEnregistrement(
+        0, {QStringLiteral("USB"), QStringLiteral("Aux"), 2, QStringLiteral("11025"), QStringLiteral("64")});
     creer();
 
     // Source 1 (shown "1") at start: nothing it stores exists.
@@ -122,17 +122,17 @@ TEST_F(PageEnregistrement, AUserChoiceStoresTheFiveKeysInOneTransaction)
     choisir(combo("PodCast_Peripherique"), 1);
     sqlite3_commit_hook(ConnexionBDD()->handle, nullptr, nullptr);
     EXPECT_EQ(commits, 1);
-    EXPECT_EQ(LireSourceEnregistrement(1), (TSourceEnregistrement{QStringLiteral("Carte interne"),
-                                                                  QStringLiteral("Micro"), 2, QStringLiteral("48000"),
-                                                                  QStringLiteral("320")}));
+    EXPECT_EQ(LireSourceEnregistrement(1),
+              (TSourceEnregistrement{QStringLiteral("Carte interne"), QStringLiteral("Micro"), 2,
+                                     QStringLiteral("48000"), QStringLiteral("320")}));
 
     cliquer(controle<QLabel>("PodCast_MonoLabel"));
     EXPECT_TRUE(controle<QRadioButton>("PodCast_Mono")->isChecked());
     choisir(combo("PodCast_Bitrate"), 4);
     choisir(combo("PodCast_Entree"), 1);
-    EXPECT_EQ(LireSourceEnregistrement(1), (TSourceEnregistrement{QStringLiteral("Carte interne"),
-                                                                  QStringLiteral("Ligne"), 1, QStringLiteral("48000"),
-                                                                  QStringLiteral("160")}));
+    EXPECT_EQ(LireSourceEnregistrement(1),
+              (TSourceEnregistrement{QStringLiteral("Carte interne"), QStringLiteral("Ligne"), 1,
+                                     QStringLiteral("48000"), QStringLiteral("160")}));
     cliquer(controle<QLabel>("PodCast_StereoLabel"));
     EXPECT_EQ(LireConfiguration(QStringLiteral("Enregistrement 1 Canaux")), QStringLiteral("2"));
     EXPECT_TRUE(LireConfiguration(QStringLiteral("Enregistrement 0 Canaux")).isEmpty());

@@ -281,8 +281,9 @@ TEST_F(Planificateur, AnEngineThatCannotStartIsReportedOnceAndReleased)
     EXPECT_FALSE(enr->ThreadEnregistrement);
     EXPECT_EQ(moteur.vivants, 0);
     EXPECT_EQ(moteur.demandes.size(), 1) << "not tried again every second";
-    EXPECT_EQ(journal, (QStringList{QString(), QStringLiteral("Début de l'enregistrement de l'émission : Morning"),
-                                    QStringLiteral("Erreur durant l'enregistrement de l'émission : Morning")}));
+    EXPECT_EQ(journal,
+              (QStringList{QString(), QStringLiteral("Début de l'enregistrement de l'émission : Morning"),
+                           QStringLiteral("Erreur durant l'enregistrement de l'émission : Morning")}));
 }
 
 TEST_F(Planificateur, ATagFailureStillQueuesThePodcast)
@@ -313,8 +314,9 @@ TEST_F(Planificateur, SourceKeysFollowTheSourceNumber)
 TEST_F(Planificateur, TheRecordingUsesTheBroadcastsSourceWithFallbacks)
 {
     const int i = ajouterEmission(QStringLiteral("Morning"), 8 * 60, 9 * 60);
-    EcrireSourceEnregistrement(1, {QStringLiteral("Carte interne"), QStringLiteral("Ligne"), 1,
-                                   QStringLiteral("32000"), QStringLiteral("96")});
+    EcrireSourceEnregistrement(
+        1,
+        {QStringLiteral("Carte interne"), QStringLiteral("Ligne"), 1, QStringLiteral("32000"), QStringLiteral("96")});
     enr->SourceAffichee = [] {
         return TSourceEnregistrement{QStringLiteral("x"), QStringLiteral("y"), 1, QStringLiteral("22050"),
                                      QStringLiteral("80")};
@@ -327,8 +329,8 @@ TEST_F(Planificateur, TheRecordingUsesTheBroadcastsSourceWithFallbacks)
     enr->DemarrerEnregistrement(i, T(2025, 12, 15, 8, 1));
     // A device and input that are gone: the first of each; a bit rate not
     // offered: the highest, as the page shows it.
-    EcrireSourceEnregistrement(1, {QStringLiteral("USB"), QStringLiteral("Aux"), 2, QStringLiteral("44100"),
-                                   QStringLiteral("999")});
+    EcrireSourceEnregistrement(
+        1, {QStringLiteral("USB"), QStringLiteral("Aux"), 2, QStringLiteral("44100"), QStringLiteral("999")});
     std::swap(enr->PeripheriquesEnregistrement[0], enr->PeripheriquesEnregistrement[1]);
     emissions->Emissions[i].Source = 1;
     enr->DemarrerEnregistrement(i, T(2025, 12, 15, 8, 2));
@@ -410,8 +412,9 @@ TEST_F(TestCarteSon, CountsDownTenSecondsThenReportsAWellRecordedFile)
     const QString fichier = dossier.filePath(QStringLiteral("bureau/ondivelkaster.mp3"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].first, TEnregistrementsEmissions::kMessageConfirmation);
-    EXPECT_EQ(messages[0].second, QStringLiteral("Le fichier \"ondivelkaster.mp3\" a été correctement enregistré sur "
-                                                 "le bureau.||Ouvrir le fichier enregistré ?"));
+    EXPECT_EQ(messages[0].second,
+              QStringLiteral("Le fichier \"ondivelkaster.mp3\" a été correctement enregistré sur "
+                             "le bureau.||Ouvrir le fichier enregistré ?"));
     EXPECT_EQ(ouverts, QStringList{fichier});
     ASSERT_EQ(tags.size(), 1);
     EXPECT_EQ(tags[0].first, fichier);
@@ -438,7 +441,10 @@ TEST_F(TestCarteSon, ReportsWhatDiffersFromWhatWasAsked)
         {{true, 10.0, 10, 22050, 2, 160}, 22050, 2, 320, QStringLiteral("- Bitrate : 160 kbits/s\n")},
         {{true, 10.0, 10, 44100, 2, 128}, 48000, 2, 128, QStringLiteral("- Fréquence : 44100 Hz\n")},
         {{true, 10.0, 10, 44100, 1, 128}, 44100, 2, 128, QStringLiteral("- Mono\n")},
-        {{true, 10.0, 10, 32000, 2, 96}, 44100, 1, 128,
+        {{true, 10.0, 10, 32000, 2, 96},
+         44100,
+         1,
+         128,
          QStringLiteral("- Fréquence : 32000 Hz\n- Stéréo\n- Bitrate : 96 kbits/s\n")},
     };
     for (const auto &c : cas) {
