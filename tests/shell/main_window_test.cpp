@@ -1,8 +1,8 @@
 // The frame of the main window: the eleven pages in their order, each named
-// and numbered, and the bottom area.
+// and numbered, and the bottom area, built from a started program core.
 #include "foundation/database.h"
 #include "shell/data_folder.h"
-#include "shell/start_request.h"
+#include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 
@@ -17,9 +17,11 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
     test::DomicileTemporaire domicile;
     InitialiserDossierDonnees();
     {
-        TFicheOndivelkaster fiche(TypeDemarrage::Normal, {});
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
         EXPECT_TRUE(QDir(DossierDonnees()).exists());
-        ASSERT_NE(ConnexionBDD(), nullptr) << "the database opens with the window";
+        ASSERT_NE(ConnexionBDD(), nullptr) << "the database opens with the start";
+        TFicheOndivelkaster fiche(programme);
 
         QTabWidget *classeur = fiche.ClasseurPrincipal();
         ASSERT_NE(classeur, nullptr);
@@ -40,6 +42,11 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
         ASSERT_NE(fiche.ClasseurBas(), nullptr);
         EXPECT_EQ(fiche.ClasseurBas()->widget(0)->objectName(), QString("PageInfos"));
         EXPECT_NE(fiche.page("LabelMiseAJour"), nullptr);
+
+        // The pages go in the take-down, before the database closes.
+        programme.Arreter(fiche.EtapesArret());
+        EXPECT_EQ(fiche.ClasseurPrincipal(), nullptr);
+        EXPECT_EQ(fiche.page("PageTitrage"), nullptr);
     }
-    EXPECT_EQ(ConnexionBDD(), nullptr) << "the database closes with the window";
+    EXPECT_EQ(ConnexionBDD(), nullptr) << "the database closes with the run";
 }

@@ -1,12 +1,15 @@
 #include "shell/ui/entry.h"
 
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/platform/instance.h"
 #include "foundation/platform/program.h"
 #include "foundation/rebuild.h"
 #include "foundation/platform/privileges.h"
 #include "foundation/platform/processes.h"
 #include "foundation/restart.h"
+#include "foundation/strings.h"
+#include "foundation/texts.h"
 #include "foundation/ui/rebuild_window.h"
 #include "history/history_recording.h"
 #include "history/ui/counters_window.h"
@@ -14,6 +17,7 @@
 #include "shell/data_folder.h"
 #include "shell/desktop_zone.h"
 #include "shell/finalization.h"
+#include "shell/program_core.h"
 #include "shell/start_request.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_window.h"
@@ -36,6 +40,8 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+
+#include "version.h"
 
 namespace ondi::shell {
 namespace {
@@ -83,6 +89,15 @@ QList<QRect> zonesTravail()
     for (const QScreen *ecran : QGuiApplication::screens())
         zones.append(ecran->availableGeometry());
     return zones;
+}
+
+// The database was written by a newer version: Yes opens it all the same.
+bool questionVersionPlusRecente()
+{
+    QString texte = RemplacerTout(QStringLiteral("%"), QStringLiteral(ONDI_ADRESSE_EDITEUR), Texte(303));
+    texte.replace(u'|', u'\n');
+    return QMessageBox::warning(nullptr, QLatin1String(kNomProduit), texte, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void afficherErreurEcriture(const QString &texte)
@@ -166,18 +181,35 @@ int Principal(int argc, char **argv)
             splash->repaint();
             QCoreApplication::processEvents();
         }
+        const auto avancer = [&splash] {
+            if (splash)
+                splash->Avancer();
+        };
+        // The run outlives its windows: they are built from it and go
+        // before it is taken down.
+        TProgramme programme;
+        programme.Avancer = avancer;
+        programme.QuestionVersionPlusRecente = questionVersionPlusRecente;
         std::unique_ptr<TFicheOndivelkaster> fiche;
         try {
-            fiche = std::make_unique<TFicheOndivelkaster>(demarrage, arguments, [&splash] {
-                if (splash)
-                    splash->Avancer();
-            });
-        } catch (const EArretDemarrage &) {
-            TerminerSQLite();
-            return 0;
+            if (programme.Demarrer() == TResultatDemarrage::BaseDonneesInaccessible) {
+                // The start cannot go on: the program ends at once, without
+                // its exit action.
+                QMessageBox::critical(nullptr, QLatin1String(kNomProduit),
+                                      u'\n'
+                                          + RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151)));
+                TerminerSQLite();
+                return 0;
+            }
+            fiche = std::make_unique<TFicheOndivelkaster>(programme);
+            avancer();
+            programme.Lancer(MaintenantUnixLocale());
+            if (demarrage == TypeDemarrage::FichierTitre)
+                fiche->ImporterFichierTitre(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0))));
         } catch (...) {
-            // The window's creation stopped (a file that cannot be written):
-            // no message loop, straight to the exit action.
+            // The start stopped (a file that cannot be written): no message
+            // loop, straight to the exit action.
+            fiche.reset();
             TraiterExceptionApplication(nullptr, std::current_exception());
         }
         if (fiche) {
@@ -196,6 +228,7 @@ int Principal(int argc, char **argv)
             });
             app.exec();
             fiche->DefinirFicheCode(nullptr);
+            programme.Arreter(fiche->EtapesArret());
             fiche.reset();
         }
     }

@@ -3,7 +3,7 @@
 #include "audience/ui/audience_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/recording_page.h"
-#include "shell/ui/main_window.h"
+#include "shell/program_core.h"
 #include "titling/titling.h"
 
 #include <QPlainTextEdit>
@@ -14,19 +14,19 @@
 namespace ondi {
 namespace {
 
-QWidget *creerPageTitrage(TFicheOndivelkaster &fiche, QWidget *parent)
+QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
 {
-    return new TPageTitrage(fiche.Titrage(), parent);
+    return new TPageTitrage(programme.Titrage(), parent);
 }
 
 // The recording tool: the recording page beside the journal of the
 // recordings (and, later, of the podcast uploads).
-QWidget *creerPageEnregistrement(TFicheOndivelkaster &fiche, QWidget *parent)
+QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     auto *classeur = new QTabWidget(page);
     classeur->setObjectName(QStringLiteral("ClasseurPodcastFTP"));
-    auto *enregistrement = new TPageEnregistrement(fiche.Enregistrements(), fiche.Titrage().Emissions);
+    auto *enregistrement = new TPageEnregistrement(programme.Enregistrements(), programme.Titrage().Emissions);
     // The frame names the main page "PageEnregistrement".
     enregistrement->setObjectName(QStringLiteral("OngletEnregistrement"));
     classeur->addTab(enregistrement, enregistrement->windowTitle());
@@ -41,9 +41,9 @@ QWidget *creerPageEnregistrement(TFicheOndivelkaster &fiche, QWidget *parent)
     return page;
 }
 
-QWidget *creerPageAudience(TFicheOndivelkaster &fiche, QWidget *parent)
+QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
 {
-    return new TPageAudience(fiche.Audience(), fiche.Listes(), fiche.ReglagesAudience(), parent);
+    return new TPageAudience(programme.Audience(), programme.Listes(), programme.ReglagesAudience(), parent);
 }
 
 } // namespace

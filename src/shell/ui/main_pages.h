@@ -10,15 +10,15 @@ class QWidget;
 
 namespace ondi {
 
-class TFicheOndivelkaster;
+class TProgramme;
 
 struct TDescriptionPage
 {
     const char *nom; // objectName of the page
     QString legende; // the tab's caption
-    // Creates the page from what the window owns; empty: the page is not
+    // Creates the page from the cores of the run; empty: the page is not
     // built yet and stays empty.
-    std::function<QWidget *(TFicheOndivelkaster &fiche, QWidget *parent)> creer;
+    std::function<QWidget *(TProgramme &programme, QWidget *parent)> creer;
 };
 
 // The eleven pages of ClasseurPrincipal; each page's position is its

@@ -1,38 +1,20 @@
-// The main window. It owns the channel through which later starts reach this
+// The main window: the pages of the run, built from the program core it
+// receives. It owns the channel through which later starts reach this
 // instance, and carries out their requests.
 #pragma once
 
-#include "audience/audience_settings.h"
-#include "foundation/lists.h"
-#include "shell/main_clock.h"
-#include "shell/settings.h"
-#include "shell/start_request.h"
+#include "shell/program_core.h"
 
 #include <QMainWindow>
-#include <memory>
 
 class QLineEdit;
 class QSystemTrayIcon;
-class QTimer;
-
 class QTabWidget;
-#include <functional>
 
 namespace ondi {
 
 class ServeurInstance;
 class TFicheCode;
-class TTitrage;
-class TMiseAJourHistorique;
-class TSondageAudience;
-class TEnregistrementsEmissions;
-class TPlanificationPublicites;
-
-// The start cannot go on (the database cannot be opened): the program ends
-// at once, without its exit action.
-struct EArretDemarrage final
-{
-};
 
 class TFicheOndivelkaster final : public QMainWindow
 {
@@ -40,10 +22,13 @@ class TFicheOndivelkaster final : public QMainWindow
     Q_DISABLE_COPY_MOVE(TFicheOndivelkaster)
 
 public:
-    // avancer moves the splash window's progress on (when there is one).
-    TFicheOndivelkaster(TypeDemarrage demarrage, const QStringList &arguments, std::function<void()> avancer = {},
-                        QWidget *parent = nullptr);
+    // programme has been started (TProgramme::Demarrer) and outlives the
+    // window.
+    explicit TFicheOndivelkaster(TProgramme &programme, QWidget *parent = nullptr);
     ~TFicheOndivelkaster() override;
+
+    // The window's part of the take-down, for TProgramme::Arreter.
+    TArretFenetres EtapesArret();
 
     // A request of a later start: ".odk" path, "OK" or "CLOSE" (any case).
     QString TraiterRequete(const QString &requete);
@@ -65,17 +50,7 @@ public:
     void DefinirFicheCode(TFicheCode *code);
     TFicheCode *FicheCode() const { return m_code; }
 
-    // The list-type settings and the titling of the run.
-    TListesParametres &Listes() { return m_listes; }
-    TTitrage &Titrage() { return *m_titrage; }
-    TMiseAJourHistorique &Historique() { return *m_historique; }
-    // The listener polling of the audience servers and its settings.
-    TSondageAudience &Audience() { return *m_audience; }
-    TReglagesAudience &ReglagesAudience() { return m_reglagesAudience; }
-    // The recording of broadcasts and the sound-card test.
-    TEnregistrementsEmissions &Enregistrements() { return *m_enregistrements; }
-    // The planning of the ad breaks of the coming days.
-    TPlanificationPublicites &Publicites() { return *m_publicites; }
+    TProgramme &Programme() { return m_programme; }
 
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
     QTabWidget *ClasseurBas() const { return m_classeurBas; }
@@ -87,23 +62,15 @@ protected:
 
 private:
     void construireClasseurs();
-    void ouvrirBaseDonnees();
-    void chargerDonnees();
+    // The cores' hooks that reach this window's widgets.
+    void relierCoeurs();
+    void oublierCoeurs();
+    void libererPages();
     void creerIconePlateau();
-    void HorlogeTimer();
 
-    TListesParametres m_listes;
-    TReglagesShell m_reglagesShell;
-    THorlogePrincipale m_horlogePrincipale;
+    TProgramme &m_programme;
     bool m_reduireSiFin = true;
     QSystemTrayIcon *m_plateau = nullptr;
-    std::unique_ptr<TTitrage> m_titrage;
-    std::unique_ptr<TMiseAJourHistorique> m_historique;
-    TReglagesAudience m_reglagesAudience;
-    std::unique_ptr<TSondageAudience> m_audience;
-    std::unique_ptr<TEnregistrementsEmissions> m_enregistrements;
-    std::unique_ptr<TPlanificationPublicites> m_publicites;
-    QTimer *m_horloge = nullptr;
     QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;
     QTabWidget *m_classeurBas = nullptr;

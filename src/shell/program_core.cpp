@@ -1,0 +1,385 @@
+#include "shell/program_core.h"
+
+#include "advertising/ad_planner.h"
+#include "audience/listener_polling.h"
+#include "foundation/configuration.h"
+#include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/files.h"
+#include "foundation/platform/program.h"
+#include "history/history_update.h"
+#include "media/audio_services.h"
+#include "media/recording_scheduler.h"
+#include "shell/data_folder.h"
+#include "shell/shutdown.h"
+#include "titling/send_settings.h"
+#include "titling/title_filters.h"
+#include "titling/titling.h"
+#include "titling/titling_settings.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcProgramme, "ondivelkaster.program", QtInfoMsg)
+
+namespace ondi {
+
+namespace {
+
+// The worker slots the cores register, taken back when a start that
+// stopped half-way releases them (the registry outlives the cores).
+const char *const kTraitementsCoeurs[] = {
+    "ThreadsLectureSource[0]", "ThreadsLectureSource[1]", "ThreadTestSource",        "ThreadsEvenement[1]",
+    "ThreadsEvenement[2]",     "ThreadEnvoiURL",          "ThreadServeursDiffusion", "ThreadMiseAJourHistorique",
+    "ThreadServeurs",          "ThreadCalculPublicites",  "ThreadEnregistrement",    "ThreadTestEnregistrement",
+};
+
+QString cheminBase()
+{
+    return DossierDonnees() + NomExecutable() + QStringLiteral(".db");
+}
+
+} // namespace
+
+TProgramme::TProgramme(QObject *parent)
+    : QObject(parent)
+{
+    m_horloge = new QTimer(this);
+    m_horloge->setObjectName(QStringLiteral("Horloge"));
+    m_horloge->setInterval(1000);
+    connect(m_horloge, &QTimer::timeout, this, [this] { HorlogeTimer(MaintenantUnixLocale()); });
+
+    m_envoiServeursDiffusion = new QTimer(this);
+    m_envoiServeursDiffusion->setObjectName(QStringLiteral("HorlogeEnvoiServeursDiffusion"));
+    m_envoiServeursDiffusion->setInterval(1000);
+    connect(m_envoiServeursDiffusion, &QTimer::timeout, this,
+            [this] { HorlogeEnvoiServeursDiffusionTimer(MaintenantUnixLocale()); });
+}
+
+TProgramme::~TProgramme()
+{
+    if (m_lance)
+        Arreter();
+    else
+        libererCoeurs();
+}
+
+// --- The start ----------------------------------------------------------------------------
+
+TResultatDemarrage TProgramme::Demarrer()
+{
+    // The settings file, and a database replacement asked for at the
+    // previous run, come before the database opens.
+    preparerDossierDonnees();
+    lireParametres();
+    if (!ouvrirBaseDonnees())
+        return TResultatDemarrage::BaseDonneesInaccessible;
+    if (Avancer)
+        Avancer();
+
+    // The cores, each after those it reaches: the history follows the
+    // titling's cycle, the audience gives the history its listener total,
+    // the recordings follow the titling's broadcasts, and the planner is
+    // asked for by the broadcasts through the lists' services.
+    construireTitrage();
+    construireHistorique();
+    construireAudience();
+    construireEnregistrements();
+    construirePublicites();
+    // The lists once every core that registers services on them is built.
+    chargerListes();
+    construireHorlogePrincipale();
+    inscrireTraitements();
+    // Last: the configuration keys are those of the cores just built.
+    chargerConfiguration();
+    return TResultatDemarrage::Demarre;
+}
+
+void TProgramme::preparerDossierDonnees()
+{
+    // When the data folder cannot be created, the program folder serves.
+    if (!QDir().mkpath(DossierDonnees())) {
+        qCWarning(lcProgramme).noquote() << "cannot create the data folder" << DossierDonnees()
+                                         << "- using the program folder";
+        DefinirDossierDonnees(DossierExecutable());
+    }
+}
+
+void TProgramme::lireParametres()
+{
+    ParametresFichier() = LireFichierParametres(CheminFichierParametres());
+    AppliquerParametresFichier(ParametresFichier());
+    TraiterRequeteBaseDonnees(CheminFichierParametres(), cheminBase());
+}
+
+bool TProgramme::ouvrirBaseDonnees()
+{
+    DefinirCheminBDD(cheminBase());
+    DefinirQuestionVersionPlusRecente(QuestionVersionPlusRecente);
+    if (OuvrirBaseDonnees())
+        return true;
+    FermerBaseDonnees();
+    return false;
+}
+
+void TProgramme::construireTitrage()
+{
+    m_titrage = std::make_unique<TTitrage>(m_listes);
+    m_titrage->Cycle.FichierTitreEnCours = DossierDonnees() + NomExecutable() + QStringLiteral(".txt");
+    m_titrage->Charger();
+    // The send step: the queue to the web site and the push to the servers.
+    m_titrage->Envoi.MotDePasse = ParametresFichier().MotDePasseMessages;
+    m_titrage->Poussee.DelaiEnvoiServeurs = ParametresFichier().DelaiEnvoiServeurs;
+}
+
+void TProgramme::construireHistorique()
+{
+    // Each change of the title on air, and each broadcast start, goes to
+    // the history.
+    m_historique = std::make_unique<TMiseAJourHistorique>();
+    m_historique->FiltrerTitre = [this](const QString &titre) {
+        return AppliquerFiltresTitre(titre, m_listes.ModificationsTitrage.elements);
+    };
+    m_historique->IndexEmissionEnCours = [this] { return m_titrage->Emissions.IndexEmissionEnCours(); };
+    m_titrage->Cycle.MettreAJourHistorique = [this](const QString &titre) {
+        m_historique->MettreAJourHistorique(titre, false);
+    };
+    m_titrage->Emissions.MettreAJourHistorique = m_titrage->Cycle.MettreAJourHistorique;
+}
+
+void TProgramme::construireAudience()
+{
+    // The listener polling; every history row carries its listener total.
+    m_reglagesAudience.HoteServiceAudience = ParametresFichier().HoteServiceAudience;
+    m_reglagesAudience.MotDePasse = ParametresFichier().MotDePasseMessages;
+    m_audience = std::make_unique<TSondageAudience>(m_listes, m_reglagesAudience);
+    m_historique->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
+}
+
+void TProgramme::construireEnregistrements()
+{
+    // The recording of the broadcasts whose recording is on, started and
+    // stopped by the title cycle.
+    m_enregistrements = std::make_unique<TEnregistrementsEmissions>(m_titrage->Emissions);
+    m_enregistrements->PeripheriquesEnregistrement = ListerPeripheriquesEnregistrement();
+    m_enregistrements->NomExecutable = NomExecutable();
+    m_enregistrements->NomRadio = [this] { return m_reglagesShell.NomRadio; };
+    m_enregistrements->ListePodcasts = &m_listes.Podcasts;
+    m_titrage->Cycle.PlanifierEnregistrement = [this](int emission, qint64 maintenant) {
+        m_enregistrements->PlanifierEnregistrement(emission, maintenant);
+    };
+}
+
+void TProgramme::construirePublicites()
+{
+    // The ad planner: every change of what a plan depends on asks for a
+    // re-planning, which the main clock starts when it falls due.
+    m_publicites = std::make_unique<TPlanificationPublicites>();
+    m_publicites->HorlogeActive = [this] { return HorlogeActive(); };
+    // The ad configuration as stored (its page keeps the same keys).
+    m_publicites->SpotsMaximum = [] {
+        return std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Maximum"), 5), 0, 20);
+    };
+    m_publicites->SpotsAutopromotions = [] {
+        return std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Répartition Autopromotions"), 3), 1, 20);
+    };
+    // The planner reads the items as numbers, in time order, each once.
+    m_publicites->MinutesEcrans = [] {
+        return LireConfiguration(QStringLiteral("Publicités Minutes"), {}).split(u',', Qt::SkipEmptyParts);
+    };
+}
+
+// --- The lists and their services (one step) -----------------------------------------------
+// Every list-type setting is read from its table into m_listes, then the
+// features built on the lists are reached through ServicesListes().
+void TProgramme::chargerListes()
+{
+    for (TTypeListe type : {kListeSourcesTitrage, kListeServeursDiffusion, kListeFiltresTitre, kListeTelechargements,
+                            kListeServeurs, kListePodcasts, kListeAnnonceurs, kListeCampagnes})
+        ChargerListe(type, m_listes);
+
+    auto &services = ServicesListes();
+    services.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+        m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
+    };
+    services.RecalculPublicitesEnAttente = [this] { return m_publicites->RecalculEnAttente(); };
+    services.JoursAProgrammer = [this] { return m_publicites->JoursAPlanifier; };
+    m_titrage->Emissions.DemanderRecalculPublicites = services.DemanderRecalculPublicites;
+}
+// --- End of the lists step -----------------------------------------------------------------
+
+void TProgramme::construireHorlogePrincipale()
+{
+    // The main clock: the title cycle each second, then the rest of the
+    // tick. The Yes/No question of the long operations is the windows'.
+    auto &h = m_horlogePrincipale;
+    h.ExecuterCycleTitrage = [this](qint64 t) {
+        m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
+        m_titrage->Cycle.ExecuterCycleTitrage(t);
+    };
+    h.EnregistrerParametres = [] { EnregistrerParametres(); };
+    h.Operations.EnregistrementEnCours = [this] { return m_enregistrements->EnregistrementEnCours(); };
+    h.Operations.ArreterEnregistrement = [this] { m_enregistrements->ArreterEnregistrement(); };
+    h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
+    h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };
+    h.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+        m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
+    };
+    h.DerniereSauvegardeParametres = [] { return DerniereSauvegardeParametres(); };
+    h.ArchivageActif = [this] {
+        return m_reglagesShell.OptionArchivage
+            && !DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire).isEmpty();
+    };
+    h.DossierArchivage = [this] { return DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire); };
+}
+
+void TProgramme::inscrireTraitements()
+{
+    // Every worker slot, stopped in order at the end of the run.
+    auto &registre = RegistreTraitements();
+    registre.Inscrire(QStringLiteral("ThreadsLectureSource[0]"), m_titrage->Sources.ThreadsLectureSource[0]);
+    registre.Inscrire(QStringLiteral("ThreadsLectureSource[1]"), m_titrage->Sources.ThreadsLectureSource[1]);
+    registre.Inscrire(QStringLiteral("ThreadTestSource"), m_titrage->Sources.ThreadTestSource);
+    registre.Inscrire(QStringLiteral("ThreadsEvenement[1]"), m_titrage->Emissions.ThreadsEvenement[0]);
+    registre.Inscrire(QStringLiteral("ThreadsEvenement[2]"), m_titrage->Emissions.ThreadsEvenement[1]);
+    registre.Inscrire(QStringLiteral("ThreadEnvoiURL"), m_titrage->Envoi.ThreadEnvoiURL);
+    registre.Inscrire(QStringLiteral("ThreadServeursDiffusion"), m_titrage->Poussee.ThreadServeursDiffusion);
+    registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
+    registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
+    registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
+    registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
+        if (m_enregistrements)
+            m_enregistrements->LibererThreadEnregistrement();
+    });
+    registre.Inscrire(QStringLiteral("ThreadTestEnregistrement"), [this] {
+        if (m_enregistrements)
+            m_enregistrements->LibererThreadTestEnregistrement();
+    });
+}
+
+void TProgramme::chargerConfiguration()
+{
+    // The settings of the configuration table, each subsystem's own keys.
+    auto &configuration = RegistreConfiguration();
+    configuration.Vider();
+    configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
+    configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs));
+    configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
+    configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
+    configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
+    configuration.Ajouter(m_publicites->ClesConfiguration());
+    configuration.AjouterEnregistrementListes([this] {
+        m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
+        m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
+    });
+    // A save during the load must write no key: the keys are half read.
+    DefinirChargementEnCours(true);
+    configuration.ChargerConfiguration();
+    DefinirChargementEnCours(false);
+    // A re-planning asked for at the previous run and not carried out.
+    m_publicites->ChargerRequetePublicites();
+    m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
+    m_titrage->Envoi.NomRadio = m_reglagesShell.NomRadio;
+}
+
+void TProgramme::Lancer(qint64 maintenant)
+{
+    m_envoiServeursDiffusion->start();
+    m_horloge->start();
+    // The 10-minute save counts from the end of the start.
+    DefinirDerniereSauvegardeParametres(maintenant);
+    m_lance = true;
+}
+
+// --- The clocks ---------------------------------------------------------------------------
+
+bool TProgramme::HorlogeActive() const
+{
+    return m_horloge->isActive();
+}
+
+void TProgramme::HorlogeTimer(qint64 maintenant)
+{
+    m_horlogePrincipale.HorlogeTimer(maintenant);
+}
+
+void TProgramme::HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant)
+{
+    m_titrage->Envoi.NomRadio = m_reglagesShell.NomRadio;
+    m_titrage->HorlogeEnvoiServeursDiffusionTimer(maintenant);
+}
+
+void TProgramme::arreterHorloges()
+{
+    m_horloge->stop();
+    m_envoiServeursDiffusion->stop();
+    if (m_audience)
+        m_audience->HorlogeEnvoiServeurs.stop();
+}
+
+// --- The take-down ------------------------------------------------------------------------
+
+void TProgramme::Arreter(const TArretFenetres &fenetres)
+{
+    if (m_arrete)
+        return;
+    m_arrete = true;
+
+    TEtapesDestruction etapes;
+    // The windows' pending saves first (the recording page's), then the
+    // broadcasts' and messages' own.
+    etapes.SauvegardesDifferees = fenetres.SauvegardesDifferees;
+    etapes.SauvegardesDifferees.push_back([this] {
+        if (m_titrage && m_titrage->Emissions.HorlogeSauvegardeEvenements().isActive())
+            m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
+    });
+    etapes.SauvegardesDifferees.push_back([this] {
+        if (m_titrage && m_titrage->Emissions.HorlogeSauvegardeEmissions().isActive())
+            m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
+    });
+    etapes.ArreterHorloges = [this, horlogesFenetres = fenetres.ArreterHorloges] {
+        arreterHorloges();
+        if (horlogesFenetres)
+            horlogesFenetres();
+    };
+    // The pages hold references into the cores: they go before the history
+    // end marker, the workers and the cores themselves.
+    etapes.LibererListes = fenetres.LibererPages;
+    etapes.MarquerFinHistorique = [this] {
+        if (m_historique)
+            m_historique->MarquerFin();
+    };
+    etapes.Traitements = &RegistreTraitements();
+    etapes.Traitements->ArreterHorloges = etapes.ArreterHorloges;
+    etapes.FermerBaseDonnees = [] { FermerBaseDonnees(); };
+    FormDestroy(etapes);
+    etapes.Traitements->ArreterHorloges = nullptr;
+    libererCoeurs();
+}
+
+void TProgramme::libererCoeurs()
+{
+    arreterHorloges();
+    auto &registre = RegistreTraitements();
+    for (const char *nom : kTraitementsCoeurs)
+        registre.Retirer(QLatin1String(nom));
+    m_titrage.reset();
+    if (m_historique)
+        m_historique->TotalAuditeurs = nullptr;
+    m_audience.reset();
+    m_enregistrements.reset();
+    {
+        auto &services = ServicesListes();
+        services.DemanderRecalculPublicites = nullptr;
+        services.RecalculPublicitesEnAttente = nullptr;
+        services.JoursAProgrammer = nullptr;
+    }
+    m_publicites.reset();
+    m_historique.reset();
+    RegistreConfiguration().Vider();
+}
+
+} // namespace ondi

@@ -1,0 +1,146 @@
+// The program core: the run without its windows. It reads the settings,
+// opens the database, builds the cores of the subsystems and wires them in
+// the order they depend on each other, owns the main clock and its timers,
+// and takes the run down in its fixed order at the end. The main window
+// receives it and builds its pages from it; a test can start and stop a
+// whole run without a display.
+//
+// Threads: every method here is for the main thread only (the one that runs
+// the message loop); the cores' workers never call into this object.
+#pragma once
+
+#include "audience/audience_settings.h"
+#include "foundation/lists.h"
+#include "shell/main_clock.h"
+#include "shell/settings.h"
+
+#include <QObject>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace ondi {
+
+class TTitrage;
+class TMiseAJourHistorique;
+class TSondageAudience;
+class TEnregistrementsEmissions;
+class TPlanificationPublicites;
+
+enum class TResultatDemarrage {
+    Demarre,
+    // The database could not be opened (or the operator declined a newer
+    // one): the program ends at once, without its exit action, after the
+    // entry has said so.
+    BaseDonneesInaccessible,
+};
+
+// What the windows add to the take-down. Each is optional.
+struct TArretFenetres
+{
+    // Their deferred saves still pending; they run before the cores' own.
+    std::vector<std::function<void()>> SauvegardesDifferees;
+    // Their timers, stopped with the main clock.
+    std::function<void()> ArreterHorloges;
+    // The pages hold references into the cores and the lists: they go with
+    // the lists, and must drop every hook they set on the cores.
+    std::function<void()> LibererPages;
+};
+
+class TProgramme final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TProgramme)
+
+public:
+    explicit TProgramme(QObject *parent = nullptr);
+    // A run that was launched and not stopped is stopped without windows; a
+    // start that stopped half-way only releases what it built.
+    ~TProgramme() override;
+
+    // --- What the start asks of whoever shows it (each optional) ---
+    // The splash window's progress, moved on once the database is open.
+    std::function<void()> Avancer;
+    // The database was written by a newer version: true opens it all the
+    // same. Empty: such a database is not opened.
+    std::function<bool()> QuestionVersionPlusRecente;
+
+    // The start up to the loaded configuration; the timers wait for Lancer.
+    // The data folder must have been computed (InitialiserDossierDonnees).
+    // Database errors of the configuration load propagate.
+    TResultatDemarrage Demarrer();
+    // The end of the start, once the windows are built: the main clock and
+    // the send step tick each second, and the 10-minute settings save
+    // counts from maintenant (local Unix seconds).
+    void Lancer(qint64 maintenant);
+    // The ordered take-down (FormDestroy), the windows' steps in their place,
+    // then the cores are released. Once: a second call does nothing.
+    void Arreter(const TArretFenetres &fenetres = {});
+
+    bool Lance() const { return m_lance; }
+    bool Arrete() const { return m_arrete; }
+
+    // --- The cores (valid from a successful Demarrer until Arreter) ---
+    TListesParametres &Listes() { return m_listes; }
+    TReglagesShell &ReglagesShell() { return m_reglagesShell; }
+    TTitrage &Titrage() { return *m_titrage; }
+    TMiseAJourHistorique &Historique() { return *m_historique; }
+    // The listener polling of the audience servers and its settings.
+    TSondageAudience &Audience() { return *m_audience; }
+    TReglagesAudience &ReglagesAudience() { return m_reglagesAudience; }
+    // The recording of broadcasts and the sound-card test.
+    TEnregistrementsEmissions &Enregistrements() { return *m_enregistrements; }
+    // The planning of the ad breaks of the coming days.
+    TPlanificationPublicites &Publicites() { return *m_publicites; }
+
+    // The main clock; the windows give it the Yes/No question of the long
+    // operations and ask it before quitting.
+    THorlogePrincipale &HorlogePrincipale() { return m_horlogePrincipale; }
+    // The one-second timer "Horloge" runs.
+    bool HorlogeActive() const;
+
+    // The handlers of the two one-second timers, for the tick at maintenant
+    // (local Unix seconds): the main clock, and the send step (the queue to
+    // the web site and the push to the broadcast servers).
+    void HorlogeTimer(qint64 maintenant);
+    void HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant);
+
+private:
+    // The start's steps, in their order (see Demarrer).
+    void preparerDossierDonnees();
+    void lireParametres();
+    bool ouvrirBaseDonnees();
+    void construireTitrage();
+    void construireHistorique();
+    void construireAudience();
+    void construireEnregistrements();
+    void construirePublicites();
+    void chargerListes();
+    void construireHorlogePrincipale();
+    void inscrireTraitements();
+    void chargerConfiguration();
+
+    void arreterHorloges();
+    // The cores, in the order the old window released them.
+    void libererCoeurs();
+
+    TListesParametres m_listes;
+    TReglagesShell m_reglagesShell;
+    TReglagesAudience m_reglagesAudience;
+    THorlogePrincipale m_horlogePrincipale;
+    std::unique_ptr<TTitrage> m_titrage;
+    std::unique_ptr<TMiseAJourHistorique> m_historique;
+    std::unique_ptr<TSondageAudience> m_audience;
+    std::unique_ptr<TEnregistrementsEmissions> m_enregistrements;
+    std::unique_ptr<TPlanificationPublicites> m_publicites;
+    QTimer *m_horloge = nullptr;
+    QTimer *m_envoiServeursDiffusion = nullptr;
+    bool m_lance = false;
+    bool m_arrete = false;
+};
+
+} // namespace ondi
