@@ -29,14 +29,6 @@ namespace ondi {
 
 namespace {
 
-// The worker slots the cores register, taken back when a start that
-// stopped half-way releases them (the registry outlives the cores).
-const char *const kTraitementsCoeurs[] = {
-    "ThreadsLectureSource[0]", "ThreadsLectureSource[1]", "ThreadTestSource",        "ThreadsEvenement[1]",
-    "ThreadsEvenement[2]",     "ThreadEnvoiURL",          "ThreadServeursDiffusion", "ThreadMiseAJourHistorique",
-    "ThreadServeurs",          "ThreadCalculPublicites",  "ThreadEnregistrement",    "ThreadTestEnregistrement",
-};
-
 QString cheminBase()
 {
     return DossierDonnees() + NomExecutable() + QStringLiteral(".db");
@@ -362,10 +354,6 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
 
 void TProgramme::libererCoeurs()
 {
-    arreterHorloges();
-    auto &registre = RegistreTraitements();
-    for (const char *nom : kTraitementsCoeurs)
-        registre.Retirer(QLatin1String(nom));
     m_titrage.reset();
     if (m_historique)
         m_historique->TotalAuditeurs = nullptr;

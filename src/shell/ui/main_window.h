@@ -50,8 +50,6 @@ public:
     void DefinirFicheCode(TFicheCode *code);
     TFicheCode *FicheCode() const { return m_code; }
 
-    TProgramme &Programme() { return m_programme; }
-
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
     QTabWidget *ClasseurBas() const { return m_classeurBas; }
     // A page or control of the window by its name.
