@@ -72,10 +72,10 @@ TResultatDemarrage TProgramme::Demarrer()
     if (Avancer)
         Avancer();
 
-    // The cores, each after those it reaches: the history follows the
-    // titling's cycle, the audience gives the history its listener total,
-    // the recordings follow the titling's broadcasts, and the planner is
-    // asked for by the broadcasts through the lists' services.
+    // The cores, each wired into those built before it: the history hangs
+    // on the titling's cycle, the audience gives the history its listener
+    // total, the recordings follow the titling's broadcasts and are started
+    // by its cycle; the planner is reached through the lists' services.
     construireTitrage();
     construireHistorique();
     construireAudience();
