@@ -5,11 +5,11 @@
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
 #include "titling/titling.h"
+#include "titling/ui/titling_page.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include "titling/ui/titling_page.h"
 
 namespace ondi {
 namespace {
