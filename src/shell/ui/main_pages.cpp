@@ -43,7 +43,7 @@ QWidget *creerPageEnregistrement(TFicheOndivelkaster &fiche, QWidget *parent)
 
 QWidget *creerPageAudience(TFicheOndivelkaster &fiche, QWidget *parent)
 {
-    return new TPageAudience(fiche.Audience(), fiche.Listes(), fiche.ReglagesAudience(), parent);
+    return new TPageAudience(fiche.Audience(), fiche.Listes().Audience, fiche.ReglagesAudience(), parent);
 }
 
 } // namespace

@@ -166,10 +166,15 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
 
 void TFicheOndivelkaster::chargerDonnees()
 {
+    // The list kinds, each registered by its subsystem over its own lists.
+    // The ad planner exists first: the campaign and advertiser saves ask it
+    // for the re-plannings their changes call for.
+    m_publicites = std::make_unique<TPlanificationPublicites>();
+    InscrireListesProgramme(RegistreListes(), m_listes, *m_publicites);
     for (TTypeListe type : {kListeSourcesTitrage, kListeServeursDiffusion, kListeFiltresTitre, kListeTelechargements,
                             kListeServeurs, kListePodcasts, kListeAnnonceurs, kListeCampagnes})
-        ChargerListe(type, m_listes);
-    m_titrage = std::make_unique<TTitrage>(m_listes);
+        ChargerListe(type);
+    m_titrage = std::make_unique<TTitrage>(m_listes.Titrage);
     m_titrage->Cycle.FichierTitreEnCours = DossierDonnees() + NomExecutable() + QStringLiteral(".txt");
     m_titrage->Cycle.AfficherTitre = [this](const QString &titre) {
         if (m_titreEnCours)
@@ -181,7 +186,7 @@ void TFicheOndivelkaster::chargerDonnees()
     // the history.
     m_historique = std::make_unique<TMiseAJourHistorique>();
     m_historique->FiltrerTitre = [this](const QString &titre) {
-        return AppliquerFiltresTitre(titre, m_listes.ModificationsTitrage.elements);
+        return AppliquerFiltresTitre(titre, m_listes.Titrage.ModificationsTitrage.elements);
     };
     m_historique->IndexEmissionEnCours = [this] { return m_titrage->Emissions.IndexEmissionEnCours(); };
     m_titrage->Cycle.MettreAJourHistorique = [this](const QString &titre) {
@@ -192,7 +197,7 @@ void TFicheOndivelkaster::chargerDonnees()
     // The listener polling; every history row carries its listener total.
     m_reglagesAudience.HoteServiceAudience = ParametresFichier().HoteServiceAudience;
     m_reglagesAudience.MotDePasse = ParametresFichier().MotDePasseMessages;
-    m_audience = std::make_unique<TSondageAudience>(m_listes, m_reglagesAudience);
+    m_audience = std::make_unique<TSondageAudience>(m_listes.Audience, m_reglagesAudience);
     m_historique->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
 
     // The recording of the broadcasts whose recording is on, started and
@@ -201,14 +206,13 @@ void TFicheOndivelkaster::chargerDonnees()
     m_enregistrements->PeripheriquesEnregistrement = ListerPeripheriquesEnregistrement();
     m_enregistrements->NomExecutable = NomExecutable();
     m_enregistrements->NomRadio = [this] { return m_reglagesShell.NomRadio; };
-    m_enregistrements->ListePodcasts = &m_listes.Podcasts;
+    m_enregistrements->ListePodcasts = &m_listes.Media.Podcasts;
     m_titrage->Cycle.PlanifierEnregistrement = [this](int emission, qint64 maintenant) {
         m_enregistrements->PlanifierEnregistrement(emission, maintenant);
     };
 
     // The ad planner: every change of what a plan depends on asks for a
     // re-planning, which the main clock starts when it falls due.
-    m_publicites = std::make_unique<TPlanificationPublicites>();
     m_publicites->HorlogeActive = [this] { return m_horloge && m_horloge->isActive(); };
     // The ad configuration as stored (its page keeps the same keys).
     m_publicites->SpotsMaximum = [] {
@@ -221,15 +225,9 @@ void TFicheOndivelkaster::chargerDonnees()
     m_publicites->MinutesEcrans = [] {
         return LireConfiguration(QStringLiteral("Publicités Minutes"), {}).split(u',', Qt::SkipEmptyParts);
     };
-    {
-        auto &services = ServicesListes();
-        services.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
-            m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
-        };
-        services.RecalculPublicitesEnAttente = [this] { return m_publicites->RecalculEnAttente(); };
-        services.JoursAProgrammer = [this] { return m_publicites->JoursAPlanifier; };
-        m_titrage->Emissions.DemanderRecalculPublicites = services.DemanderRecalculPublicites;
-    }
+    m_titrage->Emissions.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+        m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
+    };
 
     // Every worker slot, stopped in order at the end of the run.
     auto &registre = RegistreTraitements();
@@ -398,12 +396,8 @@ TFicheOndivelkaster::~TFicheOndivelkaster()
         m_historique->TotalAuditeurs = nullptr;
     m_audience.reset();
     m_enregistrements.reset();
-    {
-        auto &services = ServicesListes();
-        services.DemanderRecalculPublicites = nullptr;
-        services.RecalculPublicitesEnAttente = nullptr;
-        services.JoursAProgrammer = nullptr;
-    }
+    // The kinds' closures hold the lists and the planner.
+    RegistreListes().Vider();
     m_publicites.reset();
     m_historique.reset();
     RegistreConfiguration().Vider();

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "audience/audience_settings.h"
-#include "foundation/lists.h"
 #include "shell/main_clock.h"
+#include "shell/program_lists.h"
 #include "shell/settings.h"
 #include "shell/start_request.h"
 
@@ -66,7 +66,7 @@ public:
     TFicheCode *FicheCode() const { return m_code; }
 
     // The list-type settings and the titling of the run.
-    TListesParametres &Listes() { return m_listes; }
+    TListesProgramme &Listes() { return m_listes; }
     TTitrage &Titrage() { return *m_titrage; }
     TMiseAJourHistorique &Historique() { return *m_historique; }
     // The listener polling of the audience servers and its settings.
@@ -92,7 +92,7 @@ private:
     void creerIconePlateau();
     void HorlogeTimer();
 
-    TListesParametres m_listes;
+    TListesProgramme m_listes;
     TReglagesShell m_reglagesShell;
     THorlogePrincipale m_horlogePrincipale;
     bool m_reduireSiFin = true;
