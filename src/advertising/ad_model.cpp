@@ -62,6 +62,11 @@ THoraires TexteVersHoraires(const QString &texte)
     return resultat;
 }
 
+bool PlagesChevauchent(qint64 a, qint64 b, qint64 c, qint64 d)
+{
+    return !(b < c || d < a);
+}
+
 bool FusionnerPeriode(THoraires &periodes, qint64 Debut, qint64 Fin, int Jours, qint64 maintenant)
 {
     const qint64 minuteSuivante = maintenant - (maintenant % 60 + 60) % 60 + 60;

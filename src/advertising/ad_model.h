@@ -4,13 +4,11 @@
 // planning objects the planner builds in memory (days, breaks, spots).
 //
 // Campaigns and advertisers themselves (TCampagne, TAnnonceur) are list
-// items of the foundation (foundation/lists.h): they are loaded and saved
-// with the other lists and only read here.
+// items (advertising/ad_lists.h): they are loaded and saved through the
+// list store and only read here.
 //
 // All moments are local Unix seconds (foundation/dates.h).
 #pragma once
-
-#include "foundation/lists.h"
 
 #include <QList>
 #include <QString>
@@ -77,6 +75,9 @@ QString HorairesVersTexte(const THoraires &periodes);
 // The reverse; the first malformed item ends the reading, the items before
 // it are kept. A number that does not read reads as -3 (and so fails).
 THoraires TexteVersHoraires(const QString &texte);
+
+// [a, b] and [c, d] overlap, bounds included.
+bool PlagesChevauchent(qint64 a, qint64 b, qint64 c, qint64 d);
 
 // Adds [Debut, Fin] (Debut -1: from the next minute; Fin -1: to the horizon),
 // widened to whole days and cut to [next minute, horizon of Jours days],

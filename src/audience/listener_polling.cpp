@@ -510,7 +510,7 @@ void TThreadServeurs::Executer()
 
 // --- The core ---------------------------------------------------------------------------
 
-TSondageAudience::TSondageAudience(TListesParametres &listes, TReglagesAudience &reglages)
+TSondageAudience::TSondageAudience(TListesAudience &listes, TReglagesAudience &reglages)
     : m_listes(listes)
     , m_reglages(reglages)
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "audience/audience_settings.h"
-#include "foundation/lists.h"
+#include "audience/audience_lists.h"
 #include "foundation/workers.h"
 
 #include <QByteArray>
@@ -210,7 +210,7 @@ class TSondageAudience final
     Q_DISABLE_COPY_MOVE(TSondageAudience)
 
 public:
-    TSondageAudience(TListesParametres &listes, TReglagesAudience &reglages);
+    TSondageAudience(TListesAudience &listes, TReglagesAudience &reglages);
     // Stops a poll under way (waiting for it).
     ~TSondageAudience();
 
@@ -269,7 +269,7 @@ private:
     qint64 maintenant() const;
     int intervalleMs() const;
 
-    TListesParametres &m_listes;
+    TListesAudience &m_listes;
     TReglagesAudience &m_reglages;
 };
 

@@ -1,233 +1,235 @@
-// The eight list-type settings: each kind lives in a table of its own and in
-// memory while the program runs. ChargerListe fills memory from the table;
-// EnregistrerListe brings the table in line with memory: rows of removed
-// items are deleted, the others updated, new items inserted and given their
-// row id. Passwords are stored enciphered and held deciphered.
+// The generic store of the list-type settings. Each kind lives in a table of
+// its own and in memory while the program runs; its records, its columns
+// and its rules belong to the subsystem that uses it, which registers the
+// kind's load and save here under the kind's number. ChargerListe fills
+// memory from the table; EnregistrerListe brings the table in line with
+// memory in one transaction: rows of removed items are deleted, the others
+// updated, new items inserted and given their row id.
 #pragma once
 
-#include "foundation/dates.h"
+#include "foundation/database.h"
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
+#include <algorithm>
+#include <any>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace ondi {
 
+// The kinds' numbers; the list editor keys its texts on them.
 enum TTypeListe : int {
-    kListeServeursDiffusion = 0, // titrage_serveurs
-    kListeFiltresTitre = 1,      // titrage_modifications
-    kListeTelechargements = 2,   // telechargements
+    kListeServeursDiffusion = 0, // titrage_serveurs (titling)
+    kListeFiltresTitre = 1,      // titrage_modifications (titling)
+    kListeTelechargements = 2,   // telechargements (media)
     kListeServeurs = 3,          // serveurs (audience)
-    kListeSourcesTitrage = 4,    // titrage_sources
-    kListePodcasts = 5,          // podcasting (load only)
-    kListeCampagnes = 6,         // pub_campagnes
-    kListeAnnonceurs = 7,        // pub_annonceurs
-};
-
-constexpr int kMaxServeursDiffusion = 7;
-constexpr int kMaxServeurs = 30;
-
-// A streaming server the on-air title is pushed to.
-struct TServeurDiffusion
-{
-    qint64 Id = -1;
-    QString Adresse;
-    int TypeServeur = 0;
-    QString Login;
-    QString Passe;
-    QString Montage;
-    int Encodage = 0;
-    bool Actif = true;
-    int Etat = 2; // not tried yet
-    QString DernierTitre;
-};
-
-// A title filter.
-struct TTitre
-{
-    qint64 Id = -1;
-    QString Avant;
-    QString Apres;
-    int TypeModification = 0;
-    int Occurrence = 0;
-};
-
-// A scheduled download.
-struct TTelechargement
-{
-    qint64 Id = -2;
-    QString ModeleURL;
-    QString Login;
-    QString Passe;
-    QString Repertoire; // with its final "/"
-    QString NomFichier;
-    int Heure = 0;
-    TJours Jours{};
-    int Debit = 0; // kB/s, 0 = no limit
-    int Periode = 0;
-    int PremierJour = 0; // day numbers
-    int DernierJour = 0;
-    bool Actif = true;
-    bool SupprimerAvant = true;
-    bool Passif = false;
-    // Engine state, not stored.
-    qint64 DernierDepart = 0;
-    qint64 DateEchec = 0;
-    bool Manuel = false;
-    bool Relance = false;
-    int Tentatives = 2;
-    int Redirections = 2;
-    int DelaiLectureMs = 5000;
-
-    QString Cible() const { return Repertoire + NomFichier; }
-};
-
-// A streaming server whose listeners are counted.
-struct TServeur
-{
-    qint64 Id = -1;
-    QString Pseudo;
-    QString Adresse;
-    int TypeServeur = 0;
-    QString Login;
-    QString Passe;
-    QString Montage;
-    bool Actif = true;
-    int Etat = -1;
-    int Moyenne = 0;
-    int Bitrate = 0;
-    int Auditeurs = 0;
-    int Slots = 0;
-    double Disponibilite = -1.0;
-    int AuditeursMin = -1;
-    int AuditeursMax = -1;
-    int AuditeursMoyen = -1;
-
-    QString NomServeur() const { return Pseudo.trimmed().isEmpty() ? Adresse : Pseudo.trimmed(); }
-};
-
-// Where the title now on air is read.
-struct TTitreSource
-{
-    qint64 Id = -1;
-    QString Nom;
-    bool Defaut = false;
-    int TypeSource = 0;
-    QString Lien;
-    QString Montage;
-    int Offset = 0;
-    QString Tag;
-    int Duree = 0;
-};
-
-// A file waiting for, or done with, its podcast upload.
-struct TPodcast
-{
-    qint64 Id = -1;
-    int Etat = 1;
-    qint64 Date = 0;
-    QString Nom;
-    QString RepertoireFTP;
-    QString NomFTP;
-};
-
-// An advertising campaign (advertiser 0: a self-promotion).
-struct TCampagne
-{
-    qint64 Id = -1;
-    QString Nom;
-    QString RepertoireSource;
-    qint64 IdAnnonceur = 0;
-    bool Actif = false;
-    int DiffusionJours = 0;
-    int DiffusionHeures = 0;
-    int DiffusionQuantite = 0;
-    int Degre = 0;
-    qint64 PeriodeDebut = 0;
-    qint64 PeriodeFin = 0;
-    QString Commentaire;
-};
-
-struct TAnnonceur
-{
-    qint64 Id = -1;
-    QString Nom;
-    QString Commentaire;
-    QString Login;
-    QString Passe;
-    bool Actif = true;
+    kListeSourcesTitrage = 4,    // titrage_sources (titling)
+    kListePodcasts = 5,          // podcasting (media, load only)
+    kListeCampagnes = 6,         // pub_campagnes (advertising)
+    kListeAnnonceurs = 7,        // pub_annonceurs (advertising)
 };
 
 // One kind in memory, with the ids of the rows it was loaded from or last
 // saved to: only those rows may be deleted by a save, so rows that a load
-// left out (an unreadable row, a cap on the count) are never lost.
+// left out (an unreadable row, a cap on the count) are never lost. T has a
+// qint64 Id (the row id; a new item's id is not a row's).
 template<class T> struct TListe
 {
     QList<T> elements;
     QSet<qint64> idsConnus;
 };
 
-struct TListesParametres
+// --- Values as the list tables store them ------------------------------------
+
+// A boolean column: -1 for true, 0 for false.
+constexpr qint64 BooleenListe(bool valeur)
 {
-    TListe<TServeurDiffusion> ServeursDiffusion;
-    TListe<TTitre> ModificationsTitrage;
-    TListe<TTelechargement> Telechargements;
-    TListe<TServeur> Serveurs;
-    TListe<TTitreSource> SourcesTitrage;
-    TListe<TPodcast> Podcasts;
-    TListe<TCampagne> Campagnes;
-    TListe<TAnnonceur> Annonceurs; // the first item is the self-promotion, id 0
+    return valeur ? -1 : 0;
+}
+// Passwords are stored enciphered under the pass phrase, held deciphered.
+QString ChiffrerPasseListe(const QString &passe);
+QString DechiffrerPasseListe(const QString &stocke);
+
+// --- The generic read ----------------------------------------------------------
+
+// Steps through the rows of sql, handing each to ajouter, until the end, an
+// error or maximum rows (below 0: no cap). False when an error stopped it
+// (ajouter may throw too); what was handed over before it stays.
+bool LireLignes(const QString &sql, const std::function<void(const Requete &)> &ajouter, int maximum = -1);
+
+// Replaces the list with the rows of sql, each made an item by conversion;
+// the ids read become the known ids. A row that fails stops the load, and
+// the items read before it stay.
+template<class T, class Conversion>
+bool LireListe(TListe<T> &liste, const QString &sql, Conversion conversion, int maximum = -1)
+{
+    liste.elements.clear();
+    liste.idsConnus.clear();
+    return LireLignes(
+        sql,
+        [&](const Requete &requete) {
+            T element = conversion(requete);
+            liste.idsConnus.insert(element.Id);
+            liste.elements.append(std::move(element));
+        },
+        maximum);
+}
+
+// --- The generic write ---------------------------------------------------------
+
+// How one kind is written: its table, its columns (without `id`) and their
+// values, and the kind's own steps around the rows.
+template<class T> struct TEcritureListe
+{
+    const char *table;
+    QStringList colonnesMaj;
+    QStringList colonnesInsertion;
+    std::function<QVariantList(const T &)> valeursMaj;
+    std::function<QVariantList(const T &)> valeursInsertion;
+    // Items that have no row (left alone by the write).
+    std::function<bool(const T &)> ignore = [](const T &) { return false; };
+    std::function<void(qint64)> avantSuppression = [](qint64) {};
+    std::function<void(const T &)> avantMiseAJour = [](const T &) {};
+    // The id a new row gets; empty: the table's.
+    std::function<std::optional<qint64>()> nouvelId = [] { return std::nullopt; };
+    std::function<void(T &)> apresInsertion = [](T &) {};
 };
 
-// What the lists ask of the features built on them. Each is optional.
-struct TServicesListes
+namespace detail {
+QString identifiantSql(const QString &nom);
+QList<qint64> idsTable(const QString &table);
+} // namespace detail
+
+// Brings the table in line with the list: rows of items in the list are
+// updated, rows whose id is known and whose item the operator removed are
+// deleted (rows a load left out stay), new items are inserted and take
+// their row id. Runs inside the caller's transaction; a database error
+// throws ErreurBase, and the items not inserted yet keep their id.
+template<class T> void EcrireListe(TListe<T> &liste, const TEcritureListe<T> &e)
 {
-    // Ads: a re-planning of [debut, fin] on the days of the mask, after a delay.
-    std::function<void(qint64 debut, qint64 fin, int jours, int delaiSecondes)> DemanderRecalculPublicites;
-    std::function<bool()> RecalculPublicitesEnAttente;
-    std::function<int()> JoursAProgrammer;
-    // Sends the advertisers' report to the station's web script; called after
-    // the save's transaction has ended.
-    std::function<void()> EnvoyerRapportPublicitesWeb;
-    // A title source was deleted (broadcasts using it must forget it).
-    std::function<void(qint64 id)> SourceTitrageSupprimee;
-    // After a load or a save of a kind (the pages refresh their lists).
-    std::function<void(TTypeListe)> ListeChargee;
-    std::function<void(TTypeListe)> ListeEnregistree;
-};
-TServicesListes &ServicesListes();
+    const QString table = detail::identifiantSql(QString::fromUtf8(e.table));
+    const QList<qint64> ids = detail::idsTable(table);
+    QStringList affectations;
+    for (const QString &c : e.colonnesMaj)
+        affectations.append(detail::identifiantSql(c) + QStringLiteral(" = ?"));
+    const QString maj =
+        QStringLiteral("UPDATE %1 SET %2 WHERE `id` = ?").arg(table, affectations.join(QStringLiteral(", ")));
+    QSet<qint64> idsPresents;
+    for (qint64 id : ids) {
+        idsPresents.insert(id);
+        auto it = std::find_if(liste.elements.begin(), liste.elements.end(),
+                               [&](const T &x) { return x.Id == id && !e.ignore(x); });
+        if (it != liste.elements.end()) {
+            e.avantMiseAJour(*it);
+            QVariantList valeurs = e.valeursMaj(*it);
+            valeurs.append(id);
+            Executer(maj, valeurs);
+        } else if (liste.idsConnus.contains(id)) {
+            // Removed by the operator since it was loaded or saved.
+            e.avantSuppression(id);
+            Executer(QStringLiteral("DELETE FROM %1 WHERE `id` = ?").arg(table), {id});
+        }
+    }
+    QStringList colonnes{QStringLiteral("`id`")};
+    QStringList marques{QStringLiteral("?")};
+    for (const QString &c : e.colonnesInsertion) {
+        colonnes.append(detail::identifiantSql(c));
+        marques.append(QStringLiteral("?"));
+    }
+    const QString insertion = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, colonnes.join(QStringLiteral(", ")), marques.join(QStringLiteral(", ")));
+    for (T &element : liste.elements) {
+        if (e.ignore(element) || idsPresents.contains(element.Id))
+            continue;
+        QVariantList valeurs{QVariant()};
+        if (const std::optional<qint64> id = e.nouvelId())
+            valeurs[0] = *id;
+        valeurs.append(e.valeursInsertion(element));
+        Executer(insertion, valeurs);
+        element.Id = DernierIdInsere();
+        e.apresInsertion(element);
+    }
+    liste.idsConnus.clear();
+    for (const T &element : liste.elements)
+        liste.idsConnus.insert(element.Id);
+}
 
-// The most scheduled downloads loaded (settings file, never below 50).
-void DefinirMaxTelechargements(int maximum);
-int MaxTelechargements();
+// --- The registry of kinds -----------------------------------------------------
 
-// The item under edit of a campaign or advertiser save, with its values as
-// stored before the editor's values were put into it.
-struct TEditionCampagne
+// What a save is told beyond its kind.
+struct TOptionsEnregistrement
 {
-    int index = -1;
-    TCampagne avant;
+    // The item under edit was renamed.
+    bool Renomme = false;
+    // The item under edit, of the kind's own type (e.g. TEditionCampagne);
+    // empty: none.
+    std::any Edition;
 };
-struct TEditionAnnonceur
+
+// What a kind does once its save's transaction has ended, when the save
+// went through (may be empty).
+using TSuiteEnregistrement = std::function<void()>;
+
+// The kinds, each registered by the subsystem that owns it with closures
+// bound to that subsystem's lists. A kind registered again replaces the
+// previous registration. Main thread only.
+class TRegistreListes final : public QObject
 {
-    int index = -1;
-    TAnnonceur avant;
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TRegistreListes)
+
+public:
+    // Fills the kind's list from its table: false when the reading stopped
+    // on an error (the items read so far stay).
+    using TChargement = std::function<bool()>;
+    // Writes the kind inside the save's transaction; a database error
+    // throws. Returns what is left to do after the transaction.
+    using TEcriture = std::function<TSuiteEnregistrement(const TOptionsEnregistrement &)>;
+
+    TRegistreListes() = default;
+
+    // ecrire empty: the kind is load-only.
+    void Inscrire(TTypeListe type, TChargement charger, TEcriture ecrire = {});
+    void Retirer(TTypeListe type);
+    // Forgets every kind (the owners of the lists are going away).
+    void Vider();
+    bool Inscrit(TTypeListe type) const;
+
+    // False for a kind not registered, or when the load stopped on an error.
+    bool Charger(TTypeListe type);
+    // Saves the kind in one transaction. False when the kind is not
+    // registered or is load-only, or when an error stopped the save: what
+    // ran before it stays in the table, and items not yet inserted keep
+    // their id.
+    bool Enregistrer(TTypeListe type, const TOptionsEnregistrement &options = {});
+
+signals:
+    // After every load or save of a registered kind (the pages refresh
+    // their lists), once the save's transaction has ended.
+    void ListeChargee(ondi::TTypeListe type);
+    void ListeEnregistree(ondi::TTypeListe type);
+
+private:
+    struct TInscription
+    {
+        TChargement charger;
+        TEcriture ecrire;
+    };
+    std::map<TTypeListe, TInscription> m_types;
 };
 
-// Fills the kind's list from its table. False when the reading stopped on
-// an error (the items read so far stay).
-bool ChargerListe(TTypeListe Type, TListesParametres &listes);
+// The registry of the run.
+TRegistreListes &RegistreListes();
 
-// Saves one kind (not 5). False when an error stopped the save; what ran
-// before it stays in the table, and items not yet inserted keep their id.
-bool EnregistrerListe(TTypeListe Type, TListesParametres &listes, bool Renomme = false,
-                      const std::optional<TEditionCampagne> &campagne = std::nullopt,
-                      const std::optional<TEditionAnnonceur> &annonceur = std::nullopt);
-
-// [a, b] and [c, d] overlap, bounds included.
-bool PlagesChevauchent(qint64 a, qint64 b, qint64 c, qint64 d);
+// RegistreListes().Charger / Enregistrer.
+bool ChargerListe(TTypeListe Type);
+bool EnregistrerListe(TTypeListe Type, const TOptionsEnregistrement &options = {});
 
 } // namespace ondi

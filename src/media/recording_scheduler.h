@@ -9,7 +9,7 @@
 // real ones).
 #pragma once
 
-#include "foundation/lists.h"
+#include "media/media_lists.h"
 #include "media/audio_files.h"
 #include "media/audio_services.h"
 #include "media/recording_engine.h"

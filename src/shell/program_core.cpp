@@ -119,7 +119,7 @@ bool TProgramme::ouvrirBaseDonnees()
 
 void TProgramme::construireTitrage()
 {
-    m_titrage = std::make_unique<TTitrage>(m_listes);
+    m_titrage = std::make_unique<TTitrage>(m_listes.Titrage);
     m_titrage->Cycle.FichierTitreEnCours = DossierDonnees() + NomExecutable() + QStringLiteral(".txt");
     m_titrage->Charger();
     // The send step: the queue to the web site and the push to the servers.
@@ -133,7 +133,7 @@ void TProgramme::construireHistorique()
     // the history.
     m_historique = std::make_unique<TMiseAJourHistorique>();
     m_historique->FiltrerTitre = [this](const QString &titre) {
-        return AppliquerFiltresTitre(titre, m_listes.ModificationsTitrage.elements);
+        return AppliquerFiltresTitre(titre, m_listes.Titrage.ModificationsTitrage.elements);
     };
     m_historique->IndexEmissionEnCours = [this] { return m_titrage->Emissions.IndexEmissionEnCours(); };
     m_titrage->Cycle.MettreAJourHistorique = [this](const QString &titre) {
@@ -147,7 +147,7 @@ void TProgramme::construireAudience()
     // The listener polling; every history row carries its listener total.
     m_reglagesAudience.HoteServiceAudience = ParametresFichier().HoteServiceAudience;
     m_reglagesAudience.MotDePasse = ParametresFichier().MotDePasseMessages;
-    m_audience = std::make_unique<TSondageAudience>(m_listes, m_reglagesAudience);
+    m_audience = std::make_unique<TSondageAudience>(m_listes.Audience, m_reglagesAudience);
     m_historique->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
 }
 
@@ -159,7 +159,7 @@ void TProgramme::construireEnregistrements()
     m_enregistrements->PeripheriquesEnregistrement = ListerPeripheriquesEnregistrement();
     m_enregistrements->NomExecutable = NomExecutable();
     m_enregistrements->NomRadio = [this] { return m_reglagesShell.NomRadio; };
-    m_enregistrements->ListePodcasts = &m_listes.Podcasts;
+    m_enregistrements->ListePodcasts = &m_listes.Media.Podcasts;
     m_titrage->Cycle.PlanifierEnregistrement = [this](int emission, qint64 maintenant) {
         m_enregistrements->PlanifierEnregistrement(emission, maintenant);
     };
@@ -185,21 +185,19 @@ void TProgramme::construirePublicites()
 }
 
 // --- The lists and their services (one step) -----------------------------------------------
-// Every list-type setting is read from its table into m_listes, then the
-// features built on the lists are reached through ServicesListes().
+// Each subsystem registers its list kinds over its own lists, then every
+// kind is read from its table. The planner exists first: the campaign and
+// advertiser saves ask it for the re-plannings their changes call for.
 void TProgramme::chargerListes()
 {
+    InscrireListesProgramme(RegistreListes(), m_listes, *m_publicites);
     for (TTypeListe type : {kListeSourcesTitrage, kListeServeursDiffusion, kListeFiltresTitre, kListeTelechargements,
                             kListeServeurs, kListePodcasts, kListeAnnonceurs, kListeCampagnes})
-        ChargerListe(type, m_listes);
-
-    auto &services = ServicesListes();
-    services.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+        ChargerListe(type);
+    // A change of the broadcasts re-plans the ads of the days it touches.
+    m_titrage->Emissions.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
         m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
     };
-    services.RecalculPublicitesEnAttente = [this] { return m_publicites->RecalculEnAttente(); };
-    services.JoursAProgrammer = [this] { return m_publicites->JoursAPlanifier; };
-    m_titrage->Emissions.DemanderRecalculPublicites = services.DemanderRecalculPublicites;
 }
 // --- End of the lists step -----------------------------------------------------------------
 
@@ -359,12 +357,8 @@ void TProgramme::libererCoeurs()
         m_historique->TotalAuditeurs = nullptr;
     m_audience.reset();
     m_enregistrements.reset();
-    {
-        auto &services = ServicesListes();
-        services.DemanderRecalculPublicites = nullptr;
-        services.RecalculPublicitesEnAttente = nullptr;
-        services.JoursAProgrammer = nullptr;
-    }
+    // The kinds' closures hold the lists and the planner.
+    RegistreListes().Vider();
     m_publicites.reset();
     m_historique.reset();
     RegistreConfiguration().Vider();

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "audience/audience_settings.h"
-#include "foundation/lists.h"
+#include "shell/program_lists.h"
 #include "shell/main_clock.h"
 #include "shell/settings.h"
 
@@ -85,7 +85,7 @@ public:
     bool Arrete() const { return m_arrete; }
 
     // --- The cores (valid from a successful Demarrer until Arreter) ---
-    TListesParametres &Listes() { return m_listes; }
+    TListesProgramme &Listes() { return m_listes; }
     TReglagesShell &ReglagesShell() { return m_reglagesShell; }
     TTitrage &Titrage() { return *m_titrage; }
     TMiseAJourHistorique &Historique() { return *m_historique; }
@@ -128,7 +128,7 @@ private:
     // The cores, in the order the old window released them.
     void libererCoeurs();
 
-    TListesParametres m_listes;
+    TListesProgramme m_listes;
     TReglagesShell m_reglagesShell;
     TReglagesAudience m_reglagesAudience;
     THorlogePrincipale m_horlogePrincipale;

@@ -7,7 +7,7 @@
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
 #include "foundation/ini_file.h"
-#include "foundation/lists.h"
+#include "media/media_lists.h"
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
 #include "shell/finalization.h"

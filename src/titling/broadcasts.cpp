@@ -2,7 +2,6 @@
 
 #include "foundation/database.h"
 #include "foundation/database_lock.h"
-#include "foundation/lists.h"
 #include "foundation/texts.h"
 
 #include <QHash>
@@ -235,8 +234,6 @@ void TEmissions::demanderRecalcul(int jours)
 {
     if (DemanderRecalculPublicites)
         DemanderRecalculPublicites(-1, -1, jours, 2);
-    else if (ServicesListes().DemanderRecalculPublicites)
-        ServicesListes().DemanderRecalculPublicites(-1, -1, jours, 2);
 }
 
 void TEmissions::ProgrammerSauvegardeDifferee(int type)

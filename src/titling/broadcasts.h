@@ -81,8 +81,7 @@ public:
     // Local Unix seconds now.
     std::function<qint64()> Maintenant = [] { return MaintenantUnixLocale(); };
     // The ad planner's re-planning request (start and end -1: from the next
-    // minute to the horizon; bit 0 Monday; delay in seconds). Unset, the
-    // request goes to ServicesListes().DemanderRecalculPublicites.
+    // minute to the horizon; bit 0 Monday; delay in seconds).
     std::function<void(qint64 debut, qint64 fin, int jours, int delaiSecondes)> DemanderRecalculPublicites;
     // The history's title update; a broadcast start is the one-character text NUL.
     std::function<void(const QString &titre)> MettreAJourHistorique;

@@ -10,7 +10,7 @@
 // The archive is built and posted from memory: nothing is written to disk.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/workers.h"
 #include "titling/title_cycle.h"
 #include "titling/weekly_planning.h"

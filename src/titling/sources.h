@@ -1,6 +1,6 @@
 // Where the title on air comes from, and how it is read.
 //
-// A title source (TTitreSource, foundation/lists.h) is a local text file
+// A title source (TTitreSource, titling/titling_lists.h) is a local text file
 // written by the playout program, a remote text file, or the status page of a
 // Shoutcast, Icecast or Steamcast server. Every cycle of the titling clock
 // picks the source in force (the running broadcast's own, else the default
@@ -19,7 +19,7 @@
 // autumn, and a slot must not go unread for that hour.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/workers.h"
 
 #include <QByteArray>

@@ -19,7 +19,7 @@ bool EcrireFichierTitreEnCours(const QString &chemin, const QString &titre)
     return fichier.write(ligne) == ligne.size();
 }
 
-TCycleTitrage::TCycleTitrage(TLectureSources &sources, TEmissions &emissions, const TListesParametres &listes)
+TCycleTitrage::TCycleTitrage(TLectureSources &sources, TEmissions &emissions, const TListesTitrage &listes)
     : m_sources(sources)
     , m_emissions(emissions)
     , m_listes(listes)

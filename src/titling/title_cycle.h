@@ -7,7 +7,7 @@
 // every timeline can be stepped second by second.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "titling/broadcasts.h"
 #include "titling/sources.h"
 
@@ -54,7 +54,7 @@ bool EcrireFichierTitreEnCours(const QString &chemin, const QString &titre);
 class TCycleTitrage final
 {
 public:
-    TCycleTitrage(TLectureSources &sources, TEmissions &emissions, const TListesParametres &listes);
+    TCycleTitrage(TLectureSources &sources, TEmissions &emissions, const TListesTitrage &listes);
 
     TReglagesModes Reglages;
     QString FichierTitreEnCours; // <data folder>/<exe name>.txt
@@ -97,7 +97,7 @@ private:
 
     TLectureSources &m_sources;
     TEmissions &m_emissions;
-    const TListesParametres &m_listes;
+    const TListesTitrage &m_listes;
 };
 
 } // namespace ondi

@@ -2,7 +2,7 @@
 // every title goes through before it is shown, sent or recorded.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 
 #include <QList>
 #include <QString>

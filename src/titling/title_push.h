@@ -4,7 +4,7 @@
 // every DelaiEnvoiServeurs ticks and writes the outcome back into the list.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/workers.h"
 
 #include <QByteArray>

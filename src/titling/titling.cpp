@@ -2,7 +2,7 @@
 
 namespace ondi {
 
-TTitrage::TTitrage(TListesParametres &listes, QObject *parent)
+TTitrage::TTitrage(TListesTitrage &listes, QObject *parent)
     : QObject(parent)
     , Cycle(Sources, Emissions, listes)
     , Envoi(Cycle)
@@ -11,7 +11,7 @@ TTitrage::TTitrage(TListesParametres &listes, QObject *parent)
 {
     Envoi.ProchaineEmission = [this] { return Emissions.ProchaineEmissionEntier(); };
     // A deleted title source is forgotten by the broadcasts that used it.
-    ServicesListes().SourceTitrageSupprimee = [this](qint64 id) {
+    m_listes.SourceTitrageSupprimee = [this](qint64 id) {
         for (TEvenementPodcastable &emission : Emissions.Emissions) {
             if (emission.SourceTitrage == id)
                 emission.SourceTitrage = -1;
@@ -26,7 +26,7 @@ TTitrage::TTitrage(TListesParametres &listes, QObject *parent)
 TTitrage::~TTitrage()
 {
     Arreter();
-    ServicesListes().SourceTitrageSupprimee = nullptr;
+    m_listes.SourceTitrageSupprimee = nullptr;
 }
 
 void TTitrage::Charger()

@@ -3,7 +3,7 @@
 // that the main clock runs each second.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "titling/broadcasts.h"
 #include "titling/sources.h"
 #include "titling/send_queue.h"
@@ -21,10 +21,10 @@ class TTitrage final : public QObject
 
 public:
     // The lists belong to the window; they outlive this object.
-    explicit TTitrage(TListesParametres &listes, QObject *parent = nullptr);
+    explicit TTitrage(TListesTitrage &listes, QObject *parent = nullptr);
     ~TTitrage() override;
 
-    TListesParametres &Listes() { return m_listes; }
+    TListesTitrage &Listes() { return m_listes; }
     TLectureSources Sources;
     TEmissions Emissions;
     TCycleTitrage Cycle;
@@ -42,7 +42,7 @@ public:
     void Arreter();
 
 private:
-    TListesParametres &m_listes;
+    TListesTitrage &m_listes;
 };
 
 } // namespace ondi

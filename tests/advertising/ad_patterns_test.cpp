@@ -2,6 +2,7 @@
 // letters the configuration page draws and the planner places spots by.
 #include "advertising/ad_planner.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <random>

@@ -108,7 +108,7 @@ protected:
 
     PairHttpFactice m_pair;
     QTemporaryDir m_dossier;
-    TListesParametres m_listes;
+    TListesAudience m_listes;
     TReglagesAudience m_reglages;
     std::unique_ptr<TSondageAudience> m_sondage;
     QList<bool> m_forcerMAJ;

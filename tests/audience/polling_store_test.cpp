@@ -244,7 +244,7 @@ protected:
     }
 
     QTemporaryDir m_dossier;
-    TListesParametres m_listes;
+    TListesAudience m_listes;
     TReglagesAudience m_reglages;
     std::unique_ptr<TSondageAudience> m_sondage;
     qint64 m_maintenant = UnixLocale(QDateTime(QDate(2026, 12, 15), QTime(14, 5, 9)));

@@ -97,10 +97,11 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
     ASSERT_NE(ConnexionBDD(), nullptr);
     // The lists and the configuration were read after the cores that use
     // them were built, and what the configuration sets reached them.
-    EXPECT_EQ(programme.Listes().SourcesTitrage.elements.size(), 1);
+    EXPECT_EQ(programme.Listes().Titrage.SourcesTitrage.elements.size(), 1);
     EXPECT_EQ(programme.Titrage().Cycle.Reglages.NomRadio, QString("Radio Kerne"));
-    ASSERT_TRUE(ServicesListes().JoursAProgrammer);
-    EXPECT_EQ(ServicesListes().JoursAProgrammer(), programme.Publicites().JoursAPlanifier);
+    for (TTypeListe type : {kListeServeursDiffusion, kListeFiltresTitre, kListeTelechargements, kListeServeurs,
+                            kListeSourcesTitrage, kListePodcasts, kListeCampagnes, kListeAnnonceurs})
+        EXPECT_TRUE(RegistreListes().Inscrit(type)) << "list kind " << int(type);
     EXPECT_TRUE(RegistreTraitements().Inscrits().contains("ThreadMiseAJourHistorique"));
 
     // The run's own clock: each step of the wait is one second of it.
@@ -154,7 +155,7 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
     EXPECT_EQ(etapes.join(','), "sauvegarde,horloges,pages,horloges,traitements");
     EXPECT_EQ(ConnexionBDD(), nullptr);
     EXPECT_TRUE(RegistreTraitements().Inscrits().isEmpty());
-    EXPECT_FALSE(ServicesListes().JoursAProgrammer) << "no service may reach the released planner";
+    EXPECT_FALSE(RegistreListes().Inscrit(kListeCampagnes)) << "no list kind may reach the released planner";
     EXPECT_TRUE(RegistreConfiguration().Cles().empty());
 
     DefinirCheminBDD(base);

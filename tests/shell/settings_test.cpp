@@ -5,7 +5,7 @@
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
 #include "foundation/ini_file.h"
-#include "foundation/lists.h"
+#include "media/media_lists.h"
 #include "shell/settings.h"
 #include "titling/titling_settings.h"
 

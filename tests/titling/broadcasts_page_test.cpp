@@ -3,7 +3,7 @@
 // maroon reports, the deferred save of the times, the ad-free box asking
 // advertising for the days it frees, and the labels the page shows.
 #include "foundation/database.h"
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/texts.h"
 #include "titling/broadcasts.h"
 #include "titling/ui/broadcasts_page.h"
@@ -50,7 +50,7 @@ class PageEmissions : public ::testing::Test
 {
 protected:
     QTemporaryDir dossier;
-    TListesParametres listes;
+    TListesTitrage listes;
     std::unique_ptr<TEmissions> emissions;
     std::unique_ptr<TPageEmissions> page;
     QList<std::tuple<qint64, qint64, int, int>> demandes;
@@ -64,7 +64,6 @@ protected:
         ASSERT_TRUE(dossier.isValid());
         DefinirCheminBDD(dossier.path() + "/e.db");
         ASSERT_TRUE(OuvrirBaseDonnees());
-        ServicesListes() = {};
         emissions = std::make_unique<TEmissions>();
         emissions->Maintenant = [this] { return maintenant; };
         emissions->DemanderRecalculPublicites = [this](qint64 d, qint64 f, int j, int delai) {
@@ -75,7 +74,6 @@ protected:
     {
         page.reset();
         emissions.reset();
-        ServicesListes() = {};
         FermerBaseDonnees();
     }
 

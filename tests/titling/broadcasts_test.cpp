@@ -4,7 +4,7 @@
 // storage with its deferred save against a real database.
 #include "foundation/database.h"
 #include "foundation/dates.h"
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "titling/broadcasts.h"
 
 #include <QDateTime>

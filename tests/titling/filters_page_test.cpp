@@ -1,7 +1,7 @@
 // The page "Filtrage" on a temporary database: what the buttons store, what
 // the choices leave usable, and how the list is drawn.
 #include "foundation/database.h"
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/texts.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/title_filters.h"
@@ -42,12 +42,12 @@ protected:
         ASSERT_TRUE(dossier.isValid());
         DefinirCheminBDD(dossier.path() + "/f.db");
         ASSERT_TRUE(OuvrirBaseDonnees());
-        ServicesListes() = {};
+        InscrireListesTitrage(RegistreListes(), listes);
     }
     void TearDown() override
     {
         page.reset();
-        ServicesListes() = {};
+        RegistreListes().Vider();
         FermerBaseDonnees();
     }
 
@@ -55,7 +55,7 @@ protected:
     void stocker(const QList<TTitre> &filtres)
     {
         listes.ModificationsTitrage.elements = filtres;
-        ASSERT_TRUE(EnregistrerListe(kListeFiltresTitre, listes));
+        ASSERT_TRUE(EnregistrerListe(kListeFiltresTitre));
     }
 
     void ouvrir()
@@ -103,7 +103,7 @@ protected:
     }
 
     QTemporaryDir dossier;
-    TListesParametres listes;
+    TListesTitrage listes;
     std::unique_ptr<TPageFiltrage> page;
     QStringList avertissements;
     QStringList questions;

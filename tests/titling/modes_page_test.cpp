@@ -302,7 +302,7 @@ TEST_F(PageMode, TheCycleAirsWhatThePageSets)
 {
     TLectureSources sources;
     TEmissions emissions;
-    TListesParametres listes;
+    TListesTitrage listes;
     TCycleTitrage cycle{sources, emissions, listes};
     const qint64 t = 1'800'000'000;
     emissions.Maintenant = [t] { return t; };

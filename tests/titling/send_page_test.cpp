@@ -26,7 +26,7 @@ class PageEnvoi : public ::testing::Test
 protected:
     TLectureSources sources;
     TEmissions emissions;
-    TListesParametres listes;
+    TListesTitrage listes;
     TCycleTitrage cycle{sources, emissions, listes};
     TFileEnvoi file{cycle};
     std::unique_ptr<TPageEnvoi> page;
@@ -192,7 +192,7 @@ TEST(PageEnvoiCles, SendKeysAreTheAddressAndTheDelay)
 {
     TLectureSources sources;
     TEmissions emissions;
-    TListesParametres listes;
+    TListesTitrage listes;
     TCycleTitrage cycle{sources, emissions, listes};
     TFileEnvoi file{cycle};
     const TClesConfiguration cles = ClesConfigurationEnvoi(file);

@@ -396,7 +396,7 @@ class File : public ::testing::Test
 protected:
     TLectureSources sources;
     TEmissions emissions;
-    TListesParametres listes;
+    TListesTitrage listes;
     TCycleTitrage cycle{sources, emissions, listes};
     TFileEnvoi file{cycle};
     PairHttpFactice pair;

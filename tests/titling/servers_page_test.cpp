@@ -3,7 +3,7 @@
 // by the push core, and "Forcer màj".
 #include "foundation/cipher.h"
 #include "foundation/database.h"
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/texts.h"
 #include "titling/title_push.h"
 #include "titling/ui/servers_page.h"
@@ -35,14 +35,14 @@ protected:
         ASSERT_TRUE(dossier.isValid());
         DefinirCheminBDD(dossier.path() + "/s.db");
         ASSERT_TRUE(OuvrirBaseDonnees());
-        ServicesListes() = {};
+        InscrireListesTitrage(RegistreListes(), listes);
         poussee = std::make_unique<TPousseeServeursDiffusion>(listes.ServeursDiffusion);
     }
     void TearDown() override
     {
         page.reset();
         poussee.reset();
-        ServicesListes() = {};
+        RegistreListes().Vider();
         FermerBaseDonnees();
     }
 
@@ -74,7 +74,7 @@ protected:
     const QList<TServeurDiffusion> &serveurs() const { return listes.ServeursDiffusion.elements; }
 
     QTemporaryDir dossier;
-    TListesParametres listes;
+    TListesTitrage listes;
     std::unique_ptr<TPousseeServeursDiffusion> poussee;
     std::unique_ptr<TPageServeurs> page;
     const TChampsServeur *c = nullptr;
@@ -215,7 +215,7 @@ TEST_F(PageServeurs, ValiderStoresTheServerWithAnEncipheredPassword)
     // Loaded again, the page shows what was stored.
     page.reset();
     listes.ServeursDiffusion.elements.clear();
-    ASSERT_TRUE(ChargerListe(kListeServeursDiffusion, listes));
+    ASSERT_TRUE(ChargerListe(kListeServeursDiffusion));
     creer();
     EXPECT_EQ(c->ServeurIPPort->text(), "radio.example:8000");
     EXPECT_EQ(c->ServeurPasse->text(), "s&cret#1");

@@ -2,7 +2,7 @@
 // Supprimer store, the field rules of each source type, and the offset test
 // driven through a scripted core.
 #include "foundation/database.h"
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/texts.h"
 #include "titling/ui/sources_page.h"
 #include "titling/ui/titling_page.h"
@@ -38,12 +38,12 @@ protected:
         ASSERT_TRUE(dossier.isValid());
         DefinirCheminBDD(dossier.path() + "/s.db");
         ASSERT_TRUE(OuvrirBaseDonnees());
-        ServicesListes() = {};
+        InscrireListesTitrage(RegistreListes(), listes);
     }
     void TearDown() override
     {
         page.reset();
-        ServicesListes() = {};
+        RegistreListes().Vider();
         FermerBaseDonnees();
     }
 
@@ -108,7 +108,7 @@ protected:
     }
 
     QTemporaryDir dossier;
-    TListesParametres listes;
+    TListesTitrage listes;
     std::unique_ptr<TPageSources> page;
     const TChampsSource *c = nullptr;
     bool reponseOui = true;

@@ -25,7 +25,7 @@ protected:
     QTemporaryDir dossier;
     TLectureSources sources;
     TEmissions emissions;
-    TListesParametres listes;
+    TListesTitrage listes;
     TCycleTitrage cycle{sources, emissions, listes};
     qint64 t = lundi(9, 0);
     QString lu;             // what the source in force gives

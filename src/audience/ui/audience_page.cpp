@@ -8,7 +8,7 @@
 
 namespace ondi {
 
-TPageAudience::TPageAudience(TSondageAudience &sondage, TListesParametres &listes, TReglagesAudience &reglages,
+TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes, TReglagesAudience &reglages,
                              QWidget *parent)
     : QWidget(parent)
     , m_sondage(sondage)

@@ -11,7 +11,7 @@ namespace ondi {
 
 class TPageServeursAudience;
 class TSondageAudience;
-struct TListesParametres;
+struct TListesAudience;
 struct TReglagesAudience;
 
 class TPageAudience final : public QWidget
@@ -23,7 +23,7 @@ public:
     // The polling core, the lists and the settings must outlive the page.
     // The page takes the core's display hooks and gives them back when it
     // goes.
-    TPageAudience(TSondageAudience &sondage, TListesParametres &listes, TReglagesAudience &reglages,
+    TPageAudience(TSondageAudience &sondage, TListesAudience &listes, TReglagesAudience &reglages,
                   QWidget *parent = nullptr);
     ~TPageAudience() override;
 

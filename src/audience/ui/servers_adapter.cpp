@@ -20,8 +20,7 @@ constexpr int kTexteMontage = 52;
 
 } // namespace
 
-TAdaptateurServeursAudience::TAdaptateurServeursAudience(TListesParametres &listes,
-                                                         const TChampsServeursAudience &champs,
+TAdaptateurServeursAudience::TAdaptateurServeursAudience(TListesAudience &listes, const TChampsServeursAudience &champs,
                                                          TPageServeursAudience &page)
     : m_listes(listes)
     , m_champs(champs)
@@ -62,7 +61,7 @@ void TAdaptateurServeursAudience::creerElement()
     serveur.Etat = TPageServeursAudience::kEtatNonTeste;
     serveur.TypeServeur = TPageServeursAudience::kTypeShoutcast;
     m_listes.Serveurs.elements.append(serveur);
-    EnregistrerListe(kListeServeurs, m_listes);
+    EnregistrerListe(kListeServeurs);
     emit m_page.listeModifiee();
 }
 

@@ -4,7 +4,7 @@
 // field rules of each server type).
 #pragma once
 
-#include "foundation/lists.h"
+#include "audience/audience_lists.h"
 #include "foundation/ui/list_editor.h"
 
 class QCheckBox;
@@ -65,7 +65,7 @@ struct TChampsServeursAudience
 class TAdaptateurServeursAudience final : public AdaptateurListe
 {
 public:
-    TAdaptateurServeursAudience(TListesParametres &listes, const TChampsServeursAudience &champs,
+    TAdaptateurServeursAudience(TListesAudience &listes, const TChampsServeursAudience &champs,
                                 TPageServeursAudience &page);
 
     TTypeListe type() const override { return kListeServeurs; }
@@ -81,7 +81,7 @@ public:
     void apresAffichage(int index) override;
 
 private:
-    TListesParametres &m_listes;
+    TListesAudience &m_listes;
     const TChampsServeursAudience &m_champs;
     TPageServeursAudience &m_page;
 };

@@ -110,7 +110,7 @@ void TDessinServeursAudience::paint(QPainter *painter, const QStyleOptionViewIte
 
 // ---------------------------------------------------------------------------
 
-TPageServeursAudience::TPageServeursAudience(TListesParametres &listes, TReglagesAudience &reglages, QWidget *parent)
+TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesAudience &reglages, QWidget *parent)
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
@@ -322,7 +322,7 @@ void TPageServeursAudience::Serveurs_SupprimerClick()
         return;
 
     serveurs.removeAt(ligne);
-    EnregistrerListe(kListeServeurs, m_listes);
+    EnregistrerListe(kListeServeurs);
     // The server's statistics stay (the maintenance removes them); its line
     // and panel go, and the neighbour is shown.
     m_editeur->elementSupprime(ligne);
@@ -365,7 +365,7 @@ bool TPageServeursAudience::enregistrerServeur()
     // Its last result no longer says anything about what is now stored.
     serveur.Etat = kEtatNonTeste;
 
-    const bool enregistre = EnregistrerListe(kListeServeurs, m_listes);
+    const bool enregistre = EnregistrerListe(kListeServeurs);
     if (QListWidgetItem *ligne = c.Serveurs_Liste->item(index))
         ligne->setText(serveur.NomServeur());
     c.Serveurs_Liste->viewport()->update();

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "audience/ui/servers_adapter.h"
-#include "foundation/lists.h"
+#include "audience/audience_lists.h"
 #include "foundation/ui/list_editor.h"
 
 #include <QColor>
@@ -79,7 +79,7 @@ public:
     // The page edits listes.Serveurs and reglages; both must outlive it. The
     // controls show the settings at once; the panel starts empty and
     // AfficherPremierServeur shows the first server.
-    TPageServeursAudience(TListesParametres &listes, TReglagesAudience &reglages, QWidget *parent = nullptr);
+    TPageServeursAudience(TListesAudience &listes, TReglagesAudience &reglages, QWidget *parent = nullptr);
     ~TPageServeursAudience() override;
 
     // The start-up display, once the list is loaded: the list filled from
@@ -163,7 +163,7 @@ private:
     void actualiserOutil();
     void ouvrir(QString adresse);
 
-    TListesParametres &m_listes;
+    TListesAudience &m_listes;
     TReglagesAudience &m_reglages;
     TChampsServeursAudience m_champs;
     std::unique_ptr<TAdaptateurServeursAudience> m_adaptateur;

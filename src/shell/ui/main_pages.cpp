@@ -43,7 +43,7 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
 
 QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
 {
-    return new TPageAudience(programme.Audience(), programme.Listes(), programme.ReglagesAudience(), parent);
+    return new TPageAudience(programme.Audience(), programme.Listes().Audience, programme.ReglagesAudience(), parent);
 }
 
 } // namespace

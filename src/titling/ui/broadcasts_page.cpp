@@ -47,7 +47,7 @@ QString nomJour(int jour)
 
 } // namespace
 
-TPageEmissions::TPageEmissions(TEmissions &emissions, const TListesParametres &listes, QWidget *parent)
+TPageEmissions::TPageEmissions(TEmissions &emissions, const TListesTitrage &listes, QWidget *parent)
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , m_emissions(emissions)

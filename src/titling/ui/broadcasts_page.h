@@ -8,7 +8,7 @@
 // its own broadcast combo in step through the signals below.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "titling/broadcasts.h"
 
 #include <QString>
@@ -39,7 +39,7 @@ public:
     // emissions and listes (for the title sources) must outlive the page. The
     // combo is filled from the broadcasts already in memory, and the first
     // one in it is shown.
-    TPageEmissions(TEmissions &emissions, const TListesParametres &listes, QWidget *parent = nullptr);
+    TPageEmissions(TEmissions &emissions, const TListesTitrage &listes, QWidget *parent = nullptr);
     ~TPageEmissions() override;
 
     // The page control holding "Programmation"; the recording tab joins it.
@@ -117,7 +117,7 @@ private:
     bool indexValide(int index) const;
 
     TEmissions &m_emissions;
-    const TListesParametres &m_listes;
+    const TListesTitrage &m_listes;
     // Set while the page itself fills controls: their change handlers then
     // do nothing.
     bool m_remplissage = false;

@@ -23,7 +23,7 @@ bool actif(const QWidget *champ)
 
 } // namespace
 
-TAdaptateurFiltres::TAdaptateurFiltres(TListesParametres &listes, const ChampsFiltre &champs)
+TAdaptateurFiltres::TAdaptateurFiltres(TListesTitrage &listes, const ChampsFiltre &champs)
     : avertir(AvertirParBoite)
     , m_listes(listes)
     , m_panel(champs.panel)
@@ -63,7 +63,7 @@ void TAdaptateurFiltres::creerElement()
     filtre.Apres.clear();
     filtre.Occurrence = 0;
     m_listes.ModificationsTitrage.elements.append(filtre);
-    EnregistrerListe(kListeFiltresTitre, m_listes);
+    EnregistrerListe(kListeFiltresTitre);
 }
 
 bool TAdaptateurFiltres::valider()
@@ -81,7 +81,7 @@ bool TAdaptateurFiltres::valider()
     filtre.Avant = m_avant->text();
     filtre.Apres = m_apres->text();
     filtre.Occurrence = filtre.TypeModification == 0 && m_remplaceOccurrence->isChecked() ? -1 : 0;
-    EnregistrerListe(kListeFiltresTitre, m_listes);
+    EnregistrerListe(kListeFiltresTitre);
     if (m_liste && index < m_liste->count())
         m_liste->item(index)->setText(filtre.Avant);
     return true;

@@ -3,7 +3,7 @@
 // saved, and which fields the current choices leave usable.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/ui/list_editor.h"
 
 #include <QPointer>
@@ -41,7 +41,7 @@ public:
     // Shows a warning over parent; replaced by tests.
     using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
 
-    TAdaptateurFiltres(TListesParametres &listes, const ChampsFiltre &champs);
+    TAdaptateurFiltres(TListesTitrage &listes, const ChampsFiltre &champs);
     TAdaptateurFiltres(const TAdaptateurFiltres &) = delete;
     TAdaptateurFiltres &operator=(const TAdaptateurFiltres &) = delete;
 
@@ -72,7 +72,7 @@ public:
 private:
     int indexAffiche() const;
 
-    TListesParametres &m_listes;
+    TListesTitrage &m_listes;
     QPointer<QWidget> m_panel;
     QPointer<QListWidget> m_liste;
     QPointer<QRadioButton> m_remplacer;

@@ -56,7 +56,7 @@ public:
 
 } // namespace
 
-TPageFiltrage::TPageFiltrage(TListesParametres &listes, QWidget *parent)
+TPageFiltrage::TPageFiltrage(TListesTitrage &listes, QWidget *parent)
     : QWidget(parent)
     , confirmer(ConfirmerParBoite)
     , m_listes(listes)
@@ -203,7 +203,7 @@ void TPageFiltrage::TitreSupprimerClick()
         return;
     m_supprimer->setEnabled(false);
     m_listes.ModificationsTitrage.elements.removeAt(index);
-    EnregistrerListe(kListeFiltresTitre, m_listes);
+    EnregistrerListe(kListeFiltresTitre);
     m_editeur->elementSupprime(index);
     if (m_liste->isVisible() && m_liste->isEnabled())
         m_liste->setFocus();

@@ -2,7 +2,7 @@
 // list, one filter's fields in the panel beside it.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 
 #include <QWidget>
 
@@ -31,7 +31,7 @@ public:
 
     // The page edits listes.ModificationsTitrage in place and saves every
     // change at once; the lists must outlive the page.
-    explicit TPageFiltrage(TListesParametres &listes, QWidget *parent = nullptr);
+    explicit TPageFiltrage(TListesTitrage &listes, QWidget *parent = nullptr);
     ~TPageFiltrage() override;
 
     // Refills the list from memory and shows the first filter, or the empty
@@ -59,7 +59,7 @@ protected:
 private:
     void construire();
 
-    TListesParametres &m_listes;
+    TListesTitrage &m_listes;
     QListWidget *m_liste = nullptr;
     QPushButton *m_ajouter = nullptr;
     QPushButton *m_supprimer = nullptr;

@@ -16,7 +16,7 @@
 
 namespace ondi {
 
-TAdaptateurServeurs::TAdaptateurServeurs(TListesParametres &listes, TPousseeServeursDiffusion &poussee,
+TAdaptateurServeurs::TAdaptateurServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &poussee,
                                          const TChampsServeur &champs, TPageServeurs &page)
     : m_listes(listes)
     , m_poussee(poussee)
@@ -58,7 +58,7 @@ void TAdaptateurServeurs::creerElement()
     serveur.TypeServeur = kServeurShoutcast;
     serveur.Encodage = kEncodageLatin1;
     serveurs.append(serveur);
-    EnregistrerListe(kListeServeursDiffusion, m_listes);
+    EnregistrerListe(kListeServeursDiffusion);
     m_page.ActualiserMiseAJour();
 }
 

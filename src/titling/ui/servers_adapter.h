@@ -4,7 +4,7 @@
 // field rules of each server type).
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/ui/list_editor.h"
 
 class QCheckBox;
@@ -52,7 +52,7 @@ struct TChampsServeur
 class TAdaptateurServeurs final : public AdaptateurListe
 {
 public:
-    TAdaptateurServeurs(TListesParametres &listes, TPousseeServeursDiffusion &poussee, const TChampsServeur &champs,
+    TAdaptateurServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &poussee, const TChampsServeur &champs,
                         TPageServeurs &page);
 
     TTypeListe type() const override { return kListeServeursDiffusion; }
@@ -68,7 +68,7 @@ public:
     void apresAffichage(int index) override;
 
 private:
-    TListesParametres &m_listes;
+    TListesTitrage &m_listes;
     TPousseeServeursDiffusion &m_poussee;
     const TChampsServeur &m_champs;
     TPageServeurs &m_page;

@@ -74,7 +74,7 @@ void TDessinServeurs::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
 // ---------------------------------------------------------------------------
 
-TPageServeurs::TPageServeurs(TListesParametres &listes, TPousseeServeursDiffusion &poussee, QWidget *parent)
+TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &poussee, QWidget *parent)
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
@@ -255,7 +255,7 @@ void TPageServeurs::ServeurSupprimerClick()
     c.ServeurSupprimer->setEnabled(false);
     m_poussee.OublierReponse(serveurs.at(ligne).Id);
     serveurs.removeAt(ligne);
-    EnregistrerListe(kListeServeursDiffusion, m_listes);
+    EnregistrerListe(kListeServeursDiffusion);
 
     m_editeur->elementSupprime(ligne);
     c.ServeurSupprimer->setEnabled(!serveurs.isEmpty());
@@ -297,7 +297,7 @@ bool TPageServeurs::enregistrerServeur()
     serveur.TypeServeur = std::max(0, c.ServeurType->currentIndex());
     serveur.Etat = kEtatServeurNonEssaye;
 
-    const bool enregistre = EnregistrerListe(kListeServeursDiffusion, m_listes);
+    const bool enregistre = EnregistrerListe(kListeServeursDiffusion);
     if (QListWidgetItem *ligne = c.ServeurListe->item(index))
         ligne->setText(c.ServeurIPPort->text());
     c.ServeurListe->viewport()->update();

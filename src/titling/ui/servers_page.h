@@ -5,7 +5,7 @@
 // the Valider and Supprimer handlers.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/ui/servers_adapter.h"
 
@@ -59,7 +59,7 @@ public:
     // The page edits listes.ServeursDiffusion and shows the replies kept by
     // poussee; both must outlive it. The panel starts empty;
     // AfficherPremierServeur shows the first server.
-    TPageServeurs(TListesParametres &listes, TPousseeServeursDiffusion &poussee, QWidget *parent = nullptr);
+    TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &poussee, QWidget *parent = nullptr);
     ~TPageServeurs() override;
 
     // The start-up display: the list filled from memory, the panel cleared,
@@ -114,7 +114,7 @@ protected:
 private:
     void construire();
 
-    TListesParametres &m_listes;
+    TListesTitrage &m_listes;
     TPousseeServeursDiffusion &m_poussee;
     TChampsServeur m_champs;
     std::unique_ptr<TAdaptateurServeurs> m_adaptateur;

@@ -14,7 +14,7 @@
 
 namespace ondi {
 
-TAdaptateurSources::TAdaptateurSources(TListesParametres &listes, const TChampsSource &champs, TPageSources &page)
+TAdaptateurSources::TAdaptateurSources(TListesTitrage &listes, const TChampsSource &champs, TPageSources &page)
     : m_listes(listes)
     , m_champs(champs)
     , m_page(page)
@@ -50,7 +50,7 @@ void TAdaptateurSources::creerElement()
     sources.append(source);
     // The save names the new row after its id ("Source <id>"): the list box
     // and the broadcast editor show that name from the start.
-    EnregistrerListe(kListeSourcesTitrage, m_listes);
+    EnregistrerListe(kListeSourcesTitrage);
     emit m_page.sourcesModifiees(m_page.nomsSources());
 }
 

@@ -3,7 +3,7 @@
 // like. The page's handlers do the rest (validation, deletion, field rules).
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/ui/list_editor.h"
 
 class QCheckBox;
@@ -73,7 +73,7 @@ constexpr int kPageSourceVide = kNombreTypesSource;
 class TAdaptateurSources final : public AdaptateurListe
 {
 public:
-    TAdaptateurSources(TListesParametres &listes, const TChampsSource &champs, TPageSources &page);
+    TAdaptateurSources(TListesTitrage &listes, const TChampsSource &champs, TPageSources &page);
 
     TTypeListe type() const override { return kListeSourcesTitrage; }
     int nombre() const override;
@@ -87,7 +87,7 @@ public:
     void apresAffichage(int index) override;
 
 private:
-    TListesParametres &m_listes;
+    TListesTitrage &m_listes;
     const TChampsSource &m_champs;
     TPageSources &m_page;
 };

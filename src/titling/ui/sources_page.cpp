@@ -89,7 +89,7 @@ void TDessinSources::paint(QPainter *painter, const QStyleOptionViewItem &option
 
 // ---------------------------------------------------------------------------
 
-TPageSources::TPageSources(TListesParametres &listes, TServiceTestOffset testOffset, QWidget *parent)
+TPageSources::TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset, QWidget *parent)
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
@@ -352,7 +352,7 @@ void TPageSources::Source_SupprimerClick()
     if (!sources.isEmpty()
         && std::none_of(sources.cbegin(), sources.cend(), [](const TTitreSource &s) { return s.Defaut; }))
         sources.first().Defaut = true;
-    EnregistrerListe(kListeSourcesTitrage, m_listes);
+    EnregistrerListe(kListeSourcesTitrage);
     signalerNoms();
 
     m_editeur->elementSupprime(ligne);
@@ -425,7 +425,7 @@ bool TPageSources::enregistrerSource()
         break;
     }
 
-    const bool enregistre = EnregistrerListe(kListeSourcesTitrage, m_listes);
+    const bool enregistre = EnregistrerListe(kListeSourcesTitrage);
     c.Source_Defaut->setEnabled(!source.Defaut);
     if (QListWidgetItem *ligne = c.Source_Liste->item(index))
         ligne->setText(source.Nom);

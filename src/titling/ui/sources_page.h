@@ -4,7 +4,7 @@
 // type, the Valider and Supprimer handlers and the Icecast offset test.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/ui/sources_adapter.h"
 
@@ -71,7 +71,7 @@ public:
 
     // The page edits listes.SourcesTitrage, which must outlive it. The panel
     // starts empty; AfficherPremiereSource shows the first source.
-    TPageSources(TListesParametres &listes, TServiceTestOffset testOffset, QWidget *parent = nullptr);
+    TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset, QWidget *parent = nullptr);
     ~TPageSources() override;
 
     // The start-up display: the list filled from memory, the panel cleared,
@@ -130,7 +130,7 @@ private:
     void finTestOffset(qint64 idSource, const QString &offset);
     void activerTestOffset();
 
-    TListesParametres &m_listes;
+    TListesTitrage &m_listes;
     TServiceTestOffset m_testOffset;
     TChampsSource m_champs;
     std::unique_ptr<TAdaptateurSources> m_adaptateur;

@@ -3,7 +3,7 @@
 // filters, modes and servers pages join it as they are built.
 #pragma once
 
-#include "foundation/lists.h"
+#include "titling/titling_lists.h"
 #include "titling/sources.h"
 #include "titling/ui/sources_page.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/cipher.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
-#include "foundation/lists.h"
+#include "audience/audience_lists.h"
 #include "foundation/texts.h"
 
 #include <QAbstractButton>
@@ -44,12 +44,12 @@ protected:
         ASSERT_TRUE(dossier.isValid());
         DefinirCheminBDD(dossier.path() + "/a.db");
         ASSERT_TRUE(OuvrirBaseDonnees());
-        ServicesListes() = {};
+        InscrireListesAudience(RegistreListes(), listes);
     }
     void TearDown() override
     {
         page.reset();
-        ServicesListes() = {};
+        RegistreListes().Vider();
         FermerBaseDonnees();
     }
 
@@ -93,7 +93,7 @@ protected:
     const QList<TServeur> &serveurs() const { return listes.Serveurs.elements; }
 
     QTemporaryDir dossier;
-    TListesParametres listes;
+    TListesAudience listes;
     TReglagesAudience reglages;
     std::unique_ptr<Page> page;
     const TChampsServeursAudience *c = nullptr;
@@ -223,7 +223,7 @@ TEST_F(PageServeursAudience, ValiderStoresTheTrimmedFieldsAndForgetsTheLastResul
     // Loaded again, the page shows what was stored.
     page.reset();
     listes.Serveurs = {};
-    ASSERT_TRUE(ChargerListe(kListeServeurs, listes));
+    ASSERT_TRUE(ChargerListe(kListeServeurs));
     creer();
     EXPECT_EQ(c->Serveurs_Liste->currentRow(), 0);
     EXPECT_EQ(c->Serveurs_Adresse->text(), "radio.example:8000");
@@ -634,7 +634,7 @@ TEST_F(PageServeursAudience, ThePasswordIsShownNowhereButInItsMaskedField)
     s.Passe = "Zq9-secret";
     s.TypeServeur = Page::kTypeIcecast;
     listes.Serveurs.elements.append(s);
-    ASSERT_TRUE(EnregistrerListe(kListeServeurs, listes));
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs));
     creer();
     ASSERT_EQ(c->Serveurs_Passe->text(), "Zq9-secret");
     EXPECT_EQ(c->Serveurs_Passe->echoMode(), QLineEdit::Password);

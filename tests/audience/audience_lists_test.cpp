@@ -1,0 +1,81 @@
+// The audience's list kind against a real database: the servers go to their
+// table and come back, and a deleted server's id is never given again.
+#include "audience/audience_lists.h"
+#include "foundation/cipher.h"
+#include "foundation/configuration.h"
+#include "foundation/database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ondi;
+
+namespace {
+
+class ListesAudience : public ::testing::Test
+{
+protected:
+    QTemporaryDir dossier;
+    TListesAudience listes;
+
+    void SetUp() override
+    {
+        DefinirCheminBDD(dossier.path() + "/l.db");
+        ASSERT_TRUE(OuvrirBaseDonnees());
+        InscrireListesAudience(RegistreListes(), listes);
+    }
+    void TearDown() override
+    {
+        RegistreListes().Vider();
+        FermerBaseDonnees();
+    }
+};
+
+} // namespace
+
+TEST_F(ListesAudience, ServersComeBackAsTheyWereSaved)
+{
+    TServeur s;
+    s.Pseudo = "Principal";
+    s.Adresse = "http://radio:8000";
+    s.TypeServeur = 3;
+    s.Login = "admin";
+    s.Passe = "adm&pass";
+    s.Montage = "/stream";
+    listes.Serveurs.elements = {s};
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs));
+
+    // Passwords are stored enciphered, never in clear.
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM serveurs WHERE passe = 'adm&pass'").toInt(), 0);
+    EXPECT_EQ(DechiffrerChaine(ValeurUnique("SELECT passe FROM serveurs").toString(), PhraseChiffrement()),
+              QString("adm&pass"));
+
+    TListesAudience relu;
+    InscrireListesAudience(RegistreListes(), relu);
+    ASSERT_TRUE(ChargerListe(kListeServeurs));
+    ASSERT_EQ(relu.Serveurs.elements.size(), 1);
+    EXPECT_EQ(relu.Serveurs.elements.first().Passe, "adm&pass");
+    EXPECT_EQ(relu.Serveurs.elements.first().NomServeur(), "Principal");
+    EXPECT_EQ(relu.Serveurs.elements.first().Montage, "/stream");
+    EXPECT_EQ(relu.Serveurs.elements.first().TypeServeur, 3);
+    EXPECT_EQ(relu.Serveurs.elements.first().Etat, -1);
+}
+
+TEST_F(ListesAudience, AudienceServerIdsAreNeverGivenTwice)
+{
+    for (int i = 1; i <= 5; ++i) {
+        TServeur s;
+        s.Adresse = QString("http://s%1").arg(i);
+        listes.Serveurs.elements.append(s);
+    }
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs));
+    EXPECT_EQ(listes.Serveurs.elements.last().Id, 5);
+    listes.Serveurs.elements.removeLast();
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs));
+    TServeur nouveau;
+    nouveau.Adresse = "http://s6";
+    listes.Serveurs.elements.append(nouveau);
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs));
+    EXPECT_EQ(listes.Serveurs.elements.last().Id, 6);
+    EXPECT_EQ(LireConfigurationEntier("index_serveurs", -1), 6);
+}
