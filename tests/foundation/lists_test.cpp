@@ -5,31 +5,23 @@
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/lists.h"
+#include "support/database_fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ondi;
 
 namespace {
 
-class Listes : public ::testing::Test
+class Listes : public test::FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
     TListesParametres listes;
 
     void SetUp() override
     {
-        DefinirCheminBDD(dossier.path() + "/l.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
-        ServicesListes() = {};
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         DefinirMaxTelechargements(50);
-    }
-    void TearDown() override
-    {
-        ServicesListes() = {};
-        FermerBaseDonnees();
     }
     int compte(const QString &table) { return ValeurUnique("SELECT COUNT(*) FROM " + table).toInt(); }
 };

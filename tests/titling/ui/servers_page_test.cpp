@@ -5,6 +5,7 @@
 #include "foundation/database.h"
 #include "foundation/lists.h"
 #include "foundation/texts.h"
+#include "support/database_fixture.h"
 #include "titling/title_push.h"
 #include "titling/ui/servers_page.h"
 
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,24 +26,20 @@ using namespace ondi;
 
 namespace {
 
-class PageServeurs : public ::testing::Test
+class PageServeurs : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
         RetablirTextesFrancais();
-        ASSERT_TRUE(dossier.isValid());
-        DefinirCheminBDD(dossier.path() + "/s.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
-        ServicesListes() = {};
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         poussee = std::make_unique<TPousseeServeursDiffusion>(listes.ServeursDiffusion);
     }
     void TearDown() override
     {
         page.reset();
         poussee.reset();
-        ServicesListes() = {};
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     void creer()
@@ -73,7 +69,6 @@ protected:
     }
     const QList<TServeurDiffusion> &serveurs() const { return listes.ServeursDiffusion.elements; }
 
-    QTemporaryDir dossier;
     TListesParametres listes;
     std::unique_ptr<TPousseeServeursDiffusion> poussee;
     std::unique_ptr<TPageServeurs> page;
