@@ -3,10 +3,29 @@
 #include "foundation/database.h"
 #include "foundation/lists.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace ondi::test {
 
+namespace {
+
+// The database layer syncs every commit to disk. On a busy disk a suite of
+// many small transactions then takes half a minute instead of a second, and
+// nothing these suites check depends on the disk: the folder goes to
+// memory-backed storage where the system has one.
+QString modeleDossier()
+{
+    const QFileInfo memoire(QStringLiteral("/dev/shm"));
+    const QString parent = memoire.isDir() && memoire.isWritable() ? memoire.filePath() : QDir::tempPath();
+    return parent + QStringLiteral("/ondi-base-XXXXXX");
+}
+
+} // namespace
+
 BaseTemporaire::BaseTemporaire(const QString &nomFichier)
-    : m_nomFichier(nomFichier)
+    : m_dossier(modeleDossier())
+    , m_nomFichier(nomFichier)
 {
 }
 
