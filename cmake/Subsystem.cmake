@@ -28,11 +28,29 @@ function(ondi_subsystem name)
   endif()
 endfunction()
 
+# The CTest label of every test says what it needs, so a run can pick:
+#   core   nothing but the machine (no server, no display), fast;
+#   ui     pages and windows on Qt's offscreen platform;
+#   peers  a server of the test kit (scripts/test-kit.sh) or one the test
+#          starts itself; skips without it;
+#   e2e    the program binary started on a private home.
+set(ONDI_TEST_LABELS core ui peers e2e)
+
+# Checks a test label and names the test properties that carry it.
+function(ondi_test_properties out label)
+  if(NOT label IN_LIST ONDI_TEST_LABELS)
+    message(FATAL_ERROR "test label '${label}' is not one of: ${ONDI_TEST_LABELS}")
+  endif()
+  set(${out} TIMEOUT 180 LABELS ${label} PARENT_SCOPE)
+endfunction()
+
 # One GoogleTest executable per test folder; every .cpp in it holds suites.
+#   ondi_test_suite(<name> LABEL <core|ui|peers|e2e> DEPENDS <libraries>...)
 function(ondi_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "DEPENDS" ${ARGN})
+  ondi_test_properties(_proprietes "${ARG_LABEL}")
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ondi_testsupport)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_proprietes})
 endfunction()

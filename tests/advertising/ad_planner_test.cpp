@@ -4,9 +4,10 @@
 #include "advertising/ad_planner.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
+#include "support/database_fixture.h"
+#include "support/local_time.h"
 #include "titling/weekly_planning.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,10 +16,7 @@ using namespace ondi;
 
 namespace {
 
-qint64 local(int annee, int mois, int jour, int h = 0, int m = 0, int s = 0)
-{
-    return UnixLocale(QDateTime(QDate(annee, mois, jour), QTime(h, m, s)));
-}
+constexpr auto &local = test::UnixLocal;
 
 const qint64 kDimanche = local(2027, 1, 3, 12, 0, 0);
 const qint64 kLundi = local(2027, 1, 4);
@@ -56,7 +54,7 @@ struct TLigne
     int auditeurs;
 };
 
-class PubPlanificateur : public ::testing::Test
+class PubPlanificateur : public test::FixtureBase
 {
 protected:
     // A run planning Monday and Wednesday that fails in its second period:
@@ -79,9 +77,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_dossier.isValid());
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("test.db")));
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         m_reglages.Maximum = 5;
         m_reglages.Ratio = 3;
         m_reglages.Minutes = {0, 30};
@@ -89,8 +85,6 @@ protected:
         m_reglages.Masque = 127;
         m_reglages.Periodes = {{kLundi, kLundi + kJour - 1}};
     }
-    void TearDown() override { FermerBaseDonnees(); }
-
     static qint64 annonceur(const QString &nom)
     {
         Executer(QStringLiteral("INSERT INTO pub_annonceurs (nom, commentaire, login, passe) VALUES (?, '', '', '')"),
@@ -148,7 +142,6 @@ protected:
         return CalculerPublicites(m_reglages, contexte);
     }
 
-    QTemporaryDir m_dossier;
     TReglagesCalculPublicites m_reglages;
     qint64 m_maintenant = kDimanche;
 };

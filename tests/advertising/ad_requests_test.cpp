@@ -3,18 +3,16 @@
 #include "advertising/ad_planner.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
+#include "support/database_fixture.h"
+#include "support/local_time.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ondi;
 
 namespace {
 
-qint64 local(int annee, int mois, int jour, int h = 0, int m = 0, int s = 0)
-{
-    return UnixLocale(QDateTime(QDate(annee, mois, jour), QTime(h, m, s)));
-}
+constexpr auto &local = test::UnixLocal;
 
 // Sunday 3 January 2027, 12:00:30; Monday is the 4th.
 const qint64 kMaintenant = local(2027, 1, 3, 12, 0, 30);
@@ -117,14 +115,12 @@ TEST(PubHoraires, Fusion)
     EXPECT_EQ(periodes, THoraires{jour(kLundi)});
 }
 
-class PubRequetes : public ::testing::Test
+class PubRequetes : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dossier.isValid());
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("test.db")));
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         m_pub = std::make_unique<TPlanificationPublicites>();
         m_pub->Maintenant = [this] { return m_maintenant; };
         m_pub->MonotoneMs = [this] { return m_monotone; };
@@ -135,12 +131,11 @@ protected:
     void TearDown() override
     {
         m_pub.reset();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     static int lignesRequete() { return ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM pub_requete")).toInt(); }
 
-    QTemporaryDir m_dossier;
     std::unique_ptr<TPlanificationPublicites> m_pub;
     qint64 m_maintenant = kMaintenant;
     qint64 m_monotone = 0;

@@ -3,11 +3,11 @@
 // around a run, and a run stopped half-way.
 #include "audience/listener_polling.h"
 #include "foundation/database.h"
+#include "support/database_fixture.h"
 #include "support/fake_http_peer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -40,14 +40,12 @@ const QByteArray kStatsIcecast = "<icestats><source mount=\"/live\"><bitrate>64<
 const QByteArray kClientsIcecast = "<icestats><source mount=\"/live\"><listener><Connected>20</Connected></listener>"
                                    "<listener><Connected>40</Connected></listener></source></icestats>";
 
-class SondageComplet : public ::testing::Test
+class SondageComplet : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dossier.isValid());
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("test.db")));
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         m_reglages.Outil = true;
         m_reglages.Intervalle = 3;
         ajouter(1, kTypeAudienceShoutcast, {}, true);
@@ -62,7 +60,7 @@ protected:
     void TearDown() override
     {
         m_sondage.reset();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     void ajouter(qint64 id, int type, const QString &montage, bool actif)
@@ -107,7 +105,6 @@ protected:
     }
 
     PairHttpFactice m_pair;
-    QTemporaryDir m_dossier;
     TListesAudience m_listes;
     TReglagesAudience m_reglages;
     std::unique_ptr<TSondageAudience> m_sondage;

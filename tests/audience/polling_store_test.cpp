@@ -4,9 +4,10 @@
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
+#include "support/database_fixture.h"
+#include "support/local_time.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ondi;
@@ -175,14 +176,12 @@ TEST(ListeAudience, SurveillanceConfiguree)
 namespace {
 
 // The store on a database of its own, with a clock set by the test.
-class StockageAudience : public ::testing::Test
+class StockageAudience : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dossier.isValid());
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("test.db")));
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         m_reglages.Outil = true;
         m_reglages.Intervalle = 7;
         for (qint64 id : {4, 7, 9}) {
@@ -202,7 +201,7 @@ protected:
     void TearDown() override
     {
         m_sondage.reset();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     // The servers 4 and 7 of the list, as a poll copies them.
@@ -243,11 +242,10 @@ protected:
             .arg(r.entier(4));
     }
 
-    QTemporaryDir m_dossier;
     TListesAudience m_listes;
     TReglagesAudience m_reglages;
     std::unique_ptr<TSondageAudience> m_sondage;
-    qint64 m_maintenant = UnixLocale(QDateTime(QDate(2026, 12, 15), QTime(14, 5, 9)));
+    qint64 m_maintenant = test::UnixLocal(2026, 12, 15, 14, 5, 9);
     int m_actualisations = 0;
     int m_graphiques = 0;
     QList<QList<QPair<QString, QString>>> m_alertes;

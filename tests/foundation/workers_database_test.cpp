@@ -4,12 +4,12 @@
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/workers.h"
+#include "support/database_fixture.h"
 #include "support/environment.h"
 #include "support/watchdog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,9 +54,8 @@ private:
 
 TEST(TravailleursEtBase, SynchronousCallsAndMainThreadTransactionsNeverDeadlock)
 {
-    QTemporaryDir dossier;
-    DefinirCheminBDD(dossier.path() + "/t.db");
-    ASSERT_TRUE(OuvrirBaseDonnees());
+    test::BaseTemporaire base;
+    ASSERT_TRUE(base.ouvrir());
     test::ChienDeGarde chien(std::chrono::seconds(60));
     for (int essai = 0; essai < 20; ++essai) {
         EmplacementThread<TravailEcrivain> slot;

@@ -3,25 +3,17 @@
 // artists and titles, the id renumbering and the repeated rows.
 #include "foundation/database.h"
 #include "history/history_recording.h"
+#include "support/database_fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ondi;
 
 namespace {
 
-class Historique : public ::testing::Test
+class Historique : public test::FixtureBase
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dossier.isValid());
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("test.db")));
-        ASSERT_TRUE(OuvrirBaseDonnees());
-    }
-    void TearDown() override { FermerBaseDonnees(); }
-
     static TInfoMiseAJourHistorique enregistrer(const QString &artiste, const QString &titre, qint64 date,
                                                 int auditeurs = -1, bool inconnu = false)
     {
@@ -51,8 +43,6 @@ protected:
                                 "VALUES (?, ?, ?, -1)"),
                  {QVariant(id), QVariant(date), QVariant(titreId)});
     }
-
-    QTemporaryDir m_dossier;
 };
 
 constexpr qint64 T0 = 1'797'000'000; // a December 2026 moment, local seconds

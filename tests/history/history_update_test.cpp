@@ -4,6 +4,8 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "history/history_update.h"
+#include "support/database_fixture.h"
+#include "support/local_time.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,20 +16,14 @@ using namespace ondi;
 
 namespace {
 
-// Local Unix seconds of a wall-clock reading.
-qint64 local(int annee, int mois, int jour, int h = 0, int m = 0, int s = 0)
-{
-    return UnixLocale(QDateTime(QDate(annee, mois, jour), QTime(h, m, s)));
-}
+constexpr auto &local = test::UnixLocal;
 
-class MiseAJour : public ::testing::Test
+class MiseAJour : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dossier.isValid());
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("test.db")));
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         m_maj.Maintenant = [this] { return m_maintenant; };
         m_maj.TitreAjoute = [this](const TNouveauTitre &titre) { m_titresAjoutes.append(titre.Titre); };
         m_maj.DiffusionAjoutee = [this] { ++m_diffusions; };
@@ -35,7 +31,7 @@ protected:
     void TearDown() override
     {
         ArreterThread(m_maj.ThreadMiseAJourHistorique, true);
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     // A title change through the worker, waited for.
@@ -67,7 +63,7 @@ protected:
         return resultat;
     }
 
-    QTemporaryDir m_dossier;
+    const QTemporaryDir &m_dossier = dossierBase();
     TMiseAJourHistorique m_maj;
     qint64 m_maintenant = local(2026, 12, 15, 14, 5, 9);
     QStringList m_titresAjoutes;

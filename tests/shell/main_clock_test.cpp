@@ -7,6 +7,7 @@
 #include "shell/main_clock.h"
 #include "shell/shutdown.h"
 #include "shell/termination_signal.h"
+#include "support/local_time.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,11 +28,7 @@ using namespace ondi;
 
 namespace {
 
-// Local Unix time of a wall-clock reading.
-qint64 moment(int annee, int mois, int jour, int heure, int minute, int seconde = 0)
-{
-    return QDateTime(QDate(annee, mois, jour), QTime(heure, minute, seconde), Qt::UTC).toSecsSinceEpoch();
-}
+constexpr auto &moment = test::UnixLocal;
 
 // 2 March 2026 is a Monday.
 const qint64 kLundiMinuit = moment(2026, 3, 2, 0, 0);

@@ -7,6 +7,7 @@
 #include "foundation/ini_file.h"
 #include "media/media_lists.h"
 #include "shell/settings.h"
+#include "support/database_fixture.h"
 #include "titling/titling_settings.h"
 
 #include <QDir>
@@ -247,10 +248,10 @@ TEST(CopieBase, CopiesAConsistentDatabaseAndRefusesOtherFiles)
     EXPECT_FALSE(CopierBaseDonneesOuverte(dossier.path() + "/sans.db"));
 }
 
-class Enregistrement : public ::testing::Test
+class Enregistrement : public test::FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
+    const QTemporaryDir &dossier = dossierBase();
     TRegistreConfiguration registre;
     TReglagesModes modes;
     bool messagesAnimateurs = true;
@@ -258,8 +259,7 @@ protected:
 
     void SetUp() override
     {
-        DefinirCheminBDD(dossier.path() + "/e.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         sqlite3_commit_hook(
             ConnexionBDD()->handle,
             [](void *n) {
@@ -273,7 +273,7 @@ protected:
     void TearDown() override
     {
         DefinirChargementEnCours(false);
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 };
 

@@ -5,11 +5,12 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "titling/titling_lists.h"
+#include "support/database_fixture.h"
+#include "support/local_time.h"
 #include "titling/broadcasts.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 // Local Unix seconds of a wall-clock reading. 2026-07-06 is a Monday.
 qint64 T(int jour, int heure, int minute, int seconde = 0, int mois = 7, int annee = 2026)
 {
-    return QDateTime(QDate(annee, mois, jour), QTime(heure, minute, seconde), Qt::UTC).toSecsSinceEpoch();
+    return test::UnixLocal(annee, mois, jour, heure, minute, seconde);
 }
 constexpr int kLundi = 6, kMardi = 7, kMercredi = 8;
 
@@ -400,17 +401,15 @@ TEST(RecalculPublicites, DaysWhoseAdFreeTimesChanged)
 
 namespace {
 
-class Stockage : public ::testing::Test
+class Stockage : public test::FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
     std::unique_ptr<TEmissions> emissions;
     QList<std::tuple<qint64, qint64, int, int>> demandes;
 
     void SetUp() override
     {
-        DefinirCheminBDD(dossier.path() + "/e.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         emissions = std::make_unique<TEmissions>();
         emissions->DemanderRecalculPublicites = [this](qint64 d, qint64 f, int j, int delai) {
             demandes << std::make_tuple(d, f, j, delai);
@@ -419,7 +418,7 @@ protected:
     void TearDown() override
     {
         emissions.reset();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
     QList<QVariantList> lignes(const QString &sql)
     {

@@ -7,6 +7,7 @@
 #include "foundation/xml.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
+#include "support/local_time.h"
 #include "titling/send_queue.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ namespace {
 // Monday 14 December 2026, local time (Paris, UTC+1).
 qint64 lundi(int heure, int minute, int seconde = 0)
 {
-    return UnixLocale(QDateTime(QDate(2026, 12, 14), QTime(heure, minute, seconde)));
+    return UnixLocal(2026, 12, 14, heure, minute, seconde);
 }
 
 TEnvoiURL enregistrement(qint64 date, const QString &titre)

@@ -2,6 +2,7 @@
 // broadcast modes, the station-name alternation, the emergency title, the
 // raw-title rules and the on-air title file.
 #include "foundation/dates.h"
+#include "support/local_time.h"
 #include "titling/title_cycle.h"
 
 #include <QDate>
@@ -16,7 +17,7 @@ namespace {
 // Monday 14 December 2026, 10:00:00 local time.
 qint64 lundi(int heure, int minute, int seconde = 0)
 {
-    return UnixLocale(QDateTime(QDate(2026, 12, 14), QTime(heure, minute, seconde)));
+    return test::UnixLocal(2026, 12, 14, heure, minute, seconde);
 }
 
 class Cycle : public ::testing::Test

@@ -4,11 +4,10 @@
 #include "plan_checker.h"
 
 #include "foundation/database.h"
+#include "support/database_fixture.h"
+#include "support/local_time.h"
 #include "titling/weekly_planning.h"
 
-#include <QDateTime>
-#include <QTemporaryDir>
-#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,7 +18,7 @@ using namespace ondi::verif;
 namespace {
 
 // Monday 2026-07-06 00:00:00, local Unix seconds.
-const qint64 kLundi = QDateTime(QDate(2026, 7, 6), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+const qint64 kLundi = test::UnixLocal(2026, 7, 6);
 
 qint64 lundi(int h, int m)
 {
@@ -394,10 +393,8 @@ TEST(VerificateurPlan, SansMinuteEffaceJusquALHorizon)
 // break error rows included.
 TEST(VerificateurPlan, LectureDeLaBase)
 {
-    QTemporaryDir dossier;
-    ASSERT_TRUE(dossier.isValid());
-    DefinirCheminBDD(dossier.filePath(QStringLiteral("pub.db")));
-    ASSERT_TRUE(OuvrirBaseDonnees());
+    test::BaseTemporaire base;
+    ASSERT_TRUE(base.ouvrir());
     const Plan plan;
     for (const TAnnonceurVerif &a : plan.avant.Annonceurs)
         Executer(

@@ -7,11 +7,11 @@
 
 #include "foundation/database.h"
 #include "foundation/dates.h"
+#include "support/database_fixture.h"
 #include "support/environment.h"
 #include "titling/weekly_planning.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -114,10 +114,8 @@ QString textePlan(const QList<TLigneDiffusion> &lignes)
 
 TEST(PlanDeReference, SemaineFixe)
 {
-    QTemporaryDir dossier;
-    ASSERT_TRUE(dossier.isValid());
-    DefinirCheminBDD(dossier.filePath(QStringLiteral("pub.db")));
-    ASSERT_TRUE(OuvrirBaseDonnees());
+    test::BaseTemporaire base;
+    ASSERT_TRUE(base.ouvrir());
 
     const TScenario sc = Semaine();
     EcrireEtat(sc.Etat);

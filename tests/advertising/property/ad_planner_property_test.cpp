@@ -4,8 +4,8 @@
 #include "ad_scenario.h"
 
 #include "foundation/database.h"
+#include "support/database_fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,18 +16,8 @@ using namespace ondi::verif;
 
 namespace {
 
-class PlanificateurAleatoire : public ::testing::TestWithParam<int>
+class PlanificateurAleatoire : public test::FixtureBase, public ::testing::WithParamInterface<int>
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dossier.isValid());
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("pub.db")));
-        ASSERT_TRUE(OuvrirBaseDonnees());
-    }
-    void TearDown() override { FermerBaseDonnees(); }
-
-    QTemporaryDir m_dossier;
 };
 
 constexpr int kGrainesParLot = 50;

@@ -4,9 +4,6 @@
 #include "foundation/dates.h"
 #include "titling/weekly_planning.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-
 #include <algorithm>
 #include <set>
 
@@ -40,11 +37,6 @@ private:
 };
 
 } // namespace
-
-qint64 Moment(int annee, int mois, int jour, int h, int m, int s)
-{
-    return QDateTime(QDate(annee, mois, jour), QTime(h, m, s), QTimeZone::utc()).toSecsSinceEpoch();
-}
 
 TScenario ScenarioAleatoire(std::uint32_t graine)
 {

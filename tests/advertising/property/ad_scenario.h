@@ -6,6 +6,7 @@
 
 #include "advertising/ad_planner.h"
 #include "plan_checker.h"
+#include "support/local_time.h"
 
 #include <cstdint>
 #include <random>
@@ -33,6 +34,6 @@ TReglagesCalculPublicites ReglagesPlanificateur(const TReglagesPlan &reglages);
 TAleatoire AleatoireReproductible(std::uint32_t graine);
 
 // Local Unix seconds of a date and time.
-qint64 Moment(int annee, int mois, int jour, int h, int m, int s = 0);
+inline constexpr auto &Moment = test::UnixLocal;
 
 } // namespace ondi::verif

@@ -8,6 +8,7 @@
 #include "foundation/database.h"
 #include "audience/audience_lists.h"
 #include "foundation/texts.h"
+#include "support/database_fixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -22,7 +23,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -35,22 +35,20 @@ namespace {
 
 using Page = TPageServeursAudience;
 
-class PageServeursAudience : public ::testing::Test
+class PageServeursAudience : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
         RetablirTextesFrancais();
-        ASSERT_TRUE(dossier.isValid());
-        DefinirCheminBDD(dossier.path() + "/a.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         InscrireListesAudience(RegistreListes(), listes);
     }
     void TearDown() override
     {
         page.reset();
         RegistreListes().Vider();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     // The page over the servers in memory, as at start-up.
@@ -92,7 +90,6 @@ protected:
     int lignesTable() { return ValeurUnique("SELECT COUNT(*) FROM serveurs").toInt(); }
     const QList<TServeur> &serveurs() const { return listes.Serveurs.elements; }
 
-    QTemporaryDir dossier;
     TListesAudience listes;
     TReglagesAudience reglages;
     std::unique_ptr<Page> page;

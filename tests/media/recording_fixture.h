@@ -7,6 +7,8 @@
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "media/recording_scheduler.h"
+#include "support/database_fixture.h"
+#include "support/local_time.h"
 #include "titling/broadcasts.h"
 
 #include <QDateTime>
@@ -20,10 +22,7 @@
 namespace ondi::test {
 
 // Local Unix seconds of a wall-clock reading.
-inline qint64 T(int annee, int mois, int jour, int heure, int minute, int seconde = 0)
-{
-    return QDateTime(QDate(annee, mois, jour), QTime(heure, minute, seconde), Qt::UTC).toSecsSinceEpoch();
-}
+inline constexpr auto &T = UnixLocal;
 
 // What the fake engine saw, shared with the test.
 struct TTraceMoteur
@@ -66,10 +65,10 @@ private:
     TDemandeEnregistrement m_demande;
 };
 
-class FixtureEnregistrement : public ::testing::Test
+class FixtureEnregistrement : public FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
+    const QTemporaryDir &dossier = dossierBase();
     std::unique_ptr<TEmissions> emissions;
     std::unique_ptr<TEnregistrementsEmissions> enr;
     TTraceMoteur moteur;
@@ -96,9 +95,7 @@ protected:
         DefinirTexte(360, QStringLiteral("Fin de l'enregistrement de l'émission : %"));
         DefinirTexte(361, QStringLiteral("Erreur durant l'enregistrement de l'émission : %"));
         DefinirTexte(362, QStringLiteral("Emission du %"));
-        ASSERT_TRUE(dossier.isValid());
-        DefinirCheminBDD(dossier.filePath(QStringLiteral("o.db")));
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         QDir(dossier.path()).mkpath(QStringLiteral("enregistrements"));
         QDir(dossier.path()).mkpath(QStringLiteral("bureau"));
 
@@ -129,7 +126,7 @@ protected:
         enr.reset();
         EXPECT_EQ(moteur.vivants, 0) << "a recorder was left running";
         emissions.reset();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     static TRecordPeripherique peripherique(int index, const char *nom, const char *systeme, QStringList entrees)

@@ -5,6 +5,7 @@
 #include "foundation/database.h"
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
+#include "support/database_fixture.h"
 #include "titling/title_push.h"
 #include "titling/ui/servers_page.h"
 
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,15 +26,13 @@ using namespace ondi;
 
 namespace {
 
-class PageServeurs : public ::testing::Test
+class PageServeurs : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
         RetablirTextesFrancais();
-        ASSERT_TRUE(dossier.isValid());
-        DefinirCheminBDD(dossier.path() + "/s.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         InscrireListesTitrage(RegistreListes(), listes);
         poussee = std::make_unique<TPousseeServeursDiffusion>(listes.ServeursDiffusion);
     }
@@ -43,7 +41,7 @@ protected:
         page.reset();
         poussee.reset();
         RegistreListes().Vider();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     void creer()
@@ -73,7 +71,6 @@ protected:
     }
     const QList<TServeurDiffusion> &serveurs() const { return listes.ServeursDiffusion.elements; }
 
-    QTemporaryDir dossier;
     TListesTitrage listes;
     std::unique_ptr<TPousseeServeursDiffusion> poussee;
     std::unique_ptr<TPageServeurs> page;

@@ -4,6 +4,7 @@
 #include "foundation/database.h"
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
+#include "support/database_fixture.h"
 #include "titling/ui/sources_page.h"
 #include "titling/ui/titling_page.h"
 
@@ -18,7 +19,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -29,22 +29,20 @@ using namespace ondi;
 
 namespace {
 
-class PageSources : public ::testing::Test
+class PageSources : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
         RetablirTextesFrancais();
-        ASSERT_TRUE(dossier.isValid());
-        DefinirCheminBDD(dossier.path() + "/s.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         InscrireListesTitrage(RegistreListes(), listes);
     }
     void TearDown() override
     {
         page.reset();
         RegistreListes().Vider();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     // The page over the sources in memory, as at start-up.
@@ -107,7 +105,6 @@ protected:
         ASSERT_TRUE(page->Source_ValiderClick());
     }
 
-    QTemporaryDir dossier;
     TListesTitrage listes;
     std::unique_ptr<TPageSources> page;
     const TChampsSource *c = nullptr;

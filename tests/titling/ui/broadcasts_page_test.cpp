@@ -5,6 +5,8 @@
 #include "foundation/database.h"
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
+#include "support/database_fixture.h"
+#include "support/local_time.h"
 #include "titling/broadcasts.h"
 #include "titling/ui/broadcasts_page.h"
 
@@ -18,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace {
 // Local Unix seconds of a wall-clock reading; 2026-07-06 is a Monday.
 qint64 T(int jour, int heure, int minute)
 {
-    return QDateTime(QDate(2026, 7, jour), QTime(heure, minute), Qt::UTC).toSecsSinceEpoch();
+    return test::UnixLocal(2026, 7, jour, heure, minute);
 }
 
 TTitreSource Source(qint64 id, const QString &nom)
@@ -46,10 +47,9 @@ TTitreSource Source(qint64 id, const QString &nom)
 const QColor kVert(0, 128, 0);
 const QColor kMarron(128, 0, 0);
 
-class PageEmissions : public ::testing::Test
+class PageEmissions : public test::FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
     TListesTitrage listes;
     std::unique_ptr<TEmissions> emissions;
     std::unique_ptr<TPageEmissions> page;
@@ -61,9 +61,7 @@ protected:
     void SetUp() override
     {
         RetablirTextesFrancais();
-        ASSERT_TRUE(dossier.isValid());
-        DefinirCheminBDD(dossier.path() + "/e.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         emissions = std::make_unique<TEmissions>();
         emissions->Maintenant = [this] { return maintenant; };
         emissions->DemanderRecalculPublicites = [this](qint64 d, qint64 f, int j, int delai) {
@@ -74,7 +72,7 @@ protected:
     {
         page.reset();
         emissions.reset();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     void creer()

@@ -3,6 +3,7 @@
 #include "foundation/database.h"
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
+#include "support/database_fixture.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/title_filters.h"
 #include "titling/ui/filters_adapter.h"
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -33,22 +33,20 @@ struct Ligne
     int occurrence = 0;
 };
 
-class PageFiltrage : public ::testing::Test
+class PageFiltrage : public test::FixtureBase
 {
 protected:
     void SetUp() override
     {
         RetablirTextesFrancais();
-        ASSERT_TRUE(dossier.isValid());
-        DefinirCheminBDD(dossier.path() + "/f.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         InscrireListesTitrage(RegistreListes(), listes);
     }
     void TearDown() override
     {
         page.reset();
         RegistreListes().Vider();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     // Filters stored before the page exists, as a start-up load leaves them.
@@ -102,7 +100,6 @@ protected:
         return resultat;
     }
 
-    QTemporaryDir dossier;
     TListesTitrage listes;
     std::unique_ptr<TPageFiltrage> page;
     QStringList avertissements;
