@@ -1,6 +1,6 @@
 // The planner's worker, and the core that collects re-planning requests on
 // the main thread and hands them to the worker when they fall due.
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 
 #include "foundation/database.h"
 #include "foundation/dates.h"

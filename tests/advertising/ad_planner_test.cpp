@@ -1,7 +1,7 @@
 // The planner on a temporary database: a small plan checked row by row, the
 // quantities, caps and self-promotions of a break, aired spots, ad-free
 // broadcasts, and what a failure leaves behind.
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "titling/weekly_planning.h"

@@ -1,6 +1,6 @@
 // Re-planning requests: the merge of periods, their stored text, the pending
 // request kept in pub_requete across a restart, and the clock-change watch.
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 

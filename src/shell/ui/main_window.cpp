@@ -2,7 +2,7 @@
 
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "media/audio_services.h"
