@@ -8,6 +8,7 @@
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <functional>
@@ -60,13 +61,16 @@ private:
 
 // --- The core of the run ---------------------------------------------------------------
 
-class TPlanificationPublicites final
+// Lives on the main thread and announces there (a run's end reaches it
+// through the worker's synchronous call).
+class TPlanificationPublicites final : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(TPlanificationPublicites)
 
 public:
     TPlanificationPublicites() = default;
-    ~TPlanificationPublicites();
+    ~TPlanificationPublicites() override;
 
     // "Publicités Jours" (Publicites_Programmation_Recalculer_Jours), 3..31.
     int JoursAPlanifier = kJoursPublicitesDefaut;
@@ -83,13 +87,6 @@ public:
     std::function<int()> SpotsMaximum;          // PubConfig_SpotsMaximum (5 when empty)
     std::function<int()> SpotsAutopromotions;   // PubConfig_SpotsAutopromotions (3 when empty)
     std::function<QStringList()> MinutesEcrans; // the items of PubConfig_Minutes
-    // The "Recalculer" button Publicites_Programmation_Recalculer.
-    std::function<void(bool actif)> ActiverRecalculer;
-    // The programme page's tab image; 7 while a request is pending or runs.
-    std::function<void(int image)> ImageOngletProgrammation;
-    // At the end of a run that went through.
-    std::function<void()> ConstruireArbreProgrammation;
-    std::function<void(bool complet)> EnvoyerRapportPublicitesWeb;
 
     // A re-planning of [Debut, Fin] (-1: from the next minute / to the
     // horizon) on the weekdays of Jours, due Delai seconds from now.
@@ -115,6 +112,15 @@ public:
     static constexpr int kImageOngletEnAttente = 7;
     // ... and after a run that failed with nothing left to ask again.
     static constexpr int kImageOngletErreur = 6;
+
+signals:
+    // The "Recalculer" button Publicites_Programmation_Recalculer.
+    void ActiverRecalculer(bool actif);
+    // The programme page's tab image; 7 while a request is pending or runs.
+    void ImageOngletProgrammation(int image);
+    // At the end of a run that went through.
+    void ConstruireArbreProgrammation();
+    void EnvoyerRapportPublicitesWeb(bool complet);
 
 private:
     qint64 maintenant() const;

@@ -130,14 +130,9 @@ TSondageAudience::TSondageAudience(TListesParametres &listes, TReglagesAudience 
 
 TSondageAudience::~TSondageAudience()
 {
-    // The window that set the hooks is going away: the end of a poll
-    // stopped here must not reach it.
-    ActualiserAudience = nullptr;
-    ActiverForcerMAJ = nullptr;
-    AfficherResultatBrut = nullptr;
-    CompterAlerte = nullptr;
-    RedessinerGraphiqueActuel = nullptr;
-    ServeursMisAJour = nullptr;
+    // The end of a poll stopped here announces nothing: its listeners may
+    // be going away with the window.
+    blockSignals(true);
     HorlogeEnvoiServeurs.stop();
     Arreter();
 }
@@ -186,8 +181,7 @@ void TSondageAudience::lancer(bool brut)
     parametres.DelaiLectureScriptMs = DelaiLectureScriptMs;
 
     HorlogeEnvoiServeurs.stop();
-    if (ActiverForcerMAJ)
-        ActiverForcerMAJ(false);
+    emit ActiverForcerMAJ(false);
     auto *travail = DemarrerThread(
         ThreadServeurs, std::move(parametres),
         [this](TThreadServeurs &t) {
@@ -219,8 +213,7 @@ bool TSondageAudience::SurveillanceAudiencePrete() const
 bool TSondageAudience::MettreAJourForcerMAJ()
 {
     const bool prete = SurveillanceAudiencePrete();
-    if (ActiverForcerMAJ)
-        ActiverForcerMAJ(prete);
+    emit ActiverForcerMAJ(prete);
     return prete;
 }
 
@@ -237,8 +230,8 @@ int TSondageAudience::TotalAuditeurs() const
 
 bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const QString &resultat, bool brut)
 {
-    if (brut && AfficherResultatBrut)
-        AfficherResultatBrut(TexteResultatBrut(resultat));
+    if (brut)
+        emit AfficherResultatBrut(TexteResultatBrut(resultat));
 
     const bool accepte = ResultatComplet(resultat);
     QList<QPair<QString, QString>> alertes;
@@ -313,15 +306,14 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
         }
     }
 
-    if (serveursModifies && ServeursMisAJour)
-        ServeursMisAJour();
-    if (ActualiserAudience)
-        ActualiserAudience();
+    if (serveursModifies)
+        emit ServeursMisAJour();
+    emit ActualiserAudience();
     HorlogeEnvoiServeurs.start(intervalleMs());
-    if (accepte && RedessinerGraphiqueActuel)
-        RedessinerGraphiqueActuel();
-    if (!alertes.isEmpty() && CompterAlerte)
-        CompterAlerte(alertes);
+    if (accepte)
+        emit RedessinerGraphiqueActuel();
+    if (!alertes.isEmpty())
+        emit CompterAlerte(alertes);
     return accepte;
 }
 

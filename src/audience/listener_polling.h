@@ -88,8 +88,9 @@ private:
 // Schedules the polls and stores their results; lives on the main thread and
 // is owned by the main window. The lists and the settings belong to the
 // window and outlive this object.
-class TSondageAudience final
+class TSondageAudience final : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSondageAudience)
 
 public:
@@ -107,19 +108,8 @@ public:
     int DelaiLectureDirectMs = kDelaiLectureDirectMs;
     int DelaiLectureScriptMs = kDelaiLectureScriptMs;
 
-    // --- What the polling asks of the rest of the program (each optional) ---
-    std::function<qint64()> Maintenant;                        // local Unix seconds
-    std::function<void()> ActualiserAudience;                  // the audience views
-    std::function<void(bool)> ActiverForcerMAJ;                // enabled state of "Forcer màj"
-    std::function<void(const QString &)> AfficherResultatBrut; // the script viewer
-    // The failing servers of an accepted poll: ("pseudo"+n, name), ("adresse"+n,
-    // address), n from 1.
-    std::function<void(const QList<QPair<QString, QString>> &)> CompterAlerte;
-    // After an accepted poll; the charts page redraws when "Suivi en temps
-    // réel" is on.
-    std::function<void()> RedessinerGraphiqueActuel;
-    // After the store changed the in-memory servers (the list repaints).
-    std::function<void()> ServeursMisAJour;
+    // --- What the polling asks of the rest of the program (optional) ---
+    std::function<qint64()> Maintenant; // local Unix seconds
 
     // The timer's handler: starts a poll when one may run.
     void HorlogeEnvoiServeursTimer();
@@ -129,7 +119,7 @@ public:
     bool SurveillanceAudienceConfiguree() const;
     bool SondageEnCours() const;
     bool SurveillanceAudiencePrete() const;
-    // Calls ActiverForcerMAJ with SurveillanceAudiencePrete(); the page calls
+    // Emits ActiverForcerMAJ with SurveillanceAudiencePrete(); the page calls
     // it after each change of the list, the tool box, the mode or the
     // script address.
     bool MettreAJourForcerMAJ();
@@ -146,6 +136,21 @@ public:
 
     // Stops a poll under way (shutdown).
     void Arreter();
+
+signals:
+    // Every signal is emitted on the main thread: the poll's store and end
+    // reach it through the worker's synchronous calls.
+    void ActualiserAudience();                       // the audience views
+    void ActiverForcerMAJ(bool actif);               // enabled state of "Forcer màj"
+    void AfficherResultatBrut(const QString &texte); // the script viewer
+    // The failing servers of an accepted poll: ("pseudo"+n, name), ("adresse"+n,
+    // address), n from 1.
+    void CompterAlerte(const QList<QPair<QString, QString>> &alertes);
+    // After an accepted poll; the charts page redraws when "Suivi en temps
+    // réel" is on.
+    void RedessinerGraphiqueActuel();
+    // After the store changed the in-memory servers (the list repaints).
+    void ServeursMisAJour();
 
 private:
     void lancer(bool brut);

@@ -131,14 +131,12 @@ TEnregistrementsEmissions::~TEnregistrementsEmissions()
 
 void TEnregistrementsEmissions::journal(const QString &texte)
 {
-    if (Journal)
-        Journal(texte);
+    emit Journal(texte);
 }
 
 void TEnregistrementsEmissions::verrouiller()
 {
-    if (VerrouillerHorairesEnregistrement)
-        VerrouillerHorairesEnregistrement();
+    emit VerrouillerHorairesEnregistrement();
 }
 
 void TEnregistrementsEmissions::liberer(TEmplacementEnregistrement &emplacement)

@@ -99,10 +99,8 @@ public:
 
     // --- Hooks (defaults are the real facilities) -----------------------------------
 
-    std::function<qint64()> Maintenant;                // local Unix seconds
-    std::function<void(const QString &texte)> Journal; // Podcast_Journal
-    std::function<QString()> NomRadio;                 // Options_NomRadio
-    std::function<void()> VerrouillerHorairesEnregistrement;
+    std::function<qint64()> Maintenant; // local Unix seconds
+    std::function<QString()> NomRadio;  // Options_NomRadio
     // The page's channels, sample rate and bit rate as shown: what a source
     // with missing keys records with.
     std::function<TSourceEnregistrement()> SourceAffichee;
@@ -122,7 +120,6 @@ public:
     // The test's results: kind 0 error, 1 question, 2 warning question; true for Yes.
     enum TTypeMessage { kMessageErreur = 0, kMessageConfirmation = 1, kMessageAvertissement = 2 };
     std::function<bool(int type, const QString &texte)> Message;
-    std::function<void(const QString &fichier)> OuvrirFichier;
 
     // --- The scheduler ----------------------------------------------------------------
 
@@ -159,10 +156,20 @@ public:
     bool TestEnCours() const { return m_horlogeTest.isActive() || bool(ThreadTestEnregistrement); }
 
 signals:
+    // Every signal is emitted on the main thread (the scheduler's steps, and
+    // the test's first step through the worker's synchronous call).
+
     // The countdown value to show on the test button (which stays disabled).
     void CompteARebours(int reste);
     void TestCarteSonDebute();
     void TestCarteSonTermine();
+    // A line for Podcast_Journal.
+    void Journal(const QString &texte);
+    // A recording started or stopped: the broadcasts page locks or unlocks
+    // the times of the recorded broadcast.
+    void VerrouillerHorairesEnregistrement();
+    // The operator asked to open the test's file.
+    void OuvrirFichier(const QString &fichier);
 
 private:
     void terminerTest();

@@ -124,8 +124,8 @@ void TEnregistrementsEmissions::terminerTest()
         texte.replace(u'%', nom);
         ouvrir = Message(kMessageAvertissement, texte);
     }
-    if (ouvrir && OuvrirFichier)
-        OuvrirFichier(fichier);
+    if (ouvrir)
+        emit OuvrirFichier(fichier);
 }
 
 } // namespace ondi

@@ -195,9 +195,10 @@ protected:
         m_sondage = std::make_unique<TSondageAudience>(m_listes, m_reglages);
         m_sondage->HorlogeEnvoiServeurs.stop();
         m_sondage->Maintenant = [this] { return m_maintenant; };
-        m_sondage->ActualiserAudience = [this] { ++m_actualisations; };
-        m_sondage->RedessinerGraphiqueActuel = [this] { ++m_graphiques; };
-        m_sondage->CompterAlerte = [this](const QList<QPair<QString, QString>> &paires) { m_alertes.append(paires); };
+        QObject::connect(&*m_sondage, &TSondageAudience::ActualiserAudience, [this] { ++m_actualisations; });
+        QObject::connect(&*m_sondage, &TSondageAudience::RedessinerGraphiqueActuel, [this] { ++m_graphiques; });
+        QObject::connect(&*m_sondage, &TSondageAudience::CompterAlerte,
+                         [this](const QList<QPair<QString, QString>> &paires) { m_alertes.append(paires); });
     }
     void TearDown() override
     {
@@ -383,7 +384,9 @@ TEST_F(StockageAudience, ServeurSupprimePendantLeSondage)
 TEST_F(StockageAudience, ResultatBrutAffiche)
 {
     QStringList affiches;
-    m_sondage->AfficherResultatBrut = [&affiches](const QString &t) { affiches.append(t); };
+    QObject contexte; // the listener goes with this test's locals
+    QObject::connect(&*m_sondage, &TSondageAudience::AfficherResultatBrut, &contexte,
+                     [&affiches](const QString &t) { affiches.append(t); });
     m_sondage->EnregistrerResultats(copie(), texte("3|0|8|64|1~2~~"), true);
     m_sondage->EnregistrerResultats(copie(), QStringLiteral("CURL not installed."), true);
     m_sondage->EnregistrerResultats(copie(), texte("1~1~~"), false);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -56,27 +57,30 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     construire();
 
     // The scheduler reads the page's choices when a source has missing keys,
-    // and reports the test through the page.
-    m_enregistrements.SourceAffichee = [this] { return SourceAffichee(); };
+    // and reports the test through the page. It outlives the page: once the
+    // page is gone it reads the defaults and shows nothing.
+    const QPointer<TPageEnregistrement> page(this);
+    m_enregistrements.SourceAffichee = [page] { return page ? page->SourceAffichee() : SourceParDefaut(); };
     if (!m_enregistrements.Message) {
-        m_messagesInstalles = true;
-        m_enregistrements.Message = [this](int type, const QString &texte) {
+        m_enregistrements.Message = [page](int type, const QString &texte) {
+            if (!page)
+                return false;
             const QString t = TexteEnLignes(texte);
             if (type == TEnregistrementsEmissions::kMessageErreur) {
-                QMessageBox boite(QMessageBox::Critical, QStringLiteral("Ondivelkaster"), t, QMessageBox::Ok, this);
+                QMessageBox boite(QMessageBox::Critical, QStringLiteral("Ondivelkaster"), t, QMessageBox::Ok, page);
                 boite.setTextFormat(Qt::PlainText);
                 boite.exec();
                 return false;
             }
             QMessageBox boite(type == TEnregistrementsEmissions::kMessageAvertissement ? QMessageBox::Warning
                                                                                        : QMessageBox::Question,
-                              QStringLiteral("Ondivelkaster"), t, QMessageBox::Yes | QMessageBox::No, this);
+                              QStringLiteral("Ondivelkaster"), t, QMessageBox::Yes | QMessageBox::No, page);
             boite.setTextFormat(Qt::PlainText);
             return boite.exec() == QMessageBox::Yes;
         };
     }
-    if (!m_enregistrements.OuvrirFichier)
-        m_enregistrements.OuvrirFichier = [](const QString &f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); };
+    connect(&m_enregistrements, &TEnregistrementsEmissions::OuvrirFichier, this,
+            [](const QString &f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::TestCarteSonDebute, this,
             [this] { m_tester->setEnabled(false); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::CompteARebours, this,
@@ -91,13 +95,7 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     Enregistrement_EmissionSelect();
 }
 
-TPageEnregistrement::~TPageEnregistrement()
-{
-    // The scheduler outlives the page: it must not call back into it.
-    m_enregistrements.SourceAffichee = nullptr;
-    if (m_messagesInstalles)
-        m_enregistrements.Message = nullptr;
-}
+TPageEnregistrement::~TPageEnregistrement() = default;
 
 // --- Building -------------------------------------------------------------------------
 

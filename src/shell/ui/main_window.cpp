@@ -83,14 +83,12 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
     // The next-broadcast labels follow the cycle.
     if (auto *pageTitrage = findChild<TPageTitrage *>()) {
         TPageEmissions *emissions = pageTitrage->pageEmissions();
-        m_titrage->Cycle.AfficherProchaineEmission = [emissions](const TProchainEvenement &prochaine) {
-            emissions->AfficherProchaineEmission(prochaine);
-        };
+        connect(&m_titrage->Cycle, &TCycleTitrage::AfficherProchaineEmission, emissions,
+                &TPageEmissions::AfficherProchaineEmission);
         emissions->HorlogeActive = [this] { return m_horloge && m_horloge->isActive(); };
         emissions->EmissionEnregistree = [this] { return m_enregistrements->SuivreEmissionEnregistree(); };
-        m_enregistrements->VerrouillerHorairesEnregistrement = [emissions] {
-            emissions->VerrouillerHorairesEnregistrement();
-        };
+        connect(m_enregistrements.get(), &TEnregistrementsEmissions::VerrouillerHorairesEnregistrement, emissions,
+                &TPageEmissions::VerrouillerHorairesEnregistrement);
         if (auto *enregistrement = findChild<TPageEnregistrement *>()) {
             connect(emissions, &TPageEmissions::EmissionAjoutee, enregistrement, &TPageEnregistrement::EmissionAjoutee);
             connect(emissions, &TPageEmissions::EmissionRenommee, enregistrement,
@@ -100,7 +98,8 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
         }
     }
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")))
-        m_enregistrements->Journal = [journal](const QString &texte) { AjouterJournal(journal, texte); };
+        connect(m_enregistrements.get(), &TEnregistrementsEmissions::Journal, journal,
+                [journal](const QString &texte) { AjouterJournal(journal, texte); });
 
     // The main clock: the title cycle each second, then the rest of the tick.
     auto &h = m_horlogePrincipale;
@@ -150,7 +149,7 @@ TFicheOndivelkaster::TFicheOndivelkaster(TypeDemarrage demarrage, const QStringL
     m_horloge->start();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
-        app->fermerDefinitivement = [this] { FermerDefinitivement(); };
+        connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
 
     m_serveur = new ServeurInstance([this](const QString &r) { return TraiterRequete(r); }, this);
     m_serveur->ecouter();
@@ -171,10 +170,10 @@ void TFicheOndivelkaster::chargerDonnees()
         ChargerListe(type, m_listes);
     m_titrage = std::make_unique<TTitrage>(m_listes);
     m_titrage->Cycle.FichierTitreEnCours = DossierDonnees() + NomExecutable() + QStringLiteral(".txt");
-    m_titrage->Cycle.AfficherTitre = [this](const QString &titre) {
+    connect(&m_titrage->Cycle, &TCycleTitrage::AfficherTitre, this, [this](const QString &titre) {
         if (m_titreEnCours)
             m_titreEnCours->setText(titre);
-    };
+    });
     m_titrage->Charger();
 
     // Each change of the title on air, and each broadcast start, goes to
@@ -184,10 +183,11 @@ void TFicheOndivelkaster::chargerDonnees()
         return AppliquerFiltresTitre(titre, m_listes.ModificationsTitrage.elements);
     };
     m_historique->IndexEmissionEnCours = [this] { return m_titrage->Emissions.IndexEmissionEnCours(); };
-    m_titrage->Cycle.MettreAJourHistorique = [this](const QString &titre) {
+    const auto mettreAJourHistorique = [this](const QString &titre) {
         m_historique->MettreAJourHistorique(titre, false);
     };
-    m_titrage->Emissions.MettreAJourHistorique = m_titrage->Cycle.MettreAJourHistorique;
+    connect(&m_titrage->Cycle, &TCycleTitrage::MettreAJourHistorique, m_historique.get(), mettreAJourHistorique);
+    connect(&m_titrage->Emissions, &TEmissions::MettreAJourHistorique, m_historique.get(), mettreAJourHistorique);
 
     // The listener polling; every history row carries its listener total.
     m_reglagesAudience.HoteServiceAudience = ParametresFichier().HoteServiceAudience;
@@ -202,9 +202,8 @@ void TFicheOndivelkaster::chargerDonnees()
     m_enregistrements->NomExecutable = NomExecutable();
     m_enregistrements->NomRadio = [this] { return m_reglagesShell.NomRadio; };
     m_enregistrements->ListePodcasts = &m_listes.Podcasts;
-    m_titrage->Cycle.PlanifierEnregistrement = [this](int emission, qint64 maintenant) {
-        m_enregistrements->PlanifierEnregistrement(emission, maintenant);
-    };
+    connect(&m_titrage->Cycle, &TCycleTitrage::PlanifierEnregistrement, m_enregistrements.get(),
+            qOverload<int, qint64>(&TEnregistrementsEmissions::PlanifierEnregistrement));
 
     // The ad planner: every change of what a plan depends on asks for a
     // re-planning, which the main clock starts when it falls due.
@@ -376,12 +375,6 @@ TFicheOndivelkaster::~TFicheOndivelkaster()
     };
     // The pages hold references into the titling: they go first.
     etapes.LibererListes = [this] {
-        if (m_titrage)
-            m_titrage->Cycle.AfficherProchaineEmission = nullptr;
-        if (m_enregistrements) {
-            m_enregistrements->Journal = nullptr;
-            m_enregistrements->VerrouillerHorairesEnregistrement = nullptr;
-        }
         delete takeCentralWidget();
         m_titreEnCours = nullptr;
     };
@@ -407,8 +400,6 @@ TFicheOndivelkaster::~TFicheOndivelkaster()
     m_publicites.reset();
     m_historique.reset();
     RegistreConfiguration().Vider();
-    if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
-        app->fermerDefinitivement = nullptr;
 }
 
 QString TFicheOndivelkaster::TraiterRequete(const QString &requete)

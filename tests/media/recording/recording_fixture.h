@@ -111,9 +111,10 @@ protected:
             moteur.demandes << d;
             return std::make_unique<TFauxEnregistreur>(moteur, d);
         };
-        enr->Journal = [this](const QString &t) { journal << t; };
+        QObject::connect(&*enr, &TEnregistrementsEmissions::Journal, [this](const QString &t) { journal << t; });
         enr->NomRadio = [] { return QStringLiteral("Radio Test"); };
-        enr->VerrouillerHorairesEnregistrement = [this] { ++verrouillages; };
+        QObject::connect(&*enr, &TEnregistrementsEmissions::VerrouillerHorairesEnregistrement,
+                         [this] { ++verrouillages; });
         enr->EcrireTag = [this](const QString &f, const TListIDMP3 &t) {
             tags.append({f, t});
             return true;

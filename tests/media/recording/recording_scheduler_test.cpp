@@ -273,7 +273,9 @@ TEST_F(Planificateur, AnEngineThatCannotStartIsReportedOnceAndReleased)
     ajouterEmission(QStringLiteral("Morning"), 8 * 60, 9 * 60);
     moteur.refuserDemarrage = true;
     QList<int> verrouVu;
-    enr->VerrouillerHorairesEnregistrement = [this, &verrouVu] { verrouVu << enr->EmissionEnregistree; };
+    QObject contexte; // the listener goes with this test's locals
+    QObject::connect(&*enr, &TEnregistrementsEmissions::VerrouillerHorairesEnregistrement, &contexte,
+                     [this, &verrouVu] { verrouVu << enr->EmissionEnregistree; });
     cycles(T(2025, 12, 15, 8, 0), T(2025, 12, 15, 8, 0, 9));
     ASSERT_FALSE(verrouVu.isEmpty());
     EXPECT_EQ(verrouVu.last(), -1) << "the broadcast's times are not left locked";
@@ -366,7 +368,7 @@ protected:
             messages.append({type, texte});
             return reponse;
         };
-        enr->OuvrirFichier = [this](const QString &f) { ouverts << f; };
+        QObject::connect(&*enr, &TEnregistrementsEmissions::OuvrirFichier, [this](const QString &f) { ouverts << f; });
         enr->InfosFichier = [this](const QString &) { return enregistre; };
     }
 
