@@ -25,6 +25,16 @@ inline qint64 T(int annee, int mois, int jour, int heure, int minute, int second
     return QDateTime(QDate(annee, mois, jour), QTime(heure, minute, seconde), Qt::UTC).toSecsSinceEpoch();
 }
 
+// The value of a tag of the given type, "<absent>" when the list has none.
+inline QString valeurTag(const TListIDMP3 &tags, int type)
+{
+    for (const TIDMP3 &t : tags) {
+        if (t.Type == type)
+            return t.Valeur;
+    }
+    return QStringLiteral("<absent>");
+}
+
 // What the fake engine saw, shared with the test.
 struct TTraceMoteur
 {
