@@ -1,7 +1,7 @@
 #include "advertising/ad_lists.h"
 
 #include "advertising/ad_model.h"
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"

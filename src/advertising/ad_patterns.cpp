@@ -1,5 +1,5 @@
 // Break patterns, the self-promotion table and the ranking lists.
-#include "advertising/ad_planner.h"
+#include "advertising/ad_patterns.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
 // The planner's worker, and the core that collects re-planning requests on
 // the main thread and hands them to the worker when they fall due.
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 
 #include "foundation/database.h"
 #include "foundation/dates.h"
@@ -65,14 +65,12 @@ qint64 TPlanificationPublicites::maintenant() const
 
 void TPlanificationPublicites::definirImage(int image)
 {
-    if (ImageOngletProgrammation)
-        ImageOngletProgrammation(image);
+    emit ImageOngletProgrammation(image);
 }
 
 void TPlanificationPublicites::activerRecalculer(bool actif)
 {
-    if (ActiverRecalculer)
-        ActiverRecalculer(actif);
+    emit ActiverRecalculer(actif);
 }
 
 void TPlanificationPublicites::DemanderRecalculPublicites(qint64 Debut, qint64 Fin, int Jours, int Delai)
@@ -184,12 +182,10 @@ void TPlanificationPublicites::TerminerCalculPublicites(const TBilanCalculPublic
     if (m_fin)
         return;
     if (bilan.Reussi) {
-        if (ConstruireArbreProgrammation)
-            ConstruireArbreProgrammation();
+        emit ConstruireArbreProgrammation();
         if (!ProgrammationPublicites.EnAttente)
             activerRecalculer(true);
-        if (EnvoyerRapportPublicitesWeb)
-            EnvoyerRapportPublicitesWeb(false);
+        emit EnvoyerRapportPublicitesWeb(false);
         return;
     }
 

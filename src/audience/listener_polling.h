@@ -1,15 +1,18 @@
-// The listener polling of the audience servers: what each kind of server is
-// asked and how its answer reads, the result text that both polling paths
-// (from this computer, or through the station's script "phpanalyse.php")
-// produce, the worker that runs one poll, and the core that schedules the
-// polls and stores their results on the main thread.
+// The listener polling of the audience servers: the worker that runs one
+// poll and the core that schedules the polls and stores their results on
+// the main thread. What is asked of each server is in polling_requests.h,
+// how its answer reads in polling_answers.h, and the result text both
+// polling paths produce in polling_result.h (included here for the users
+// of the polling).
 #pragma once
 
 #include "audience/audience_settings.h"
+#include "audience/polling_answers.h"
+#include "audience/polling_requests.h"
+#include "audience/polling_result.h"
 #include "audience/audience_lists.h"
 #include "foundation/workers.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,29 +20,8 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
 
 namespace ondi {
-
-class TIdMultiPartFormDataStreamEx;
-
-// TServeur::TypeServeur, the item index of the type combo.
-enum : int {
-    kTypeAudienceShoutcast = 0,
-    kTypeAudienceIcecast = 1,
-    kTypeAudienceSteamcast = 2,
-    kTypeAudienceService = 3, // the audience service, asked by radio identifier
-    kTypeAudienceShoutcast2 = 4,
-};
-
-// TServeur::Etat.
-enum : int {
-    kEtatAudienceNonTeste = -1,
-    kEtatAudienceCoupe = 0,       // the mount is not on the server
-    kEtatAudienceIlisible = 1,    // an answer that does not read
-    kEtatAudienceSansReponse = 2, // no answer (connection, time-out, HTTP error)
-    kEtatAudienceOK = 3,
-};
 
 inline constexpr int kDelaiLectureDirectMs = 5000;
 inline constexpr int kRedirectionsDirectMax = 1;
@@ -51,105 +33,6 @@ inline constexpr int kIntervalleDemarrageMs = 1000;
 // admin port sends audio without end, and never trips the read time-out.
 // Status pages and listener lists of large servers stay far below it.
 inline constexpr qint64 kTailleReponseMax = 8 * 1024 * 1024;
-
-// --- Requests (pure) --------------------------------------------------------------------
-
-// Host and port of a server's address: trimmed, "http://" put in front unless
-// it begins with it (case ignored), read as a URL. The port is "80" when the
-// address names none; the host is empty when the address does not read.
-struct THotePortAudience
-{
-    QString Hote;
-    QString Port = QStringLiteral("80");
-};
-THotePortAudience HotePortAudience(const QString &adresse);
-
-// The mount as the requests use it: trimmed, with "/" put in front unless it
-// begins with one (an empty mount is "/"); but for Shoutcast 2, where it is
-// the stream id, only trimmed.
-QString MontageAudience(const TServeur &serveur);
-
-// A query value: its UTF-8 bytes with letters and digits kept and every
-// other byte "%XX", so that "&", "#", "+" or "%" in a password, login or
-// mount reach the server intact.
-QString ValeurRequeteAudience(const QString &valeur);
-
-// The "Authorization" header value of every direct request: "Basic " and
-// the Base64 of the UTF-8 "login:password" (both trimmed).
-QByteArray AutorisationAudience(const TServeur &serveur);
-
-// The status request of a server in direct mode; empty when it cannot be
-// asked (an audience-service server while no service host is set, or an
-// unknown type). hoteService is TReglagesAudience::HoteServiceAudience.
-QString UrlSondageDirect(const TServeur &serveur, const QString &hoteService);
-// Icecast's second request: the listener list of the server's mount.
-QString UrlListeClientsIcecast(const TServeur &serveur);
-
-// The form fields of the script mode, in order: for the i-th server
-// (from 0) "adresse"+i, "port"+i, "type"+i (TypeServeur + 1), "passe"+i,
-// "montage"+i, "login"+i; a Shoutcast server sends an empty mount and the
-// login "admin". Then "motdepasse" with the script's shared password, only
-// when there is one.
-QList<QPair<QString, QString>> ChampsSondageScript(const QList<TServeur> &serveurs, const QString &motDePasse);
-void RemplirFormulaireScript(TIdMultiPartFormDataStreamEx &formulaire, const QList<TServeur> &serveurs,
-                             const QString &motDePasse);
-
-// --- Answers (pure) ----------------------------------------------------------------------
-
-// The answer as the XML reader gets it: without the "<?xml ...>" line, without
-// every "<!...>" part (nested ones included: a DOCTYPE with its internal
-// subset), trimmed.
-QString NettoyerReponseXML(const QString &reponse);
-
-// The outcome of one server in one poll.
-struct TResultatServeur
-{
-    int Etat = kEtatAudienceNonTeste;
-    int Slots = 0; // capacity, -1 unknown, 0 unlimited
-    int Auditeurs = 0;
-    int Bitrate = 0; // kbit/s
-    int Moyenne = 0; // average listening time in seconds, -1 unknown
-
-    bool operator==(const TResultatServeur &) const = default;
-};
-
-// The state and figures of a server from its status answer (the body as
-// received; it is cleaned here). For a state-3 Icecast server the listeners
-// and the average come from the second request (AnalyserListeClientsIcecast).
-TResultatServeur AnalyserReponseServeur(const TServeur &serveur, const QString &reponse);
-// Icecast's listener list: the number of listeners of the first source and
-// the mean of their connection times, rounded. False when the answer does
-// not read (the counts are then left alone).
-bool AnalyserListeClientsIcecast(const QString &reponse, int &auditeurs, int &moyenne);
-
-// --- The result text (pure) ------------------------------------------------------------
-
-// "0", "1" or "2", or for state 3 "3|slots|listeners|bitrate|average".
-QString TexteItemResultat(const TResultatServeur &resultat);
-// Every item followed by a NUL, then one more NUL.
-QString TexteResultat(const QList<TResultatServeur> &resultats);
-
-// The items of a result text, with the figures brought into range: empty
-// when the text does not end with two NULs or does not hold exactly
-// nombreServeurs items. An item whose state is not 0 to 3 reads as state -1
-// with every figure 0.
-std::optional<QList<TResultatServeur>> AnalyserResultat(const QString &resultat, int nombreServeurs);
-TResultatServeur AnalyserItemResultat(const QString &item);
-
-// The raw result as it is shown (Ctrl + "Forcer màj"): one line per item.
-QString TexteResultatBrut(const QString &resultat);
-
-// Uptime in percent with two decimals; -1.0 when the server was never polled.
-double Disponibilite(qint64 tests, qint64 testsOk);
-
-// --- Figures over the list (pure) ------------------------------------------------------
-
-// The listeners of the enabled servers in state 3; -1 when the tool is off or
-// no such server exists.
-int TotalAuditeurs(const QList<TServeur> &serveurs, bool outil);
-// At least one enabled server, the tool on, and either direct mode or a
-// script address in http or https.
-bool SurveillanceAudienceConfiguree(const QList<TServeur> &serveurs, const TReglagesAudience &reglages);
 
 // --- The worker -------------------------------------------------------------------------
 
@@ -205,8 +88,9 @@ private:
 // Schedules the polls and stores their results; lives on the main thread and
 // is owned by the main window. The lists and the settings belong to the
 // window and outlive this object.
-class TSondageAudience final
+class TSondageAudience final : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSondageAudience)
 
 public:
@@ -224,19 +108,8 @@ public:
     int DelaiLectureDirectMs = kDelaiLectureDirectMs;
     int DelaiLectureScriptMs = kDelaiLectureScriptMs;
 
-    // --- What the polling asks of the rest of the program (each optional) ---
-    std::function<qint64()> Maintenant;                        // local Unix seconds
-    std::function<void()> ActualiserAudience;                  // the audience views
-    std::function<void(bool)> ActiverForcerMAJ;                // enabled state of "Forcer màj"
-    std::function<void(const QString &)> AfficherResultatBrut; // the script viewer
-    // The failing servers of an accepted poll: ("pseudo"+n, name), ("adresse"+n,
-    // address), n from 1.
-    std::function<void(const QList<QPair<QString, QString>> &)> CompterAlerte;
-    // After an accepted poll; the charts page redraws when "Suivi en temps
-    // réel" is on.
-    std::function<void()> RedessinerGraphiqueActuel;
-    // After the store changed the in-memory servers (the list repaints).
-    std::function<void()> ServeursMisAJour;
+    // --- What the polling asks of the rest of the program (optional) ---
+    std::function<qint64()> Maintenant; // local Unix seconds
 
     // The timer's handler: starts a poll when one may run.
     void HorlogeEnvoiServeursTimer();
@@ -246,7 +119,7 @@ public:
     bool SurveillanceAudienceConfiguree() const;
     bool SondageEnCours() const;
     bool SurveillanceAudiencePrete() const;
-    // Calls ActiverForcerMAJ with SurveillanceAudiencePrete(); the page calls
+    // Emits ActiverForcerMAJ with SurveillanceAudiencePrete(); the page calls
     // it after each change of the list, the tool box, the mode or the
     // script address.
     bool MettreAJourForcerMAJ();
@@ -263,6 +136,21 @@ public:
 
     // Stops a poll under way (shutdown).
     void Arreter();
+
+signals:
+    // Every signal is emitted on the main thread: the poll's store and end
+    // reach it through the worker's synchronous calls.
+    void ActualiserAudience();                       // the audience views
+    void ActiverForcerMAJ(bool actif);               // enabled state of "Forcer màj"
+    void AfficherResultatBrut(const QString &texte); // the script viewer
+    // The failing servers of an accepted poll: ("pseudo"+n, name), ("adresse"+n,
+    // address), n from 1.
+    void CompterAlerte(const QList<QPair<QString, QString>> &alertes);
+    // After an accepted poll; the charts page redraws when "Suivi en temps
+    // réel" is on.
+    void RedessinerGraphiqueActuel();
+    // After the store changed the in-memory servers (the list repaints).
+    void ServeursMisAJour();
 
 private:
     void lancer(bool brut);

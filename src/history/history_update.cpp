@@ -144,11 +144,10 @@ void TMiseAJourHistorique::TerminerMiseAJourHistorique(const TInfoMiseAJourHisto
     EcrireLigneArchiveHistorique(Reglages, Info.Titre);
     if (Info.TitreCree) {
         NouveauTitre = Info.Titre;
-        if (TitreAjoute)
-            TitreAjoute(NouveauTitre);
+        emit TitreAjoute(NouveauTitre);
     }
-    if (Info.DiffusionAjoutee && DiffusionAjoutee)
-        DiffusionAjoutee();
+    if (Info.DiffusionAjoutee)
+        emit DiffusionAjoutee();
 }
 
 } // namespace ondi

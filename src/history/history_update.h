@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -75,8 +76,11 @@ private:
     Terminer m_terminer;
 };
 
-class TMiseAJourHistorique final
+// Lives on the main thread and announces there (after an immediate record,
+// or in the record worker's synchronous call).
+class TMiseAJourHistorique final : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMiseAJourHistorique)
 
 public:
@@ -97,8 +101,6 @@ public:
     std::function<QString(const QString &titre)> FiltrerTitre; // the title filters
     std::function<int()> IndexEmissionEnCours;                 // -1 when none
     std::function<int()> TotalAuditeurs;                       // -1 when unknown
-    std::function<void(const TNouveauTitre &)> TitreAjoute;    // the playlist grid
-    std::function<void()> DiffusionAjoutee;                    // the history grid
 
     // A change of the raw title, or the marker. Immediat records on the
     // calling (main) thread; otherwise a worker records it.
@@ -107,6 +109,10 @@ public:
     void TerminerMiseAJourHistorique(const TInfoMiseAJourHistorique &Info);
     // The end marker of the run, recorded at once.
     void MarquerFin() { MettreAJourHistorique(MarqueurHistorique(), true); }
+
+signals:
+    void TitreAjoute(const TNouveauTitre &titre); // the playlist grid
+    void DiffusionAjoutee();                      // the history grid
 
 private:
     qint64 maintenant() const;

@@ -1,18 +1,17 @@
+// The recording of broadcasts: the engine as the scheduler drives it and
+// the scheduler.
 #include "media/recording_scheduler.h"
 
-#include "foundation/configuration.h"
-#include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/datetime_format.h"
 #include "foundation/files.h"
 #include "foundation/text_routines.h"
-#include "foundation/texts.h"
 #include "foundation/workers.h"
+#include "media/recording_private.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -21,28 +20,9 @@ namespace ondi {
 
 Q_LOGGING_CATEGORY(lcEnregistrement, "ondi.media.recording")
 
-const QString kLegendeMono = QStringLiteral("Mono");
-const QString kLegendeStereo = QStringLiteral("Stéréo");
-const QString kLegendeFrequence = QStringLiteral("Fréquence :");
-const QString kLegendeBitrate = QStringLiteral("Bitrate :");
+using enregistrement_detail::Remplir;
 
 namespace {
-
-constexpr int kDureeTestSecondes = 10;
-constexpr qint64 kSecondesJour = 86400;
-
-const QString kCleP = QStringLiteral("Périphérique");
-const QString kCleE = QStringLiteral("Entrée");
-const QString kCleC = QStringLiteral("Canaux");
-const QString kCleS = QStringLiteral("Echantillonnage");
-const QString kCleB = QStringLiteral("Bitrate");
-
-// Texts with one "%" (and "$" for the test's report) filled in.
-QString Remplir(int numero, const QString &valeur)
-{
-    QString t = Texte(numero);
-    return t.replace(u'%', valeur);
-}
 
 // The value when it is one of those offered, else the last (the highest), as
 // the page shows an unknown stored value.
@@ -54,133 +34,6 @@ template<std::size_t N> int ValeurOfferte(const std::array<int, N> &offertes, co
 }
 
 } // namespace
-
-// --- Sources ------------------------------------------------------------------
-
-QString CleSourceEnregistrement(int source, const QString &champ)
-{
-    return QStringLiteral("Enregistrement %1 %2").arg(source).arg(champ);
-}
-
-TSourceEnregistrement LireSourceEnregistrement(int source, const TSourceEnregistrement &defauts)
-{
-    TSourceEnregistrement s;
-    s.Peripherique = LireConfiguration(CleSourceEnregistrement(source, kCleP), defauts.Peripherique);
-    s.Entree = LireConfiguration(CleSourceEnregistrement(source, kCleE), defauts.Entree);
-    s.Canaux = LireConfigurationEntier(CleSourceEnregistrement(source, kCleC), defauts.Canaux);
-    s.Echantillonnage = LireConfiguration(CleSourceEnregistrement(source, kCleS), defauts.Echantillonnage);
-    s.Bitrate = LireConfiguration(CleSourceEnregistrement(source, kCleB), defauts.Bitrate);
-    return s;
-}
-
-void EcrireSourceEnregistrement(int source, const TSourceEnregistrement &v)
-{
-    Transaction transaction(Transaction::AnnulerSurErreur);
-    EcrireConfiguration(CleSourceEnregistrement(source, kCleP), v.Peripherique);
-    EcrireConfiguration(CleSourceEnregistrement(source, kCleE), v.Entree);
-    EcrireConfigurationEntier(CleSourceEnregistrement(source, kCleC), v.Canaux == 1 ? 1 : 2);
-    EcrireConfiguration(CleSourceEnregistrement(source, kCleS), v.Echantillonnage);
-    EcrireConfiguration(CleSourceEnregistrement(source, kCleB), v.Bitrate);
-}
-
-const TRecordPeripherique *ChercherPeripherique(const QList<TRecordPeripherique> &peripheriques, const QString &nom)
-{
-    for (const TRecordPeripherique &p : peripheriques) {
-        if (p.Nom == nom)
-            return &p;
-    }
-    return peripheriques.isEmpty() ? nullptr : &peripheriques.first();
-}
-
-QString ChercherEntree(const TRecordPeripherique &peripherique, const QString &nom)
-{
-    if (peripherique.Entrees.contains(nom))
-        return nom;
-    return peripherique.Entrees.value(0);
-}
-
-TSourceEnregistrement SourceParDefaut()
-{
-    TSourceEnregistrement s;
-    s.Echantillonnage = QString::number(kEchantillonnagesEnregistrement.back());
-    s.Bitrate = QString::number(kBitratesEnregistrement.back());
-    return s;
-}
-
-// --- Names --------------------------------------------------------------------
-
-QString ModeleProposeEmission(const QString &nomEmission)
-{
-    return nomEmission + QStringLiteral(" \\") + FormatDateCourt().replace(u'/', u'-') + u'\\';
-}
-
-QString NomFichierLibre(const QString &chemin, const std::function<bool(const QString &)> &existe)
-{
-    const auto present = [&existe](const QString &c) { return existe ? existe(c) : QFileInfo::exists(c); };
-    if (!present(chemin))
-        return chemin;
-    const QFileInfo info(chemin);
-    const QString suffixe = info.suffix();
-    const QString base = suffixe.isEmpty() ? chemin : chemin.left(chemin.size() - suffixe.size() - 1);
-    for (int n = 2;; ++n) {
-        QString candidat = base + QStringLiteral(" (%1)").arg(n);
-        if (!suffixe.isEmpty())
-            candidat += u'.' + suffixe;
-        if (!present(candidat))
-            return candidat;
-    }
-}
-
-qint64 DatePodcast(qint64 arret, int delaiHeures, int heureFixeMinutes)
-{
-    const qint64 e = arret + qint64(delaiHeures) * 3600;
-    if (heureFixeMinutes < 0)
-        return e;
-    const qint64 jour = DebutJour(e);
-    const qint64 minuteJour = (e - jour) / 60;
-    const qint64 fixe = jour + qint64(heureFixeMinutes) * 60;
-    return minuteJour < heureFixeMinutes ? fixe : fixe + kSecondesJour;
-}
-
-// --- Per-broadcast settings -----------------------------------------------------
-
-bool LireReglagesEmission(qint64 id, TReglagesEnregistrementEmission &r)
-{
-    try {
-        Requete q(QStringLiteral("SELECT enregistrement, source, repertoire, nom, podcast, podcast_repertoire, "
-                                 "podcast_nom, podcast_delai FROM emissions WHERE id = ?"));
-        q.lier(1, id);
-        if (!q.suivante())
-            return false;
-        r.Enregistrement = q.entier(0) != 0;
-        r.Source = int(q.entier(1));
-        r.Repertoire = q.texte(2);
-        r.NomFichier = q.texte(3);
-        r.Podcast = q.entier(4) != 0;
-        r.RepertoireFTP = q.texte(5);
-        r.NomFTP = q.texte(6);
-        r.DelaiPodcast = q.estNul(7) ? 5 : int(q.entier(7));
-        return true;
-    } catch (const std::exception &e) {
-        qCWarning(lcEnregistrement).noquote() << "recording settings unreadable:" << e.what();
-        return false;
-    }
-}
-
-void EcrireReglagesEmission(qint64 id, const TReglagesEnregistrementEmission &r)
-{
-    Executer(QStringLiteral("UPDATE emissions SET enregistrement = ?, source = ?, repertoire = ?, nom = ?, "
-                            "podcast_repertoire = ?, podcast_nom = ?, podcast = ?, podcast_delai = ? WHERE id = ?"),
-             {r.Enregistrement ? 1 : 0, r.Source == 1 ? 1 : 0, r.Repertoire, r.NomFichier.trimmed(),
-              r.RepertoireFTP.trimmed(), r.NomFTP.trimmed(), r.Podcast ? 1 : 0, r.DelaiPodcast, id});
-}
-
-void InsererPodcast(TPodcast &p)
-{
-    Executer(QStringLiteral("INSERT INTO podcasting (etat, date, nom, repertoire_ftp, nom_ftp) VALUES (?, ?, ?, ?, ?)"),
-             {p.Etat, p.Date, p.Nom, p.RepertoireFTP, p.NomFTP});
-    p.Id = DernierIdInsere();
-}
 
 // --- The engine -------------------------------------------------------------------
 
@@ -278,14 +131,12 @@ TEnregistrementsEmissions::~TEnregistrementsEmissions()
 
 void TEnregistrementsEmissions::journal(const QString &texte)
 {
-    if (Journal)
-        Journal(texte);
+    emit Journal(texte);
 }
 
 void TEnregistrementsEmissions::verrouiller()
 {
-    if (VerrouillerHorairesEnregistrement)
-        VerrouillerHorairesEnregistrement();
+    emit VerrouillerHorairesEnregistrement();
 }
 
 void TEnregistrementsEmissions::liberer(TEmplacementEnregistrement &emplacement)
@@ -497,115 +348,6 @@ void TEnregistrementsEmissions::ReglagesEmissionEnregistres(qint64 id, const TRe
         e.DelaiPodcast = r.DelaiPodcast;
         e.EchecEnregistrement = false;
     }
-}
-
-// --- The sound-card test ------------------------------------------------------------
-
-QString TEnregistrementsEmissions::FichierTest(const QString &dossier) const
-{
-    return NomFichierLibre(QDir(dossier).filePath(NomExecutable + QStringLiteral(".mp3")), FichierExiste);
-}
-
-void TEnregistrementsEmissions::TesterSource(TParametresEnregistrement p)
-{
-    m_horlogeTest.stop();
-    liberer(ThreadTestEnregistrement);
-    try {
-        p.Fichier = FichierTest(DossierBureau ? DossierBureau() : QDir::homePath());
-        p.Silencieux = false;
-        TDemandeEnregistrement d;
-        d.Parametres = p;
-        // Called by the worker, perhaps late: only the test now in the slot counts.
-        auto *attendu = &ThreadTestEnregistrement;
-        std::shared_ptr<TEnregistreur *> jeton = std::make_shared<TEnregistreur *>(nullptr);
-        d.DebuterTestCarteSon = [this, attendu, jeton] {
-            if (*jeton && attendu->Travail.get() == *jeton)
-                DebuterTestCarteSon();
-        };
-        std::unique_ptr<TEnregistreur> travail = Fabrique ? Fabrique(d) : nullptr;
-        if (!travail)
-            return;
-        *jeton = travail.get();
-        ThreadTestEnregistrement.Travail = std::move(travail);
-        ThreadTestEnregistrement.Demande = d;
-        if (!ThreadTestEnregistrement.Travail->Demarrer())
-            liberer(ThreadTestEnregistrement);
-    } catch (const std::exception &e) {
-        qCWarning(lcEnregistrement).noquote() << "sound-card test not started:" << e.what();
-        liberer(ThreadTestEnregistrement);
-    }
-}
-
-void TEnregistrementsEmissions::DebuterTestCarteSon()
-{
-    m_compteTest = kDureeTestSecondes;
-    m_horlogeTest.start();
-    emit TestCarteSonDebute();
-    HorlogeTestCarteSonTimer();
-}
-
-void TEnregistrementsEmissions::HorlogeTestCarteSonTimer()
-{
-    const int montre = m_compteTest;
-    emit CompteARebours(montre);
-    --m_compteTest;
-    if (montre <= 0)
-        terminerTest();
-}
-
-void TEnregistrementsEmissions::terminerTest()
-{
-    m_horlogeTest.stop();
-    const TParametresEnregistrement demande = ThreadTestEnregistrement.Demande.Parametres;
-    const QString fichier = demande.Fichier;
-    if (ThreadTestEnregistrement) {
-        try {
-            ThreadTestEnregistrement.Travail->ArreterCapture();
-        } catch (const std::exception &e) {
-            qCWarning(lcEnregistrement).noquote() << "test capture stop failed:" << e.what();
-        }
-    }
-    const bool present = !fichier.isEmpty() && FichierExiste(fichier);
-    QString differences;
-    if (present) {
-        try {
-            const QDateTime maintenant = DateHeureDepuisUnixLocale(Maintenant());
-            if (EcrireTag)
-                EcrireTag(fichier,
-                          {{0, NomRadio ? NomRadio() : QString()}, {1, QString::number(maintenant.date().year())}});
-            const TInfosFichierAudio infos = InfosFichier ? InfosFichier(fichier) : TInfosFichierAudio{};
-            if (infos.Echantillonnage != demande.Echantillonnage)
-                differences += QStringLiteral("- %1 %2 Hz\n").arg(kLegendeFrequence).arg(infos.Echantillonnage);
-            if (infos.Canaux != demande.Canaux)
-                differences += QStringLiteral("- %1\n").arg(infos.Canaux == 1 ? kLegendeMono : kLegendeStereo);
-            if (infos.Bitrate != demande.Bitrate)
-                differences += QStringLiteral("- %1 %2 kbits/s\n").arg(kLegendeBitrate).arg(infos.Bitrate);
-        } catch (const std::exception &e) {
-            qCWarning(lcEnregistrement).noquote() << "test file not checked:" << e.what();
-        }
-    }
-    liberer(ThreadTestEnregistrement);
-    emit TestCarteSonTermine();
-
-    if (!Message)
-        return;
-    if (!present) {
-        Message(kMessageErreur, Texte(337));
-        return;
-    }
-    const QString nom = QFileInfo(fichier).fileName();
-    bool ouvrir;
-    if (differences.isEmpty()) {
-        ouvrir = Message(kMessageConfirmation, Remplir(335, nom));
-    } else {
-        QString texte = Texte(336);
-        // The lines first: a file name may hold a "$", the lines never a "%".
-        texte.replace(u'$', differences);
-        texte.replace(u'%', nom);
-        ouvrir = Message(kMessageAvertissement, texte);
-    }
-    if (ouvrir && OuvrirFichier)
-        OuvrirFichier(fichier);
 }
 
 } // namespace ondi

@@ -1,7 +1,9 @@
-// The recording of broadcasts: the two recording sources kept in the
-// configuration table, the per-broadcast recording settings of `emissions`,
-// the scheduler the title cycle drives once a second, and the 10-second
-// sound-card test.
+// The recording of broadcasts: the engine as the scheduler drives it, the
+// scheduler the title cycle drives once a second, and the 10-second
+// sound-card test (sound_card_test.cpp). The recording sources are in
+// recording_sources.h, the names of the recordings in recording_names.h and
+// the per-broadcast settings in broadcast_recording_settings.h (all included
+// here for the users of the scheduler).
 //
 // Everything runs on the main thread but the capture itself. The engine, the
 // clock, the folder and file checks, the tag writer and the file reader are
@@ -12,7 +14,10 @@
 #include "media/media_lists.h"
 #include "media/audio_files.h"
 #include "media/audio_services.h"
+#include "media/broadcast_recording_settings.h"
 #include "media/recording_engine.h"
+#include "media/recording_names.h"
+#include "media/recording_sources.h"
 #include "titling/broadcasts.h"
 
 #include <QList>
@@ -20,99 +25,10 @@
 #include <QString>
 #include <QTimer>
 
-#include <array>
 #include <functional>
 #include <memory>
 
 namespace ondi {
-
-// --- Recording sources ------------------------------------------------------------
-
-constexpr int kNombreSourcesEnregistrement = 2; // numbered 0 and 1
-inline constexpr std::array<int, 9> kBitratesEnregistrement = {80, 96, 112, 128, 160, 192, 224, 256, 320};
-inline constexpr std::array<int, 5> kEchantillonnagesEnregistrement = {22050, 24000, 32000, 44100, 48000};
-
-// Captions shared by the page and the sound-card test's report.
-extern const QString kLegendeMono;      // "Mono"
-extern const QString kLegendeStereo;    // "Stéréo"
-extern const QString kLegendeFrequence; // "Fréquence :"
-extern const QString kLegendeBitrate;   // "Bitrate :"
-
-// "Enregistrement <source> <champ>".
-QString CleSourceEnregistrement(int source, const QString &champ);
-
-// One source as stored: names and numbers kept as the text shown.
-struct TSourceEnregistrement
-{
-    QString Peripherique;
-    QString Entree;
-    int Canaux = 2;          // 1 mono, 2 stereo
-    QString Echantillonnage; // Hz
-    QString Bitrate;         // kbit/s
-
-    bool operator==(const TSourceEnregistrement &) const = default;
-};
-
-// Each key missing from the table takes the value of defauts.
-TSourceEnregistrement LireSourceEnregistrement(int source, const TSourceEnregistrement &defauts = {});
-// The five keys in one (nested) transaction. Throws ErreurBase.
-void EcrireSourceEnregistrement(int source, const TSourceEnregistrement &valeurs);
-
-// What the page shows for a source with nothing stored: the first device and
-// input, stereo, the highest rate and bit rate.
-TSourceEnregistrement SourceParDefaut();
-
-// The device stored under that name, else the first; nullptr for an empty list.
-const TRecordPeripherique *ChercherPeripherique(const QList<TRecordPeripherique> &peripheriques, const QString &nom);
-// The input of that name, else the first; empty when the device has none.
-QString ChercherEntree(const TRecordPeripherique &peripherique, const QString &nom);
-
-// --- Names --------------------------------------------------------------------------
-
-// The pattern proposed for a broadcast: its name, a blank and the language's
-// short date format with "-" for "/", between backslashes.
-QString ModeleProposeEmission(const QString &nomEmission);
-// chemin when no such file exists, else the same name followed by " (n)"
-// before the extension, with the first n from 2 that is free. Recordings
-// never overwrite an earlier one this way.
-QString NomFichierLibre(const QString &chemin, const std::function<bool(const QString &)> &existe = {});
-
-// The podcast time of a recording stopped at arret (local Unix seconds): e =
-// arret + delai hours; with a fixed hour (minutes of the day, -1 none) the
-// first moment at that time of day after e.
-qint64 DatePodcast(qint64 arret, int delaiHeures, int heureFixeMinutes);
-
-// --- Per-broadcast recording settings ------------------------------------------------
-
-struct TReglagesEnregistrementEmission
-{
-    bool Enregistrement = false;
-    int Source = 0;
-    QString Repertoire;
-    QString NomFichier;
-    bool Podcast = false;
-    QString RepertoireFTP;
-    QString NomFTP;
-    int DelaiPodcast = 5;
-
-    bool operator==(const TReglagesEnregistrementEmission &) const = default;
-};
-
-// The row of `emissions` with that id; false when it is missing or the read fails.
-bool LireReglagesEmission(qint64 id, TReglagesEnregistrementEmission &reglages);
-// Updates the row (names trimmed as stored); throws ErreurBase.
-void EcrireReglagesEmission(qint64 id, const TReglagesEnregistrementEmission &reglages);
-
-// What the podcast pages hold for recorded broadcasts.
-struct TReglagesPodcastEmissions
-{
-    bool WebCompatible = false;  // PodcastEmissionsDefaut_Option1
-    int HeureFixe = -1;          // PodcastEmissionsDefaut_Option2(_Heure): minutes of the day, -1 off
-    QString RepertoireFTPDefaut; // PodcastEmissionsDefaut_Option3
-};
-
-// Stores a new transfer in `podcasting` and gives it its row id; throws ErreurBase.
-void InsererPodcast(TPodcast &podcast);
 
 // --- The engine as the scheduler drives it -------------------------------------------
 
@@ -183,10 +99,8 @@ public:
 
     // --- Hooks (defaults are the real facilities) -----------------------------------
 
-    std::function<qint64()> Maintenant;                // local Unix seconds
-    std::function<void(const QString &texte)> Journal; // Podcast_Journal
-    std::function<QString()> NomRadio;                 // Options_NomRadio
-    std::function<void()> VerrouillerHorairesEnregistrement;
+    std::function<qint64()> Maintenant; // local Unix seconds
+    std::function<QString()> NomRadio;  // Options_NomRadio
     // The page's channels, sample rate and bit rate as shown: what a source
     // with missing keys records with.
     std::function<TSourceEnregistrement()> SourceAffichee;
@@ -206,7 +120,6 @@ public:
     // The test's results: kind 0 error, 1 question, 2 warning question; true for Yes.
     enum TTypeMessage { kMessageErreur = 0, kMessageConfirmation = 1, kMessageAvertissement = 2 };
     std::function<bool(int type, const QString &texte)> Message;
-    std::function<void(const QString &fichier)> OuvrirFichier;
 
     // --- The scheduler ----------------------------------------------------------------
 
@@ -243,10 +156,20 @@ public:
     bool TestEnCours() const { return m_horlogeTest.isActive() || bool(ThreadTestEnregistrement); }
 
 signals:
+    // Every signal is emitted on the main thread (the scheduler's steps, and
+    // the test's first step through the worker's synchronous call).
+
     // The countdown value to show on the test button (which stays disabled).
     void CompteARebours(int reste);
     void TestCarteSonDebute();
     void TestCarteSonTermine();
+    // A line for Podcast_Journal.
+    void Journal(const QString &texte);
+    // A recording started or stopped: the broadcasts page locks or unlocks
+    // the times of the recorded broadcast.
+    void VerrouillerHorairesEnregistrement();
+    // The operator asked to open the test's file.
+    void OuvrirFichier(const QString &fichier);
 
 private:
     void terminerTest();

@@ -113,14 +113,12 @@ void THorlogePrincipale::animerPlateau(int operations)
     const QString ordre = OrdreImagesPlateau(operations);
     if (ordre != m_ordreImages) {
         m_ordreImages = ordre;
-        if (DefinirOrdreImagesPlateau)
-            DefinirOrdreImagesPlateau(ordre);
+        emit DefinirOrdreImagesPlateau(ordre);
     }
     const int anime = operations > 0 ? 1 : 0;
     if (anime != m_anime) {
         m_anime = anime;
-        if (DefinirAnimationPlateau)
-            DefinirAnimationPlateau(anime != 0);
+        emit DefinirAnimationPlateau(anime != 0);
     }
 }
 
@@ -128,22 +126,19 @@ void THorlogePrincipale::clignoterEnregistrement(int operations)
 {
     if (!(operations & kOperationEnregistrement)) {
         m_phaseEnregistrement = 0;
-        if (MontrerIndicateursEnregistrement)
-            MontrerIndicateursEnregistrement(false);
+        emit MontrerIndicateursEnregistrement(false);
         return;
     }
     // The indicators show in phase 0 and hide in phase 1: a two-second blink
     // that starts visible.
-    if (MontrerIndicateursEnregistrement)
-        MontrerIndicateursEnregistrement(m_phaseEnregistrement == 0);
+    emit MontrerIndicateursEnregistrement(m_phaseEnregistrement == 0);
     m_phaseEnregistrement = 1 - m_phaseEnregistrement;
 }
 
 void THorlogePrincipale::executerCron()
 {
     if (!vrai(CronActif)) {
-        if (AfficherLabelAppel)
-            AfficherLabelAppel(QString());
+        emit AfficherLabelAppel(QString());
         return;
     }
     const int periode = PeriodeCron ? PeriodeCron() : 0;
@@ -157,8 +152,7 @@ void THorlogePrincipale::executerCron()
     QString texte;
     if (periode > 4 && url.left(7).compare(QLatin1String("http://"), Qt::CaseInsensitive) == 0)
         texte = Texte(106).replace(u'%', QString::number(periode - m_compteurCron));
-    if (AfficherLabelAppel)
-        AfficherLabelAppel(texte);
+    emit AfficherLabelAppel(texte);
     ++m_compteurCron;
 }
 

@@ -3,14 +3,17 @@
 // maintenance ask about.
 //
 // The tick calls into features that live in other subsystems (titling, cron,
-// advertising, the tray icon, the settings). It reaches them only through the
-// hooks below, so the tick runs on a fake clock without a window; a hook
-// left empty is a feature that is not there (it does nothing, or reads as
-// "off").
+// advertising, the settings). It reaches them only through the hooks below,
+// so the tick runs on a fake clock without a window; a hook left empty is a
+// feature that is not there (it does nothing, or reads as "off"). What the
+// window only shows (the tray icon, the recording indicators, the cron
+// label) it announces through signals.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
+
 #include <functional>
 
 namespace ondi {
@@ -55,8 +58,10 @@ QString OrdreImagesPlateau(int operations);
 // name and the language's short date with "/" turned into "-", ".db".
 QString NomCopieHebdomadaire(qint64 maintenant);
 
-class THorlogePrincipale final
+// Runs and announces on the main thread (the window's timer).
+class THorlogePrincipale final : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(THorlogePrincipale)
 
 public:
@@ -67,21 +72,15 @@ public:
 
     // 2. Long operations, shared with the quit command.
     TOperationsLongues Operations;
-    // The tray icon's image order and animation, set only on change.
-    std::function<void(const QString &ordre)> DefinirOrdreImagesPlateau;
-    std::function<void(bool anime)> DefinirAnimationPlateau;
+    // The tray icon's image order and animation: signals below.
 
-    // 3. The recording indicators (the page's two images and the counters
-    // window's): shown or hidden together; the window itself decides whether
-    // the recording page's one applies to the broadcast it shows.
-    std::function<void(bool visibles)> MontrerIndicateursEnregistrement;
+    // 3. The recording indicators: a signal below.
 
     // 4. Cron.
     std::function<bool()> CronActif;  // the cron tool is checked
     std::function<int()> PeriodeCron; // seconds between calls
     std::function<QString()> UrlCron;
     std::function<void()> LancerAppelCron;
-    std::function<void(const QString &texte)> AfficherLabelAppel;
 
     // 5. and 6. Advertising.
     std::function<void()> GererEcransPublicitaires;
@@ -114,6 +113,17 @@ public:
     int PhaseEnregistrement() const { return m_phaseEnregistrement; }
     bool RecalculDemande() const { return m_recalculDemande; }
     bool ArchivageFait() const { return m_archivageFait; }
+
+signals:
+    // 2. The tray icon's image order and animation, announced only on change.
+    void DefinirOrdreImagesPlateau(const QString &ordre);
+    void DefinirAnimationPlateau(bool anime);
+    // 3. The recording indicators (the page's two images and the counters
+    // window's): shown or hidden together; the window itself decides whether
+    // the recording page's one applies to the broadcast it shows.
+    void MontrerIndicateursEnregistrement(bool visibles);
+    // 4. The cron countdown label (empty: hidden).
+    void AfficherLabelAppel(const QString &texte);
 
 private:
     void animerPlateau(int operations);

@@ -1,6 +1,6 @@
 #include "shell/program_core.h"
 
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
@@ -136,10 +136,11 @@ void TProgramme::construireHistorique()
         return AppliquerFiltresTitre(titre, m_listes.Titrage.ModificationsTitrage.elements);
     };
     m_historique->IndexEmissionEnCours = [this] { return m_titrage->Emissions.IndexEmissionEnCours(); };
-    m_titrage->Cycle.MettreAJourHistorique = [this](const QString &titre) {
+    const auto mettreAJourHistorique = [this](const QString &titre) {
         m_historique->MettreAJourHistorique(titre, false);
     };
-    m_titrage->Emissions.MettreAJourHistorique = m_titrage->Cycle.MettreAJourHistorique;
+    connect(&m_titrage->Cycle, &TCycleTitrage::MettreAJourHistorique, m_historique.get(), mettreAJourHistorique);
+    connect(&m_titrage->Emissions, &TEmissions::MettreAJourHistorique, m_historique.get(), mettreAJourHistorique);
 }
 
 void TProgramme::construireAudience()
@@ -160,9 +161,8 @@ void TProgramme::construireEnregistrements()
     m_enregistrements->NomExecutable = NomExecutable();
     m_enregistrements->NomRadio = [this] { return m_reglagesShell.NomRadio; };
     m_enregistrements->ListePodcasts = &m_listes.Media.Podcasts;
-    m_titrage->Cycle.PlanifierEnregistrement = [this](int emission, qint64 maintenant) {
-        m_enregistrements->PlanifierEnregistrement(emission, maintenant);
-    };
+    connect(&m_titrage->Cycle, &TCycleTitrage::PlanifierEnregistrement, m_enregistrements.get(),
+            qOverload<int, qint64>(&TEnregistrementsEmissions::PlanifierEnregistrement));
 }
 
 void TProgramme::construirePublicites()

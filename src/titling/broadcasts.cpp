@@ -314,8 +314,8 @@ QString TEmissions::NomEmission(int index)
     const qint64 maintenant = Maintenant();
     // The first minute of the occurrence, not today's 00:00 of one that
     // began the evening before.
-    if (MettreAJourHistorique && DebutOccurrence(Emissions[index].Jours, maintenant) == maintenant - maintenant % 60)
-        MettreAJourHistorique(QString(QChar(u'\0')));
+    if (DebutOccurrence(Emissions[index].Jours, maintenant) == maintenant - maintenant % 60)
+        emit MettreAJourHistorique(QString(QChar(u'\0')));
     return Emissions[index].Nom;
 }
 

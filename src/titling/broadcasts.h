@@ -83,8 +83,6 @@ public:
     // The ad planner's re-planning request (start and end -1: from the next
     // minute to the horizon; bit 0 Monday; delay in seconds).
     std::function<void(qint64 debut, qint64 fin, int jours, int delaiSecondes)> DemanderRecalculPublicites;
-    // The history's title update; a broadcast start is the one-character text NUL.
-    std::function<void(const QString &titre)> MettreAJourHistorique;
 
     // --- Storage -------------------------------------------------------
 
@@ -125,6 +123,9 @@ signals:
     void PlanningRecalcule(int type);
     // A save of the kind has run (whatever it managed to store).
     void EvenementsSauvegardes(int type);
+    // The history's title update (main thread, from NomEmission): a broadcast
+    // start is the one-character text NUL.
+    void MettreAJourHistorique(const QString &titre);
 
 private:
     friend class TThreadEvenement;

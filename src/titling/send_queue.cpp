@@ -9,6 +9,7 @@
 #include "foundation/xml.h"
 #include "titling/title_filters.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <exception>
@@ -303,8 +304,7 @@ bool TFileEnvoi::Executer(qint64 maintenant)
         return false;
 
     m_cycle.DernierTitreBrutEnvoye = k->TitreBrut;
-    if (ForcerPoussee)
-        ForcerPoussee();
+    emit ForcerPoussee();
 
     TParametresEnvoiURL p;
     p.URL = URLEnvoi.trimmed();
@@ -318,9 +318,10 @@ bool TFileEnvoi::Executer(qint64 maintenant)
     p.Filtres = Filtres;
     p.RechercheChanson = RechercheChanson;
     p.Horloge = Horloge;
-    p.Termine = [journal = AjouterLigneJournal](const QString &ligne, bool) {
-        if (journal)
-            journal(ligne);
+    // The queue may be gone by the time a send it started reports.
+    p.Termine = [file = QPointer<TFileEnvoi>(this)](const QString &ligne, bool) {
+        if (file)
+            emit file->AjouterLigneJournal(ligne);
     };
     return DemarrerThread(ThreadEnvoiURL, std::move(p)) != nullptr;
 }

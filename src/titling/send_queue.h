@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -169,8 +170,10 @@ private:
 
 // --- The queue and its timer step ---------------------------------------------
 
-class TFileEnvoi final
+// Lives on the main thread and announces there.
+class TFileEnvoi final : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFileEnvoi)
 
 public:
@@ -184,11 +187,9 @@ public:
     QString Version; // empty: the program's own
     QList<TTitre> Filtres;
 
-    std::function<TProchainEvenementEntier()> ProchaineEmission;   // empty: none
-    TRechercheChanson RechercheChanson;                            // empty: no song
-    std::function<void()> ForcerPoussee;                           // the forced-push flag
-    std::function<void(const QString &ligne)> AjouterLigneJournal; // EnvoiURLJournal
-    std::function<QDateTime()> Horloge;                            // the journal's clock
+    std::function<TProchainEvenementEntier()> ProchaineEmission; // empty: none
+    TRechercheChanson RechercheChanson;                          // empty: no song
+    std::function<QDateTime()> Horloge;                          // the journal's clock
 
     EmplacementThread<TThreadEnvoiURL> ThreadEnvoiURL;
 
@@ -199,6 +200,13 @@ public:
     // record, start its send when the URL is valid and no send is busy. True
     // when a send was started.
     bool Executer(qint64 maintenant);
+
+signals:
+    // A record was taken for sending: the next push is forced.
+    void ForcerPoussee();
+    // A send's journal line (EnvoiURLJournal), in the worker's last
+    // synchronous call on the main thread.
+    void AjouterLigneJournal(const QString &ligne);
 
 private:
     TCycleTitrage &m_cycle;

@@ -119,8 +119,7 @@ void TLectureSources::Livrer(TThreadServeurLecture &travail)
         if (!m_surveillanceFaite || m_cheminSurveille != travail.Lien) {
             m_surveillanceFaite = true;
             m_cheminSurveille = travail.Lien;
-            if (SurveillerFichier)
-                SurveillerFichier(travail.Lien);
+            emit SurveillerFichier(travail.Lien);
         }
     } else {
         slot.Titre = ExtraireTitrePage(travail.TypeSource, travail.Page, travail.Montage, travail.Tag);

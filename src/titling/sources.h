@@ -189,10 +189,6 @@ public:
     std::array<EmplacementThread<TThreadServeurLecture>, 2> ThreadsLectureSource;
     EmplacementThread<TThreadServeurLecture> ThreadTestSource;
 
-    // Called with the local file just read when it differs (case ignored)
-    // from the one last given: the window's file watcher follows it.
-    std::function<void(const QString &chemin)> SurveillerFichier;
-
     // Starts the read of slot 1 (defaut) or slot 0; DerniereLecture becomes
     // maintenant (or the clock's now). False when the worker could not be
     // started (the slot's title is then emptied).
@@ -227,6 +223,10 @@ public:
 signals:
     // A slot's title was just written (0 or 1).
     void TitreLu(int slot);
+    // The local file just read, when it differs from the one last given
+    // (main thread, in the reading worker's synchronous call): the window's
+    // file watcher follows it.
+    void SurveillerFichier(const QString &chemin);
 
 private:
     void Livrer(TThreadServeurLecture &travail);

@@ -41,8 +41,7 @@ void TCycleTitrage::ExecuterCycleTitrage(qint64 maintenant)
 
     if (a != EmissionPrecedente) {
         EmissionPrecedente = a;
-        if (EmissionChangee)
-            EmissionChangee(a);
+        emit EmissionChangee(a);
     }
 
     // The source in force and the reads that are due.
@@ -54,28 +53,22 @@ void TCycleTitrage::ExecuterCycleTitrage(qint64 maintenant)
     if (s != etat.TitreBrut && (!filtrer(s).isEmpty() || s.isEmpty())) {
         etat.TitreBrut = s;
         etat.DebutTitre = maintenant;
-        if (MettreAJourHistorique)
-            MettreAJourHistorique(s);
+        emit MettreAJourHistorique(s);
     }
 
-    if (RelancerHorlogeHistorique)
-        RelancerHorlogeHistorique();
-    if (PlanifierEnregistrement)
-        PlanifierEnregistrement(a, maintenant);
-    if (PlanifierPodcasts)
-        PlanifierPodcasts(maintenant);
+    emit RelancerHorlogeHistorique();
+    emit PlanifierEnregistrement(a, maintenant);
+    emit PlanifierPodcasts(maintenant);
 
     const QString titre = titrePourLAntenne(a, maintenant);
 
-    if (AfficherProchaineEmission)
-        AfficherProchaineEmission(m_emissions.ProchaineEmission());
+    emit AfficherProchaineEmission(m_emissions.ProchaineEmission());
 
     if (titre.isEmpty())
         return;
     if (!aMettreEnFile(titre)) {
         TitreEnCours = titre;
-        if (AfficherTitre)
-            AfficherTitre(titre);
+        emit AfficherTitre(titre);
         return;
     }
 
@@ -84,8 +77,7 @@ void TCycleTitrage::ExecuterCycleTitrage(qint64 maintenant)
     // A file that cannot be written is skipped: the next change rewrites it.
     EcrireFichierTitreEnCours(FichierTitreEnCours, titre);
     TitreEnCours = titre;
-    if (AfficherTitre)
-        AfficherTitre(titre);
+    emit AfficherTitre(titre);
 }
 
 void TCycleTitrage::mettreEnFile(const QString &titre, int a, qint64 maintenant)
@@ -104,8 +96,7 @@ void TCycleTitrage::mettreEnFile(const QString &titre, int a, qint64 maintenant)
         envoi.TitreEmission = emissions.at(a).Nom;
     }
     EnvoisURL.append(envoi);
-    if (EnvoiAjoute)
-        EnvoiAjoute();
+    emit EnvoiAjoute();
 }
 
 void TCycleTitrage::AjouterEnvoiForce(qint64 maintenant)

@@ -12,7 +12,9 @@
 #include "titling/sources.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+
 #include <functional>
 
 namespace ondi {
@@ -51,8 +53,13 @@ struct TEnvoiURL
 // file cannot be written.
 bool EcrireFichierTitreEnCours(const QString &chemin, const QString &titre);
 
-class TCycleTitrage final
+// Lives on the main thread and announces there (every signal is emitted
+// from ExecuterCycleTitrage or AjouterEnvoiForce, in the order listed).
+class TCycleTitrage final : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TCycleTitrage)
+
 public:
     TCycleTitrage(TLectureSources &sources, TEmissions &emissions, const TListesTitrage &listes);
 
@@ -69,17 +76,9 @@ public:
     QList<TEnvoiURL> EnvoisURL;
     QString TitreEnCours; // the title for the air last shown
 
-    // What the cycle asks of the rest of the program; each may stay empty.
+    // What the cycle asks of the rest of the program; may stay empty.
     // The source in force's title (default: the title sources).
     std::function<QString(qint64 idSourceEmission, qint64 maintenant)> ChoisirSources;
-    std::function<void(const QString &titre)> MettreAJourHistorique;
-    std::function<void(int emission)> EmissionChangee; // the counters window follows
-    std::function<void()> RelancerHorlogeHistorique;   // the history grid's minute refresh
-    std::function<void(int emission, qint64 maintenant)> PlanifierEnregistrement;
-    std::function<void(qint64 maintenant)> PlanifierPodcasts;
-    std::function<void(const TProchainEvenement &)> AfficherProchaineEmission;
-    std::function<void(const QString &titre)> AfficherTitre; // the TitreEnCours field
-    std::function<void()> EnvoiAjoute;                       // a record was queued
 
     void ExecuterCycleTitrage(qint64 maintenant);
 
@@ -88,6 +87,18 @@ public:
     void AjouterEnvoiForce(qint64 maintenant);
 
     const QString &TitreBrut() const { return m_sources.SourcesALire.TitreBrut; }
+
+signals:
+    // A new raw title (empty when the source has none): the history takes it.
+    void MettreAJourHistorique(const QString &titre);
+    void EmissionChangee(int emission); // the counters window follows
+    void RelancerHorlogeHistorique();   // the history grid's minute refresh
+    // The running broadcast (-1 none), each cycle: the recordings follow it.
+    void PlanifierEnregistrement(int emission, qint64 maintenant);
+    void PlanifierPodcasts(qint64 maintenant);
+    void AfficherProchaineEmission(const TProchainEvenement &prochaine);
+    void AfficherTitre(const QString &titre); // the TitreEnCours field
+    void EnvoiAjoute();                       // a record was queued
 
 private:
     QString filtrer(const QString &texte) const;

@@ -303,8 +303,7 @@ void TPousseeServeursDiffusion::Reporter(TThreadServeursDiffusion &travail)
     // cut short by a stop did not reach every server.
     if (travail.Complet() && !m_forceDepuisDemarrage)
         m_force = false;
-    if (ServeursMisAJour)
-        ServeursMisAJour();
+    emit ServeursMisAJour();
 }
 
 } // namespace ondi

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -154,8 +155,9 @@ void ReporterServeursDiffusion(QList<TServeurDiffusion> &serveurs, QHash<qint64,
 
 // Owns the push slot, the tick counter and the forced-push flag; lives on
 // the main thread. The list belongs to the window and outlives this object.
-class TPousseeServeursDiffusion final
+class TPousseeServeursDiffusion final : public QObject
 {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(TPousseeServeursDiffusion)
 
 public:
@@ -166,9 +168,6 @@ public:
     int Compteur = 0;            // 0 to DelaiEnvoiServeurs - 1
     EmplacementThread<TThreadServeursDiffusion> ThreadServeursDiffusion;
     TOutilsPoussee Outils = OutilsPousseeParDefaut();
-
-    // After each write-back (the page repaints its list and its memo).
-    std::function<void()> ServeursMisAJour;
 
     // The push step of HorlogeEnvoiServeursDiffusionTimer, once a second.
     void TopHorloge(const QString &titreEnCours);
@@ -186,6 +185,11 @@ public:
 
     // Stops the push worker (shutdown); waits for it.
     void Arreter();
+
+signals:
+    // After each write-back (main thread, in the push worker's synchronous
+    // call): the page repaints its list and its memo.
+    void ServeursMisAJour();
 
 private:
     void Reporter(TThreadServeursDiffusion &travail);

@@ -3,13 +3,14 @@
 // re-planning its changes call for; an advertiser's save triggers the web
 // report after its transaction, and its deletion frees its campaigns.
 #include "advertising/ad_lists.h"
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "foundation/cipher.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/database_fixture.h"
 
 #include <functional>
 
@@ -17,10 +18,9 @@ using namespace ondi;
 
 namespace {
 
-class ListesPublicites : public ::testing::Test
+class ListesPublicites : public test::FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
     TListesPublicites listes;
     TPlanificationPublicites planificateur;
     const qint64 maintenant = MaintenantUnixLocale();
@@ -28,17 +28,16 @@ protected:
 
     void SetUp() override
     {
-        DefinirCheminBDD(dossier.path() + "/l.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         planificateur.JoursAPlanifier = 31;
         planificateur.Maintenant = [this] { return maintenant; };
-        planificateur.ActiverRecalculer = [this](bool) { ++demandes; };
+        QObject::connect(&planificateur, &TPlanificationPublicites::ActiverRecalculer, [this](bool) { ++demandes; });
         InscrireListesPublicites(RegistreListes(), listes, planificateur);
     }
     void TearDown() override
     {
         RegistreListes().Vider();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 
     void oublierDemandes()

@@ -1,7 +1,7 @@
 // The planner on a temporary database: a small plan checked row by row, the
 // quantities, caps and self-promotions of a break, aired spots, ad-free
 // broadcasts, and what a failure leaves behind.
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "support/database_fixture.h"
@@ -498,8 +498,9 @@ TEST_F(PubPlanificateur, EchecRemetLaRequeteEnAttente)
     pub.MonotoneMs = [this] { return (m_maintenant - kDimanche) * 1000; };
     pub.Aleatoire = zero();
     pub.MinutesEcrans = [] { return QStringList{QStringLiteral("00"), QStringLiteral("30")}; };
-    pub.ActiverRecalculer = [&bouton](bool actif) { bouton = actif ? 1 : 0; };
-    pub.ConstruireArbreProgrammation = [&arbres] { ++arbres; };
+    QObject::connect(&pub, &TPlanificationPublicites::ActiverRecalculer,
+                     [&bouton](bool actif) { bouton = actif ? 1 : 0; });
+    QObject::connect(&pub, &TPlanificationPublicites::ConstruireArbreProgrammation, [&arbres] { ++arbres; });
     pub.DemanderRecalculPublicites(kLundi, kLundi + kJour - 1, 127, 0);
     EXPECT_EQ(bouton, 0);
 
@@ -543,7 +544,7 @@ TEST_F(PubPlanificateur, DemandePendantUnCalculAttendSaFin)
     pub.Maintenant = [this] { return m_maintenant; };
     pub.MonotoneMs = [this] { return (m_maintenant - kDimanche) * 1000; };
     pub.MinutesEcrans = [] { return QStringList{QStringLiteral("00")}; };
-    pub.ConstruireArbreProgrammation = [&arbres] { ++arbres; };
+    QObject::connect(&pub, &TPlanificationPublicites::ConstruireArbreProgrammation, [&arbres] { ++arbres; });
 
     // The run ends with a call served by the main thread's event loop, which
     // does not turn here: the first run stays busy until it is waited for.

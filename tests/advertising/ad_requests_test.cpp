@@ -1,6 +1,6 @@
 // Re-planning requests: the merge of periods, their stored text, the pending
 // request kept in pub_requete across a restart, and the clock-change watch.
-#include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "support/database_fixture.h"
@@ -125,8 +125,10 @@ protected:
         m_pub->Maintenant = [this] { return m_maintenant; };
         m_pub->MonotoneMs = [this] { return m_monotone; };
         m_pub->HorlogeActive = [this] { return m_horlogeActive; };
-        m_pub->ActiverRecalculer = [this](bool actif) { m_bouton = actif ? 1 : 0; };
-        m_pub->ImageOngletProgrammation = [this](int image) { m_image = image; };
+        QObject::connect(&*m_pub, &TPlanificationPublicites::ActiverRecalculer,
+                         [this](bool actif) { m_bouton = actif ? 1 : 0; });
+        QObject::connect(&*m_pub, &TPlanificationPublicites::ImageOngletProgrammation,
+                         [this](int image) { m_image = image; });
     }
     void TearDown() override
     {

@@ -5,29 +5,28 @@
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/database_fixture.h"
 
 using namespace ondi;
 
 namespace {
 
-class ListesAudience : public ::testing::Test
+class ListesAudience : public test::FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
     TListesAudience listes;
 
     void SetUp() override
     {
-        DefinirCheminBDD(dossier.path() + "/l.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         InscrireListesAudience(RegistreListes(), listes);
     }
     void TearDown() override
     {
         RegistreListes().Vider();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 };
 

@@ -54,8 +54,9 @@ protected:
         m_sondage = std::make_unique<TSondageAudience>(m_listes, m_reglages);
         m_sondage->HorlogeEnvoiServeurs.stop();
         m_sondage->Maintenant = [] { return qint64(1765800000); };
-        m_sondage->ActiverForcerMAJ = [this](bool actif) { m_forcerMAJ.append(actif); };
-        m_sondage->ActualiserAudience = [this] { ++m_actualisations; };
+        QObject::connect(&*m_sondage, &TSondageAudience::ActiverForcerMAJ,
+                         [this](bool actif) { m_forcerMAJ.append(actif); });
+        QObject::connect(&*m_sondage, &TSondageAudience::ActualiserAudience, [this] { ++m_actualisations; });
     }
     void TearDown() override
     {
@@ -156,7 +157,9 @@ TEST_F(SondageComplet, ModeScriptAvecResultatBrut)
     m_reglages.URLEnvoi = m_pair.url(QStringLiteral("/phpanalyse.php"));
     m_reglages.MotDePasse = QStringLiteral("k3y");
     QStringList affiches;
-    m_sondage->AfficherResultatBrut = [&affiches](const QString &t) { affiches.append(t); };
+    QObject contexte; // the listener goes with this test's locals
+    QObject::connect(&*m_sondage, &TSondageAudience::AfficherResultatBrut, &contexte,
+                     [&affiches](const QString &t) { affiches.append(t); });
 
     m_sondage->ForcerMiseAJour(true);
     ASSERT_TRUE(finDuSondage());

@@ -1,6 +1,8 @@
-// The result text of a poll and what its store leaves in the database and
-// in the server list; the listener total and when polling may run.
-#include "audience/listener_polling.h"
+// What the store of a poll's result leaves in the database and in the server
+// list, and what it announces. The result text itself is read in
+// polling_result_test.cpp.
+#include "polling_test_data.h"
+
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
@@ -11,167 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace ondi;
-
-namespace ondi {
-// Failures name the figures rather than the bytes.
-[[maybe_unused]] static void PrintTo(const TResultatServeur &r, std::ostream *os)
-{
-    *os << r.Etat << "|" << r.Slots << "|" << r.Auditeurs << "|" << r.Bitrate << "|" << r.Moyenne;
-}
-} // namespace ondi
-
-namespace {
-
-const QChar kNul(u'\0');
-
-// A result text written with "~" for each NUL.
-QString texte(const char *avecTildes)
-{
-    return QString::fromUtf8(avecTildes).replace(u'~', kNul);
-}
-
-TResultatServeur resultat(int etat, int capacite = 0, int auditeurs = 0, int bitrate = 0, int moyenne = 0)
-{
-    return {etat, capacite, auditeurs, bitrate, moyenne};
-}
-
-TServeur serveur(qint64 id, bool actif = true, int etat = kEtatAudienceNonTeste, int auditeurs = 0)
-{
-    TServeur s;
-    s.Id = id;
-    s.Pseudo = QStringLiteral("Radio %1").arg(id);
-    s.Adresse = QStringLiteral("host%1.example:8000").arg(id);
-    s.Actif = actif;
-    s.Etat = etat;
-    s.Auditeurs = auditeurs;
-    return s;
-}
-
-} // namespace
-
-TEST(ResultatAudience, LectureDUnItem)
-{
-    struct Cas
-    {
-        const char *item;
-        TResultatServeur attendu;
-    } const cas[] = {
-        {"3|100|5|128|60", resultat(3, 100, 5, 128, 60)},
-        {"3|100|140|128|60", resultat(3, 100, 100, 128, 60)}, // capped at the capacity
-        {"3|0|140|128|60", resultat(3, 0, 140, 128, 60)},     // 0: no cap
-        {"3|-1|140|128|60", resultat(3, -1, 140, 128, 60)},   // unknown: no cap
-        {"3|-7|-3|-128|-9", resultat(3, -1, 0, 0, -1)},
-        {"3|many|5|x|", resultat(3, 0, 5, 0, 0)},
-        {"3|100|5|128|60|extra", resultat(3, 100, 5, 128, 60)},
-        {"3|100|5", resultat(3)},
-        {"3", resultat(3)},
-        {"2|100|5|128|60", resultat(2)},
-        {"0", resultat(0)},
-        {"1", resultat(1)},
-        {"4|100|5|128|60", resultat(-1)},
-        {"-1", resultat(-1)},
-        {"OK|100|5|128|60", resultat(-1)},
-        {"<html>", resultat(-1)},
-    };
-    for (const Cas &c : cas)
-        EXPECT_EQ(AnalyserItemResultat(QString::fromUtf8(c.item)), c.attendu) << c.item;
-}
-
-TEST(ResultatAudience, LectureDuTexte)
-{
-    struct Cas
-    {
-        const char *texte;
-        int serveurs;
-        std::optional<QList<TResultatServeur>> attendu;
-    } const cas[] = {
-        {"3|100|5|128|60~2~~", 2, QList<TResultatServeur>{resultat(3, 100, 5, 128, 60), resultat(2)}},
-        {"3|100|5|128|60~2~~", 3, std::nullopt},
-        {"3|100|5|128|60~2~~", 1, std::nullopt},
-        {"3|100|5|128|60~2~", 2, std::nullopt},
-        {"3|100|5|128|60~2", 2, std::nullopt},
-        {"~~", 0, QList<TResultatServeur>{}},
-        {"", 0, std::nullopt},
-        {"~", 0, std::nullopt},
-        {"1~~~0~~", 2, QList<TResultatServeur>{resultat(1), resultat(0)}}, // empty items skipped
-        {"<html><body>Internal error</body></html>", 1, std::nullopt},
-    };
-    for (const Cas &c : cas)
-        EXPECT_EQ(AnalyserResultat(texte(c.texte), c.serveurs), c.attendu) << c.texte << " / " << c.serveurs;
-}
-
-TEST(ResultatAudience, TexteProduitEtAffiche)
-{
-    const QString produit = TexteResultat({resultat(3, -1, 42, 128, -1), resultat(2), resultat(0)});
-    EXPECT_EQ(produit, texte("3|-1|42|128|-1~2~0~~"));
-    EXPECT_EQ(AnalyserResultat(produit, 3),
-              (QList<TResultatServeur>{resultat(3, -1, 42, 128, -1), resultat(2), resultat(0)}));
-    EXPECT_EQ(TexteResultat({}), texte("~"));
-
-    EXPECT_EQ(TexteResultatBrut(produit), QStringLiteral("3|-1|42|128|-1\r\n2\r\n0"));
-    EXPECT_EQ(TexteResultatBrut(QStringLiteral(" Warning: curl\r\nmissing \n")),
-              QStringLiteral("Warning: curl\r\nmissing"));
-}
-
-TEST(ResultatAudience, Disponibilite)
-{
-    EXPECT_DOUBLE_EQ(Disponibilite(3, 2), 66.67);
-    EXPECT_DOUBLE_EQ(Disponibilite(3, 1), 33.33);
-    EXPECT_DOUBLE_EQ(Disponibilite(7, 7), 100.0);
-    EXPECT_DOUBLE_EQ(Disponibilite(1, 0), 0.0);
-    EXPECT_DOUBLE_EQ(Disponibilite(0, 0), -1.0);
-}
-
-TEST(ListeAudience, TotalAuditeurs)
-{
-    struct Cas
-    {
-        const char *nom;
-        bool outil;
-        QList<TServeur> serveurs;
-        int total;
-    } const cas[] = {
-        {"tool off", false, {serveur(1, true, 3, 4)}, -1},
-        {"no server", true, {}, -1},
-        {"none in state 3", true, {serveur(1, true, 2), serveur(2, true, -1), serveur(3, true, 0)}, -1},
-        {"0 and 4", true, {serveur(1, true, 3, 0), serveur(2, true, 3, 4)}, 4},
-        {"only 0", true, {serveur(1, true, 3, 0)}, 0},
-        {"disabled not counted", true, {serveur(1, false, 3, 50), serveur(2, true, 3, 4), serveur(3, true, 1, 9)}, 4},
-        {"only disabled", true, {serveur(1, false, 3, 50)}, -1},
-    };
-    for (const Cas &c : cas)
-        EXPECT_EQ(TotalAuditeurs(c.serveurs, c.outil), c.total) << c.nom;
-}
-
-TEST(ListeAudience, SurveillanceConfiguree)
-{
-    struct Cas
-    {
-        const char *nom;
-        bool outil;
-        bool script;
-        const char *url;
-        QList<TServeur> serveurs;
-        bool configuree;
-    } const cas[] = {
-        {"direct", true, false, "", {serveur(1)}, true},
-        {"tool off", false, false, "", {serveur(1)}, false},
-        {"no server", true, false, "", {}, false},
-        {"no enabled server", true, false, "", {serveur(1, false)}, false},
-        {"script over http", true, true, "http://radio.example/phpanalyse.php", {serveur(1, false), serveur(2)}, true},
-        {"script over https", true, true, " https://radio.example/phpanalyse.php ", {serveur(1)}, true},
-        {"script without address", true, true, "", {serveur(1)}, false},
-        {"script over ftp", true, true, "ftp://radio.example/phpanalyse.php", {serveur(1)}, false},
-        {"script address not a URL", true, true, "radio example", {serveur(1)}, false},
-    };
-    for (const Cas &c : cas) {
-        TReglagesAudience r;
-        r.Outil = c.outil;
-        r.ScriptPHP = c.script;
-        r.URLEnvoi = QString::fromUtf8(c.url);
-        EXPECT_EQ(SurveillanceAudienceConfiguree(c.serveurs, r), c.configuree) << c.nom;
-    }
-}
+using namespace ondi::test;
 
 namespace {
 
@@ -194,9 +36,10 @@ protected:
         m_sondage = std::make_unique<TSondageAudience>(m_listes, m_reglages);
         m_sondage->HorlogeEnvoiServeurs.stop();
         m_sondage->Maintenant = [this] { return m_maintenant; };
-        m_sondage->ActualiserAudience = [this] { ++m_actualisations; };
-        m_sondage->RedessinerGraphiqueActuel = [this] { ++m_graphiques; };
-        m_sondage->CompterAlerte = [this](const QList<QPair<QString, QString>> &paires) { m_alertes.append(paires); };
+        QObject::connect(&*m_sondage, &TSondageAudience::ActualiserAudience, [this] { ++m_actualisations; });
+        QObject::connect(&*m_sondage, &TSondageAudience::RedessinerGraphiqueActuel, [this] { ++m_graphiques; });
+        QObject::connect(&*m_sondage, &TSondageAudience::CompterAlerte,
+                         [this](const QList<QPair<QString, QString>> &paires) { m_alertes.append(paires); });
     }
     void TearDown() override
     {
@@ -381,7 +224,9 @@ TEST_F(StockageAudience, ServeurSupprimePendantLeSondage)
 TEST_F(StockageAudience, ResultatBrutAffiche)
 {
     QStringList affiches;
-    m_sondage->AfficherResultatBrut = [&affiches](const QString &t) { affiches.append(t); };
+    QObject contexte; // the listener goes with this test's locals
+    QObject::connect(&*m_sondage, &TSondageAudience::AfficherResultatBrut, &contexte,
+                     [&affiches](const QString &t) { affiches.append(t); });
     m_sondage->EnregistrerResultats(copie(), texte("3|0|8|64|1~2~~"), true);
     m_sondage->EnregistrerResultats(copie(), QStringLiteral("CURL not installed."), true);
     m_sondage->EnregistrerResultats(copie(), texte("1~1~~"), false);

@@ -25,8 +25,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         m_maj.Maintenant = [this] { return m_maintenant; };
-        m_maj.TitreAjoute = [this](const TNouveauTitre &titre) { m_titresAjoutes.append(titre.Titre); };
-        m_maj.DiffusionAjoutee = [this] { ++m_diffusions; };
+        QObject::connect(&m_maj, &TMiseAJourHistorique::TitreAjoute,
+                         [this](const TNouveauTitre &titre) { m_titresAjoutes.append(titre.Titre); });
+        QObject::connect(&m_maj, &TMiseAJourHistorique::DiffusionAjoutee, [this] { ++m_diffusions; });
     }
     void TearDown() override
     {

@@ -5,30 +5,29 @@
 #include "foundation/database.h"
 #include "media/media_lists.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/database_fixture.h"
 
 using namespace ondi;
 
 namespace {
 
-class ListesMedia : public ::testing::Test
+class ListesMedia : public test::FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
     TListesMedia listes;
 
     void SetUp() override
     {
-        DefinirCheminBDD(dossier.path() + "/l.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         DefinirMaxTelechargements(50);
         InscrireListesMedia(RegistreListes(), listes);
     }
     void TearDown() override
     {
         RegistreListes().Vider();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 };
 

@@ -24,6 +24,16 @@ namespace ondi::test {
 // Local Unix seconds of a wall-clock reading.
 inline constexpr auto &T = UnixLocal;
 
+// The value of a tag of the given type, "<absent>" when the list has none.
+inline QString valeurTag(const TListIDMP3 &tags, int type)
+{
+    for (const TIDMP3 &t : tags) {
+        if (t.Type == type)
+            return t.Valeur;
+    }
+    return QStringLiteral("<absent>");
+}
+
 // What the fake engine saw, shared with the test.
 struct TTraceMoteur
 {
@@ -108,9 +118,10 @@ protected:
             moteur.demandes << d;
             return std::make_unique<TFauxEnregistreur>(moteur, d);
         };
-        enr->Journal = [this](const QString &t) { journal << t; };
+        QObject::connect(&*enr, &TEnregistrementsEmissions::Journal, [this](const QString &t) { journal << t; });
         enr->NomRadio = [] { return QStringLiteral("Radio Test"); };
-        enr->VerrouillerHorairesEnregistrement = [this] { ++verrouillages; };
+        QObject::connect(&*enr, &TEnregistrementsEmissions::VerrouillerHorairesEnregistrement,
+                         [this] { ++verrouillages; });
         enr->EcrireTag = [this](const QString &f, const TListIDMP3 &t) {
             tags.append({f, t});
             return true;

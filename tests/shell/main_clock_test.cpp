@@ -60,12 +60,14 @@ struct HorlogeEspionnee
         h.Operations.EnregistrementEnCours = [this] { return enregistrement; };
         h.Operations.EnvoiPodcastEnCours = [this] { return podcast; };
         h.Operations.TelechargementEnCours = [this] { return telechargement; };
-        h.DefinirOrdreImagesPlateau = [this](const QString &ordre) { journal << "ordre " + ordre; };
-        h.DefinirAnimationPlateau = [this](bool anime) { journal << (anime ? "animation on" : "animation off"); };
-        h.MontrerIndicateursEnregistrement = [this](bool visibles) {
+        QObject::connect(&h, &THorlogePrincipale::DefinirOrdreImagesPlateau,
+                         [this](const QString &ordre) { journal << "ordre " + ordre; });
+        QObject::connect(&h, &THorlogePrincipale::DefinirAnimationPlateau,
+                         [this](bool anime) { journal << (anime ? "animation on" : "animation off"); });
+        QObject::connect(&h, &THorlogePrincipale::MontrerIndicateursEnregistrement, [this](bool visibles) {
             indicateurs.push_back(visibles);
             journal << "indicateurs";
-        };
+        });
         h.CronActif = [this] { return cronActif; };
         h.PeriodeCron = [this] { return periode; };
         h.UrlCron = [this] { return url; };
@@ -73,10 +75,10 @@ struct HorlogeEspionnee
             ++appelsCron;
             journal << "cron";
         };
-        h.AfficherLabelAppel = [this](const QString &texte) {
+        QObject::connect(&h, &THorlogePrincipale::AfficherLabelAppel, [this](const QString &texte) {
             label = texte;
             journal << "label";
-        };
+        });
         h.GererEcransPublicitaires = [this] { journal << "ecrans"; };
         h.LancerCalculPublicites = [this] { journal << "calcul"; };
         h.JoursRecalculPublicites = [] { return 7; };

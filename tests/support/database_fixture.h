@@ -1,5 +1,5 @@
 // A private database for one test: a new temporary folder holding the
-// database file, opened with the current schema, then closed, with the list
+// database file, opened with the current schema, then closed, with the registered
 // list kinds emptied on the way in and out so that no list bound by one test
 // reaches the next.
 #pragma once

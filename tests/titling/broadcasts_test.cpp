@@ -237,7 +237,7 @@ TEST(EmissionEnCours, NameRecordsTheStartOnlyAtTheOccurrencesFirstMinute)
     qint64 maintenant = 0;
     QStringList historique;
     emissions.Maintenant = [&] { return maintenant; };
-    emissions.MettreAJourHistorique = [&](const QString &t) { historique << t; };
+    QObject::connect(&emissions, &TEmissions::MettreAJourHistorique, [&](const QString &t) { historique << t; });
     emissions.Emissions = {E("Nuit", {{kLun, P(1320, 1439)}, {kMar, P(0, 60)}}), E("Matin", {{kMar, P(0, 60)}})};
 
     const std::tuple<qint64, int, int> cas[] = {

@@ -410,8 +410,8 @@ protected:
         file.URLEnvoi = QStringLiteral("  ") + pair.url("/phpenvoi.php") + QStringLiteral(" ");
         file.NomRadio = QStringLiteral(" Radio ");
         file.Version = QStringLiteral("1.2.3.4");
-        file.AjouterLigneJournal = [this](const QString &l) { journal.append(l); };
-        file.ForcerPoussee = [this] { ++poussees; };
+        QObject::connect(&file, &TFileEnvoi::AjouterLigneJournal, [this](const QString &l) { journal.append(l); });
+        QObject::connect(&file, &TFileEnvoi::ForcerPoussee, [this] { ++poussees; });
     }
 
     void ajouter(const QString &titre) { cycle.EnvoisURL.append(enregistrement(t, titre)); }

@@ -448,7 +448,9 @@ TEST(SourceChoix, NoSourceReadsAnEmptyLocalPath)
 {
     TLectureSources lecture;
     QStringList surveilles;
-    lecture.SurveillerFichier = [&](const QString &chemin) { surveilles.append(chemin); };
+    QObject contexte; // the listener goes with this test's locals
+    QObject::connect(&lecture, &TLectureSources::SurveillerFichier, &contexte,
+                     [&](const QString &chemin) { surveilles.append(chemin); });
     QSignalSpy lus(&lecture, &TLectureSources::TitreLu);
 
     EXPECT_EQ(lecture.ChoisirSources({}, -1, kT), QString());
@@ -481,7 +483,9 @@ TEST(SourceChoix, LocalFilesThroughTheWorkers)
                                       Source(3, false, kSourceFichierLocal, fichierEmission)};
     TLectureSources lecture;
     QStringList surveilles;
-    lecture.SurveillerFichier = [&](const QString &chemin) { surveilles.append(chemin); };
+    QObject contexte; // the listener goes with this test's locals
+    QObject::connect(&lecture, &TLectureSources::SurveillerFichier, &contexte,
+                     [&](const QString &chemin) { surveilles.append(chemin); });
 
     // Default source only.
     qint64 t = kT;

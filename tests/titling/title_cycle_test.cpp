@@ -36,7 +36,8 @@ protected:
     {
         emissions.Maintenant = [this] { return t; };
         cycle.ChoisirSources = [this](qint64, qint64) { return lu; };
-        cycle.MettreAJourHistorique = [this](const QString &titre) { historique.append(titre); };
+        QObject::connect(&cycle, &TCycleTitrage::MettreAJourHistorique,
+                         [this](const QString &titre) { historique.append(titre); });
         cycle.FichierTitreEnCours = dossier.path() + "/ondivelkaster.txt";
     }
 
@@ -196,9 +197,11 @@ TEST_F(Cycle, BroadcastStartMarksTheHistoryAndFollowsTheCounters)
 {
     matinale();
     QStringList marques;
-    emissions.MettreAJourHistorique = [&](const QString &titre) { marques.append(titre); };
     QList<int> changements;
-    cycle.EmissionChangee = [&](int e) { changements.append(e); };
+    QObject contexte; // the listeners go with this test's locals
+    QObject::connect(&emissions, &TEmissions::MettreAJourHistorique, &contexte,
+                     [&](const QString &titre) { marques.append(titre); });
+    QObject::connect(&cycle, &TCycleTitrage::EmissionChangee, &contexte, [&](int e) { changements.append(e); });
     t = lundi(9, 59, 59);
     lu = "Chanson";
     pas(2);

@@ -405,7 +405,8 @@ TEST(PousseeTitre, SkipsServersThatHaveTheTitleUntilForced)
     poussee.Outils = ping.outils();
     poussee.DelaiEnvoiServeurs = 5;
     int misAJour = 0;
-    poussee.ServeursMisAJour = [&] { ++misAJour; };
+    QObject contexte; // the listener goes with this test's locals
+    QObject::connect(&poussee, &TPousseeServeursDiffusion::ServeursMisAJour, &contexte, [&] { ++misAJour; });
     EXPECT_EQ(poussee.ServeursActifs(), 2);
 
     poussee.TopHorloge(QStringLiteral("T"));

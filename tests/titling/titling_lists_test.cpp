@@ -5,29 +5,28 @@
 #include "foundation/database.h"
 #include "titling/titling_lists.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/database_fixture.h"
 
 using namespace ondi;
 
 namespace {
 
-class ListesTitrage : public ::testing::Test
+class ListesTitrage : public test::FixtureBase
 {
 protected:
-    QTemporaryDir dossier;
     TListesTitrage listes;
 
     void SetUp() override
     {
-        DefinirCheminBDD(dossier.path() + "/l.db");
-        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         InscrireListesTitrage(RegistreListes(), listes);
     }
     void TearDown() override
     {
         RegistreListes().Vider();
-        FermerBaseDonnees();
+        FixtureBase::TearDown();
     }
 };
 

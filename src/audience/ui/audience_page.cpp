@@ -30,12 +30,11 @@ TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes,
     connect(m_serveurs, &TPageServeursAudience::intervalleChange, this, [this] { m_sondage.AppliquerIntervalle(); });
     connect(m_serveurs, &TPageServeursAudience::afficherScript, this, &TPageAudience::afficherScript);
 
-    TPageServeursAudience *serveurs = m_serveurs;
-    m_sondage.ActiverForcerMAJ = [serveurs](bool actif) { serveurs->DefinirForcerMiseAJourActif(actif); };
-    m_sondage.ServeursMisAJour = [serveurs] { serveurs->ActualiserListe(); };
-    m_sondage.AfficherResultatBrut = [this](const QString &texte) {
-        emit afficherScript({}, {}, {}, {}, {}, texte, {});
-    };
+    connect(&m_sondage, &TSondageAudience::ActiverForcerMAJ, m_serveurs,
+            &TPageServeursAudience::DefinirForcerMiseAJourActif);
+    connect(&m_sondage, &TSondageAudience::ServeursMisAJour, m_serveurs, &TPageServeursAudience::ActualiserListe);
+    connect(&m_sondage, &TSondageAudience::AfficherResultatBrut, this,
+            [this](const QString &texte) { emit afficherScript({}, {}, {}, {}, {}, texte, {}); });
     m_sondage.MettreAJourForcerMAJ();
 
     auto *disposition = new QVBoxLayout(this);
@@ -43,11 +42,6 @@ TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes,
     disposition->addWidget(m_classeur);
 }
 
-TPageAudience::~TPageAudience()
-{
-    m_sondage.ActiverForcerMAJ = nullptr;
-    m_sondage.ServeursMisAJour = nullptr;
-    m_sondage.AfficherResultatBrut = nullptr;
-}
+TPageAudience::~TPageAudience() = default;
 
 } // namespace ondi

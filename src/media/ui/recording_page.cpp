@@ -1,3 +1,7 @@
+// The page "Enregistrement": its set-up, its layout of the two panels and
+// the clicks on their captions. The sources panel is in
+// recording_sources_panel.cpp, the broadcasts panel in
+// recording_broadcasts_panel.cpp.
 #include "media/ui/recording_page.h"
 
 #include "foundation/configuration.h"
@@ -5,6 +9,7 @@
 #include "foundation/files.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
+#include "media/ui/recording_page_private.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -28,57 +34,7 @@
 
 namespace ondi {
 
-namespace {
-
-constexpr int kTexteTester = 334;
-constexpr int kDelaiSauvegardeMs = 2000;
-constexpr int kDelaiMax = 164;
-constexpr int kDelaiVide = 5;
-constexpr int kDelaiPropose = 3;
-
-// Captions that the translated-text table has no number for.
-const QString kLegendeSources = QStringLiteral("Sources d'enregistrement");
-const QString kLegendeType = QStringLiteral("Source :");
-const QString kLegendePeripherique = QStringLiteral("Périphérique :");
-const QString kLegendeEntree = QStringLiteral("Entrée :");
-const QString kLegendeEchantillonnage = QStringLiteral("Echantillonnage :");
-const QString kLegendeEmissions = QStringLiteral("Enregistrement des émissions");
-const QString kLegendeEmission = QStringLiteral("Emission :");
-const QString kLegendeEnregistrer = QStringLiteral("Enregistrer cette émission");
-const QString kLegendeRepertoire = QStringLiteral("Répertoire :");
-const QString kLegendeNom = QStringLiteral("Nom :");
-const QString kLegendeOptionFTP = QStringLiteral("Podcaster cette émission sur le serveur FTP");
-const QString kLegendeOptionRepertoire = QStringLiteral("Répertoire FTP :");
-const QString kLegendeOptionNom = QStringLiteral("Nom FTP :");
-const QString kLegendeDelai = QStringLiteral("Délai :");
-const QString kLegendeHeures = QStringLiteral("heures");
-const QString kLegendeChoisir = QStringLiteral("...");
-const QString kLegendeOuvrir = QStringLiteral("Ouvrir");
-const QString kNomChoisir = QStringLiteral("Choisir le répertoire d'enregistrement");
-const QString kNomOuvrir = QStringLiteral("Ouvrir le répertoire d'enregistrement");
-
-QComboBox *Liste(const QString &nom)
-{
-    auto *c = new QComboBox;
-    c->setObjectName(nom);
-    return c;
-}
-
-QLineEdit *Edition(const QString &nom)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(nom);
-    return e;
-}
-
-// The item whose text is t, else the last one.
-void SelectionnerTexteOuDernier(QComboBox *c, const QString &t)
-{
-    const int i = c->findText(t);
-    c->setCurrentIndex(i >= 0 ? i : c->count() - 1);
-}
-
-} // namespace
+using namespace page_enregistrement;
 
 TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistrements, TEmissions &emissions,
                                          QWidget *parent)
@@ -101,27 +57,30 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     construire();
 
     // The scheduler reads the page's choices when a source has missing keys,
-    // and reports the test through the page.
-    m_enregistrements.SourceAffichee = [this] { return SourceAffichee(); };
+    // and reports the test through the page. It outlives the page: once the
+    // page is gone it reads the defaults and shows nothing.
+    const QPointer<TPageEnregistrement> page(this);
+    m_enregistrements.SourceAffichee = [page] { return page ? page->SourceAffichee() : SourceParDefaut(); };
     if (!m_enregistrements.Message) {
-        m_messagesInstalles = true;
-        m_enregistrements.Message = [this](int type, const QString &texte) {
+        m_enregistrements.Message = [page](int type, const QString &texte) {
+            if (!page)
+                return false;
             const QString t = TexteEnLignes(texte);
             if (type == TEnregistrementsEmissions::kMessageErreur) {
-                QMessageBox boite(QMessageBox::Critical, QStringLiteral("Ondivelkaster"), t, QMessageBox::Ok, this);
+                QMessageBox boite(QMessageBox::Critical, QStringLiteral("Ondivelkaster"), t, QMessageBox::Ok, page);
                 boite.setTextFormat(Qt::PlainText);
                 boite.exec();
                 return false;
             }
             QMessageBox boite(type == TEnregistrementsEmissions::kMessageAvertissement ? QMessageBox::Warning
                                                                                        : QMessageBox::Question,
-                              QStringLiteral("Ondivelkaster"), t, QMessageBox::Yes | QMessageBox::No, this);
+                              QStringLiteral("Ondivelkaster"), t, QMessageBox::Yes | QMessageBox::No, page);
             boite.setTextFormat(Qt::PlainText);
             return boite.exec() == QMessageBox::Yes;
         };
     }
-    if (!m_enregistrements.OuvrirFichier)
-        m_enregistrements.OuvrirFichier = [](const QString &f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); };
+    connect(&m_enregistrements, &TEnregistrementsEmissions::OuvrirFichier, this,
+            [](const QString &f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::TestCarteSonDebute, this,
             [this] { m_tester->setEnabled(false); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::CompteARebours, this,
@@ -136,13 +95,7 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     Enregistrement_EmissionSelect();
 }
 
-TPageEnregistrement::~TPageEnregistrement()
-{
-    // The scheduler outlives the page: it must not call back into it.
-    m_enregistrements.SourceAffichee = nullptr;
-    if (m_messagesInstalles)
-        m_enregistrements.Message = nullptr;
-}
+TPageEnregistrement::~TPageEnregistrement() = default;
 
 // --- Building -------------------------------------------------------------------------
 
@@ -152,163 +105,6 @@ void TPageEnregistrement::construire()
     disposition->addWidget(construireSources());
     disposition->addWidget(construireEmissions());
     disposition->addStretch(1);
-}
-
-QWidget *TPageEnregistrement::construireSources()
-{
-    auto *groupe = new QGroupBox(kLegendeSources);
-
-    m_type = Liste(QStringLiteral("PodCast_Type"));
-    m_type->addItems({QStringLiteral("1"), QStringLiteral("2")});
-    connect(m_type, &QComboBox::activated, this, &TPageEnregistrement::PodCast_TypeSelect);
-
-    m_peripherique = Liste(QStringLiteral("PodCast_Peripherique"));
-    connect(m_peripherique, &QComboBox::activated, this, [this] { PodCast_PeripheriqueSelect(false); });
-
-    m_panelEntree = new QWidget;
-    m_panelEntree->setObjectName(QStringLiteral("Panel_Entree_Son"));
-    m_entree = Liste(QStringLiteral("PodCast_Entree"));
-    auto *ligneEntree = new QHBoxLayout(m_panelEntree);
-    ligneEntree->setContentsMargins(0, 0, 0, 0);
-    ligneEntree->addWidget(Etiquette(kLegendeEntree, m_entree));
-    ligneEntree->addWidget(m_entree, 1);
-
-    m_mono = new QRadioButton;
-    m_mono->setObjectName(QStringLiteral("PodCast_Mono"));
-    m_stereo = new QRadioButton;
-    m_stereo->setObjectName(QStringLiteral("PodCast_Stereo"));
-    m_stereo->setChecked(true);
-    // Separate captions, clickable as the buttons' own text would be.
-    m_monoLabel = Etiquette(kLegendeMono, m_mono);
-    m_monoLabel->setObjectName(QStringLiteral("PodCast_MonoLabel"));
-    m_monoLabel->installEventFilter(this);
-    m_stereoLabel = Etiquette(kLegendeStereo, m_stereo);
-    m_stereoLabel->setObjectName(QStringLiteral("PodCast_StereoLabel"));
-    m_stereoLabel->installEventFilter(this);
-
-    m_echantillonnage = Liste(QStringLiteral("PodCast_Echantillonnage"));
-    for (int e : kEchantillonnagesEnregistrement)
-        m_echantillonnage->addItem(QString::number(e));
-    m_bitrate = Liste(QStringLiteral("PodCast_Bitrate"));
-    for (int b : kBitratesEnregistrement)
-        m_bitrate->addItem(QString::number(b));
-
-    for (QComboBox *c : {m_entree, m_echantillonnage, m_bitrate})
-        connect(c, &QComboBox::activated, this, &TPageEnregistrement::PodCast_MonoClick);
-    for (QRadioButton *r : {m_mono, m_stereo})
-        connect(r, &QRadioButton::clicked, this, &TPageEnregistrement::PodCast_MonoClick);
-
-    m_tester = Bouton(QStringLiteral("PodCast_Recording"), Texte(kTexteTester));
-    connect(m_tester, &QPushButton::clicked, this, &TPageEnregistrement::PodCast_RecordingClick);
-
-    auto *g = new QGridLayout(groupe);
-    g->addWidget(Etiquette(kLegendeType, m_type), 0, 0);
-    g->addWidget(m_type, 0, 1);
-    g->addWidget(Etiquette(kLegendePeripherique, m_peripherique), 1, 0);
-    g->addWidget(m_peripherique, 1, 1, 1, 3);
-    g->addWidget(m_panelEntree, 2, 0, 1, 4);
-    auto *canaux = new QHBoxLayout;
-    canaux->addWidget(m_mono);
-    canaux->addWidget(m_monoLabel);
-    canaux->addSpacing(12);
-    canaux->addWidget(m_stereo);
-    canaux->addWidget(m_stereoLabel);
-    canaux->addStretch(1);
-    g->addLayout(canaux, 3, 0, 1, 4);
-    g->addWidget(Etiquette(kLegendeEchantillonnage, m_echantillonnage), 4, 0);
-    g->addWidget(m_echantillonnage, 4, 1);
-    g->addWidget(Etiquette(kLegendeBitrate, m_bitrate), 4, 2);
-    g->addWidget(m_bitrate, 4, 3);
-    g->addWidget(m_tester, 5, 3);
-    g->setColumnStretch(1, 1);
-    return groupe;
-}
-
-QWidget *TPageEnregistrement::construireEmissions()
-{
-    auto *groupe = new QGroupBox(kLegendeEmissions);
-
-    m_emission = Liste(QStringLiteral("Enregistrement_Emission"));
-    connect(m_emission, &QComboBox::activated, this, &TPageEnregistrement::Enregistrement_EmissionSelect);
-
-    m_enregistrer = new QCheckBox;
-    m_enregistrer->setObjectName(QStringLiteral("Enregistrement_Enregistrer"));
-    m_enregistrerLabel = Etiquette(kLegendeEnregistrer, m_enregistrer);
-    m_enregistrerLabel->setObjectName(QStringLiteral("GroupeEnregistrerCaption"));
-    m_enregistrerLabel->installEventFilter(this);
-    connect(m_enregistrer, &QCheckBox::clicked, this, &TPageEnregistrement::Enregistrement_EnregistrerClick);
-
-    m_repertoire = Edition(QStringLiteral("Enregistrement_Repertoire"));
-    m_repertoire->setReadOnly(true);
-    m_choisirRepertoire = Bouton(QStringLiteral("Enregistrement_RepertoireChoisir"), kLegendeChoisir, kNomChoisir);
-    connect(m_choisirRepertoire, &QPushButton::clicked, this, &TPageEnregistrement::choisirRepertoire);
-    m_ouvrirRepertoire = Bouton(QStringLiteral("Enregistrement_RepertoireOuvrir"), kLegendeOuvrir, kNomOuvrir);
-    connect(m_ouvrirRepertoire, &QPushButton::clicked, this, [this] {
-        if (OuvrirDossier && !m_repertoire->text().trimmed().isEmpty())
-            OuvrirDossier(m_repertoire->text().trimmed());
-    });
-
-    m_nom = Edition(QStringLiteral("Enregistrement_Nom"));
-    m_nom->installEventFilter(this);
-    m_nomApercu = LabelInformation(QStringLiteral("Enregistrement_NomLabel"));
-    connect(m_nom, &QLineEdit::textChanged, this, &TPageEnregistrement::Enregistrement_NomChange);
-
-    m_source = Liste(QStringLiteral("Enregistrement_Source"));
-    m_source->addItems({QStringLiteral("1"), QStringLiteral("2")});
-    connect(m_source, &QComboBox::activated, this, &TPageEnregistrement::Enregistrement_RepertoireChange);
-
-    m_optionFTP = new QCheckBox;
-    m_optionFTP->setObjectName(QStringLiteral("Enregistrement_OptionFTP"));
-    m_optionFTPLabel = Etiquette(kLegendeOptionFTP, m_optionFTP);
-    m_optionFTPLabel->setObjectName(QStringLiteral("GroupeEnregistrementOptionFTPCaption"));
-    m_optionFTPLabel->installEventFilter(this);
-    connect(m_optionFTP, &QCheckBox::clicked, this, &TPageEnregistrement::Enregistrement_OptionFTPClick);
-
-    m_optionRepertoire = Edition(QStringLiteral("Enregistrement_OptionRepertoire"));
-    connect(m_optionRepertoire, &QLineEdit::textEdited, this, &TPageEnregistrement::Enregistrement_RepertoireChange);
-    m_optionNom = Edition(QStringLiteral("Enregistrement_OptionNom"));
-    m_optionNom->installEventFilter(this);
-    m_optionNomApercu = LabelInformation(QStringLiteral("Enregistrement_OptionNomLabel"));
-    connect(m_optionNom, &QLineEdit::textChanged, this, &TPageEnregistrement::Enregistrement_OptionNomChange);
-    m_optionDelai = new QSpinBox;
-    m_optionDelai->setObjectName(QStringLiteral("Enregistrement_OptionDelai"));
-    m_optionDelai->setRange(0, kDelaiMax);
-    connect(m_optionDelai, &QSpinBox::valueChanged, this, &TPageEnregistrement::Enregistrement_OptionDelaiChanging);
-    m_heures = new QLabel(kLegendeHeures);
-
-    auto *g = new QGridLayout(groupe);
-    g->addWidget(Etiquette(kLegendeEmission, m_emission), 0, 0);
-    g->addWidget(m_emission, 0, 1, 1, 3);
-    auto *ligneEnregistrer = new QHBoxLayout;
-    ligneEnregistrer->addWidget(m_enregistrer);
-    ligneEnregistrer->addWidget(m_enregistrerLabel, 1);
-    g->addLayout(ligneEnregistrer, 1, 0, 1, 4);
-    g->addWidget(Etiquette(kLegendeRepertoire, m_repertoire), 2, 0);
-    g->addWidget(m_repertoire, 2, 1);
-    g->addWidget(m_choisirRepertoire, 2, 2);
-    g->addWidget(m_ouvrirRepertoire, 2, 3);
-    g->addWidget(Etiquette(kLegendeNom, m_nom), 3, 0);
-    g->addWidget(m_nom, 3, 1);
-    g->addWidget(m_nomApercu, 3, 2, 1, 2);
-    g->addWidget(Etiquette(kLegendeType, m_source), 4, 0);
-    g->addWidget(m_source, 4, 1);
-    auto *ligneFTP = new QHBoxLayout;
-    ligneFTP->addWidget(m_optionFTP);
-    ligneFTP->addWidget(m_optionFTPLabel, 1);
-    g->addLayout(ligneFTP, 5, 0, 1, 4);
-    g->addWidget(Etiquette(kLegendeOptionRepertoire, m_optionRepertoire), 6, 0);
-    g->addWidget(m_optionRepertoire, 6, 1, 1, 3);
-    g->addWidget(Etiquette(kLegendeOptionNom, m_optionNom), 7, 0);
-    g->addWidget(m_optionNom, 7, 1);
-    g->addWidget(m_optionNomApercu, 7, 2, 1, 2);
-    g->addWidget(Etiquette(kLegendeDelai, m_optionDelai), 8, 0);
-    auto *ligneDelai = new QHBoxLayout;
-    ligneDelai->addWidget(m_optionDelai);
-    ligneDelai->addWidget(m_heures);
-    ligneDelai->addStretch(1);
-    g->addLayout(ligneDelai, 8, 1);
-    g->setColumnStretch(1, 1);
-    return groupe;
 }
 
 bool TPageEnregistrement::eventFilter(QObject *objet, QEvent *evenement)
@@ -336,424 +132,6 @@ bool TPageEnregistrement::eventFilter(QObject *objet, QEvent *evenement)
             return true;
     }
     return QWidget::eventFilter(objet, evenement);
-}
-
-// --- Sources ----------------------------------------------------------------------------
-
-void TPageEnregistrement::RemplirPeripheriques()
-{
-    {
-        const QScopedValueRollback chargement(m_chargement, true);
-        m_peripherique->clear();
-        bool entrees = false;
-        for (const TRecordPeripherique &p : std::as_const(m_enregistrements.PeripheriquesEnregistrement)) {
-            m_peripherique->addItem(p.Nom, p.Index);
-            entrees = entrees || !p.Entrees.isEmpty();
-        }
-        // Loopback and virtual sources expose no inputs: the choice is shown
-        // only where a device has some.
-        m_panelEntree->setVisible(entrees);
-    }
-    PodCast_TypeSelect();
-}
-
-void TPageEnregistrement::PodCast_TypeSelect()
-{
-    const QScopedValueRollback chargement(m_chargement, true);
-    TSourceEnregistrement s;
-    try {
-        s = LireSourceEnregistrement(m_type->currentIndex() == 1 ? 1 : 0);
-    } catch (const std::exception &) {
-        // Shown as unset: the first device and the highest rates.
-    }
-    const int i = m_peripherique->findText(s.Peripherique);
-    m_peripherique->setCurrentIndex(i >= 0 ? i : (m_peripherique->count() > 0 ? 0 : -1));
-    PodCast_PeripheriqueSelect(true);
-    SelectionnerTexteOuDernier(m_bitrate, s.Bitrate);
-    SelectionnerTexteOuDernier(m_echantillonnage, s.Echantillonnage);
-    (s.Canaux == 1 ? m_mono : m_stereo)->setChecked(true);
-}
-
-void TPageEnregistrement::PodCast_PeripheriqueSelect(bool chargement)
-{
-    const QList<TRecordPeripherique> &peripheriques = m_enregistrements.PeripheriquesEnregistrement;
-    const int i = m_peripherique->currentIndex();
-    const TRecordPeripherique *p = i >= 0 && i < peripheriques.size() ? &peripheriques.at(i) : nullptr;
-    m_entree->clear();
-    if (p)
-        m_entree->addItems(p->Entrees);
-    if (chargement && p) {
-        QString stockee;
-        try {
-            stockee = LireConfiguration(
-                CleSourceEnregistrement(m_type->currentIndex() == 1 ? 1 : 0, QStringLiteral("Entrée")));
-        } catch (const std::exception &) {
-        }
-        const int e = m_entree->findText(stockee);
-        m_entree->setCurrentIndex(e >= 0 ? e : 0);
-    }
-    if (m_entree->count() > 0 && m_entree->currentIndex() < 0)
-        m_entree->setCurrentIndex(0);
-    m_entree->setEnabled(m_entree->count() > 0);
-    m_tester->setEnabled(p != nullptr && !m_enregistrements.TestEnCours());
-    PodCast_MonoClick();
-}
-
-TSourceEnregistrement TPageEnregistrement::SourceAffichee() const
-{
-    TSourceEnregistrement s;
-    s.Peripherique = m_peripherique->currentText();
-    s.Entree = m_entree->currentText();
-    s.Canaux = m_mono->isChecked() ? 1 : 2;
-    s.Echantillonnage = m_echantillonnage->currentText();
-    s.Bitrate = m_bitrate->currentText();
-    return s;
-}
-
-void TPageEnregistrement::PodCast_MonoClick()
-{
-    if (m_chargement)
-        return;
-    try {
-        EcrireSourceEnregistrement(m_type->currentIndex() == 1 ? 1 : 0, SourceAffichee());
-    } catch (const std::exception &) {
-        // Kept as shown; the next choice writes again.
-    }
-}
-
-void TPageEnregistrement::PodCast_MonoLabelClick()
-{
-    if (!m_mono->isEnabled())
-        return;
-    m_mono->setChecked(true);
-    PodCast_MonoClick();
-}
-
-void TPageEnregistrement::PodCast_StereoLabelClick()
-{
-    if (!m_stereo->isEnabled())
-        return;
-    m_stereo->setChecked(true);
-    PodCast_MonoClick();
-}
-
-void TPageEnregistrement::PodCast_RecordingClick()
-{
-    const QList<TRecordPeripherique> &peripheriques = m_enregistrements.PeripheriquesEnregistrement;
-    const int i = m_peripherique->currentIndex();
-    if (i < 0 || i >= peripheriques.size())
-        return;
-    TParametresEnregistrement p;
-    p.Source = peripheriques.at(i).NomSysteme;
-    p.Entree = m_entree->currentText();
-    p.Canaux = m_mono->isChecked() ? 1 : 2;
-    p.Echantillonnage = m_echantillonnage->currentText().toInt();
-    p.Bitrate = m_bitrate->currentText().toInt();
-    m_enregistrements.TesterSource(p);
-}
-
-// --- Broadcasts ----------------------------------------------------------------------------
-
-const TEvenementPodcastable *TPageEnregistrement::emission(qint64 id) const
-{
-    for (const TEvenementPodcastable &e : m_emissions.Emissions) {
-        if (e.Id == id)
-            return &e;
-    }
-    return nullptr;
-}
-
-void TPageEnregistrement::insererEmission(qint64 id, const QString &nom)
-{
-    int position = 0;
-    while (position < m_emission->count() && QString::localeAwareCompare(m_emission->itemText(position), nom) <= 0)
-        ++position;
-    m_emission->insertItem(position, nom, id);
-}
-
-void TPageEnregistrement::RemplirEmissions()
-{
-    const QScopedValueRollback chargement(m_chargement, true);
-    m_emission->clear();
-    for (const TEvenementPodcastable &e : std::as_const(m_emissions.Emissions))
-        insererEmission(e.Id, e.Nom);
-    const int i = m_emission->findData(m_tag);
-    m_emission->setCurrentIndex(i);
-    if (i < 0)
-        m_tag = -1;
-}
-
-void TPageEnregistrement::EmissionAjoutee(qint64 id, const QString &nom)
-{
-    const QScopedValueRollback chargement(m_chargement, true);
-    insererEmission(id, nom);
-    m_emission->setCurrentIndex(m_emission->findData(m_tag));
-}
-
-void TPageEnregistrement::EmissionRenommee(qint64 id, const QString &nom)
-{
-    const QScopedValueRollback chargement(m_chargement, true);
-    const int i = m_emission->findData(id);
-    if (i >= 0)
-        m_emission->removeItem(i);
-    insererEmission(id, nom);
-    m_emission->setCurrentIndex(m_emission->findData(m_tag));
-    if (id == m_tag) {
-        // Shown again from its row: edits still waiting to be saved go there first.
-        EnregistrerSiEnAttente();
-        AfficherInfosEnregistrement(); // the proposed pattern follows the name
-    }
-}
-
-void TPageEnregistrement::EmissionSupprimee(qint64 id)
-{
-    if (id == m_tag) {
-        // Its row is about to go: nothing left to save.
-        m_horlogeDonnees.stop();
-        m_tag = -1;
-    }
-    {
-        const QScopedValueRollback chargement(m_chargement, true);
-        const int i = m_emission->findData(id);
-        if (i >= 0)
-            m_emission->removeItem(i);
-        m_emission->setCurrentIndex(m_emission->findData(m_tag));
-    }
-    if (m_tag < 0)
-        Enregistrement_EmissionSelect();
-}
-
-void TPageEnregistrement::Enregistrement_EmissionSelect()
-{
-    if (m_horlogeDonnees.isActive())
-        EnregistrerInfosEnregistrement();
-    const QVariant donnee = m_emission->currentData();
-    m_tag = m_emission->currentIndex() >= 0 && donnee.isValid() ? donnee.toLongLong() : -1;
-    AfficherInfosEnregistrement();
-    const bool choisie = m_tag >= 0;
-    m_enregistrer->setEnabled(choisie);
-    m_enregistrerLabel->setEnabled(choisie);
-    if (!choisie)
-        m_enregistrer->setChecked(false);
-    appliquerActivation();
-}
-
-void TPageEnregistrement::appliquerActivation()
-{
-    const bool enregistrer = m_enregistrer->isChecked() && m_enregistrer->isEnabled();
-    for (QWidget *w : std::initializer_list<QWidget *>{m_repertoire, m_choisirRepertoire, m_ouvrirRepertoire, m_nom,
-                                                       m_nomApercu, m_source, m_optionFTP, m_optionFTPLabel})
-        w->setEnabled(enregistrer);
-    const bool ftp = m_optionFTP->isChecked() && m_optionFTP->isEnabled();
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{m_optionRepertoire, m_optionNom, m_optionNomApercu, m_optionDelai, m_heures})
-        w->setEnabled(ftp);
-    // A hint shows only on a field that can be used.
-    m_nom->setToolTip(m_nom->isEnabled() ? m_conseilNom : QString());
-    m_optionNom->setToolTip(m_optionNom->isEnabled() ? m_conseilNom : QString());
-}
-
-void TPageEnregistrement::GroupeEnregistrerCaptionClick()
-{
-    if (!m_enregistrer->isEnabled())
-        return;
-    m_enregistrer->setChecked(!m_enregistrer->isChecked());
-    Enregistrement_EnregistrerClick();
-}
-
-void TPageEnregistrement::Enregistrement_EnregistrerClick()
-{
-    appliquerActivation();
-    if (!m_chargement)
-        EnregistrerInfosEnregistrement();
-}
-
-void TPageEnregistrement::GroupeEnregistrementOptionFTPCaptionClick()
-{
-    if (!m_optionFTP->isEnabled())
-        return;
-    m_optionFTP->setChecked(!m_optionFTP->isChecked());
-    Enregistrement_OptionFTPClick();
-}
-
-void TPageEnregistrement::Enregistrement_OptionFTPClick()
-{
-    appliquerActivation();
-    if (!m_chargement)
-        EnregistrerInfosEnregistrement();
-}
-
-void TPageEnregistrement::relancerSauvegarde()
-{
-    if (m_chargement || m_tag < 0)
-        return;
-    m_horlogeDonnees.start();
-}
-
-void TPageEnregistrement::Enregistrement_RepertoireChange()
-{
-    relancerSauvegarde();
-}
-
-void TPageEnregistrement::Enregistrement_OptionDelaiChanging()
-{
-    relancerSauvegarde();
-}
-
-void TPageEnregistrement::HorlogeEnregistrementDonneesPodcastTimer()
-{
-    EnregistrerInfosEnregistrement();
-}
-
-void TPageEnregistrement::EnregistrerSiEnAttente()
-{
-    if (m_horlogeDonnees.isActive())
-        EnregistrerInfosEnregistrement();
-}
-
-void TPageEnregistrement::afficherApercu(QLineEdit *champ, QLabel *apercu)
-{
-    const qint64 maintenant = m_enregistrements.Maintenant ? m_enregistrements.Maintenant() : MaintenantUnixLocale();
-    const QString nom = NomFichierDepuisModele(champ->text(), false, QStringLiteral("mp3"),
-                                               DateHeureDepuisUnixLocale(maintenant));
-    QString affiche = nom;
-    affiche.replace(u'&', QStringLiteral("&&"));
-    apercu->setText(u' ' + affiche + u' ');
-    apercu->setToolTip(nom.trimmed());
-}
-
-void TPageEnregistrement::Enregistrement_NomChange()
-{
-    afficherApercu(m_nom, m_nomApercu);
-    relancerSauvegarde();
-}
-
-void TPageEnregistrement::Enregistrement_OptionNomChange()
-{
-    // A pasted "/" goes too; the caret stays where the text was cut.
-    QString texte = m_optionNom->text();
-    if (texte.contains(u'/')) {
-        const int curseur = m_optionNom->cursorPosition();
-        const int avant = int(texte.left(curseur).count(u'/'));
-        texte.remove(u'/');
-        const QSignalBlocker bloque(m_optionNom);
-        m_optionNom->setText(texte);
-        m_optionNom->setCursorPosition(qMax(0, curseur - avant));
-    }
-    afficherApercu(m_optionNom, m_optionNomApercu);
-    relancerSauvegarde();
-}
-
-bool TPageEnregistrement::Enregistrement_OptionNomKeyPress(const QString &texte) const
-{
-    // A server path separator has no place in a file name.
-    return texte == QStringLiteral("/");
-}
-
-QString TPageEnregistrement::modelePropose() const
-{
-    const TEvenementPodcastable *e = emission(m_tag);
-    return e ? ModeleProposeEmission(e->Nom) : QString();
-}
-
-void TPageEnregistrement::Enregistrement_NomDblClick()
-{
-    if (!m_nom->isEnabled() || m_nom->isReadOnly())
-        return;
-    m_nom->setText(modelePropose());
-}
-
-void TPageEnregistrement::Enregistrement_OptionNomDblClick()
-{
-    if (!m_optionNom->isEnabled())
-        return;
-    const QString nom = m_nom->text().trimmed();
-    m_optionNom->setText(nom.isEmpty() ? modelePropose() : nom);
-}
-
-QString TPageEnregistrement::dossierBureau() const
-{
-    QString d = m_enregistrements.DossierBureau ? m_enregistrements.DossierBureau() : QDir::homePath();
-    while (d.size() > 1 && d.endsWith(u'/'))
-        d.chop(1);
-    return d;
-}
-
-void TPageEnregistrement::choisirRepertoire()
-{
-    if (!ChoisirDossier)
-        return;
-    const QString d = ChoisirDossier(this, m_repertoire->text());
-    if (d.isEmpty() || d == m_repertoire->text())
-        return;
-    m_repertoire->setText(d);
-    Enregistrement_RepertoireChange();
-}
-
-void TPageEnregistrement::EnregistrerInfosEnregistrement()
-{
-    m_horlogeDonnees.stop();
-    if (m_tag < 0)
-        return;
-    TReglagesEnregistrementEmission r;
-    r.Enregistrement = m_enregistrer->isChecked();
-    r.Source = m_source->currentIndex() == 1 ? 1 : 0;
-    r.Repertoire = m_repertoire->text();
-    r.NomFichier = m_nom->text();
-    r.Podcast = m_optionFTP->isChecked();
-    r.RepertoireFTP = m_optionRepertoire->text();
-    r.NomFTP = m_optionNom->text();
-    r.DelaiPodcast = m_optionDelai->value();
-    try {
-        EcrireReglagesEmission(m_tag, r);
-        m_enregistrements.ReglagesEmissionEnregistres(m_tag, r);
-    } catch (const std::exception &) {
-        // Kept on the page; the next change saves again.
-    }
-}
-
-void TPageEnregistrement::AfficherInfosEnregistrement()
-{
-    const QScopedValueRollback chargement(m_chargement, true);
-    const QString ftpDefaut = m_enregistrements.ReglagesPodcast.RepertoireFTPDefaut.trimmed();
-    if (m_tag < 0) {
-        m_conseilNom.clear();
-        m_source->setCurrentIndex(0);
-        m_repertoire->setText(dossierBureau());
-        m_nom->clear();
-        m_optionFTP->setChecked(false);
-        m_optionRepertoire->setText(ftpDefaut);
-        m_optionNom->clear();
-        m_optionDelai->setValue(kDelaiVide);
-        m_enregistrer->setChecked(false);
-        appliquerActivation();
-        return;
-    }
-    const QString propose = modelePropose();
-    m_conseilNom = propose;
-    TReglagesEnregistrementEmission r;
-    if (!LireReglagesEmission(m_tag, r)) {
-        appliquerActivation();
-        return;
-    }
-    m_enregistrer->setChecked(r.Enregistrement);
-    if (!r.Enregistrement && r.NomFichier.isEmpty()) {
-        // Never set up: a starting point the user only has to tick.
-        m_nom->setText(propose);
-        m_optionRepertoire->setText(ftpDefaut);
-        const bool web = m_enregistrements.ReglagesPodcast.WebCompatible && NomWebCompatible;
-        m_optionNom->setText(web ? NomWebCompatible(propose) : propose);
-        m_optionDelai->setValue(kDelaiPropose);
-    } else {
-        m_source->setCurrentIndex(qBound(0, r.Source, m_source->count() - 1));
-        m_repertoire->setText(r.Repertoire);
-        m_nom->setText(r.NomFichier);
-        m_optionFTP->setChecked(r.Podcast);
-        m_optionRepertoire->setText(r.RepertoireFTP);
-        m_optionNom->setText(r.NomFTP);
-        m_optionDelai->setValue(qBound(0, r.DelaiPodcast, kDelaiMax));
-    }
-    appliquerActivation();
 }
 
 } // namespace ondi

@@ -110,8 +110,7 @@ private:
 
     TEnregistrementsEmissions &m_enregistrements;
     TEmissions &m_emissions;
-    bool m_chargement = false;        // the page fills its controls: no store
-    bool m_messagesInstalles = false; // the test's message boxes are the page's
+    bool m_chargement = false; // the page fills its controls: no store
     qint64 m_tag = -1;
     QTimer m_horlogeDonnees;
 

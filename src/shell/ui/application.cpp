@@ -3,12 +3,18 @@
 #include "shell/finalization.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 namespace ondi {
 
 ApplicationOndivelkaster::ApplicationOndivelkaster(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+}
+
+bool ApplicationOndivelkaster::fermetureDefinitiveEcoutee() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ApplicationOndivelkaster::fermerDefinitivement));
 }
 
 bool ApplicationOndivelkaster::notify(QObject *destinataire, QEvent *evenement)
@@ -29,8 +35,8 @@ void TraiterExceptionApplication(QObject *emetteur, const std::exception_ptr &ex
         Finalisation.Action = kFinalisationErreurEcriture;
         Finalisation.Parametre = e.chemin();
         if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance());
-            app && app->fermerDefinitivement)
-            app->fermerDefinitivement();
+            app && app->fermetureDefinitiveEcoutee())
+            emit app->fermerDefinitivement();
         else
             QCoreApplication::quit();
     } catch (const std::exception &e) {

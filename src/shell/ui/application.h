@@ -18,8 +18,13 @@ public:
 
     bool notify(QObject *destinataire, QEvent *evenement) override;
 
-    // What closes the main window for good (set by the main window).
-    std::function<void()> fermerDefinitivement;
+    // Someone listens to fermerDefinitivement (the main window, while it
+    // lives); else a fatal error quits the loop.
+    bool fermetureDefinitiveEcoutee() const;
+
+signals:
+    // Asks the main window to close for good (main thread, from notify()).
+    void fermerDefinitivement();
 };
 
 // An EAdminRights sets the exit action 3 with its file and closes the program

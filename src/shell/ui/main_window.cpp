@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -46,7 +47,7 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     relierCoeurs();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
-        app->fermerDefinitivement = [this] { FermerDefinitivement(); };
+        connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
 
     m_serveur = new ServeurInstance([this](const QString &r) { return TraiterRequete(r); }, this);
     m_serveur->ecouter();
@@ -57,23 +58,21 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
 void TFicheOndivelkaster::relierCoeurs()
 {
     TProgramme &programme = m_programme;
-    programme.Titrage().Cycle.AfficherTitre = [this](const QString &titre) {
+    connect(&programme.Titrage().Cycle, &TCycleTitrage::AfficherTitre, this, [this](const QString &titre) {
         if (m_titreEnCours)
             m_titreEnCours->setText(titre);
-    };
+    });
     // The next-broadcast labels follow the cycle.
     if (auto *pageTitrage = findChild<TPageTitrage *>()) {
         TPageEmissions *emissions = pageTitrage->pageEmissions();
-        programme.Titrage().Cycle.AfficherProchaineEmission = [emissions](const TProchainEvenement &prochaine) {
-            emissions->AfficherProchaineEmission(prochaine);
-        };
+        connect(&programme.Titrage().Cycle, &TCycleTitrage::AfficherProchaineEmission, emissions,
+                &TPageEmissions::AfficherProchaineEmission);
         emissions->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
         emissions->EmissionEnregistree = [&programme] {
             return programme.Enregistrements().SuivreEmissionEnregistree();
         };
-        programme.Enregistrements().VerrouillerHorairesEnregistrement = [emissions] {
-            emissions->VerrouillerHorairesEnregistrement();
-        };
+        connect(&programme.Enregistrements(), &TEnregistrementsEmissions::VerrouillerHorairesEnregistrement, emissions,
+                &TPageEmissions::VerrouillerHorairesEnregistrement);
         if (auto *enregistrement = findChild<TPageEnregistrement *>()) {
             connect(emissions, &TPageEmissions::EmissionAjoutee, enregistrement, &TPageEnregistrement::EmissionAjoutee);
             connect(emissions, &TPageEmissions::EmissionRenommee, enregistrement,
@@ -83,31 +82,25 @@ void TFicheOndivelkaster::relierCoeurs()
         }
     }
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")))
-        programme.Enregistrements().Journal = [journal](const QString &texte) { AjouterJournal(journal, texte); };
+        connect(&programme.Enregistrements(), &TEnregistrementsEmissions::Journal, journal,
+                [journal](const QString &texte) { AjouterJournal(journal, texte); });
 
-    // The long operations' question, before a quit or a maintenance.
-    programme.HorlogePrincipale().Operations.Confirmer = [this](const QString &message) {
+    // The long operations' question, before a quit or a maintenance. Once
+    // the window is gone nobody can answer it: the operations keep running.
+    programme.HorlogePrincipale().Operations.Confirmer = [fenetre = QPointer<TFicheOndivelkaster>(this)](
+                                                               const QString &message) {
+        if (!fenetre)
+            return false;
         QMessageBox boite(QMessageBox::Question, QLatin1String(kNomProduit), message,
-                          QMessageBox::Yes | QMessageBox::No, this);
+                          QMessageBox::Yes | QMessageBox::No, fenetre);
         boite.setTextFormat(Qt::PlainText);
         boite.setDefaultButton(QMessageBox::No);
         return boite.exec() == QMessageBox::Yes;
     };
 }
 
-void TFicheOndivelkaster::oublierCoeurs()
-{
-    TProgramme &programme = m_programme;
-    programme.Titrage().Cycle.AfficherTitre = nullptr;
-    programme.Titrage().Cycle.AfficherProchaineEmission = nullptr;
-    programme.Enregistrements().Journal = nullptr;
-    programme.Enregistrements().VerrouillerHorairesEnregistrement = nullptr;
-    programme.HorlogePrincipale().Operations.Confirmer = nullptr;
-}
-
 void TFicheOndivelkaster::libererPages()
 {
-    oublierCoeurs();
     delete takeCentralWidget();
     m_titreEnCours = nullptr;
     m_classeurPrincipal = nullptr;
@@ -187,11 +180,6 @@ QWidget *TFicheOndivelkaster::page(const QString &nom) const
 
 TFicheOndivelkaster::~TFicheOndivelkaster()
 {
-    // A window that goes before the run's take-down leaves no hook behind.
-    if (!m_programme.Arrete())
-        oublierCoeurs();
-    if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
-        app->fermerDefinitivement = nullptr;
 }
 
 QString TFicheOndivelkaster::TraiterRequete(const QString &requete)

@@ -62,7 +62,6 @@ private:
     void construireClasseurs();
     // The cores' hooks that reach this window's widgets.
     void relierCoeurs();
-    void oublierCoeurs();
     void libererPages();
     void creerIconePlateau();
 

@@ -81,7 +81,6 @@ TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &
     , ouvertureURL(OuvrirDansNavigateur)
     , m_listes(listes)
     , m_poussee(poussee)
-    , m_vivant(std::make_shared<bool>(true))
 {
     setObjectName(QStringLiteral("PageServeurs"));
     setWindowTitle(QStringLiteral("Serveurs"));
@@ -98,15 +97,8 @@ TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &
     m_editeur->AfficherElementListe(false, -1);
     m_champs.ServeurSupprimer->setEnabled(false);
 
-    // After each push: colours and last reply. A hook set before stays.
-    m_hookPrecedent = m_poussee.ServeursMisAJour;
-    std::weak_ptr<bool> vivant = m_vivant;
-    m_poussee.ServeursMisAJour = [this, vivant, precedent = m_hookPrecedent] {
-        if (precedent)
-            precedent();
-        if (!vivant.expired())
-            ActualiserReponses();
-    };
+    // After each push: colours and last reply.
+    connect(&m_poussee, &TPousseeServeursDiffusion::ServeursMisAJour, this, &TPageServeurs::ActualiserReponses);
     ActualiserInfoEnvoi();
     ActualiserMiseAJour();
 }

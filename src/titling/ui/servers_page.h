@@ -119,8 +119,6 @@ private:
     TChampsServeur m_champs;
     std::unique_ptr<TAdaptateurServeurs> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
-    std::function<void()> m_hookPrecedent;
-    std::shared_ptr<bool> m_vivant;
 };
 
 } // namespace ondi

@@ -1,3 +1,7 @@
+// The page "Source" of the titling tool: the list editor of the sources,
+// the field rules of each source type, the Valider and Supprimer handlers and
+// the Icecast offset test. Its list lines are drawn by TDessinSources
+// (sources_painter.h).
 #include "titling/ui/sources_page.h"
 
 #include "foundation/ui/page_widgets.h"
@@ -60,32 +64,6 @@ QString choisirParDialogue(QWidget *parent, const QString &titre, const QString 
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-
-TDessinSources::TDessinSources(const TListe<TTitreSource> &sources, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_sources(sources)
-{
-}
-
-TDessinSources::Apparence TDessinSources::apparence(int ligne, bool selectionnee) const
-{
-    Apparence a;
-    if (selectionnee)
-        a.fond = QColor(Qt::yellow);
-    a.texte = QColor(Qt::blue);
-    a.gras = ligne >= 0 && ligne < m_sources.elements.size() && m_sources.elements.at(ligne).Defaut;
-    return a;
-}
-
-void TDessinSources::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
-    DessinerLigneListe(painter, opt, a.fond, a.texte, a.gras);
-}
 
 // ---------------------------------------------------------------------------
 

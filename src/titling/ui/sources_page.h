@@ -7,10 +7,10 @@
 #include "titling/titling_lists.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/ui/sources_adapter.h"
+#include "titling/ui/sources_painter.h"
 
 #include <QString>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
@@ -30,29 +30,6 @@ struct TServiceTestOffset
     std::function<bool(const QString &lien, const QString &montage, const QString &tag, qint64 idSource,
                        std::function<void(qint64 idSource, const QString &offset)> fin)>
         lancer;
-};
-
-// How a line of the source list is drawn: the selected line on yellow, the
-// default source in bold, every name in blue.
-class TDessinSources final : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    TDessinSources(const TListe<TTitreSource> &sources, QObject *parent = nullptr);
-
-    struct Apparence
-    {
-        QColor fond; // invalid: the list's own ground
-        QColor texte;
-        bool gras = false;
-    };
-    Apparence apparence(int ligne, bool selectionnee) const;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-private:
-    const TListe<TTitreSource> &m_sources;
 };
 
 class TPageSources final : public QWidget

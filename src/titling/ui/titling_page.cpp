@@ -44,7 +44,7 @@ TPageTitrage::TPageTitrage(TTitrage &titrage, QWidget *parent)
     m_serveurs->AfficherPremierServeur();
     m_envoi = new TPageEnvoi(titrage.Envoi);
     m_classeur->addTab(m_envoi, m_envoi->windowTitle());
-    titrage.Envoi.AjouterLigneJournal = [this](const QString &ligne) { m_envoi->AjouterLigneJournal(ligne); };
+    connect(&titrage.Envoi, &TFileEnvoi::AjouterLigneJournal, m_envoi, &TPageEnvoi::AjouterLigneJournal);
     // Titles are sent when a broadcast server is on or the send address is valid.
     TFileEnvoi *file = &titrage.Envoi;
     m_serveurs->envoiTitreConfigure = [file, &listes = titrage.Listes()] {

@@ -166,6 +166,24 @@ TEST_F(PageEnregistrement, TheTestButtonRecordsTheShownSourceAndFollowsTheCountd
     EXPECT_EQ(tester->text(), QStringLiteral("Tester"));
 }
 
+TEST_F(PageEnregistrement, TheSchedulerOutlivesThePageWithoutCallingBackIntoIt)
+{
+    creer();
+    cliquer(controle<QLabel>("PodCast_MonoLabel"));
+    choisir(combo("PodCast_Echantillonnage"), 0);
+    ASSERT_TRUE(enr->SourceAffichee);
+    ASSERT_TRUE(enr->Message);
+    EXPECT_EQ(enr->SourceAffichee().Canaux, 1) << "the scheduler reads what the page shows";
+
+    page.reset();
+    // The defaults, no message box (a modal box here would never return),
+    // and the test's end reaches no button.
+    EXPECT_EQ(enr->SourceAffichee(), SourceParDefaut());
+    EXPECT_FALSE(enr->Message(TEnregistrementsEmissions::kMessageConfirmation, QStringLiteral("?")));
+    emit enr->TestCarteSonTermine();
+    emit enr->CompteARebours(3);
+}
+
 TEST_F(PageEnregistrement, ABroadcastNeverSetUpGetsTheProposedSettings)
 {
     const int i = ajouterEmission(QStringLiteral("Morning"), 8 * 60, 9 * 60, false);

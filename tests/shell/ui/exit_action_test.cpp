@@ -20,12 +20,7 @@ namespace {
 struct FinalisationPropre : ::testing::Test
 {
     void SetUp() override { Finalisation = {}; }
-    void TearDown() override
-    {
-        Finalisation = {};
-        if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
-            app->fermerDefinitivement = nullptr;
-    }
+    void TearDown() override { Finalisation = {}; }
 };
 
 // Runs one throwing handler from the event loop, as a timer or a click would.
@@ -43,7 +38,9 @@ TEST_F(FinalisationPropre, WriteRightsErrorClosesForGoodThenNamesTheFile)
     auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     int fermetures = 0;
-    app->fermerDefinitivement = [&] { ++fermetures; };
+    // The listener goes with the test (as the main window does).
+    QObject fenetre;
+    QObject::connect(app, &ApplicationOndivelkaster::fermerDefinitivement, &fenetre, [&] { ++fermetures; });
 
     declencherDansBoucle([] { throw EAdminRights("/srv/radio/ondivelkaster.ini"); });
     EXPECT_EQ(fermetures, 1);
@@ -63,7 +60,9 @@ TEST_F(FinalisationPropre, OtherErrorsAreDroppedAndTheProgramGoesOn)
 {
     auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance());
     int fermetures = 0;
-    app->fermerDefinitivement = [&] { ++fermetures; };
+    // The listener goes with the test (as the main window does).
+    QObject fenetre;
+    QObject::connect(app, &ApplicationOndivelkaster::fermerDefinitivement, &fenetre, [&] { ++fermetures; });
     bool apres = false;
 
     declencherDansBoucle([] { throw std::runtime_error("dans un gestionnaire"); });

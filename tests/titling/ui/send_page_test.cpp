@@ -167,9 +167,9 @@ TEST_F(PageEnvoi, JournalGrowsAtTheBottomAndClearTurnsItselfOff)
     EXPECT_TRUE(journal->toPlainText().isEmpty());
     EXPECT_FALSE(vider->isEnabled());
 
-    // The queue's hook feeds the page.
-    file.AjouterLigneJournal = [this](const QString &ligne) { page->AjouterLigneJournal(ligne); };
-    file.AjouterLigneJournal(QStringLiteral("x"));
+    // The queue's journal lines feed the page.
+    QObject::connect(&file, &TFileEnvoi::AjouterLigneJournal, page.get(), &TPageEnvoi::AjouterLigneJournal);
+    emit file.AjouterLigneJournal(QStringLiteral("x"));
     EXPECT_EQ(journal->toPlainText(), QString("x"));
     EXPECT_TRUE(vider->isEnabled());
 }

@@ -256,8 +256,7 @@ TEST_F(PageServeurs, ForcerMajRaisesTheForcedFlagAndAPushRepaintsTheList)
     QHash<qint64, QString> reponses;
     ReporterServeursDiffusion(listes.ServeursDiffusion.elements, reponses, {copie});
     EXPECT_EQ(serveurs().at(0).Etat, kEtatServeurEchec);
-    ASSERT_TRUE(poussee->ServeursMisAJour);
-    poussee->ServeursMisAJour();
+    emit poussee->ServeursMisAJour();
     // The list draws a failed enabled server in red.
     auto *dessin = qobject_cast<TDessinServeurs *>(c->ServeurListe->itemDelegate());
     ASSERT_NE(dessin, nullptr);

@@ -1,0 +1,48 @@
+// How a server's answer reads: the cleaning of the XML the servers send,
+// the outcome of one server in one poll, and the reading of a status page
+// and of Icecast's listener list.
+#pragma once
+
+#include "audience/polling_requests.h"
+#include "audience/audience_lists.h"
+
+#include <QString>
+
+namespace ondi {
+
+// TServeur::Etat.
+enum : int {
+    kEtatAudienceNonTeste = -1,
+    kEtatAudienceCoupe = 0,       // the mount is not on the server
+    kEtatAudienceIlisible = 1,    // an answer that does not read
+    kEtatAudienceSansReponse = 2, // no answer (connection, time-out, HTTP error)
+    kEtatAudienceOK = 3,
+};
+
+// The answer as the XML reader gets it: without the "<?xml ...>" line, without
+// every "<!...>" part (nested ones included: a DOCTYPE with its internal
+// subset), trimmed.
+QString NettoyerReponseXML(const QString &reponse);
+
+// The outcome of one server in one poll.
+struct TResultatServeur
+{
+    int Etat = kEtatAudienceNonTeste;
+    int Slots = 0; // capacity, -1 unknown, 0 unlimited
+    int Auditeurs = 0;
+    int Bitrate = 0; // kbit/s
+    int Moyenne = 0; // average listening time in seconds, -1 unknown
+
+    bool operator==(const TResultatServeur &) const = default;
+};
+
+// The state and figures of a server from its status answer (the body as
+// received; it is cleaned here). For a state-3 Icecast server the listeners
+// and the average come from the second request (AnalyserListeClientsIcecast).
+TResultatServeur AnalyserReponseServeur(const TServeur &serveur, const QString &reponse);
+// Icecast's listener list: the number of listeners of the first source and
+// the mean of their connection times, rounded. False when the answer does
+// not read (the counts are then left alone).
+bool AnalyserListeClientsIcecast(const QString &reponse, int &auditeurs, int &moyenne);
+
+} // namespace ondi
