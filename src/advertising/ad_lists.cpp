@@ -197,10 +197,7 @@ void InscrireListesPublicites(TRegistreListes &registre, TListesPublicites &list
                                                   std::any_cast<TEditionAnnonceur>(&options.Edition));
             if (!rapport)
                 return TSuiteEnregistrement();
-            return TSuiteEnregistrement([&listes] {
-                if (listes.EnvoyerRapportPublicitesWeb)
-                    listes.EnvoyerRapportPublicitesWeb();
-            });
+            return TSuiteEnregistrement([&listes] { emit listes.EnvoyerRapportPublicitesWeb(); });
         });
 }
 

@@ -4,6 +4,8 @@
 // advertisers' web report.
 #pragma once
 
+#include <QObject>
+
 #include "foundation/lists.h"
 
 #include <QString>
@@ -41,14 +43,21 @@ struct TAnnonceur
     bool Actif = true;
 };
 
-struct TListesPublicites
+class TListesPublicites final : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TListesPublicites)
+
+public:
+    TListesPublicites() = default;
+
     TListe<TCampagne> Campagnes;
     TListe<TAnnonceur> Annonceurs; // the first item is the self-promotion, id 0
 
-    // Sends the advertisers' report to the station's web script; called
-    // after the save's transaction has ended. Optional.
-    std::function<void()> EnvoyerRapportPublicitesWeb;
+signals:
+    // The advertisers' report is due at the station's web script; emitted
+    // on the main thread once the save's transaction has ended.
+    void EnvoyerRapportPublicitesWeb();
 };
 
 // The item under edit of a campaign or advertiser save, with its values as

@@ -69,8 +69,7 @@ TResultatDemarrage TProgramme::Demarrer()
     lireParametres();
     if (!ouvrirBaseDonnees())
         return TResultatDemarrage::BaseDonneesInaccessible;
-    if (Avancer)
-        Avancer();
+    emit Avancer();
 
     // The cores, each wired into those built before it: the history hangs
     // on the titling's cycle, the audience gives the history its listener

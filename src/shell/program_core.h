@@ -62,9 +62,7 @@ public:
     // start that stopped half-way only releases what it built.
     ~TProgramme() override;
 
-    // --- What the start asks of whoever shows it (each optional) ---
-    // The splash window's progress, moved on once the database is open.
-    std::function<void()> Avancer;
+    // --- What the start asks of whoever shows it (optional) ---
     // The database was written by a newer version: true opens it all the
     // same. Empty: such a database is not opened.
     std::function<bool()> QuestionVersionPlusRecente;
@@ -108,6 +106,11 @@ public:
     // the web site and the push to the broadcast servers).
     void HorlogeTimer(qint64 maintenant);
     void HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant);
+
+signals:
+    // The start moved on a step (the splash window's progress): once the
+    // database is open.
+    void Avancer();
 
 private:
     // The start's steps, in their order (see Demarrer).

@@ -11,7 +11,7 @@ TTitrage::TTitrage(TListesTitrage &listes, QObject *parent)
 {
     Envoi.ProchaineEmission = [this] { return Emissions.ProchaineEmissionEntier(); };
     // A deleted title source is forgotten by the broadcasts that used it.
-    m_listes.SourceTitrageSupprimee = [this](qint64 id) {
+    connect(&m_listes, &TListesTitrage::SourceTitrageSupprimee, this, [this](qint64 id) {
         for (TEvenementPodcastable &emission : Emissions.Emissions) {
             if (emission.SourceTitrage == id)
                 emission.SourceTitrage = -1;
@@ -20,13 +20,12 @@ TTitrage::TTitrage(TListesTitrage &listes, QObject *parent)
             if (emission.SourceTitrage == id)
                 emission.SourceTitrage = -1;
         }
-    };
+    });
 }
 
 TTitrage::~TTitrage()
 {
     Arreter();
-    m_listes.SourceTitrageSupprimee = nullptr;
 }
 
 void TTitrage::Charger()

@@ -96,8 +96,7 @@ void ecrireSources(TListesTitrage &l)
     };
     e.avantSuppression = [&l](qint64 id) {
         Executer(QStringLiteral("UPDATE emissions SET source_titrage = -1 WHERE source_titrage = ?"), {id});
-        if (l.SourceTitrageSupprimee)
-            l.SourceTitrageSupprimee(id);
+        emit l.SourceTitrageSupprimee(id);
     };
     e.apresInsertion = [](TTitreSource &s) {
         s.Nom = RemplacerTout(QStringLiteral("%"), QString::number(s.Id), Texte(390));

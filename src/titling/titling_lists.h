@@ -3,6 +3,8 @@
 // load and save.
 #pragma once
 
+#include <QObject>
+
 #include "foundation/lists.h"
 
 #include <QString>
@@ -52,16 +54,23 @@ struct TTitreSource
     int Duree = 0;
 };
 
-struct TListesTitrage
+class TListesTitrage final : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TListesTitrage)
+
+public:
+    TListesTitrage() = default;
+
     TListe<TServeurDiffusion> ServeursDiffusion;
     TListe<TTitre> ModificationsTitrage;
     TListe<TTitreSource> SourcesTitrage;
 
+signals:
     // A title source was deleted by a save, inside its transaction (the
     // broadcasts in memory that use it must forget it; their rows already
-    // have). Optional.
-    std::function<void(qint64 id)> SourceTitrageSupprimee;
+    // have). Main thread, as every list save.
+    void SourceTitrageSupprimee(qint64 id);
 };
 
 // Registers kListeServeursDiffusion, kListeFiltresTitre and

@@ -178,10 +178,10 @@ TEST_F(ListesPublicites, AdvertisersAndTheirWebReport)
     listes.Annonceurs.elements = {TAnnonceur{0, "Autopromotion", {}, {}, {}, true}, a};
     int rapports = 0;
     int niveauPendantRapport = -1;
-    listes.EnvoyerRapportPublicitesWeb = [&] {
+    QObject::connect(&listes, &TListesPublicites::EnvoyerRapportPublicitesWeb, [&] {
         ++rapports;
         niveauPendantRapport = ConnexionBDD()->Tag;
-    };
+    });
     ASSERT_TRUE(EnregistrerListe(kListeAnnonceurs));
     EXPECT_EQ(rapports, 1) << "a new advertiser is reported";
     EXPECT_EQ(niveauPendantRapport, 0) << "the report is sent after the transaction";

@@ -91,7 +91,7 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
 
     TProgramme programme;
     int avancees = 0;
-    programme.Avancer = [&] { ++avancees; };
+    QObject::connect(&programme, &TProgramme::Avancer, [&] { ++avancees; });
     ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
     EXPECT_EQ(avancees, 1);
     ASSERT_NE(ConnexionBDD(), nullptr);
@@ -192,7 +192,7 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
             ++questions;
             return c.reponse;
         };
-        programme.Avancer = [&] { ++avancees; };
+        QObject::connect(&programme, &TProgramme::Avancer, [&] { ++avancees; });
         EXPECT_EQ(programme.Demarrer(), c.attendu) << c.reponse;
         EXPECT_EQ(questions, 1);
         if (c.attendu == TResultatDemarrage::BaseDonneesInaccessible) {

@@ -87,7 +87,7 @@ TEST_F(ListesTitrage, TitleSourcesRenameThemselvesAndFreeTheirBroadcasts)
         "VALUES (1, 'a', '', '', '', '', '', 11), (2, 'b', '', '', '', '', '', 3)");
     ASSERT_TRUE(ChargerListe(kListeSourcesTitrage));
     QList<qint64> supprimees;
-    listes.SourceTitrageSupprimee = [&](qint64 id) { supprimees.append(id); };
+    QObject::connect(&listes, &TListesTitrage::SourceTitrageSupprimee, [&](qint64 id) { supprimees.append(id); });
 
     TTitreSource studio;
     studio.Nom = "Studio";

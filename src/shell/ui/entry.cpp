@@ -188,7 +188,7 @@ int Principal(int argc, char **argv)
         // The run outlives its windows: they are built from it and go
         // before it is taken down.
         TProgramme programme;
-        programme.Avancer = avancer;
+        QObject::connect(&programme, &TProgramme::Avancer, avancer);
         programme.QuestionVersionPlusRecente = questionVersionPlusRecente;
         std::unique_ptr<TFicheOndivelkaster> fiche;
         try {

@@ -87,16 +87,16 @@ void TFicheOndivelkaster::relierCoeurs()
 
     // The long operations' question, before a quit or a maintenance. Once
     // the window is gone nobody can answer it: the operations keep running.
-    programme.HorlogePrincipale().Operations.Confirmer = [fenetre = QPointer<TFicheOndivelkaster>(this)](
-                                                               const QString &message) {
-        if (!fenetre)
-            return false;
-        QMessageBox boite(QMessageBox::Question, QLatin1String(kNomProduit), message,
-                          QMessageBox::Yes | QMessageBox::No, fenetre);
-        boite.setTextFormat(Qt::PlainText);
-        boite.setDefaultButton(QMessageBox::No);
-        return boite.exec() == QMessageBox::Yes;
-    };
+    programme.HorlogePrincipale().Operations.Confirmer =
+        [fenetre = QPointer<TFicheOndivelkaster>(this)](const QString &message) {
+            if (!fenetre)
+                return false;
+            QMessageBox boite(QMessageBox::Question, QLatin1String(kNomProduit), message,
+                              QMessageBox::Yes | QMessageBox::No, fenetre);
+            boite.setTextFormat(Qt::PlainText);
+            boite.setDefaultButton(QMessageBox::No);
+            return boite.exec() == QMessageBox::Yes;
+        };
 }
 
 void TFicheOndivelkaster::libererPages()
@@ -178,9 +178,7 @@ QWidget *TFicheOndivelkaster::page(const QString &nom) const
     return findChild<QWidget *>(nom);
 }
 
-TFicheOndivelkaster::~TFicheOndivelkaster()
-{
-}
+TFicheOndivelkaster::~TFicheOndivelkaster() {}
 
 QString TFicheOndivelkaster::TraiterRequete(const QString &requete)
 {
