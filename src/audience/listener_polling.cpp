@@ -633,6 +633,7 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
         AfficherResultatBrut(TexteResultatBrut(resultat));
 
     const bool accepte = ResultatComplet(resultat);
+    bool stocke = true;
     QList<QPair<QString, QString>> alertes;
     bool serveursModifies = false;
     // A result whose item count is not the number of servers polled stores
@@ -640,68 +641,83 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
     const auto items = accepte ? AnalyserResultat(resultat, int(copie.size())) : std::nullopt;
     if (items) {
         const qint64 date = maintenant();
+        // The availabilities shown come from the stored counters: put back
+        // when nothing of this poll is stored.
+        QList<QPair<TServeur *, double>> disponibilitesAvant;
+        for (TServeur &s : m_listes.Serveurs.elements)
+            disponibilitesAvant.append({&s, s.Disponibilite});
+        stocke = false;
         try {
-            // One nested level that always ends with a commit (there is no
-            // rollback here): a failure half-way keeps the rows and counters
-            // of the servers already handled, which is what their in-memory
-            // figures already say; the next poll writes again.
+            // One nested level that ends with a commit even after an error:
+            // a failure half-way keeps the rows and counters of the servers
+            // already handled, which is what their in-memory figures already
+            // say; the next poll writes again. A failed commit stores none
+            // of them, and the poll is not reported as stored.
             Transaction transaction;
-            Executer(QStringLiteral("DELETE FROM statistiques WHERE date=?"), {date});
-            qint64 total = 0;
-            int rang = 0;
-            for (qsizetype i = 0; i < items->size(); ++i) {
-                const TResultatServeur &item = items->at(i);
-                const TServeur &source = copie.at(i);
-                total += item.Auditeurs;
+            try {
+                Executer(QStringLiteral("DELETE FROM statistiques WHERE date=?"), {date});
+                qint64 total = 0;
+                int rang = 0;
+                for (qsizetype i = 0; i < items->size(); ++i) {
+                    const TResultatServeur &item = items->at(i);
+                    const TServeur &source = copie.at(i);
+                    total += item.Auditeurs;
 
-                TServeur *serveur = nullptr;
-                for (TServeur &s : m_listes.Serveurs.elements) {
-                    if (s.Id == source.Id) {
-                        serveur = &s;
-                        break;
+                    TServeur *serveur = nullptr;
+                    for (TServeur &s : m_listes.Serveurs.elements) {
+                        if (s.Id == source.Id) {
+                            serveur = &s;
+                            break;
+                        }
                     }
-                }
-                if (serveur) {
-                    serveur->Etat = item.Etat;
-                    serveur->Slots = item.Slots;
-                    serveur->Auditeurs = item.Auditeurs;
-                    serveur->Bitrate = item.Bitrate;
-                    serveur->Moyenne = item.Moyenne;
-                    serveursModifies = true;
-                }
-                if (item.Etat != kEtatAudienceOK) {
-                    const TServeur &nomme = serveur ? *serveur : source;
-                    ++rang;
-                    alertes.append({QStringLiteral("pseudo%1").arg(rang), nomme.Pseudo});
-                    alertes.append({QStringLiteral("adresse%1").arg(rang), nomme.Adresse});
+                    if (serveur) {
+                        serveur->Etat = item.Etat;
+                        serveur->Slots = item.Slots;
+                        serveur->Auditeurs = item.Auditeurs;
+                        serveur->Bitrate = item.Bitrate;
+                        serveur->Moyenne = item.Moyenne;
+                        serveursModifies = true;
+                    }
+                    if (item.Etat != kEtatAudienceOK) {
+                        const TServeur &nomme = serveur ? *serveur : source;
+                        ++rang;
+                        alertes.append({QStringLiteral("pseudo%1").arg(rang), nomme.Pseudo});
+                        alertes.append({QStringLiteral("adresse%1").arg(rang), nomme.Adresse});
+                    }
+
+                    Executer(QStringLiteral(
+                                 "INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"),
+                             {date, source.Id, item.Etat, item.Auditeurs});
+                    Executer(item.Etat == kEtatAudienceOK
+                                 ? QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1, "
+                                                  "tests_ok=tests_ok+1 WHERE id=?")
+                                 : QStringLiteral(
+                                     "UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1 WHERE id=?"),
+                             {item.Bitrate, item.Moyenne, item.Slots, source.Id});
+                    double disponibilite = -1.0;
+                    {
+                        Requete lecture(QStringLiteral("SELECT tests, tests_ok FROM serveurs WHERE id=? LIMIT 1"));
+                        lecture.lier(1, source.Id);
+                        if (lecture.suivante())
+                            disponibilite = Disponibilite(lecture.entier(0), lecture.entier(1));
+                    }
+                    if (serveur)
+                        serveur->Disponibilite = disponibilite;
                 }
 
-                Executer(
-                    QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"),
-                    {date, source.Id, item.Etat, item.Auditeurs});
-                Executer(
-                    item.Etat == kEtatAudienceOK
-                        ? QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1, "
-                                         "tests_ok=tests_ok+1 WHERE id=?")
-                        : QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1 WHERE id=?"),
-                    {item.Bitrate, item.Moyenne, item.Slots, source.Id});
-                double disponibilite = -1.0;
-                {
-                    Requete lecture(QStringLiteral("SELECT tests, tests_ok FROM serveurs WHERE id=? LIMIT 1"));
-                    lecture.lier(1, source.Id);
-                    if (lecture.suivante())
-                        disponibilite = Disponibilite(lecture.entier(0), lecture.entier(1));
+                const QString cleRecord = QStringLiteral("record_auditeurs");
+                if (LireConfiguration(cleRecord, QStringLiteral("0")).trimmed().toLongLong() < total) {
+                    EcrireConfiguration(cleRecord, QString::number(total));
+                    EcrireConfiguration(QStringLiteral("record_date"), QString::number(date));
                 }
-                if (serveur)
-                    serveur->Disponibilite = disponibilite;
+            } catch (...) {
             }
-
-            const QString cleRecord = QStringLiteral("record_auditeurs");
-            if (LireConfiguration(cleRecord, QStringLiteral("0")).trimmed().toLongLong() < total) {
-                EcrireConfiguration(cleRecord, QString::number(total));
-                EcrireConfiguration(QStringLiteral("record_date"), QString::number(date));
-            }
+            stocke = transaction.valider();
         } catch (...) {
+        }
+        if (!stocke) {
+            for (const auto &[serveur, disponibilite] : std::as_const(disponibilitesAvant))
+                serveur->Disponibilite = disponibilite;
         }
     }
 
@@ -714,7 +730,7 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
         RedessinerGraphiqueActuel();
     if (!alertes.isEmpty() && CompterAlerte)
         CompterAlerte(alertes);
-    return accepte;
+    return accepte && stocke;
 }
 
 void TSondageAudience::TerminerSondage()

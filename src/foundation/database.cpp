@@ -15,6 +15,9 @@ namespace {
 
 QString g_cheminBDD;
 std::unique_ptr<TConnexionBDD> g_connexion;
+// Counts the outermost levels begun in the run, so that a guard can tell its
+// own transaction from a later one once its levels were given back.
+quint64 g_numeroTransaction = 0;
 
 // Holds the connection's lock for one scope.
 class Verrouillage final
@@ -345,8 +348,11 @@ void DebutTransaction()
     detail::Verrou().lock();
     try {
         sqlite3 *handle = handleOuvert();
-        if (g_connexion->Tag == 0 && sqlite3_get_autocommit(handle))
-            executerSimple(handle, "BEGIN DEFERRED TRANSACTION");
+        if (g_connexion->Tag == 0) {
+            if (sqlite3_get_autocommit(handle))
+                executerSimple(handle, "BEGIN DEFERRED TRANSACTION");
+            ++g_numeroTransaction;
+        }
         ++g_connexion->Tag;
     } catch (...) {
         detail::Verrou().unlock();
@@ -395,25 +401,56 @@ void AnnulerTransaction()
         detail::Verrou().unlock();
 }
 
-Transaction::Transaction(Mode mode)
-    : m_mode(mode)
-    , m_exceptions(std::uncaught_exceptions())
+Transaction::Transaction()
 {
     DebutTransaction();
+    // The lock is held: the number is this transaction's.
+    m_numero = g_numeroTransaction;
 }
 
 Transaction::~Transaction()
 {
+    annuler();
+}
+
+bool Transaction::enCours() const
+{
+    // A thread that no longer holds the lock holds no level either: its
+    // transaction has ended, and the counter may be another thread's.
+    if (!detail::Verrou().tenuParCeThread())
+        return false;
+    Verrouillage verrou;
+    return g_connexion && g_connexion->Tag > 0 && g_numeroTransaction == m_numero;
+}
+
+bool Transaction::valider()
+{
     if (m_fini)
-        return;
-    try {
-        if (m_mode == AnnulerSurErreur && std::uncaught_exceptions() > m_exceptions)
-            AnnulerTransaction();
-        else
-            FinTransaction(false);
-    } catch (const std::exception &e) {
-        qCWarning(lcBase).noquote() << "end of transaction failed:" << e.what();
+        return false;
+    m_fini = true;
+    if (!enCours()) {
+        qCWarning(lcBase) << "nothing to commit: the transaction was already rolled back";
+        return false;
     }
+    bool perdue = false;
+    {
+        Verrouillage verrou;
+        // An I/O error or a full disk can make SQLite roll the transaction
+        // back by itself; its COMMIT would then be a no-op passing for a
+        // success.
+        perdue = g_connexion->Tag == 1 && g_connexion->handle && sqlite3_get_autocommit(g_connexion->handle);
+    }
+    try {
+        FinTransaction(false);
+    } catch (const std::exception &e) {
+        qCWarning(lcBase).noquote() << "the commit failed, the transaction was rolled back:" << e.what();
+        return false;
+    }
+    if (perdue) {
+        qCWarning(lcBase) << "the transaction was rolled back by the database before its commit";
+        return false;
+    }
+    return true;
 }
 
 void Transaction::annuler()
@@ -421,7 +458,8 @@ void Transaction::annuler()
     if (m_fini)
         return;
     m_fini = true;
-    AnnulerTransaction();
+    if (enCours())
+        AnnulerTransaction();
 }
 
 } // namespace ondi

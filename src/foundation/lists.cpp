@@ -127,6 +127,22 @@ template<class T> void ecrire(TListe<T> &liste, const Ecriture<T> &e)
         liste.idsConnus.insert(element.Id);
 }
 
+// What a save changes in a list (the ids it gives, the ids known to be
+// stored, the names it makes), to put back when its commit fails so that the
+// next save does it all again. The copy is made independent at once: the
+// save must not make the caller's list move, whose items the caller may
+// hold by reference.
+template<class T> std::function<void()> retenir(TListe<T> &liste)
+{
+    TListe<T> avant = liste;
+    avant.elements.detach();
+    return [&liste, avant = std::move(avant)] {
+        for (qsizetype i = 0; i < liste.elements.size() && i < avant.elements.size(); ++i)
+            liste.elements[i] = avant.elements.at(i);
+        liste.idsConnus = avant.idsConnus;
+    };
+}
+
 // ------------------------------------------------------------------ loads
 
 bool chargerServeursDiffusion(TListesParametres &l)
@@ -597,32 +613,53 @@ bool EnregistrerListe(TTypeListe Type, TListesParametres &listes, bool Renomme,
         return false;
     bool reussi = true;
     bool rapportWeb = false;
+    // What the save changes in memory, put back when nothing of it is stored.
+    std::function<void()> remettre;
     try {
         Transaction transaction;
-        switch (Type) {
-        case kListeServeursDiffusion:
-            ecrireServeursDiffusion(listes);
-            break;
-        case kListeFiltresTitre:
-            ecrireFiltres(listes);
-            break;
-        case kListeTelechargements:
-            ecrireTelechargements(listes);
-            break;
-        case kListeServeurs:
-            ecrireServeurs(listes);
-            break;
-        case kListeSourcesTitrage:
-            ecrireSources(listes);
-            break;
-        case kListeCampagnes:
-            ecrireCampagnes(listes, Renomme, campagne);
-            break;
-        case kListeAnnonceurs:
-            rapportWeb = ecrireAnnonceurs(listes, Renomme, annonceur);
-            break;
-        case kListePodcasts:
-            break;
+        try {
+            switch (Type) {
+            case kListeServeursDiffusion:
+                remettre = retenir(listes.ServeursDiffusion);
+                ecrireServeursDiffusion(listes);
+                break;
+            case kListeFiltresTitre:
+                remettre = retenir(listes.ModificationsTitrage);
+                ecrireFiltres(listes);
+                break;
+            case kListeTelechargements:
+                remettre = retenir(listes.Telechargements);
+                ecrireTelechargements(listes);
+                break;
+            case kListeServeurs:
+                remettre = retenir(listes.Serveurs);
+                ecrireServeurs(listes);
+                break;
+            case kListeSourcesTitrage:
+                remettre = retenir(listes.SourcesTitrage);
+                ecrireSources(listes);
+                break;
+            case kListeCampagnes:
+                remettre = retenir(listes.Campagnes);
+                ecrireCampagnes(listes, Renomme, campagne);
+                break;
+            case kListeAnnonceurs:
+                remettre = retenir(listes.Annonceurs);
+                rapportWeb = ecrireAnnonceurs(listes, Renomme, annonceur);
+                break;
+            case kListePodcasts:
+                break;
+            }
+        } catch (const std::exception &e) {
+            // What ran before the error is still committed.
+            qCWarning(lcBase).noquote() << "a list could not be saved:" << e.what();
+            reussi = false;
+        }
+        if (!transaction.valider()) {
+            if (remettre)
+                remettre();
+            reussi = false;
+            rapportWeb = false;
         }
     } catch (const std::exception &e) {
         qCWarning(lcBase).noquote() << "a list could not be saved:" << e.what();

@@ -223,6 +223,8 @@ bool ChargerListe(TTypeListe Type, TListesParametres &listes);
 
 // Saves one kind (not 5). False when an error stopped the save; what ran
 // before it stays in the table, and items not yet inserted keep their id.
+// False as well when the commit failed: nothing of the save is stored and
+// the lists are as they were before it, for the next save to do it all.
 bool EnregistrerListe(TTypeListe Type, TListesParametres &listes, bool Renomme = false,
                       const std::optional<TEditionCampagne> &campagne = std::nullopt,
                       const std::optional<TEditionAnnonceur> &annonceur = std::nullopt);

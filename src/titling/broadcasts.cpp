@@ -142,7 +142,16 @@ void TEmissions::SauvegarderEvenements(int type)
         return emissions ? static_cast<TEvenement &>(Emissions[i]) : Evenements[i];
     };
     QSet<qint64> &connus = m_idsConnus[k];
+    // What the save changes in memory, put back when it is not stored: the
+    // rows it deleted are still there to delete next time, and the items it
+    // inserted go in again.
+    const QSet<qint64> connusAvant = connus;
+    QList<qint64> idsAvant;
+    for (qsizetype i = 0; i < nombre; ++i)
+        idsAvant << element(i).Id;
 
+    bool complet = false;
+    bool enregistre = false;
     try {
         Transaction transaction;
         try {
@@ -197,35 +206,40 @@ void TEmissions::SauvegarderEvenements(int type)
                 e.Id = DernierIdInsere();
                 connus.insert(e.Id);
             }
-
-            if (emissions) {
-                // Matched by id, not by position: a deletion shifts every
-                // later broadcast, and a deleted ad-free broadcast frees its days.
-                QHash<qint64, const TEvenementPodcastable *> anciens;
-                for (const TEvenementPodcastable &a : std::as_const(EmissionsEnregistrees)) {
-                    if (a.Id > 0 && !anciens.contains(a.Id))
-                        anciens.insert(a.Id, &a);
-                }
-                QSet<qint64> presents;
-                for (const TEvenementPodcastable &n : std::as_const(Emissions)) {
-                    presents.insert(n.Id);
-                    const int masque = MasqueRecalculPublicites(anciens.value(n.Id, nullptr), &n);
-                    if (masque > 0)
-                        demanderRecalcul(masque);
-                }
-                for (const TEvenementPodcastable &a : std::as_const(EmissionsEnregistrees)) {
-                    if (a.Id > 0 && !presents.contains(a.Id)) {
-                        const int masque = MasqueRecalculPublicites(&a, nullptr);
-                        if (masque > 0)
-                            demanderRecalcul(masque);
-                    }
-                }
-                EmissionsEnregistrees = Emissions;
-            }
+            complet = true;
         } catch (const std::exception &) {
-            // The rest of the save is abandoned; the transaction still ends.
+            // The rest of the save is abandoned; what ran is still committed.
         }
+        enregistre = transaction.valider();
     } catch (const std::exception &) {
+    }
+    if (!enregistre) {
+        connus = connusAvant;
+        for (qsizetype i = 0; i < nombre; ++i)
+            element(i).Id = idsAvant.at(i);
+    } else if (complet && emissions) {
+        // Matched by id, not by position: a deletion shifts every
+        // later broadcast, and a deleted ad-free broadcast frees its days.
+        QHash<qint64, const TEvenementPodcastable *> anciens;
+        for (const TEvenementPodcastable &a : std::as_const(EmissionsEnregistrees)) {
+            if (a.Id > 0 && !anciens.contains(a.Id))
+                anciens.insert(a.Id, &a);
+        }
+        QSet<qint64> presents;
+        for (const TEvenementPodcastable &n : std::as_const(Emissions)) {
+            presents.insert(n.Id);
+            const int masque = MasqueRecalculPublicites(anciens.value(n.Id, nullptr), &n);
+            if (masque > 0)
+                demanderRecalcul(masque);
+        }
+        for (const TEvenementPodcastable &a : std::as_const(EmissionsEnregistrees)) {
+            if (a.Id > 0 && !presents.contains(a.Id)) {
+                const int masque = MasqueRecalculPublicites(&a, nullptr);
+                if (masque > 0)
+                    demanderRecalcul(masque);
+            }
+        }
+        EmissionsEnregistrees = Emissions;
     }
     LancerCalculPlanning(type);
     emit EvenementsSauvegardes(type);

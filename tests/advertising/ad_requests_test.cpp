@@ -251,6 +251,7 @@ TEST_F(PubRequetes, EchecDEcritureLaisseLaTransactionDeLAppelant)
         annonceur("avant");
         m_pub->DemanderRecalculPublicites(kLundi + 2 * kJour, kLundi + 3 * kJour - 1, 127, 2);
         annonceur("après");
+        ASSERT_TRUE(transaction.valider());
     }
     EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT group_concat(nom, ',') FROM (SELECT nom FROM pub_annonceurs "
                                           "ORDER BY id)"))

@@ -565,6 +565,7 @@ TEST_F(Stockage, SaveInsideACallersTransactionRebuildsTheMapAfterIt)
         Transaction t;
         emissions->SauvegarderEvenements(kTypeEmissions);
         EXPECT_FALSE(emissions->ThreadsEvenement[0]);
+        ASSERT_TRUE(t.valider());
     }
     ASSERT_TRUE(AttendreSignaux(cartes, 1));
     EXPECT_EQ(emissions->PlanningEmissions[kLun][600], 0);
