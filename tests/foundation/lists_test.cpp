@@ -5,6 +5,7 @@
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/lists.h"
+#include "support/failing_commit.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -402,4 +403,36 @@ TEST_F(Listes, ASaveThatFailsSaysSo)
     EXPECT_EQ(listes.ModificationsTitrage.elements.first().Id, -1) << "an item not inserted keeps its id";
     EXPECT_EQ(ConnexionBDD()->Tag, 0);
     EXPECT_FALSE(ChargerListe(kListeFiltresTitre, listes));
+}
+
+// A save whose commit fails stores nothing and says so. The list is as it
+// was before the save (the new item without an id, the removed one still to
+// delete) and has not moved, so items the caller holds stay valid; the next
+// save does it all.
+TEST_F(Listes, AFailedCommitStoresNothingAndTheNextSaveDoesItAll)
+{
+    TServeur a;
+    a.Adresse = "http://a";
+    listes.Serveurs.elements = {a};
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs, listes));
+    const qint64 idA = listes.Serveurs.elements.first().Id;
+    const auto adresses = [] { return ValeurUnique("SELECT group_concat(adresse) FROM serveurs").toString(); };
+
+    TServeur b;
+    b.Adresse = "http://b";
+    listes.Serveurs.elements = {b};
+    const TServeur *tenu = listes.Serveurs.elements.constData();
+    {
+        test::CommitsEnEchec echec;
+        EXPECT_FALSE(EnregistrerListe(kListeServeurs, listes));
+        EXPECT_EQ(echec.restants(), 0);
+    }
+    EXPECT_EQ(listes.Serveurs.elements.constData(), tenu);
+    EXPECT_EQ(listes.Serveurs.elements.first().Id, b.Id);
+    EXPECT_EQ(adresses(), "http://a");
+    EXPECT_EQ(LireConfigurationEntier("index_serveurs", -1), idA);
+
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs, listes));
+    EXPECT_EQ(adresses(), "http://b");
+    EXPECT_EQ(listes.Serveurs.elements.first().Id, idA + 1);
 }

@@ -5,6 +5,7 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/lists.h"
+#include "support/failing_commit.h"
 #include "titling/broadcasts.h"
 
 #include <QDateTime>
@@ -569,6 +570,36 @@ TEST_F(Stockage, SaveInsideACallersTransactionRebuildsTheMapAfterIt)
     }
     ASSERT_TRUE(AttendreSignaux(cartes, 1));
     EXPECT_EQ(emissions->PlanningEmissions[kLun][600], 0);
+}
+
+// A save whose commit fails stores nothing and asks no replanning; the list
+// is left as before the save, so that the next one does it all: the
+// broadcast removed is deleted then, the new one inserted.
+TEST_F(Stockage, AFailedCommitStoresNothingAndTheNextSaveDoesItAll)
+{
+    emissions->Emissions = {E("Ancienne", {{kLun, P(600, 660)}}, true), E("Gardée", {{kMer, P(600, 660)}})};
+    emissions->SauvegarderEvenements(kTypeEmissions);
+    const QList<QVariantList> avant = lignes("SELECT id, message FROM emissions ORDER BY id");
+    ASSERT_EQ(avant.size(), 2);
+    demandes.clear();
+
+    emissions->Emissions.removeFirst();
+    emissions->Emissions << E("Nouvelle", {{kMar, P(600, 660)}}, true);
+    {
+        test::CommitsEnEchec echec;
+        emissions->SauvegarderEvenements(kTypeEmissions);
+        EXPECT_EQ(echec.restants(), 0);
+    }
+    EXPECT_EQ(lignes("SELECT id, message FROM emissions ORDER BY id"), avant);
+    EXPECT_EQ(emissions->Emissions[1].Id, 0);
+    EXPECT_TRUE(demandes.isEmpty());
+    ASSERT_EQ(emissions->EmissionsEnregistrees.size(), 2);
+    EXPECT_EQ(emissions->EmissionsEnregistrees[0].Nom, "Ancienne");
+
+    emissions->SauvegarderEvenements(kTypeEmissions);
+    EXPECT_EQ(lignes("SELECT message FROM emissions ORDER BY id"), (QList<QVariantList>{{"Gardée"}, {"Nouvelle"}}));
+    EXPECT_GT(emissions->Emissions[1].Id, 0);
+    EXPECT_FALSE(demandes.isEmpty());
 }
 
 TEST_F(Stockage, DeferredSaveRunsOnceAfterTheLastChange)
