@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace ondi {
@@ -646,75 +647,72 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
         QList<QPair<TServeur *, double>> disponibilitesAvant;
         for (TServeur &s : m_listes.Serveurs.elements)
             disponibilitesAvant.append({&s, s.Disponibilite});
-        stocke = false;
+        // One nested level that ends with a commit even after an error: a
+        // failure half-way keeps the rows and counters of the servers
+        // already handled, which is what their in-memory figures already
+        // say; the next poll writes again. A failed commit stores none of
+        // them, and the poll is not reported as stored.
+        std::optional<Transaction> transaction;
         try {
-            // One nested level that ends with a commit even after an error:
-            // a failure half-way keeps the rows and counters of the servers
-            // already handled, which is what their in-memory figures already
-            // say; the next poll writes again. A failed commit stores none
-            // of them, and the poll is not reported as stored.
-            Transaction transaction;
-            try {
-                Executer(QStringLiteral("DELETE FROM statistiques WHERE date=?"), {date});
-                qint64 total = 0;
-                int rang = 0;
-                for (qsizetype i = 0; i < items->size(); ++i) {
-                    const TResultatServeur &item = items->at(i);
-                    const TServeur &source = copie.at(i);
-                    total += item.Auditeurs;
+            transaction.emplace();
+            Executer(QStringLiteral("DELETE FROM statistiques WHERE date=?"), {date});
+            qint64 total = 0;
+            int rang = 0;
+            for (qsizetype i = 0; i < items->size(); ++i) {
+                const TResultatServeur &item = items->at(i);
+                const TServeur &source = copie.at(i);
+                total += item.Auditeurs;
 
-                    TServeur *serveur = nullptr;
-                    for (TServeur &s : m_listes.Serveurs.elements) {
-                        if (s.Id == source.Id) {
-                            serveur = &s;
-                            break;
-                        }
+                TServeur *serveur = nullptr;
+                for (TServeur &s : m_listes.Serveurs.elements) {
+                    if (s.Id == source.Id) {
+                        serveur = &s;
+                        break;
                     }
-                    if (serveur) {
-                        serveur->Etat = item.Etat;
-                        serveur->Slots = item.Slots;
-                        serveur->Auditeurs = item.Auditeurs;
-                        serveur->Bitrate = item.Bitrate;
-                        serveur->Moyenne = item.Moyenne;
-                        serveursModifies = true;
-                    }
-                    if (item.Etat != kEtatAudienceOK) {
-                        const TServeur &nomme = serveur ? *serveur : source;
-                        ++rang;
-                        alertes.append({QStringLiteral("pseudo%1").arg(rang), nomme.Pseudo});
-                        alertes.append({QStringLiteral("adresse%1").arg(rang), nomme.Adresse});
-                    }
-
-                    Executer(QStringLiteral(
-                                 "INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"),
-                             {date, source.Id, item.Etat, item.Auditeurs});
-                    Executer(item.Etat == kEtatAudienceOK
-                                 ? QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1, "
-                                                  "tests_ok=tests_ok+1 WHERE id=?")
-                                 : QStringLiteral(
-                                     "UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1 WHERE id=?"),
-                             {item.Bitrate, item.Moyenne, item.Slots, source.Id});
-                    double disponibilite = -1.0;
-                    {
-                        Requete lecture(QStringLiteral("SELECT tests, tests_ok FROM serveurs WHERE id=? LIMIT 1"));
-                        lecture.lier(1, source.Id);
-                        if (lecture.suivante())
-                            disponibilite = Disponibilite(lecture.entier(0), lecture.entier(1));
-                    }
-                    if (serveur)
-                        serveur->Disponibilite = disponibilite;
+                }
+                if (serveur) {
+                    serveur->Etat = item.Etat;
+                    serveur->Slots = item.Slots;
+                    serveur->Auditeurs = item.Auditeurs;
+                    serveur->Bitrate = item.Bitrate;
+                    serveur->Moyenne = item.Moyenne;
+                    serveursModifies = true;
+                }
+                if (item.Etat != kEtatAudienceOK) {
+                    const TServeur &nomme = serveur ? *serveur : source;
+                    ++rang;
+                    alertes.append({QStringLiteral("pseudo%1").arg(rang), nomme.Pseudo});
+                    alertes.append({QStringLiteral("adresse%1").arg(rang), nomme.Adresse});
                 }
 
-                const QString cleRecord = QStringLiteral("record_auditeurs");
-                if (LireConfiguration(cleRecord, QStringLiteral("0")).trimmed().toLongLong() < total) {
-                    EcrireConfiguration(cleRecord, QString::number(total));
-                    EcrireConfiguration(QStringLiteral("record_date"), QString::number(date));
+                Executer(
+                    QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"),
+                    {date, source.Id, item.Etat, item.Auditeurs});
+                Executer(
+                    item.Etat == kEtatAudienceOK
+                        ? QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1, "
+                                         "tests_ok=tests_ok+1 WHERE id=?")
+                        : QStringLiteral("UPDATE serveurs SET bitrate=?, moyenne=?, slots=?, tests=tests+1 WHERE id=?"),
+                    {item.Bitrate, item.Moyenne, item.Slots, source.Id});
+                double disponibilite = -1.0;
+                {
+                    Requete lecture(QStringLiteral("SELECT tests, tests_ok FROM serveurs WHERE id=? LIMIT 1"));
+                    lecture.lier(1, source.Id);
+                    if (lecture.suivante())
+                        disponibilite = Disponibilite(lecture.entier(0), lecture.entier(1));
                 }
-            } catch (...) {
+                if (serveur)
+                    serveur->Disponibilite = disponibilite;
             }
-            stocke = transaction.valider();
+
+            const QString cleRecord = QStringLiteral("record_auditeurs");
+            if (LireConfiguration(cleRecord, QStringLiteral("0")).trimmed().toLongLong() < total) {
+                EcrireConfiguration(cleRecord, QString::number(total));
+                EcrireConfiguration(QStringLiteral("record_date"), QString::number(date));
+            }
         } catch (...) {
         }
+        stocke = transaction && transaction->valider();
         if (!stocke) {
             for (const auto &[serveur, disponibilite] : std::as_const(disponibilitesAvant))
                 serveur->Disponibilite = disponibilite;

@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBase)
 
@@ -615,54 +617,49 @@ bool EnregistrerListe(TTypeListe Type, TListesParametres &listes, bool Renomme,
     bool rapportWeb = false;
     // What the save changes in memory, put back when nothing of it is stored.
     std::function<void()> remettre;
+    // Ended after the error path too: what ran before an error is kept.
+    std::optional<Transaction> transaction;
     try {
-        Transaction transaction;
-        try {
-            switch (Type) {
-            case kListeServeursDiffusion:
-                remettre = retenir(listes.ServeursDiffusion);
-                ecrireServeursDiffusion(listes);
-                break;
-            case kListeFiltresTitre:
-                remettre = retenir(listes.ModificationsTitrage);
-                ecrireFiltres(listes);
-                break;
-            case kListeTelechargements:
-                remettre = retenir(listes.Telechargements);
-                ecrireTelechargements(listes);
-                break;
-            case kListeServeurs:
-                remettre = retenir(listes.Serveurs);
-                ecrireServeurs(listes);
-                break;
-            case kListeSourcesTitrage:
-                remettre = retenir(listes.SourcesTitrage);
-                ecrireSources(listes);
-                break;
-            case kListeCampagnes:
-                remettre = retenir(listes.Campagnes);
-                ecrireCampagnes(listes, Renomme, campagne);
-                break;
-            case kListeAnnonceurs:
-                remettre = retenir(listes.Annonceurs);
-                rapportWeb = ecrireAnnonceurs(listes, Renomme, annonceur);
-                break;
-            case kListePodcasts:
-                break;
-            }
-        } catch (const std::exception &e) {
-            // What ran before the error is still committed.
-            qCWarning(lcBase).noquote() << "a list could not be saved:" << e.what();
-            reussi = false;
-        }
-        if (!transaction.valider()) {
-            if (remettre)
-                remettre();
-            reussi = false;
-            rapportWeb = false;
+        transaction.emplace();
+        switch (Type) {
+        case kListeServeursDiffusion:
+            remettre = retenir(listes.ServeursDiffusion);
+            ecrireServeursDiffusion(listes);
+            break;
+        case kListeFiltresTitre:
+            remettre = retenir(listes.ModificationsTitrage);
+            ecrireFiltres(listes);
+            break;
+        case kListeTelechargements:
+            remettre = retenir(listes.Telechargements);
+            ecrireTelechargements(listes);
+            break;
+        case kListeServeurs:
+            remettre = retenir(listes.Serveurs);
+            ecrireServeurs(listes);
+            break;
+        case kListeSourcesTitrage:
+            remettre = retenir(listes.SourcesTitrage);
+            ecrireSources(listes);
+            break;
+        case kListeCampagnes:
+            remettre = retenir(listes.Campagnes);
+            ecrireCampagnes(listes, Renomme, campagne);
+            break;
+        case kListeAnnonceurs:
+            remettre = retenir(listes.Annonceurs);
+            rapportWeb = ecrireAnnonceurs(listes, Renomme, annonceur);
+            break;
+        case kListePodcasts:
+            break;
         }
     } catch (const std::exception &e) {
         qCWarning(lcBase).noquote() << "a list could not be saved:" << e.what();
+        reussi = false;
+    }
+    if (transaction && !transaction->valider()) {
+        if (remettre)
+            remettre();
         reussi = false;
     }
     // Other subsystems are called once the transaction has ended.
