@@ -7,6 +7,8 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcBase, "ondivelkaster.database", QtInfoMsg)
 
@@ -18,6 +20,15 @@ std::unique_ptr<TConnexionBDD> g_connexion;
 // Counts the outermost levels begun in the run, so that a guard can tell its
 // own transaction from a later one once its levels were given back.
 quint64 g_numeroTransaction = 0;
+// What to put back in memory if the open transaction ends without being
+// stored (Transaction::siNonStockee).
+std::vector<std::function<void()>> g_siNonStockee;
+
+void executerSiNonStockee(const std::vector<std::function<void()>> &actions)
+{
+    for (const auto &action : actions)
+        action();
+}
 
 // Holds the connection's lock for one scope.
 class Verrouillage final
@@ -145,22 +156,28 @@ bool OuvrirBaseDonnees()
 
 void FermerBaseDonnees()
 {
-    Verrouillage verrou;
-    if (!g_connexion)
-        return;
-    try {
-        if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
-            executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
-    } catch (const std::exception &e) {
-        qCWarning(lcBase).noquote() << "commit on close failed:" << e.what();
+    std::vector<std::function<void()>> nonStockee;
+    {
+        Verrouillage verrou;
+        if (!g_connexion)
+            return;
+        try {
+            if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
+                executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
+            g_siNonStockee.clear();
+        } catch (const std::exception &e) {
+            qCWarning(lcBase).noquote() << "commit on close failed:" << e.what();
+            nonStockee = std::exchange(g_siNonStockee, {});
+        }
+        // Levels still counted belong to this thread (no other thread can hold
+        // the connection while this one does): give them back.
+        const int niveaux = g_connexion->Tag;
+        detail::FermerConnexion(g_connexion->handle);
+        g_connexion.reset();
+        for (int i = 0; i < niveaux && detail::Verrou().tenuParCeThread(); ++i)
+            detail::Verrou().unlock();
     }
-    // Levels still counted belong to this thread (no other thread can hold
-    // the connection while this one does): give them back.
-    const int niveaux = g_connexion->Tag;
-    detail::FermerConnexion(g_connexion->handle);
-    g_connexion.reset();
-    for (int i = 0; i < niveaux && detail::Verrou().tenuParCeThread(); ++i)
-        detail::Verrou().unlock();
+    executerSiNonStockee(nonStockee);
 }
 
 // ---------------------------------------------------------------- statements
@@ -363,42 +380,61 @@ void DebutTransaction()
 
 void FinTransaction(bool Forcer)
 {
-    Verrouillage verrou;
-    if (!g_connexion)
-        return;
-    // Only the thread that holds the levels can have a counter above 0 here:
-    // any other one waited for the lock until it came back to 0.
-    const int niveaux = g_connexion->Tag;
-    const int rendus = Forcer ? niveaux : std::min(niveaux, 1);
-    g_connexion->Tag = niveaux - rendus;
     std::exception_ptr erreur;
-    if (g_connexion->Tag == 0 && g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle)) {
-        try {
-            executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
-        } catch (...) {
-            // A transaction that cannot commit must not swallow the
-            // statements that come after it.
-            sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
-            erreur = std::current_exception();
+    std::vector<std::function<void()>> nonStockee;
+    {
+        Verrouillage verrou;
+        if (!g_connexion)
+            return;
+        // Only the thread that holds the levels can have a counter above 0
+        // here: any other one waited for the lock until it came back to 0.
+        const int niveaux = g_connexion->Tag;
+        const int rendus = Forcer ? niveaux : std::min(niveaux, 1);
+        g_connexion->Tag = niveaux - rendus;
+        if (rendus > 0 && g_connexion->Tag == 0 && g_connexion->handle) {
+            // Out of a transaction already: SQLite rolled it back by itself.
+            bool stockee = !sqlite3_get_autocommit(g_connexion->handle);
+            if (stockee) {
+                try {
+                    executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
+                } catch (...) {
+                    // A transaction that cannot commit must not swallow the
+                    // statements that come after it.
+                    sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+                    erreur = std::current_exception();
+                    stockee = false;
+                }
+            }
+            if (stockee)
+                g_siNonStockee.clear();
+            else
+                nonStockee = std::exchange(g_siNonStockee, {});
         }
+        for (int i = 0; i < rendus; ++i)
+            detail::Verrou().unlock();
     }
-    for (int i = 0; i < rendus; ++i)
-        detail::Verrou().unlock();
+    executerSiNonStockee(nonStockee);
     if (erreur)
         std::rethrow_exception(erreur);
 }
 
 void AnnulerTransaction()
 {
-    Verrouillage verrou;
-    if (!g_connexion)
-        return;
-    const int niveaux = g_connexion->Tag;
-    g_connexion->Tag = 0;
-    if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
-        sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
-    for (int i = 0; i < niveaux; ++i)
-        detail::Verrou().unlock();
+    std::vector<std::function<void()>> nonStockee;
+    {
+        Verrouillage verrou;
+        if (!g_connexion)
+            return;
+        const int niveaux = g_connexion->Tag;
+        g_connexion->Tag = 0;
+        if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
+            sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+        if (niveaux > 0)
+            nonStockee = std::exchange(g_siNonStockee, {});
+        for (int i = 0; i < niveaux; ++i)
+            detail::Verrou().unlock();
+    }
+    executerSiNonStockee(nonStockee);
 }
 
 Transaction::Transaction()
@@ -451,6 +487,19 @@ bool Transaction::valider()
         return false;
     }
     return true;
+}
+
+void Transaction::siNonStockee(std::function<void()> action)
+{
+    if (m_fini)
+        return;
+    if (!enCours()) {
+        // Rolled back already by another level.
+        action();
+        return;
+    }
+    Verrouillage verrou;
+    g_siNonStockee.push_back(std::move(action));
 }
 
 void Transaction::annuler()

@@ -187,6 +187,14 @@ public:
     [[nodiscard]] bool valider();
     // Rolls the whole transaction back now.
     void annuler();
+    // Runs action once the transaction this level belongs to ends without
+    // being stored (rolled back, or its COMMIT failed), on the thread that
+    // ends it and with the connection's lock given back; dropped when it is
+    // committed. A save nested in a caller's transaction puts back with it
+    // what it claimed in memory: its own valider() cannot know the outcome.
+    // The action must not throw. Called after this level ended, it does
+    // nothing.
+    void siNonStockee(std::function<void()> action);
 
 private:
     // Whether the transaction this level belongs to is still open.

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <exception>
 
 namespace ondi {
@@ -142,18 +143,27 @@ void TEmissions::SauvegarderEvenements(int type)
         return emissions ? static_cast<TEvenement &>(Emissions[i]) : Evenements[i];
     };
     QSet<qint64> &connus = m_idsConnus[k];
-    // What the save changes in memory, put back when it is not stored: the
-    // rows it deleted are still there to delete next time, and the items it
-    // inserted go in again.
-    const QSet<qint64> connusAvant = connus;
+    // What the save changes in memory, put back when the transaction is not
+    // stored, be it this save's or a caller's: the rows it deleted are still
+    // there to delete next time, the items it inserted go in again, and the
+    // broadcasts are compared again with what is really stored.
     QList<qint64> idsAvant;
     for (qsizetype i = 0; i < nombre; ++i)
         idsAvant << element(i).Id;
+    auto remettre = [this, k, emissions, connusAvant = connus, idsAvant, enregistrees = EmissionsEnregistrees] {
+        m_idsConnus[k] = connusAvant;
+        const qsizetype n = std::min(idsAvant.size(), emissions ? Emissions.size() : Evenements.size());
+        for (qsizetype i = 0; i < n; ++i)
+            (emissions ? static_cast<TEvenement &>(Emissions[i]) : Evenements[i]).Id = idsAvant.at(i);
+        if (emissions)
+            EmissionsEnregistrees = enregistrees;
+    };
 
     bool complet = false;
     bool enregistre = false;
     try {
         Transaction transaction;
+        transaction.siNonStockee(std::move(remettre));
         try {
             QList<qint64> idsLus;
             {
@@ -213,11 +223,7 @@ void TEmissions::SauvegarderEvenements(int type)
         enregistre = transaction.valider();
     } catch (const std::exception &) {
     }
-    if (!enregistre) {
-        connus = connusAvant;
-        for (qsizetype i = 0; i < nombre; ++i)
-            element(i).Id = idsAvant.at(i);
-    } else if (complet && emissions) {
+    if (enregistre && complet && emissions) {
         // Matched by id, not by position: a deletion shifts every
         // later broadcast, and a deleted ad-free broadcast frees its days.
         QHash<qint64, const TEvenementPodcastable *> anciens;

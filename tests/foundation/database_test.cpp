@@ -628,6 +628,104 @@ TEST_F(Base, GuardsStoreOnlyACommitThatSucceeded)
     }
 }
 
+// What a level asks to put back in memory runs once the transaction it
+// belongs to ends unstored, whichever level ends it, and never when it is
+// stored.
+TEST_F(Base, WhatALevelPutsBackRunsOnlyWhenNothingIsStored)
+{
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    int fois = 0;
+    const auto compter = [&fois] { ++fois; };
+    const auto ecrire = [] { EcrireConfiguration(QStringLiteral("cle"), QStringLiteral("1")); };
+    // An inner level that registers, writes and commits.
+    const auto niveauInterne = [&] {
+        Transaction interne;
+        interne.siNonStockee(compter);
+        ecrire();
+        EXPECT_TRUE(interne.valider());
+    };
+    struct Cas
+    {
+        const char *nom;
+        std::function<void()> scenario;
+        int fois;
+    };
+    const Cas cas[] = {
+        {"committed",
+         [&] {
+             Transaction t;
+             t.siNonStockee(compter);
+             ecrire();
+             EXPECT_TRUE(t.valider());
+         },
+         0},
+        {"the commit fails",
+         [&] {
+             Transaction t;
+             t.siNonStockee(compter);
+             ecrire();
+             test::CommitsEnEchec echec;
+             EXPECT_FALSE(t.valider());
+         },
+         1},
+        {"never committed",
+         [&] {
+             Transaction t;
+             t.siNonStockee(compter);
+             ecrire();
+         },
+         1},
+        {"inner level committed, outer committed",
+         [&] {
+             Transaction externe;
+             niveauInterne();
+             EXPECT_TRUE(externe.valider());
+         },
+         0},
+        {"inner level committed, outer commit fails",
+         [&] {
+             Transaction externe;
+             niveauInterne();
+             EXPECT_EQ(fois, 0) << "too early: the outer level may still commit";
+             test::CommitsEnEchec echec;
+             EXPECT_FALSE(externe.valider());
+         },
+         1},
+        {"inner level committed, outer rolled back",
+         [&] {
+             Transaction externe;
+             niveauInterne();
+             externe.annuler();
+         },
+         1},
+        {"inner level committed, the primitives' commit fails",
+         [&] {
+             DebutTransaction();
+             niveauInterne();
+             test::CommitsEnEchec echec;
+             EXPECT_THROW(FinTransaction(false), ErreurBase);
+         },
+         1},
+        {"asked once another level rolled back",
+         [&] {
+             Transaction externe;
+             {
+                 Transaction interne;
+             }
+             externe.siNonStockee(compter);
+         },
+         1},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        fois = 0;
+        c.scenario();
+        EXPECT_EQ(fois, c.fois);
+        EXPECT_EQ(ConnexionBDD()->Tag, 0);
+        EXPECT_FALSE(BaseVerrouilleeParCeThread());
+    }
+}
+
 // A COMMIT that fails at the outermost level of the primitives rolls back
 // and throws, with every level given back.
 TEST_F(Base, AFailedCommitOfThePrimitivesThrows)

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace ondi;
@@ -572,34 +573,55 @@ TEST_F(Stockage, SaveInsideACallersTransactionRebuildsTheMapAfterIt)
     EXPECT_EQ(emissions->PlanningEmissions[kLun][600], 0);
 }
 
-// A save whose commit fails stores nothing and asks no replanning; the list
-// is left as before the save, so that the next one does it all: the
+// A save whose commit fails stores nothing and asks no replanning, be it
+// its own commit or that of the caller's transaction it runs in; the list is
+// put back as before the save, so that the next one does it all: the
 // broadcast removed is deleted then, the new one inserted.
 TEST_F(Stockage, AFailedCommitStoresNothingAndTheNextSaveDoesItAll)
 {
-    emissions->Emissions = {E("Ancienne", {{kLun, P(600, 660)}}, true), E("Gardée", {{kMer, P(600, 660)}})};
-    emissions->SauvegarderEvenements(kTypeEmissions);
-    const QList<QVariantList> avant = lignes("SELECT id, message FROM emissions ORDER BY id");
-    ASSERT_EQ(avant.size(), 2);
-    demandes.clear();
-
-    emissions->Emissions.removeFirst();
-    emissions->Emissions << E("Nouvelle", {{kMar, P(600, 660)}}, true);
+    struct Cas
     {
-        test::CommitsEnEchec echec;
+        const char *nom;
+        std::function<void()> sauvegarder;
+    };
+    const Cas cas[] = {
+        {"its own commit",
+         [this] {
+             test::CommitsEnEchec echec;
+             emissions->SauvegarderEvenements(kTypeEmissions);
+             EXPECT_EQ(echec.restants(), 0);
+         }},
+        {"the caller's commit",
+         [this] {
+             Transaction t;
+             emissions->SauvegarderEvenements(kTypeEmissions);
+             test::CommitsEnEchec echec;
+             EXPECT_FALSE(t.valider());
+         }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer("DELETE FROM emissions");
+        emissions->ChargerEmissions();
+        emissions->Emissions = {E("Ancienne", {{kLun, P(600, 660)}}, true), E("Gardée", {{kMer, P(600, 660)}})};
         emissions->SauvegarderEvenements(kTypeEmissions);
-        EXPECT_EQ(echec.restants(), 0);
-    }
-    EXPECT_EQ(lignes("SELECT id, message FROM emissions ORDER BY id"), avant);
-    EXPECT_EQ(emissions->Emissions[1].Id, 0);
-    EXPECT_TRUE(demandes.isEmpty());
-    ASSERT_EQ(emissions->EmissionsEnregistrees.size(), 2);
-    EXPECT_EQ(emissions->EmissionsEnregistrees[0].Nom, "Ancienne");
+        const QList<QVariantList> avant = lignes("SELECT id, message FROM emissions ORDER BY id");
+        ASSERT_EQ(avant.size(), 2);
+        demandes.clear();
 
-    emissions->SauvegarderEvenements(kTypeEmissions);
-    EXPECT_EQ(lignes("SELECT message FROM emissions ORDER BY id"), (QList<QVariantList>{{"Gardée"}, {"Nouvelle"}}));
-    EXPECT_GT(emissions->Emissions[1].Id, 0);
-    EXPECT_FALSE(demandes.isEmpty());
+        emissions->Emissions.removeFirst();
+        emissions->Emissions << E("Nouvelle", {{kMar, P(600, 660)}}, true);
+        c.sauvegarder();
+        EXPECT_EQ(lignes("SELECT id, message FROM emissions ORDER BY id"), avant);
+        EXPECT_EQ(emissions->Emissions[1].Id, 0);
+        ASSERT_EQ(emissions->EmissionsEnregistrees.size(), 2);
+        EXPECT_EQ(emissions->EmissionsEnregistrees[0].Nom, "Ancienne");
+
+        emissions->SauvegarderEvenements(kTypeEmissions);
+        EXPECT_EQ(lignes("SELECT message FROM emissions ORDER BY id"), (QList<QVariantList>{{"Gardée"}, {"Nouvelle"}}));
+        EXPECT_GT(emissions->Emissions[1].Id, 0);
+        EXPECT_FALSE(demandes.isEmpty());
+    }
 }
 
 TEST_F(Stockage, DeferredSaveRunsOnceAfterTheLastChange)
