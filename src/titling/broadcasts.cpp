@@ -159,8 +159,6 @@ void TEmissions::SauvegarderEvenements(int type)
             EmissionsEnregistrees = enregistrees;
     };
 
-    bool complet = false;
-    bool enregistre = false;
     try {
         Transaction transaction;
         transaction.siNonStockee(std::move(remettre));
@@ -216,36 +214,38 @@ void TEmissions::SauvegarderEvenements(int type)
                 e.Id = DernierIdInsere();
                 connus.insert(e.Id);
             }
-            complet = true;
+
+            if (emissions) {
+                // Matched by id, not by position: a deletion shifts every
+                // later broadcast, and a deleted ad-free broadcast frees its days.
+                QHash<qint64, const TEvenementPodcastable *> anciens;
+                for (const TEvenementPodcastable &a : std::as_const(EmissionsEnregistrees)) {
+                    if (a.Id > 0 && !anciens.contains(a.Id))
+                        anciens.insert(a.Id, &a);
+                }
+                QSet<qint64> presents;
+                for (const TEvenementPodcastable &n : std::as_const(Emissions)) {
+                    presents.insert(n.Id);
+                    const int masque = MasqueRecalculPublicites(anciens.value(n.Id, nullptr), &n);
+                    if (masque > 0)
+                        demanderRecalcul(masque);
+                }
+                for (const TEvenementPodcastable &a : std::as_const(EmissionsEnregistrees)) {
+                    if (a.Id > 0 && !presents.contains(a.Id)) {
+                        const int masque = MasqueRecalculPublicites(&a, nullptr);
+                        if (masque > 0)
+                            demanderRecalcul(masque);
+                    }
+                }
+                EmissionsEnregistrees = Emissions;
+            }
         } catch (const std::exception &) {
             // The rest of the save is abandoned; what ran is still committed.
         }
-        enregistre = transaction.valider();
+        // A failed commit runs remettre. A replanning asked above stays
+        // pending in memory: at worst one run too many.
+        static_cast<void>(transaction.valider());
     } catch (const std::exception &) {
-    }
-    if (enregistre && complet && emissions) {
-        // Matched by id, not by position: a deletion shifts every
-        // later broadcast, and a deleted ad-free broadcast frees its days.
-        QHash<qint64, const TEvenementPodcastable *> anciens;
-        for (const TEvenementPodcastable &a : std::as_const(EmissionsEnregistrees)) {
-            if (a.Id > 0 && !anciens.contains(a.Id))
-                anciens.insert(a.Id, &a);
-        }
-        QSet<qint64> presents;
-        for (const TEvenementPodcastable &n : std::as_const(Emissions)) {
-            presents.insert(n.Id);
-            const int masque = MasqueRecalculPublicites(anciens.value(n.Id, nullptr), &n);
-            if (masque > 0)
-                demanderRecalcul(masque);
-        }
-        for (const TEvenementPodcastable &a : std::as_const(EmissionsEnregistrees)) {
-            if (a.Id > 0 && !presents.contains(a.Id)) {
-                const int masque = MasqueRecalculPublicites(&a, nullptr);
-                if (masque > 0)
-                    demanderRecalcul(masque);
-            }
-        }
-        EmissionsEnregistrees = Emissions;
     }
     LancerCalculPlanning(type);
     emit EvenementsSauvegardes(type);

@@ -98,7 +98,6 @@ public:
     // what ran before it committed. A failed commit, of this save or of the
     // caller's transaction it runs in, stores nothing: the list gets back its
     // former ids and what is left to delete, so the next save writes it all.
-    // Neither asks for an ad recalculation.
     void SauvegarderEvenements(int type);
     // Saves the kind 3 s after the last call.
     void ProgrammerSauvegardeDifferee(int type);

@@ -573,10 +573,10 @@ TEST_F(Stockage, SaveInsideACallersTransactionRebuildsTheMapAfterIt)
     EXPECT_EQ(emissions->PlanningEmissions[kLun][600], 0);
 }
 
-// A save whose commit fails stores nothing and asks no replanning, be it
-// its own commit or that of the caller's transaction it runs in; the list is
-// put back as before the save, so that the next one does it all: the
-// broadcast removed is deleted then, the new one inserted.
+// A save whose commit fails stores nothing, be it its own commit or that of
+// the caller's transaction it runs in; the list is put back as before the
+// save, so that the next one does it all: the broadcast removed is deleted
+// then, the new one inserted.
 TEST_F(Stockage, AFailedCommitStoresNothingAndTheNextSaveDoesItAll)
 {
     struct Cas
