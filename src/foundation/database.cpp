@@ -392,7 +392,8 @@ void FinTransaction(bool Forcer)
         const int rendus = Forcer ? niveaux : std::min(niveaux, 1);
         g_connexion->Tag = niveaux - rendus;
         if (rendus > 0 && g_connexion->Tag == 0 && g_connexion->handle) {
-            // Out of a transaction already: SQLite rolled it back by itself.
+            // Back in autocommit mode already: SQLite rolled the transaction
+            // back by itself (an I/O error, a full disk), nothing is stored.
             bool stockee = !sqlite3_get_autocommit(g_connexion->handle);
             if (stockee) {
                 try {
