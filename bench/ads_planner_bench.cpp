@@ -62,6 +62,8 @@ public:
                       entre(0, 3) == 0 ? entre(1, 127) : 127, heures, autopromotion ? 0 : entre(1, 8), entre(-2, 2) * 5,
                       debut, debut + qint64(entre(10, 60)) * 86400});
         }
+        if (!transaction.valider())
+            throw std::runtime_error("the fixture rows could not be committed");
     }
     ~BaseCampagnes() { FermerBaseDonnees(); }
 

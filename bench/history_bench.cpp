@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 using namespace ondi;
 
@@ -65,6 +66,8 @@ public:
                 ligne.reinitialiser();
             }
         }
+        if (!transaction.valider())
+            throw std::runtime_error("the fixture rows could not be committed");
     }
     ~BaseRemplie() { FermerBaseDonnees(); }
 

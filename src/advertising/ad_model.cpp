@@ -125,11 +125,17 @@ void EcrireRequetePublicites(const THoraires &periodes, int jours, qint64 echean
         try {
             Executer(QStringLiteral("ROLLBACK TO requete_publicites"));
             Executer(QStringLiteral("RELEASE requete_publicites"));
+            // Only this row's replacement is undone: the level ends as
+            // committed, so that the caller's work goes on. The guard would
+            // otherwise roll the whole transaction back.
+            static_cast<void>(transaction.valider());
         } catch (const std::exception &) {
         }
         throw;
     }
     Executer(QStringLiteral("RELEASE requete_publicites"));
+    if (!transaction.valider())
+        throw ErreurBase(QStringLiteral("the ad planning request could not be committed"));
 }
 
 void SupprimerRequetePublicites()

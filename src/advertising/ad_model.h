@@ -96,6 +96,7 @@ struct TRequeteStockee
 TRequeteStockee LireRequetePublicites();
 // Replaces the row of pub_requete (one row afterwards). Throws ErreurBase;
 // the stored row and an enclosing transaction are then left as they were.
+// Outside a transaction a failed commit throws too, the former row kept.
 void EcrireRequetePublicites(const THoraires &periodes, int jours, qint64 echeance);
 // Removes the stored request. Throws ErreurBase.
 void SupprimerRequetePublicites();

@@ -399,38 +399,34 @@ TBilanCalculPublicites CalculerPublicites(const TReglagesCalculPublicites &regla
 
             // The period's deletions and insertions land together or not at
             // all: the break driver never finds a day emptied but not yet
-            // planned again, and a failure leaves the old plan whole. Ended
-            // by hand, not by a scope guard: a COMMIT that fails (disk full)
-            // rolls the period back, and the run must then report it instead
-            // of passing for a success whose request is gone.
-            DebutTransaction();
-            try {
-                TJourPublicitaireList liste;
-                qint64 d = debut;
-                dernierJour = std::max(d, dernierJour);
-                if (!reglages.Minutes.isEmpty()) {
-                    while (d <= fin) {
-                        TJourPublicitaire &jour = liste.AjouterJour(d);
-                        if (reglages.Masque & (1 << (JourSemaine(d) - 1))) {
-                            Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>=? AND date<=?"),
-                                     {d, FinJour(d)});
-                            PlanifierJourPublicitaire(jour, EcransDuJour(d, reglages.Minutes, carte),
-                                                      campagnesDuJour(d), spotsDiffuses(d), maximum, table, aleatoire);
-                        }
-                        d = DebutJour(d) + kSecondesJour;
-                        dernierJour = std::max(d, dernierJour);
+            // planned again, and a failure leaves the old plan whole. A
+            // COMMIT that fails (disk full) rolls the period back too, and
+            // the run must then report it instead of passing for a success
+            // whose request is gone.
+            Transaction transaction;
+            TJourPublicitaireList liste;
+            qint64 d = debut;
+            dernierJour = std::max(d, dernierJour);
+            if (!reglages.Minutes.isEmpty()) {
+                while (d <= fin) {
+                    TJourPublicitaire &jour = liste.AjouterJour(d);
+                    if (reglages.Masque & (1 << (JourSemaine(d) - 1))) {
+                        Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>=? AND date<=?"),
+                                 {d, FinJour(d)});
+                        PlanifierJourPublicitaire(jour, EcransDuJour(d, reglages.Minutes, carte), campagnesDuJour(d),
+                                                  spotsDiffuses(d), maximum, table, aleatoire);
                     }
+                    d = DebutJour(d) + kSecondesJour;
+                    dernierJour = std::max(d, dernierJour);
                 }
-                for (const TJourPublicitaire &jour : liste.Items)
-                    ecrireJour(jour, maintenant);
-                if (periode == reglages.Periodes.size() - 1 && horizonAtteint)
-                    Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>? AND date<=?"),
-                             {dernierJour, HorizonPublicites(maintenant(), jours)});
-            } catch (...) {
-                AnnulerTransaction();
-                throw;
             }
-            FinTransaction(false);
+            for (const TJourPublicitaire &jour : liste.Items)
+                ecrireJour(jour, maintenant);
+            if (periode == reglages.Periodes.size() - 1 && horizonAtteint)
+                Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>? AND date<=?"),
+                         {dernierJour, HorizonPublicites(maintenant(), jours)});
+            if (!transaction.valider())
+                throw ErreurBase(QStringLiteral("the plan of the period could not be committed"));
         }
     } catch (const std::exception &e) {
         bilan.Reussi = false;

@@ -8,6 +8,8 @@
 #include "foundation/http.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace ondi {
@@ -234,6 +236,7 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
         emit AfficherResultatBrut(TexteResultatBrut(resultat));
 
     const bool accepte = ResultatComplet(resultat);
+    bool stocke = true;
     QList<QPair<QString, QString>> alertes;
     bool serveursModifies = false;
     // A result whose item count is not the number of servers polled stores
@@ -241,12 +244,19 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
     const auto items = accepte ? AnalyserResultat(resultat, int(copie.size())) : std::nullopt;
     if (items) {
         const qint64 date = maintenant();
+        // The availabilities shown come from the stored counters: put back
+        // when nothing of this poll is stored.
+        QList<QPair<TServeur *, double>> disponibilitesAvant;
+        for (TServeur &s : m_listes.Serveurs.elements)
+            disponibilitesAvant.append({&s, s.Disponibilite});
+        // One nested level that ends with a commit even after an error: a
+        // failure half-way keeps the rows and counters of the servers
+        // already handled, which is what their in-memory figures already
+        // say; the next poll writes again. A failed commit stores none of
+        // them, and the poll is not reported as stored.
+        std::optional<Transaction> transaction;
         try {
-            // One nested level that always ends with a commit (there is no
-            // rollback here): a failure half-way keeps the rows and counters
-            // of the servers already handled, which is what their in-memory
-            // figures already say; the next poll writes again.
-            Transaction transaction;
+            transaction.emplace();
             Executer(QStringLiteral("DELETE FROM statistiques WHERE date=?"), {date});
             qint64 total = 0;
             int rang = 0;
@@ -304,6 +314,11 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
             }
         } catch (...) {
         }
+        stocke = transaction && transaction->valider();
+        if (!stocke) {
+            for (const auto &[serveur, disponibilite] : std::as_const(disponibilitesAvant))
+                serveur->Disponibilite = disponibilite;
+        }
     }
 
     if (serveursModifies)
@@ -314,7 +329,7 @@ bool TSondageAudience::EnregistrerResultats(const QList<TServeur> &copie, const 
         emit RedessinerGraphiqueActuel();
     if (!alertes.isEmpty())
         emit CompterAlerte(alertes);
-    return accepte;
+    return accepte && stocke;
 }
 
 void TSondageAudience::TerminerSondage()

@@ -129,7 +129,9 @@ public:
     int TotalAuditeurs() const;
 
     // The store of one poll's result (main thread). True when the result
-    // was accepted (it ends with two NULs).
+    // was accepted (it ends with two NULs) and its figures, if it held one
+    // per server polled, were committed; a failed commit stores nothing and
+    // gives false.
     bool EnregistrerResultats(const QList<TServeur> &copie, const QString &resultat, bool brut);
     // The end of a poll: "Forcer màj" follows SurveillanceAudiencePrete().
     void TerminerSondage();

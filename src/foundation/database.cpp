@@ -7,6 +7,8 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcBase, "ondivelkaster.database", QtInfoMsg)
 
@@ -15,6 +17,18 @@ namespace {
 
 QString g_cheminBDD;
 std::unique_ptr<TConnexionBDD> g_connexion;
+// Counts the outermost levels begun in the run, so that a guard can tell its
+// own transaction from a later one once its levels were given back.
+quint64 g_numeroTransaction = 0;
+// What to put back in memory if the open transaction ends without being
+// stored (Transaction::siNonStockee).
+std::vector<std::function<void()>> g_siNonStockee;
+
+void executerSiNonStockee(const std::vector<std::function<void()>> &actions)
+{
+    for (const auto &action : actions)
+        action();
+}
 
 // Holds the connection's lock for one scope.
 class Verrouillage final
@@ -142,22 +156,28 @@ bool OuvrirBaseDonnees()
 
 void FermerBaseDonnees()
 {
-    Verrouillage verrou;
-    if (!g_connexion)
-        return;
-    try {
-        if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
-            executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
-    } catch (const std::exception &e) {
-        qCWarning(lcBase).noquote() << "commit on close failed:" << e.what();
+    std::vector<std::function<void()>> nonStockee;
+    {
+        Verrouillage verrou;
+        if (!g_connexion)
+            return;
+        try {
+            if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
+                executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
+            g_siNonStockee.clear();
+        } catch (const std::exception &e) {
+            qCWarning(lcBase).noquote() << "commit on close failed:" << e.what();
+            nonStockee = std::exchange(g_siNonStockee, {});
+        }
+        // Levels still counted belong to this thread (no other thread can hold
+        // the connection while this one does): give them back.
+        const int niveaux = g_connexion->Tag;
+        detail::FermerConnexion(g_connexion->handle);
+        g_connexion.reset();
+        for (int i = 0; i < niveaux && detail::Verrou().tenuParCeThread(); ++i)
+            detail::Verrou().unlock();
     }
-    // Levels still counted belong to this thread (no other thread can hold
-    // the connection while this one does): give them back.
-    const int niveaux = g_connexion->Tag;
-    detail::FermerConnexion(g_connexion->handle);
-    g_connexion.reset();
-    for (int i = 0; i < niveaux && detail::Verrou().tenuParCeThread(); ++i)
-        detail::Verrou().unlock();
+    executerSiNonStockee(nonStockee);
 }
 
 // ---------------------------------------------------------------- statements
@@ -345,8 +365,11 @@ void DebutTransaction()
     detail::Verrou().lock();
     try {
         sqlite3 *handle = handleOuvert();
-        if (g_connexion->Tag == 0 && sqlite3_get_autocommit(handle))
-            executerSimple(handle, "BEGIN DEFERRED TRANSACTION");
+        if (g_connexion->Tag == 0) {
+            if (sqlite3_get_autocommit(handle))
+                executerSimple(handle, "BEGIN DEFERRED TRANSACTION");
+            ++g_numeroTransaction;
+        }
         ++g_connexion->Tag;
     } catch (...) {
         detail::Verrou().unlock();
@@ -357,63 +380,135 @@ void DebutTransaction()
 
 void FinTransaction(bool Forcer)
 {
-    Verrouillage verrou;
-    if (!g_connexion)
-        return;
-    // Only the thread that holds the levels can have a counter above 0 here:
-    // any other one waited for the lock until it came back to 0.
-    const int niveaux = g_connexion->Tag;
-    const int rendus = Forcer ? niveaux : std::min(niveaux, 1);
-    g_connexion->Tag = niveaux - rendus;
     std::exception_ptr erreur;
-    if (g_connexion->Tag == 0 && g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle)) {
-        try {
-            executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
-        } catch (...) {
-            // A transaction that cannot commit must not swallow the
-            // statements that come after it.
-            sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
-            erreur = std::current_exception();
+    std::vector<std::function<void()>> nonStockee;
+    {
+        Verrouillage verrou;
+        if (!g_connexion)
+            return;
+        // Only the thread that holds the levels can have a counter above 0
+        // here: any other one waited for the lock until it came back to 0.
+        const int niveaux = g_connexion->Tag;
+        const int rendus = Forcer ? niveaux : std::min(niveaux, 1);
+        g_connexion->Tag = niveaux - rendus;
+        if (rendus > 0 && g_connexion->Tag == 0 && g_connexion->handle) {
+            // Back in autocommit mode already: SQLite rolled the transaction
+            // back by itself (an I/O error, a full disk), nothing is stored.
+            bool stockee = !sqlite3_get_autocommit(g_connexion->handle);
+            if (stockee) {
+                try {
+                    executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");
+                } catch (...) {
+                    // A transaction that cannot commit must not swallow the
+                    // statements that come after it.
+                    sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+                    erreur = std::current_exception();
+                    stockee = false;
+                }
+            }
+            if (stockee)
+                g_siNonStockee.clear();
+            else
+                nonStockee = std::exchange(g_siNonStockee, {});
         }
+        for (int i = 0; i < rendus; ++i)
+            detail::Verrou().unlock();
     }
-    for (int i = 0; i < rendus; ++i)
-        detail::Verrou().unlock();
+    executerSiNonStockee(nonStockee);
     if (erreur)
         std::rethrow_exception(erreur);
 }
 
 void AnnulerTransaction()
 {
-    Verrouillage verrou;
-    if (!g_connexion)
-        return;
-    const int niveaux = g_connexion->Tag;
-    g_connexion->Tag = 0;
-    if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
-        sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
-    for (int i = 0; i < niveaux; ++i)
-        detail::Verrou().unlock();
+    std::vector<std::function<void()>> nonStockee;
+    {
+        Verrouillage verrou;
+        if (!g_connexion)
+            return;
+        const int niveaux = g_connexion->Tag;
+        g_connexion->Tag = 0;
+        if (g_connexion->handle && !sqlite3_get_autocommit(g_connexion->handle))
+            sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+        if (niveaux > 0)
+            nonStockee = std::exchange(g_siNonStockee, {});
+        for (int i = 0; i < niveaux; ++i)
+            detail::Verrou().unlock();
+    }
+    executerSiNonStockee(nonStockee);
 }
 
-Transaction::Transaction(Mode mode)
-    : m_mode(mode)
-    , m_exceptions(std::uncaught_exceptions())
+Transaction::Transaction()
 {
     DebutTransaction();
+    // The lock is held: the number is this transaction's.
+    m_numero = g_numeroTransaction;
 }
 
 Transaction::~Transaction()
 {
+    annuler();
+}
+
+bool Transaction::enCours() const
+{
+    // A thread that no longer holds the lock holds no level either: its
+    // transaction has ended, and the counter may be another thread's.
+    if (!detail::Verrou().tenuParCeThread())
+        return false;
+    Verrouillage verrou;
+    return g_connexion && g_connexion->Tag > 0 && g_numeroTransaction == m_numero;
+}
+
+bool Transaction::valider()
+{
+    if (m_fini)
+        return false;
+    m_fini = true;
+    if (!enCours()) {
+        qCWarning(lcBase) << "nothing to commit: the transaction was already rolled back";
+        return false;
+    }
+    bool perdue = false;
+    {
+        Verrouillage verrou;
+        // An I/O error or a full disk can make SQLite roll the transaction
+        // back by itself; its COMMIT would then be a no-op passing for a
+        // success.
+        perdue = g_connexion->Tag == 1 && g_connexion->handle && sqlite3_get_autocommit(g_connexion->handle);
+    }
+    try {
+        FinTransaction(false);
+    } catch (const std::exception &e) {
+        qCWarning(lcBase).noquote() << "the commit failed, the transaction was rolled back:" << e.what();
+        return false;
+    }
+    if (perdue) {
+        qCWarning(lcBase) << "the transaction was rolled back by the database before its commit";
+        return false;
+    }
+    return true;
+}
+
+void SiTransactionNonStockee(std::function<void()> action)
+{
+    Verrouillage verrou;
+    if (!g_connexion || g_connexion->Tag == 0)
+        return;
+    g_siNonStockee.push_back(std::move(action));
+}
+
+void Transaction::siNonStockee(std::function<void()> action)
+{
     if (m_fini)
         return;
-    try {
-        if (m_mode == AnnulerSurErreur && std::uncaught_exceptions() > m_exceptions)
-            AnnulerTransaction();
-        else
-            FinTransaction(false);
-    } catch (const std::exception &e) {
-        qCWarning(lcBase).noquote() << "end of transaction failed:" << e.what();
+    if (!enCours()) {
+        // Rolled back already by another level.
+        action();
+        return;
     }
+    Verrouillage verrou;
+    g_siNonStockee.push_back(std::move(action));
 }
 
 void Transaction::annuler()
@@ -421,7 +516,8 @@ void Transaction::annuler()
     if (m_fini)
         return;
     m_fini = true;
-    AnnulerTransaction();
+    if (enCours())
+        AnnulerTransaction();
 }
 
 } // namespace ondi

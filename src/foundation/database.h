@@ -156,28 +156,57 @@ void FermerConnexion(sqlite3 *handle);
 } // namespace detail
 
 // Nested transactions: the outermost level begins (deferred) and commits.
+// A COMMIT that fails rolls the transaction back and throws ErreurBase.
 void DebutTransaction();
 void FinTransaction(bool Forcer = false);
 // Rolls back the whole transaction (every level) at once.
 void AnnulerTransaction();
 
-// One level of transaction that always ends, even on an exception. By
-// default it ends like FinTransaction(false) (what ran is kept); with
-// AnnulerSurErreur, an exception in flight rolls the whole transaction back.
+// One level of transaction, holding the connection's lock from its
+// construction until it ends. The code commits it on purpose with valider();
+// a guard left without a successful valider() (an early return, an
+// exception) rolls the whole transaction back when it is destroyed.
+//
+// SQLite has no nested transactions: a level is only a count. An inner level
+// that is not committed undoes the outer levels' work as well, and their
+// valider() then returns false; an inner level that is committed only ends
+// its count, and the work is kept or lost with the outermost COMMIT.
+// Runs action once the transaction under way ends without being stored, as
+// Transaction::siNonStockee does, for code that runs inside a caller's
+// transaction without holding its guard (the kinds' list writes). Outside a
+// transaction it does nothing.
+void SiTransactionNonStockee(std::function<void()> action);
+
 class Transaction final
 {
 public:
-    enum Mode { ValiderToujours, AnnulerSurErreur };
-    explicit Transaction(Mode mode = ValiderToujours);
+    Transaction();
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
+    // Ends this level. The outermost level commits: false when the COMMIT
+    // failed or SQLite had already rolled the transaction back (the reason
+    // is logged; nothing of the transaction is stored). False as well when
+    // the transaction was rolled back by another level before this one, or
+    // when this level had already ended.
+    [[nodiscard]] bool valider();
+    // Rolls the whole transaction back now.
     void annuler();
+    // Runs action once the transaction this level belongs to ends without
+    // being stored (rolled back, or its COMMIT failed), on the thread that
+    // ends it and with the connection's lock given back; dropped when it is
+    // committed. A save nested in a caller's transaction puts back with it
+    // what it claimed in memory: its own valider() cannot know the outcome.
+    // The action must not throw. Called after this level ended, it does
+    // nothing.
+    void siNonStockee(std::function<void()> action);
 
 private:
-    Mode m_mode;
-    int m_exceptions;
+    // Whether the transaction this level belongs to is still open.
+    bool enCours() const;
+
+    quint64 m_numero = 0; // which transaction of the run
     bool m_fini = false;
 };
 

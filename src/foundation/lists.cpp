@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <optional>
+
 Q_DECLARE_LOGGING_CATEGORY(lcBase)
 
 namespace ondi {
@@ -95,13 +97,17 @@ bool TRegistreListes::Enregistrer(TTypeListe Type, const TOptionsEnregistrement 
     const TEcriture ecrire = it->second.ecrire;
     bool reussi = true;
     TSuiteEnregistrement suite;
+    // Ended after the error path too: what ran before an error is kept.
+    std::optional<Transaction> transaction;
     try {
-        Transaction transaction;
+        transaction.emplace();
         suite = ecrire(options);
     } catch (const std::exception &e) {
         qCWarning(lcBase).noquote() << "a list could not be saved:" << e.what();
         reussi = false;
     }
+    if (transaction && !transaction->valider())
+        reussi = false;
     // Other subsystems are called once the transaction has ended.
     emit ListeEnregistree(Type);
     if (suite && reussi)

@@ -111,9 +111,22 @@ QList<qint64> idsTable(const QString &table);
 // updated, rows whose id is known and whose item the operator removed are
 // deleted (rows a load left out stay), new items are inserted and take
 // their row id. Runs inside the caller's transaction; a database error
-// throws ErreurBase, and the items not inserted yet keep their id.
+// throws ErreurBase, and the items not inserted yet keep their id; when the
+// transaction is not stored, the list is put back as it was.
 template<class T> void EcrireListe(TListe<T> &liste, const TEcritureListe<T> &e)
 {
+    // What the write changes in the list (the ids it gives, the ids known to
+    // be stored, the names it makes) is put back when its transaction ends
+    // without being stored, so that the next save does it all again. The
+    // copy is made independent at once: the list must not move, whose items
+    // the caller may hold by reference.
+    TListe<T> avant = liste;
+    avant.elements.detach();
+    SiTransactionNonStockee([&liste, avant = std::move(avant)] {
+        for (qsizetype i = 0; i < liste.elements.size() && i < avant.elements.size(); ++i)
+            liste.elements[i] = avant.elements.at(i);
+        liste.idsConnus = avant.idsConnus;
+    });
     const QString table = detail::identifiantSql(QString::fromUtf8(e.table));
     const QList<qint64> ids = detail::idsTable(table);
     QStringList affectations;
@@ -207,7 +220,9 @@ public:
     // Saves the kind in one transaction. False when the kind is not
     // registered or is load-only, or when an error stopped the save: what
     // ran before it stays in the table, and items not yet inserted keep
-    // their id.
+    // their id. False as well when the commit failed: nothing of the save
+    // is stored and the list is as it was before it (EcrireListe puts it
+    // back), for the next save to do it all.
     bool Enregistrer(TTypeListe type, const TOptionsEnregistrement &options = {});
 
 signals:

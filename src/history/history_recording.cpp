@@ -77,11 +77,9 @@ void insererLigne(qint64 date, qint64 titreId, int auditeurs)
              {QVariant(date), QVariant(titreId), QVariant(auditeurs)});
 }
 
-// Finds the artist and the title, inserting what is missing, inside one
-// transaction.
-void trouverOuCreer(const QString &artiste, const QString &titre, TInfoMiseAJourHistorique &Info)
+// Finds the artist and the title, inserting what is missing.
+void chercherOuCreer(const QString &artiste, const QString &titre, TInfoMiseAJourHistorique &Info)
 {
-    Transaction transaction;
     for (int essai = 0; essai < 2; ++essai) {
         Requete requete(QStringLiteral("SELECT `id`, `nom`, `prenom` FROM `diffusion_playlist_artistes` "
                                        "WHERE `artiste` = ? LIMIT 1"));
@@ -112,6 +110,26 @@ void trouverOuCreer(const QString &artiste, const QString &titre, TInfoMiseAJour
         Executer(QStringLiteral("INSERT INTO `diffusion_playlist_titres` (`titre`, `artiste_id`) VALUES (?, ?)"),
                  {titre, QVariant(Info.Titre.ArtisteId)});
         Info.TitreCree = true;
+    }
+}
+
+// The same inside one transaction. After an error what was found or
+// created stands, committed; after a failed commit Info is as it was: ids of
+// rows rolled back must not reach the history row or the playlist grid.
+void trouverOuCreer(const QString &artiste, const QString &titre, TInfoMiseAJourHistorique &Info)
+{
+    const TInfoMiseAJourHistorique avant = Info;
+    Transaction transaction;
+    try {
+        chercherOuCreer(artiste, titre, Info);
+    } catch (...) {
+        if (!transaction.valider())
+            Info = avant;
+        throw;
+    }
+    if (!transaction.valider()) {
+        Info = avant;
+        throw ErreurBase(QStringLiteral("the artist and title could not be committed"));
     }
 }
 
@@ -149,6 +167,10 @@ void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
             const bool existe = derniereLigne(false, titreId, date);
             if (!existe || (titreId != -1 && titreId != 0))
                 insererLigne(Date, -1, Auditeurs);
+            // A failed commit ends the record like any database error: the
+            // -1 row is not there and nothing says it is.
+            if (!transaction.valider())
+                throw ErreurBase(QStringLiteral("the marker row could not be committed"));
             return;
         }
 
@@ -239,7 +261,7 @@ void supprimerDoublons(sqlite3 *handle)
 } // namespace
 
 // Errors are ignored: on the shared connection the whole pass runs in one
-// transaction that is rolled back on an error; on a connection being
+// transaction that is rolled back on an error or a failed commit; on a connection being
 // prepared it runs inside the caller's transaction.
 void RenumeroterHistorique(sqlite3 *handle)
 {
@@ -252,8 +274,10 @@ void RenumeroterHistorique(sqlite3 *handle)
 void RenumeroterHistorique()
 {
     try {
-        Transaction transaction(Transaction::AnnulerSurErreur);
+        Transaction transaction;
         renumeroter(connexion());
+        // A failed commit has rolled the whole pass back, as an error does.
+        static_cast<void>(transaction.valider());
     } catch (const std::exception &) {
     }
 }
@@ -269,8 +293,10 @@ void SupprimerDoublonsHistorique(sqlite3 *handle)
 void SupprimerDoublonsHistorique()
 {
     try {
-        Transaction transaction(Transaction::AnnulerSurErreur);
+        Transaction transaction;
         supprimerDoublons(connexion());
+        // A failed commit has rolled the whole pass back, as an error does.
+        static_cast<void>(transaction.valider());
     } catch (const std::exception &) {
     }
 }

@@ -44,7 +44,8 @@ QString NettoyerTexteHistorique(const QString &texte);
 
 // The record itself, on the calling thread. Inconnu records a -1 row (only
 // when the most recent row is not already -1 or 0). Database errors end it
-// quietly; the fields of Info set so far stand.
+// quietly; the fields of Info set so far stand. A failed commit ends it
+// quietly too, with nothing of that transaction told in Info.
 void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
                              bool Inconnu);
 

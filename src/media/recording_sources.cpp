@@ -39,12 +39,14 @@ TSourceEnregistrement LireSourceEnregistrement(int source, const TSourceEnregist
 
 void EcrireSourceEnregistrement(int source, const TSourceEnregistrement &v)
 {
-    Transaction transaction(Transaction::AnnulerSurErreur);
+    Transaction transaction;
     EcrireConfiguration(CleSourceEnregistrement(source, kCleP), v.Peripherique);
     EcrireConfiguration(CleSourceEnregistrement(source, kCleE), v.Entree);
     EcrireConfigurationEntier(CleSourceEnregistrement(source, kCleC), v.Canaux == 1 ? 1 : 2);
     EcrireConfiguration(CleSourceEnregistrement(source, kCleS), v.Echantillonnage);
     EcrireConfiguration(CleSourceEnregistrement(source, kCleB), v.Bitrate);
+    if (!transaction.valider())
+        throw ErreurBase(QStringLiteral("the recording source could not be committed"));
 }
 
 const TRecordPeripherique *ChercherPeripherique(const QList<TRecordPeripherique> &peripheriques, const QString &nom)

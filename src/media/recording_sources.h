@@ -40,7 +40,8 @@ struct TSourceEnregistrement
 
 // Each key missing from the table takes the value of defauts.
 TSourceEnregistrement LireSourceEnregistrement(int source, const TSourceEnregistrement &defauts = {});
-// The five keys in one (nested) transaction. Throws ErreurBase.
+// The five keys in one (nested) transaction, all or none. Throws ErreurBase,
+// on a failed commit too.
 void EcrireSourceEnregistrement(int source, const TSourceEnregistrement &valeurs);
 
 // What the page shows for a source with nothing stored: the first device and

@@ -197,22 +197,37 @@ void TRegistreConfiguration::ChargerConfiguration() const
 
 bool TRegistreConfiguration::EnregistrerParametres() const
 {
+    bool complet = true;
     try {
         Transaction transaction;
-        if (!ChargementEnCours()) {
-            for (const TCleConfiguration &cle : m_cles) {
-                if (cle.ecrire)
-                    cle.ecrire();
+        try {
+            if (!ChargementEnCours()) {
+                for (const TCleConfiguration &cle : m_cles) {
+                    if (cle.ecrire)
+                        cle.ecrire();
+                }
             }
+            for (const auto &enregistrer : m_enregistrementsListes) {
+                if (enregistrer)
+                    enregistrer();
+            }
+        } catch (const std::exception &e) {
+            // What was written before the error is still committed.
+            qCWarning(lcParametres).noquote() << "the settings save stopped:" << e.what();
+            complet = false;
         }
-        for (const auto &enregistrer : m_enregistrementsListes) {
-            if (enregistrer)
-                enregistrer();
+        if (!transaction.valider()) {
+            // Nothing of this save is stored; the settings stay in memory
+            // for the next one.
+            qCWarning(lcParametres) << "the settings save could not be committed";
+            return false;
         }
     } catch (const std::exception &e) {
-        qCWarning(lcParametres).noquote() << "the settings save stopped:" << e.what();
+        qCWarning(lcParametres).noquote() << "the settings save could not start:" << e.what();
         return false;
     }
+    if (!complet)
+        return false;
     g_derniereSauvegarde = MaintenantUnixLocale();
     return true;
 }

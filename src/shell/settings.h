@@ -117,8 +117,10 @@ public:
     // The whole save, in one transaction: every key's writer unless
     // ChargementEnCours() is set, then always the list savers; at the end
     // DerniereSauvegardeParametres() becomes now. A database error ends the
-    // save where it happened (the transaction is still closed, keeping what
-    // was written) and gives false; nothing is thrown.
+    // save where it happened (the transaction is still committed, keeping
+    // what was written) and gives false; a failed commit stores nothing of
+    // the save and gives false. Either way DerniereSauvegardeParametres()
+    // stays and nothing is thrown.
     bool EnregistrerParametres() const;
 
     void Vider();

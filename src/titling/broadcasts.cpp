@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <exception>
 
 namespace ondi {
@@ -141,9 +142,25 @@ void TEmissions::SauvegarderEvenements(int type)
         return emissions ? static_cast<TEvenement &>(Emissions[i]) : Evenements[i];
     };
     QSet<qint64> &connus = m_idsConnus[k];
+    // What the save changes in memory, put back when the transaction is not
+    // stored, be it this save's or a caller's: the rows it deleted are still
+    // there to delete next time, the items it inserted go in again, and the
+    // broadcasts are compared again with what is really stored.
+    QList<qint64> idsAvant;
+    for (qsizetype i = 0; i < nombre; ++i)
+        idsAvant << element(i).Id;
+    auto remettre = [this, k, emissions, connusAvant = connus, idsAvant, enregistrees = EmissionsEnregistrees] {
+        m_idsConnus[k] = connusAvant;
+        const qsizetype n = std::min(idsAvant.size(), emissions ? Emissions.size() : Evenements.size());
+        for (qsizetype i = 0; i < n; ++i)
+            (emissions ? static_cast<TEvenement &>(Emissions[i]) : Evenements[i]).Id = idsAvant.at(i);
+        if (emissions)
+            EmissionsEnregistrees = enregistrees;
+    };
 
     try {
         Transaction transaction;
+        transaction.siNonStockee(std::move(remettre));
         try {
             QList<qint64> idsLus;
             {
@@ -222,8 +239,11 @@ void TEmissions::SauvegarderEvenements(int type)
                 EmissionsEnregistrees = Emissions;
             }
         } catch (const std::exception &) {
-            // The rest of the save is abandoned; the transaction still ends.
+            // The rest of the save is abandoned; what ran is still committed.
         }
+        // A failed commit runs remettre. A replanning asked above stays
+        // pending in memory: at worst one run too many.
+        static_cast<void>(transaction.valider());
     } catch (const std::exception &) {
     }
     LancerCalculPlanning(type);

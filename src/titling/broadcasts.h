@@ -91,7 +91,10 @@ public:
     void ChargerEmissions();
     void ChargerEvenements();
     // Brings the kind's table in line with its list in one transaction; new
-    // items take their row ids. Database errors end the save silently.
+    // items take their row ids. A database error ends the save silently,
+    // what ran before it committed. A failed commit, of this save or of the
+    // caller's transaction it runs in, stores nothing: the list gets back its
+    // former ids and what is left to delete, so the next save writes it all.
     void SauvegarderEvenements(int type);
     // Saves the kind 3 s after the last call.
     void ProgrammerSauvegardeDifferee(int type);

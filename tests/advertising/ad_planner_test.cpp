@@ -6,6 +6,7 @@
 #include "foundation/dates.h"
 #include "support/database_fixture.h"
 #include "support/local_time.h"
+#include "support/failing_commit.h"
 #include "titling/weekly_planning.h"
 
 #include <gtest/gtest.h>
@@ -478,6 +479,30 @@ TEST_F(PubPlanificateur, EchecALaValidationDeLaPeriodeSignale)
     Executer(QStringLiteral("DROP TRIGGER panne"));
     EXPECT_TRUE(planifier().Reussi);
     EXPECT_GT(lignes(kMercredi, kMercredi + kJour - 1).size(), 1);
+}
+
+// The period whose commit fails, made to fail by the connection itself: the
+// run reports it with the period still to write, and the day keeps its old
+// plan.
+TEST_F(PubPlanificateur, UnCommitEnEchecLaissePeriodeAEcrire)
+{
+    const qint64 a = annonceur(QStringLiteral("A"));
+    const qint64 c = campagne(QStringLiteral("c"), a, 2, heures({8, 9}));
+    ligneExistante(kLundi + 12 * 3600, c);
+    TBilanCalculPublicites bilan;
+    {
+        test::CommitsEnEchec echec;
+        bilan = planifier();
+        EXPECT_EQ(echec.restants(), 0);
+    }
+    EXPECT_FALSE(bilan.Reussi);
+    EXPECT_EQ(bilan.PeriodesNonEcrites, m_reglages.Periodes);
+    const QList<TLigne> lundi = lignes(kLundi, kLundi + kJour - 1);
+    ASSERT_EQ(lundi.size(), 1);
+    EXPECT_EQ(lundi[0].nomCampagne, QStringLiteral("ancien"));
+
+    EXPECT_TRUE(planifier().Reussi);
+    EXPECT_GT(lignes(kLundi, kLundi + kJour - 1).size(), 1);
 }
 
 // The same failure seen from the main thread: the request comes back

@@ -5,6 +5,7 @@
 #include "foundation/dates.h"
 #include "support/database_fixture.h"
 #include "support/local_time.h"
+#include "support/failing_commit.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,7 @@ TEST_F(PubRequetes, EchecDEcritureLaisseLaTransactionDeLAppelant)
         annonceur("avant");
         m_pub->DemanderRecalculPublicites(kLundi + 2 * kJour, kLundi + 3 * kJour - 1, 127, 2);
         annonceur("après");
+        ASSERT_TRUE(transaction.valider());
     }
     EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT group_concat(nom, ',') FROM (SELECT nom FROM pub_annonceurs "
                                           "ORDER BY id)"))
@@ -258,6 +260,25 @@ TEST_F(PubRequetes, EchecDEcritureLaisseLaTransactionDeLAppelant)
 
     // Once the fault is gone the next request stores the whole of it.
     Executer(QStringLiteral("DROP TRIGGER panne"));
+    m_pub->DemanderRecalculPublicites(kLundi + 4 * kJour, kLundi + 5 * kJour - 1, 127, 2);
+    EXPECT_EQ(LireRequetePublicites().Periodes,
+              (THoraires{jour(kLundi), jour(kLundi + 2 * kJour), jour(kLundi + 4 * kJour)}));
+}
+
+// A request whose commit fails keeps the former stored row and stays
+// pending in memory; the next request stores the whole of it.
+TEST_F(PubRequetes, UnCommitEnEchecGardeLaRequeteEnAttente)
+{
+    m_pub->DemanderRecalculPublicites(kLundi, kLundi + kJour - 1, 127, 2);
+    {
+        test::CommitsEnEchec echec;
+        m_pub->DemanderRecalculPublicites(kLundi + 2 * kJour, kLundi + 3 * kJour - 1, 127, 2);
+        EXPECT_EQ(echec.restants(), 0);
+    }
+    EXPECT_EQ(LireRequetePublicites().Periodes, THoraires{jour(kLundi)});
+    EXPECT_TRUE(m_pub->RecalculEnAttente());
+    EXPECT_EQ(m_pub->ProgrammationPublicites.Periodes, (THoraires{jour(kLundi), jour(kLundi + 2 * kJour)}));
+
     m_pub->DemanderRecalculPublicites(kLundi + 4 * kJour, kLundi + 5 * kJour - 1, 127, 2);
     EXPECT_EQ(LireRequetePublicites().Periodes,
               (THoraires{jour(kLundi), jour(kLundi + 2 * kJour), jour(kLundi + 4 * kJour)}));

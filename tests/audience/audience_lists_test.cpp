@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/database_fixture.h"
+#include "support/failing_commit.h"
 
 using namespace ondi;
 
@@ -77,4 +78,35 @@ TEST_F(ListesAudience, AudienceServerIdsAreNeverGivenTwice)
     ASSERT_TRUE(EnregistrerListe(kListeServeurs));
     EXPECT_EQ(listes.Serveurs.elements.last().Id, 6);
     EXPECT_EQ(LireConfigurationEntier("index_serveurs", -1), 6);
+}
+
+// A save whose commit fails stores nothing, not even the server index it
+// took, and leaves the list as it was, without moving it; the next save does
+// it all.
+TEST_F(ListesAudience, AFailedCommitStoresNothingAndTheNextSaveDoesItAll)
+{
+    TServeur a;
+    a.Adresse = "http://a";
+    listes.Serveurs.elements = {a};
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs));
+    const qint64 idA = listes.Serveurs.elements.first().Id;
+    const auto adresses = [] { return ValeurUnique("SELECT group_concat(adresse) FROM serveurs").toString(); };
+
+    TServeur b;
+    b.Adresse = "http://b";
+    listes.Serveurs.elements = {b};
+    const TServeur *tenu = listes.Serveurs.elements.constData();
+    {
+        test::CommitsEnEchec echec;
+        EXPECT_FALSE(EnregistrerListe(kListeServeurs));
+        EXPECT_EQ(echec.restants(), 0);
+    }
+    EXPECT_EQ(listes.Serveurs.elements.constData(), tenu);
+    EXPECT_EQ(listes.Serveurs.elements.first().Id, b.Id);
+    EXPECT_EQ(adresses(), "http://a");
+    EXPECT_EQ(LireConfigurationEntier("index_serveurs", -1), idA);
+
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs));
+    EXPECT_EQ(adresses(), "http://b");
+    EXPECT_EQ(listes.Serveurs.elements.first().Id, idA + 1);
 }

@@ -8,6 +8,7 @@
 #include "foundation/dates.h"
 #include "support/database_fixture.h"
 #include "support/local_time.h"
+#include "support/failing_commit.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -231,4 +232,38 @@ TEST_F(StockageAudience, ResultatBrutAffiche)
     m_sondage->EnregistrerResultats(copie(), QStringLiteral("CURL not installed."), true);
     m_sondage->EnregistrerResultats(copie(), texte("1~1~~"), false);
     EXPECT_EQ(affiches, QStringList({QStringLiteral("3|0|8|64|1\r\n2"), QStringLiteral("CURL not installed.")}));
+}
+
+// A poll whose commit fails stores none of its rows, counters or record and
+// is not reported as stored. Its live figures still show and the next poll
+// is scheduled, but the availability stays that of the stored counters; the
+// next poll stores its own figures.
+TEST_F(StockageAudience, UnCommitEnEchecNeStockeRien)
+{
+    ASSERT_TRUE(m_sondage->EnregistrerResultats(copie(), texte("3|0|8|64|1~3|0|2|64|1~~"), false));
+    const QStringList lignes = statistiques();
+    const QString compteurs4 = compteurs(4);
+    const QString compteurs7 = compteurs(7);
+    const double disponibilite7 = enMemoire(7).Disponibilite;
+    m_maintenant += 120;
+    m_sondage->HorlogeEnvoiServeurs.stop();
+    {
+        test::CommitsEnEchec echec;
+        EXPECT_FALSE(m_sondage->EnregistrerResultats(copie(), texte("3|0|30|64|1~2~~"), false));
+        EXPECT_EQ(echec.restants(), 0);
+    }
+    EXPECT_EQ(statistiques(), lignes);
+    EXPECT_EQ(compteurs(4), compteurs4);
+    EXPECT_EQ(compteurs(7), compteurs7);
+    EXPECT_EQ(LireConfiguration(QStringLiteral("record_auditeurs")), "10");
+    EXPECT_EQ(enMemoire(4).Auditeurs, 30);
+    EXPECT_EQ(enMemoire(7).Etat, kEtatAudienceSansReponse);
+    EXPECT_DOUBLE_EQ(enMemoire(7).Disponibilite, disponibilite7);
+    EXPECT_TRUE(m_sondage->HorlogeEnvoiServeurs.isActive());
+
+    m_maintenant += 120;
+    ASSERT_TRUE(m_sondage->EnregistrerResultats(copie(), texte("3|0|30|64|1~2~~"), false));
+    EXPECT_EQ(statistiques().size(), lignes.size() + 2);
+    EXPECT_EQ(LireConfiguration(QStringLiteral("record_auditeurs")), "30");
+    EXPECT_DOUBLE_EQ(enMemoire(7).Disponibilite, 50.0);
 }

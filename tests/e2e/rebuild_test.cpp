@@ -30,6 +30,7 @@ TEST(Reconstruction, CompactsTheDatabaseThenStartsAgainShown)
         Transaction t;
         for (int i = 0; i < 3000; ++i)
             EcrireConfiguration(QString("cle %1").arg(i), QString(200, u'x'));
+        ASSERT_TRUE(t.valider());
     }
     Executer("DELETE FROM configuration WHERE Cle LIKE 'cle %'");
     EcrireConfiguration("garde", "oui");

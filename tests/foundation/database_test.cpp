@@ -7,6 +7,7 @@
 #include "foundation/database_lock.h"
 #include "foundation/dates.h"
 #include "support/environment.h"
+#include "support/failing_commit.h"
 
 #include <QDate>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -488,32 +490,258 @@ TEST_F(Base, NestedTransactionsCommitAtTheOutermostLevel)
     EXPECT_FALSE(BaseVerrouilleeParCeThread());
 }
 
-TEST_F(Base, GuardsEndTheirLevelEvenOnErrors)
+// A guard stores its work only when the code commits it and the COMMIT
+// succeeds; whatever else happens, every level ends, the lock is given back
+// and the connection stays usable.
+TEST_F(Base, GuardsStoreOnlyACommitThatSucceeded)
 {
     ASSERT_TRUE(OuvrirBaseDonnees());
     Temoin temoin(chemin);
-    // By default what ran before the error stays and is committed.
-    try {
-        Transaction t;
-        EcrireConfiguration("garde", "1");
-        throw std::runtime_error("x");
-    } catch (const std::runtime_error &) {
+    const auto ecrire = [](const char *cle) { EcrireConfiguration(QString::fromUtf8(cle), QStringLiteral("1")); };
+
+    struct Cas
+    {
+        const char *nom;
+        // What the outermost valider() said (false when it was not called).
+        std::function<bool()> scenario;
+        bool valide;
+        bool stocke;
+    };
+    const Cas cas[] = {
+        {"committed",
+         [&] {
+             Transaction t;
+             ecrire("cle");
+             return t.valider();
+         },
+         true, true},
+        {"the commit fails",
+         [&] {
+             Transaction t;
+             ecrire("cle");
+             test::CommitsEnEchec echec;
+             const bool valide = t.valider();
+             EXPECT_EQ(echec.restants(), 0) << "the COMMIT was not tried";
+             return valide;
+         },
+         false, false},
+        {"never committed",
+         [&] {
+             Transaction t;
+             ecrire("cle");
+             return false;
+         },
+         false, false},
+        {"an exception in flight",
+         [&] {
+             try {
+                 Transaction externe;
+                 ecrire("cle");
+                 Transaction interne;
+                 Executer("INSERT INTO pas_de_table VALUES (1)");
+             } catch (const ErreurBase &) {
+             }
+             return false;
+         },
+         false, false},
+        {"rolled back",
+         [&] {
+             Transaction t;
+             ecrire("cle");
+             t.annuler();
+             return t.valider();
+         },
+         false, false},
+        {"inner level committed, kept by the outer commit",
+         [&] {
+             Transaction externe;
+             {
+                 Transaction interne;
+                 ecrire("cle");
+                 EXPECT_TRUE(interne.valider());
+                 EXPECT_EQ(ConnexionBDD()->Tag, 1);
+             }
+             EXPECT_TRUE(temoin.valeur("SELECT Valeur FROM configuration WHERE Cle = 'cle'").isEmpty())
+                 << "an inner level commits nothing yet";
+             return externe.valider();
+         },
+         true, true},
+        {"inner level committed, lost with the outer commit",
+         [&] {
+             Transaction externe;
+             {
+                 Transaction interne;
+                 ecrire("cle");
+                 EXPECT_TRUE(interne.valider());
+             }
+             test::CommitsEnEchec echec;
+             return externe.valider();
+         },
+         false, false},
+        {"inner level not committed undoes the outer one",
+         [&] {
+             Transaction externe;
+             ecrire("cle");
+             {
+                 Transaction interne;
+                 ecrire("autre");
+             }
+             EXPECT_EQ(ConnexionBDD()->Tag, 0);
+             EXPECT_FALSE(BaseVerrouilleeParCeThread());
+             return externe.valider();
+         },
+         false, false},
+        {"a level whose transaction is over leaves the next one alone",
+         [&] {
+             Transaction ancienne;
+             {
+                 Transaction interne;
+             }
+             Transaction suivante;
+             ecrire("cle");
+             EXPECT_FALSE(ancienne.valider());
+             ancienne.annuler();
+             EXPECT_EQ(ConnexionBDD()->Tag, 1);
+             return suivante.valider();
+         },
+         true, true},
+        {"rolled back by the database before the commit",
+         [&] {
+             Transaction t;
+             ecrire("cle");
+             sqlite3_exec(ConnexionBDD()->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+             return t.valider();
+         },
+         false, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(c.scenario(), c.valide);
+        EXPECT_EQ(ConnexionBDD()->Tag, 0);
+        EXPECT_FALSE(BaseVerrouilleeParCeThread());
+        EXPECT_EQ(temoin.valeur("SELECT Valeur FROM configuration WHERE Cle = 'cle'"),
+                  c.stocke ? QStringLiteral("1") : QString());
+        EXPECT_TRUE(temoin.valeur("SELECT Valeur FROM configuration WHERE Cle = 'autre'").isEmpty());
+        // The connection is usable again, outside any transaction.
+        SupprimerConfiguration(QStringLiteral("cle"));
+        EXPECT_TRUE(temoin.valeur("SELECT Valeur FROM configuration WHERE Cle = 'cle'").isEmpty());
     }
-    EXPECT_EQ(ConnexionBDD()->Tag, 0);
-    EXPECT_EQ(temoin.valeur("SELECT Valeur FROM configuration WHERE Cle = 'garde'"), QString("1"));
-    // An all-or-nothing guard rolls every level back.
-    try {
-        Transaction externe(Transaction::AnnulerSurErreur);
-        EcrireConfiguration("annule", "1");
+}
+
+// What a level asks to put back in memory runs once the transaction it
+// belongs to ends unstored, whichever level ends it, and never when it is
+// stored.
+TEST_F(Base, WhatALevelPutsBackRunsOnlyWhenNothingIsStored)
+{
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    int fois = 0;
+    const auto compter = [&fois] { ++fois; };
+    const auto ecrire = [] { EcrireConfiguration(QStringLiteral("cle"), QStringLiteral("1")); };
+    // An inner level that registers, writes and commits.
+    const auto niveauInterne = [&] {
         Transaction interne;
-        EcrireConfiguration("annule2", "1");
-        Executer("INSERT INTO pas_de_table VALUES (1)");
-    } catch (const ErreurBase &) {
+        interne.siNonStockee(compter);
+        ecrire();
+        EXPECT_TRUE(interne.valider());
+    };
+    struct Cas
+    {
+        const char *nom;
+        std::function<void()> scenario;
+        int fois;
+    };
+    const Cas cas[] = {
+        {"committed",
+         [&] {
+             Transaction t;
+             t.siNonStockee(compter);
+             ecrire();
+             EXPECT_TRUE(t.valider());
+         },
+         0},
+        {"the commit fails",
+         [&] {
+             Transaction t;
+             t.siNonStockee(compter);
+             ecrire();
+             test::CommitsEnEchec echec;
+             EXPECT_FALSE(t.valider());
+         },
+         1},
+        {"never committed",
+         [&] {
+             Transaction t;
+             t.siNonStockee(compter);
+             ecrire();
+         },
+         1},
+        {"inner level committed, outer committed",
+         [&] {
+             Transaction externe;
+             niveauInterne();
+             EXPECT_TRUE(externe.valider());
+         },
+         0},
+        {"inner level committed, outer commit fails",
+         [&] {
+             Transaction externe;
+             niveauInterne();
+             EXPECT_EQ(fois, 0) << "too early: the outer level may still commit";
+             test::CommitsEnEchec echec;
+             EXPECT_FALSE(externe.valider());
+         },
+         1},
+        {"inner level committed, outer rolled back",
+         [&] {
+             Transaction externe;
+             niveauInterne();
+             externe.annuler();
+         },
+         1},
+        {"inner level committed, the primitives' commit fails",
+         [&] {
+             DebutTransaction();
+             niveauInterne();
+             test::CommitsEnEchec echec;
+             EXPECT_THROW(FinTransaction(false), ErreurBase);
+         },
+         1},
+        {"asked once another level rolled back",
+         [&] {
+             Transaction externe;
+             {
+                 Transaction interne;
+             }
+             externe.siNonStockee(compter);
+         },
+         1},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        fois = 0;
+        c.scenario();
+        EXPECT_EQ(fois, c.fois);
+        EXPECT_EQ(ConnexionBDD()->Tag, 0);
+        EXPECT_FALSE(BaseVerrouilleeParCeThread());
+    }
+}
+
+// A COMMIT that fails at the outermost level of the primitives rolls back
+// and throws, with every level given back.
+TEST_F(Base, AFailedCommitOfThePrimitivesThrows)
+{
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    DebutTransaction();
+    DebutTransaction();
+    EcrireConfiguration("a", "1");
+    FinTransaction(false);
+    {
+        test::CommitsEnEchec echec;
+        EXPECT_THROW(FinTransaction(false), ErreurBase);
     }
     EXPECT_EQ(ConnexionBDD()->Tag, 0);
     EXPECT_FALSE(BaseVerrouilleeParCeThread());
-    EXPECT_EQ(LireConfiguration("annule", "absent"), QString("absent"));
-    EXPECT_EQ(LireConfiguration("annule2", "absent"), QString("absent"));
+    EXPECT_EQ(LireConfiguration("a", "absent"), QString("absent"));
 }
 
 TEST_F(Base, AnotherThreadWaitsForTheOpenTransaction)

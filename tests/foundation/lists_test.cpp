@@ -4,6 +4,7 @@
 // and the registry hands each kind's load and save to its owner.
 #include "foundation/database.h"
 #include "foundation/lists.h"
+#include "support/failing_commit.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ protected:
         try {
             Transaction transaction;
             ecrire();
-            return true;
+            return transaction.valider();
         } catch (const std::exception &) {
             return false;
         }
@@ -107,6 +108,7 @@ TEST_F(Listes, RowsALoadLeftOutAreKept)
         Transaction t;
         for (int i = 0; i < 60; ++i)
             inserer({QString("r%1").arg(i)});
+        ASSERT_TRUE(t.valider());
     }
     ASSERT_TRUE(charger(50));
     ASSERT_EQ(essais.elements.size(), 50);
@@ -193,4 +195,38 @@ TEST_F(Listes, TheRegistryHandsEachKindToItsOwner)
 
     RegistreListes().Retirer(kListeServeurs);
     EXPECT_FALSE(RegistreListes().Inscrit(kListeServeurs));
+}
+
+// A save whose commit fails stores nothing and says so. The list is as it
+// was before the save (the new item without an id, the removed one still to
+// delete, the known ids) and has not moved, so items the caller holds stay
+// valid; the next save does it all.
+TEST_F(Listes, AFailedCommitStoresNothingAndTheNextSaveDoesItAll)
+{
+    RegistreListes().Inscrire(
+        kListeServeurs, [this] { return charger(); },
+        [this](const TOptionsEnregistrement &) {
+            ecrire();
+            return TSuiteEnregistrement();
+        });
+    inserer({"a", "b"});
+    ASSERT_TRUE(ChargerListe(kListeServeurs));
+    const QSet<qint64> connus = essais.idsConnus;
+
+    essais.elements.removeFirst();
+    essais.elements.append(Essai{-1, "c"});
+    const Essai *tenu = essais.elements.constData();
+    {
+        test::CommitsEnEchec echec;
+        EXPECT_FALSE(EnregistrerListe(kListeServeurs));
+        EXPECT_EQ(echec.restants(), 0) << "the save tried to commit";
+    }
+    EXPECT_EQ(essais.elements.constData(), tenu);
+    EXPECT_EQ(essais.elements.last().Id, -1);
+    EXPECT_EQ(essais.idsConnus, connus);
+    EXPECT_EQ(noms(), QString("ab"));
+
+    ASSERT_TRUE(EnregistrerListe(kListeServeurs));
+    EXPECT_EQ(noms(), QString("bc"));
+    EXPECT_NE(essais.elements.last().Id, -1);
 }

@@ -38,6 +38,8 @@ protected:
                 Transaction t;
                 EcrireConfiguration(QStringLiteral("travail"), QString::number(i));
                 EcrireConfiguration(QStringLiteral("travail bis"), QString::number(i));
+                if (!t.valider())
+                    throw ErreurBase(QStringLiteral("the worker's transaction was not committed"));
             }
             Synchroniser([this, i] {
                 EcrireConfiguration(QStringLiteral("appel"), QString::number(i));
@@ -67,6 +69,7 @@ TEST(TravailleursEtBase, SynchronousCallsAndMainThreadTransactionsNeverDeadlock)
             {
                 Transaction t;
                 EcrireConfiguration(QStringLiteral("principal"), QString::number(tour++));
+                ASSERT_TRUE(t.valider());
             }
             QCoreApplication::processEvents();
         }

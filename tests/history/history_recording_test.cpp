@@ -4,8 +4,11 @@
 #include "foundation/database.h"
 #include "history/history_recording.h"
 #include "support/database_fixture.h"
+#include "support/failing_commit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ondi;
 
@@ -167,6 +170,65 @@ TEST_F(Historique, SuppressionDesDoublonsConsecutifs)
     SupprimerDoublonsHistorique();
     const QList<QPair<qint64, qint64>> attendu{{2, 7}, {3, -1}, {4, 7}};
     EXPECT_EQ(lignes(), attendu);
+}
+
+// A commit that fails stores nothing and says nothing was stored: the
+// playlist grid is not told of a title that is not there, and the next
+// record (or pass) finds the history as it was and does it all.
+TEST_F(Historique, UnCommitEnEchecNeLaisseRienEtNeDitRien)
+{
+    using Lignes = QList<QPair<qint64, qint64>>;
+    struct Cas
+    {
+        const char *nom;
+        std::function<void()> preparer;
+        std::function<TInfoMiseAJourHistorique()> enregistrer;
+        Lignes apres; // the history once the second try went through
+    };
+    const auto trous = [] {
+        inserer(1, T0, 7);
+        inserer(4, T0 + 10000, 7);
+        inserer(6, T0 + 20000, -1);
+    };
+    const Cas cas[] = {
+        {"a new artist and title", [] {},
+         [] { return enregistrer(QStringLiteral("Zaz"), QStringLiteral("Je veux"), T0); }, Lignes{{1, 1}}},
+        {"a marker row", [] {}, [] { return enregistrer({}, {}, T0, -1, true); }, Lignes{{1, -1}}},
+        {"the renumbering", trous,
+         [] {
+             RenumeroterHistorique();
+             return TInfoMiseAJourHistorique{};
+         },
+         Lignes{{1, 7}, {2, 7}, {3, -1}}},
+        {"the removal of repeated rows", trous,
+         [] {
+             SupprimerDoublonsHistorique();
+             return TInfoMiseAJourHistorique{};
+         },
+         Lignes{{1, 7}, {2, -1}}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const char *table : {"diffusion_historique", "diffusion_playlist_titres", "diffusion_playlist_artistes"})
+            Executer(QStringLiteral("DELETE FROM `%1`").arg(QLatin1String(table)));
+        c.preparer();
+        const Lignes avant = lignes();
+        {
+            test::CommitsEnEchec echec;
+            const TInfoMiseAJourHistorique info = c.enregistrer();
+            EXPECT_EQ(echec.restants(), 0);
+            EXPECT_FALSE(info.TitreCree);
+            EXPECT_FALSE(info.DiffusionAjoutee);
+            EXPECT_EQ(info.Titre.Id, 0);
+            EXPECT_EQ(info.Titre.ArtisteId, 0);
+        }
+        EXPECT_EQ(lignes(), avant);
+        EXPECT_EQ(compte(QStringLiteral("diffusion_playlist_titres")), 0);
+        EXPECT_EQ(compte(QStringLiteral("diffusion_playlist_artistes")), 0);
+
+        c.enregistrer();
+        EXPECT_EQ(lignes(), c.apres);
+    }
 }
 
 } // namespace

@@ -86,6 +86,7 @@ TEST_F(ListesMedia, DownloadsALoadLeftOutAreKept)
             Executer(
                 "INSERT INTO telechargements (source, login, passe, repertoire, nom, heure, jours) VALUES (?, '', '', '/d', ?, 0, 127)",
                 {QString("http://h/%1").arg(i), QString("f%1").arg(i)});
+        ASSERT_TRUE(t.valider());
     }
     ASSERT_TRUE(ChargerListe(kListeTelechargements));
     ASSERT_EQ(listes.Telechargements.elements.size(), 50);

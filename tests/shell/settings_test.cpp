@@ -8,6 +8,7 @@
 #include "media/media_lists.h"
 #include "shell/settings.h"
 #include "support/database_fixture.h"
+#include "support/failing_commit.h"
 #include "titling/titling_settings.h"
 
 #include <QDir>
@@ -381,6 +382,28 @@ TEST_F(Enregistrement, ADatabaseErrorEndsTheSaveAndKeepsWhatWasWritten)
     EXPECT_EQ(listes, 0);
     EXPECT_EQ(LireConfiguration("Source délai", "(absente)"), "30");
     EXPECT_EQ(LireConfiguration("Apres", "(absente)"), "(absente)");
+}
+
+// A save whose commit fails stores none of its keys and lists and is not the
+// last save; the next one writes them all.
+TEST_F(Enregistrement, AFailedCommitStoresNothingAndIsNotTheLastSave)
+{
+    modes.Temps = 45;
+    registre.AjouterEnregistrementListes([] { EcrireConfiguration("liste", "1"); });
+    DefinirDerniereSauvegardeParametres(123);
+    {
+        test::CommitsEnEchec echec;
+        EXPECT_FALSE(registre.EnregistrerParametres());
+        EXPECT_EQ(echec.restants(), 0);
+    }
+    EXPECT_EQ(DerniereSauvegardeParametres(), 123);
+    EXPECT_EQ(LireConfiguration("Source délai", "(absente)"), "(absente)");
+    EXPECT_EQ(LireConfiguration("liste", "(absente)"), "(absente)");
+
+    ASSERT_TRUE(registre.EnregistrerParametres());
+    EXPECT_EQ(LireConfiguration("Source délai"), "45");
+    EXPECT_EQ(LireConfiguration("liste"), "1");
+    EXPECT_GT(DerniereSauvegardeParametres(), 123);
 }
 
 TEST_F(Enregistrement, ShellKeysReadTheirDefaultsAndRules)

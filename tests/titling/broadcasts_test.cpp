@@ -7,6 +7,7 @@
 #include "titling/titling_lists.h"
 #include "support/database_fixture.h"
 #include "support/local_time.h"
+#include "support/failing_commit.h"
 #include "titling/broadcasts.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace ondi;
@@ -564,9 +566,61 @@ TEST_F(Stockage, SaveInsideACallersTransactionRebuildsTheMapAfterIt)
         Transaction t;
         emissions->SauvegarderEvenements(kTypeEmissions);
         EXPECT_FALSE(emissions->ThreadsEvenement[0]);
+        ASSERT_TRUE(t.valider());
     }
     ASSERT_TRUE(AttendreSignaux(cartes, 1));
     EXPECT_EQ(emissions->PlanningEmissions[kLun][600], 0);
+}
+
+// A save whose commit fails stores nothing, be it its own commit or that of
+// the caller's transaction it runs in; the list is put back as before the
+// save, so that the next one does it all: the broadcast removed is deleted
+// then, the new one inserted.
+TEST_F(Stockage, AFailedCommitStoresNothingAndTheNextSaveDoesItAll)
+{
+    struct Cas
+    {
+        const char *nom;
+        std::function<void()> sauvegarder;
+    };
+    const Cas cas[] = {
+        {"its own commit",
+         [this] {
+             test::CommitsEnEchec echec;
+             emissions->SauvegarderEvenements(kTypeEmissions);
+             EXPECT_EQ(echec.restants(), 0);
+         }},
+        {"the caller's commit",
+         [this] {
+             Transaction t;
+             emissions->SauvegarderEvenements(kTypeEmissions);
+             test::CommitsEnEchec echec;
+             EXPECT_FALSE(t.valider());
+         }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer("DELETE FROM emissions");
+        emissions->ChargerEmissions();
+        emissions->Emissions = {E("Ancienne", {{kLun, P(600, 660)}}, true), E("Gardée", {{kMer, P(600, 660)}})};
+        emissions->SauvegarderEvenements(kTypeEmissions);
+        const QList<QVariantList> avant = lignes("SELECT id, message FROM emissions ORDER BY id");
+        ASSERT_EQ(avant.size(), 2);
+        demandes.clear();
+
+        emissions->Emissions.removeFirst();
+        emissions->Emissions << E("Nouvelle", {{kMar, P(600, 660)}}, true);
+        c.sauvegarder();
+        EXPECT_EQ(lignes("SELECT id, message FROM emissions ORDER BY id"), avant);
+        EXPECT_EQ(emissions->Emissions[1].Id, 0);
+        ASSERT_EQ(emissions->EmissionsEnregistrees.size(), 2);
+        EXPECT_EQ(emissions->EmissionsEnregistrees[0].Nom, "Ancienne");
+
+        emissions->SauvegarderEvenements(kTypeEmissions);
+        EXPECT_EQ(lignes("SELECT message FROM emissions ORDER BY id"), (QList<QVariantList>{{"Gardée"}, {"Nouvelle"}}));
+        EXPECT_GT(emissions->Emissions[1].Id, 0);
+        EXPECT_FALSE(demandes.isEmpty());
+    }
 }
 
 TEST_F(Stockage, DeferredSaveRunsOnceAfterTheLastChange)

@@ -152,7 +152,7 @@ TScenario ScenarioAleatoire(std::uint32_t graine)
 
 void EcrireEtat(const TEtatPub &etat)
 {
-    Transaction transaction(Transaction::AnnulerSurErreur);
+    Transaction transaction;
     for (const char *table : {"pub_annonceurs", "pub_campagnes", "pub_diffusions", "pub_requete", "emissions"})
         Executer(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     for (const TAnnonceurVerif &a : etat.Annonceurs)
@@ -174,6 +174,8 @@ void EcrireEtat(const TEtatPub &etat)
                  {l.Id, l.Date, l.DateEntree, l.Rang, l.IdCampagne, l.Auditeurs, l.Erreur, l.Transmis,
                   l.NomCampagne ? QVariant(*l.NomCampagne) : QVariant(),
                   l.NomAnnonceur ? QVariant(*l.NomAnnonceur) : QVariant()});
+    if (!transaction.valider())
+        throw ErreurBase(QStringLiteral("the scenario could not be committed"));
 }
 
 TReglagesCalculPublicites ReglagesPlanificateur(const TReglagesPlan &reglages)

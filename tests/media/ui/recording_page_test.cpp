@@ -7,6 +7,7 @@
 
 #include "foundation/configuration.h"
 #include "media/ui/recording_page.h"
+#include "support/failing_commit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,6 +137,27 @@ TEST_F(PageEnregistrement, AUserChoiceStoresTheFiveKeysInOneTransaction)
     cliquer(controle<QLabel>("PodCast_StereoLabel"));
     EXPECT_EQ(LireConfiguration(QStringLiteral("Enregistrement 1 Canaux")), QStringLiteral("2"));
     EXPECT_TRUE(LireConfiguration(QStringLiteral("Enregistrement 0 Canaux")).isEmpty());
+}
+
+// A choice whose commit fails stores none of the five keys; the page keeps
+// showing it, and the next choice writes them all.
+TEST_F(PageEnregistrement, AChoiceThatCannotBeCommittedIsWrittenByTheNextOne)
+{
+    creer();
+    choisir(combo("PodCast_Type"), 1);
+    {
+        CommitsEnEchec echec;
+        choisir(combo("PodCast_Peripherique"), 1);
+        EXPECT_EQ(echec.restants(), 0);
+    }
+    EXPECT_TRUE(LireConfiguration(QStringLiteral("Enregistrement 1 Périphérique")).isEmpty());
+    EXPECT_TRUE(LireConfiguration(QStringLiteral("Enregistrement 1 Bitrate")).isEmpty());
+    EXPECT_EQ(combo("PodCast_Peripherique")->currentIndex(), 1);
+
+    choisir(combo("PodCast_Bitrate"), 4);
+    EXPECT_EQ(LireSourceEnregistrement(1),
+              (TSourceEnregistrement{QStringLiteral("Carte interne"), QStringLiteral("Micro"), 2,
+                                     QStringLiteral("48000"), QStringLiteral("160")}));
 }
 
 TEST_F(PageEnregistrement, TheTestButtonRecordsTheShownSourceAndFollowsTheCountdown)
