@@ -1,7 +1,7 @@
 // The send queue stepped second by second on a given clock, the post the
-// companion script receives (fields, "onair.xml" inside "onair.zip"), the
-// send journal, and the companion script itself under the test kit's PHP
-// server.
+// companion script receives (fields, "onair.xml" inside "onair.zip") and
+// the send journal. The companion script itself runs under the test kit's
+// PHP server in peers/.
 #include "foundation/dates.h"
 #include "foundation/http.h"
 #include "foundation/xml.h"
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "support/zip_reader.h"
+#include "send_test_data.h"
 #include <zlib.h>
 
 using namespace ondi;
@@ -172,53 +173,6 @@ TEST(JournalEnvoi, Lignes)
 }
 
 // --- The post on the fake peer ---------------------------------------------------------
-
-namespace {
-
-TParametresEnvoiURL parametresComplets(const QString &url)
-{
-    TParametresEnvoiURL p;
-    p.URL = url;
-    p.Code = QStringLiteral("ABC123");
-    p.NomRadio = QStringLiteral("Radio Café");
-    p.Version = QStringLiteral("5.1.0.12");
-    p.Envoi.Date = lundi(10, 0);
-    p.Envoi.TitreAffiche = QStringLiteral("Nina Simone - Feeling Good & <live>");
-    p.Envoi.TitreBrut = QStringLiteral("Nina Simone - Feeling Good");
-    p.Envoi.DebutTitre = lundi(9, 58, 30);
-    p.Envoi.IdEmission = 7;
-    p.Envoi.TitreEmission = QStringLiteral("Matinale");
-    p.Envoi.DebutEmission = lundi(10, 0);
-    p.Envoi.FinEmission = lundi(10, 59, 59);
-    p.Prochaine.Nom = QStringLiteral("Journal \"midi\"");
-    p.Prochaine.Debut = 1797242400;
-    p.Prochaine.Duree = 15;
-    p.Horloge = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 25)); };
-    p.RechercheChanson = [](const QString &artiste, const QString &titre) -> std::optional<TChansonAntenne> {
-        if (artiste != QStringLiteral("Nina Simone") || titre != QStringLiteral("Feeling Good"))
-            return std::nullopt;
-        TChansonAntenne c;
-        c.Id = 42;
-        c.Titre = titre;
-        c.ArtisteId = 5;
-        c.Alias = artiste;
-        c.Nom = QStringLiteral("Simone");
-        c.Prenom = QStringLiteral("Nina");
-        c.Duree = 173;
-        c.Auteur = QStringLiteral("Anthony Newley");
-        c.Marque = QStringLiteral("Philips");
-        c.Isrc = QStringLiteral("USPR36500123");
-        c.Rondelle = 1;
-        c.Piste = 3;
-        c.Genre = QStringLiteral("CHT");
-        c.LibelleGenre = QStringLiteral("Chanson");
-        c.Support = QStringLiteral("F");
-        return c;
-    };
-    return p;
-}
-
-} // namespace
 
 TEST(EnvoiURL, ChampsDuFormulaire)
 {
@@ -527,98 +481,4 @@ TEST_F(File, SansURLValideLesEnregistrementsDusPartent)
     EXPECT_EQ(pair.nombreRequetes(), 0);
     EXPECT_EQ(poussees, 0);
     EXPECT_FALSE(file.ThreadEnvoiURL);
-}
-
-// --- The companion script under the kit's PHP server ------------------------------------
-
-namespace {
-
-class ScriptPHP : public ::testing::Test
-{
-protected:
-    QString url;
-    QString dossier;
-
-    void SetUp() override
-    {
-        const QString base = VariableKit("TEST_PHP_URL");
-        const QString racine = VariableKit("TEST_PHP_ROOT");
-        if (base.isEmpty() || racine.isEmpty())
-            GTEST_SKIP() << "TEST_PHP_URL is not set: run under scripts/test to start the PHP server";
-        const QString sous = QStringLiteral("envoi-") + QUuid::createUuid().toString(QUuid::Id128);
-        dossier = racine + u'/' + sous;
-        ASSERT_TRUE(QDir().mkpath(dossier));
-        url = base + u'/' + sous + QStringLiteral("/phpenvoi.php");
-    }
-
-    void TearDown() override
-    {
-        if (!dossier.isEmpty())
-            QDir(dossier).removeRecursively();
-    }
-
-    void installer(const QString &motDePasse)
-    {
-        QFile source(QStringLiteral(":/scripts/PHPEnvoi"));
-        if (!source.exists())
-            source.setFileName(DossierSources() + QStringLiteral("/resources/scripts/phpenvoi.php"));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        QByteArray texte = source.readAll();
-        const QByteArray reglage = "$ondi_motdepasse = '';";
-        ASSERT_TRUE(texte.contains(reglage));
-        texte.replace(reglage, "$ondi_motdepasse = '" + motDePasse.toUtf8() + "';");
-        QFile cible(dossier + QStringLiteral("/phpenvoi.php"));
-        ASSERT_TRUE(cible.open(QIODevice::WriteOnly));
-        cible.write(texte);
-    }
-
-    QByteArray lire(const QString &nom)
-    {
-        QFile f(dossier + u'/' + nom);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-    }
-};
-
-} // namespace
-
-TEST_F(ScriptPHP, EnvoiAccepteEtFichiersEcrits)
-{
-    installer(QString());
-    TParametresEnvoiURL p = parametresComplets(url);
-    QByteArray archive;
-    bool succes = false;
-    TThreadEnvoiURL::Envoyer(p, &archive, &succes);
-    EXPECT_TRUE(succes);
-    EXPECT_EQ(lire("title.txt"), p.Envoi.TitreAffiche.toUtf8());
-    EXPECT_EQ(lire("emission.txt"), QByteArray("1797242400\n15\nJournal \"midi\""));
-    QString nom;
-    EXPECT_EQ(lire("onair.xml"), test::contenuUniqueZip(archive, nom));
-
-    // Asked without a post, it prints what it keeps, escaped.
-    TIDHttp http;
-    const QByteArray titre = http.Get(url + QStringLiteral("?mode=titre"));
-    EXPECT_EQ(titre, QByteArray("Nina Simone - Feeling Good &amp; &lt;live&gt;"));
-    const QByteArray emission = http.Get(url + QStringLiteral("?mode=emission"));
-    EXPECT_TRUE(emission.startsWith("Journal &quot;midi&quot; (")) << emission.constData();
-}
-
-TEST_F(ScriptPHP, MotDePasseExige)
-{
-    installer(QStringLiteral("s3cret"));
-    TParametresEnvoiURL p = parametresComplets(url);
-    bool succes = true;
-    const QString ligne = TThreadEnvoiURL::Envoyer(p, nullptr, &succes);
-    EXPECT_FALSE(succes);
-    EXPECT_TRUE(ligne.contains(QStringLiteral("Erreur"))) << ligne.toStdString();
-    EXPECT_EQ(lire("title.txt"), QByteArray("<absent>"));
-
-    p.MotDePasse = QStringLiteral("faux");
-    TThreadEnvoiURL::Envoyer(p, nullptr, &succes);
-    EXPECT_FALSE(succes);
-    EXPECT_EQ(lire("title.txt"), QByteArray("<absent>"));
-
-    p.MotDePasse = QStringLiteral("s3cret");
-    TThreadEnvoiURL::Envoyer(p, nullptr, &succes);
-    EXPECT_TRUE(succes);
-    EXPECT_EQ(lire("title.txt"), p.Envoi.TitreAffiche.toUtf8());
 }
