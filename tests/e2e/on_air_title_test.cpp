@@ -21,19 +21,6 @@ using namespace ondi;
 
 namespace {
 
-void ecrire(const QString &chemin, const QByteArray &octets)
-{
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(octets);
-}
-
-QByteArray lire(const QString &chemin)
-{
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 // The program started shown on a private home whose database has one title
@@ -57,7 +44,7 @@ protected:
         nom = QFileInfo(binaire).completeBaseName();
         titres = domicile.racine() + "/playout.txt";
         antenne = dossier + nom + ".txt";
-        ecrire(titres, premierTitre);
+        test::EcrireFichier(titres, premierTitre);
         DefinirCheminBDD(dossier + nom + ".db");
         ASSERT_TRUE(OuvrirBaseDonnees());
         Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
@@ -83,12 +70,13 @@ protected:
 TEST_F(TitreALAntenne, ALocalTitleFileReachesTheOnAirFile)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer("Artiste - Chanson \xC3\xA9t\xC3\xA9\r\nligne suivante\r\n"));
-    EXPECT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Artiste - Chanson \xE9t\xE9\r\n"); }, 20000))
-        << lire(antenne).toStdString() << programme.readAll().toStdString();
+    EXPECT_TRUE(test::Attendre(
+        [&] { return test::LireFichier(antenne) == QByteArray("Artiste - Chanson \xE9t\xE9\r\n"); }, 20000))
+        << test::LireFichier(antenne).toStdString() << programme.readAll().toStdString();
 
-    ecrire(titres, "Autre - Titre\n");
-    EXPECT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Autre - Titre\r\n"); }, 20000))
-        << lire(antenne).toStdString();
+    test::EcrireFichier(titres, "Autre - Titre\n");
+    EXPECT_TRUE(test::Attendre([&] { return test::LireFichier(antenne) == QByteArray("Autre - Titre\r\n"); }, 20000))
+        << test::LireFichier(antenne).toStdString();
 
     EXPECT_TRUE(EnvoyerRequete("CLOSE", 15000, binaire).remise);
     EXPECT_TRUE(programme.waitForFinished(15000));
@@ -98,13 +86,13 @@ TEST_F(TitreALAntenne, ALocalTitleFileReachesTheOnAirFile)
 TEST_F(TitreALAntenne, EndOfSessionSavesTheSettingsAndLeavesTheDatabaseIntact)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer("Premier\n"));
-    ASSERT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Premier\r\n"); }, 20000));
+    ASSERT_TRUE(test::Attendre([&] { return test::LireFichier(antenne) == QByteArray("Premier\r\n"); }, 20000));
 
     // The file is read and the title written each second (a few seconds of
     // margin: the tests run side by side on a loaded machine).
-    ecrire(titres, "Second\n");
-    EXPECT_TRUE(test::Attendre([&] { return lire(antenne) == QByteArray("Second\r\n"); }, 6000))
-        << lire(antenne).toStdString();
+    test::EcrireFichier(titres, "Second\n");
+    EXPECT_TRUE(test::Attendre([&] { return test::LireFichier(antenne) == QByteArray("Second\r\n"); }, 6000))
+        << test::LireFichier(antenne).toStdString();
 
     // The desktop session ends.
     ::kill(pid_t(programme.processId()), SIGTERM);
@@ -129,7 +117,7 @@ TEST_F(TitreALAntenne, TitleChangesAreRecordedInTheHistoryAndItsArchive)
     ASSERT_TRUE(QDir().mkpath(archives));
     const auto archive = [&] {
         const QStringList fichiers = QDir(archives).entryList(QDir::Files);
-        return fichiers.size() == 1 ? lire(archives + "/" + fichiers[0]) : QByteArray();
+        return fichiers.size() == 1 ? test::LireFichier(archives + "/" + fichiers[0]) : QByteArray();
     };
     ASSERT_NO_FATAL_FAILURE(demarrer("Zaz - Je veux\n", [&] {
         Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Playlist historique archivage dossier', ?)",
@@ -140,7 +128,7 @@ TEST_F(TitreALAntenne, TitleChangesAreRecordedInTheHistoryAndItsArchive)
     // Each change is followed through the archive, which every new row reaches.
     const QList<QByteArray> suite{"Zaz - Je veux\n", "Кино - Группа крови\n", "O'Brien - Il a dit \"oui\"\n"};
     for (qsizetype i = 0; i < suite.size(); ++i) {
-        ecrire(titres, suite[i]);
+        test::EcrireFichier(titres, suite[i]);
         EXPECT_TRUE(test::Attendre([&] { return archive().count('\n') == i + 1; }, 20000))
             << suite[i].toStdString() << programme.readAll().toStdString();
     }
@@ -187,7 +175,7 @@ TEST_F(TitreALAntenne, TheHistoryRecordsTheListenersOfTheAudienceServers)
     ASSERT_TRUE(QDir().mkpath(archives));
     const auto lignesArchive = [&] {
         const QStringList fichiers = QDir(archives).entryList(QDir::Files);
-        return fichiers.size() == 1 ? lire(archives + "/" + fichiers[0]).count('\n') : 0;
+        return fichiers.size() == 1 ? test::LireFichier(archives + "/" + fichiers[0]).count('\n') : 0;
     };
     ASSERT_NO_FATAL_FAILURE(demarrer("Zaz - Je veux\n", [&] {
         Executer("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage, actif) "
@@ -211,7 +199,7 @@ TEST_F(TitreALAntenne, TheHistoryRecordsTheListenersOfTheAudienceServers)
     ASSERT_TRUE(test::Attendre([&] { return serveur.nombreRequetes() > 0 && muet.nombreConnexions() > 0; }, 20000))
         << programme.readAll().toStdString();
     QThread::msleep(1500);
-    ecrire(titres, "Kino - Gruppa krovi\n");
+    test::EcrireFichier(titres, "Kino - Gruppa krovi\n");
     ASSERT_TRUE(test::Attendre([&] { return lignesArchive() == 2; }, 20000)) << programme.readAll().toStdString();
     ::kill(pid_t(programme.processId()), SIGTERM);
     ASSERT_TRUE(programme.waitForFinished(20000));

@@ -25,19 +25,6 @@ using namespace ondi;
 
 namespace {
 
-void ecrire(const QString &chemin, const QByteArray &octets)
-{
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(octets);
-}
-
-QByteArray lire(const QString &chemin)
-{
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 int marqueursFin()
 {
     return ValeurUnique("SELECT COUNT(*) FROM diffusion_historique WHERE titre_id < 1").toInt();
@@ -80,7 +67,7 @@ protected:
 
 TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInOrder)
 {
-    ecrire(titres, "Zaz - Je veux\n");
+    test::EcrireFichier(titres, "Zaz - Je veux\n");
     ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
         // The local file "titres" as the station's default source, read each second.
         Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
@@ -118,14 +105,14 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
     };
 
     ASSERT_TRUE(tourner([&] {
-        return lire(antenne) == QByteArray("Zaz - Je veux\r\n")
+        return test::LireFichier(antenne) == QByteArray("Zaz - Je veux\r\n")
             && programme.Historique().NouveauTitre.Titre == "Je veux";
-    })) << lire(antenne).toStdString();
-    ecrire(titres, "Kino - Gruppa krovi\n");
+    })) << test::LireFichier(antenne).toStdString();
+    test::EcrireFichier(titres, "Kino - Gruppa krovi\n");
     ASSERT_TRUE(tourner([&] {
-        return lire(antenne) == QByteArray("Kino - Gruppa krovi\r\n")
+        return test::LireFichier(antenne) == QByteArray("Kino - Gruppa krovi\r\n")
             && programme.Historique().NouveauTitre.Titre == "Gruppa krovi";
-    })) << lire(antenne).toStdString();
+    })) << test::LireFichier(antenne).toStdString();
     ASSERT_TRUE(test::Attendre([&] { return !programme.Historique().ThreadMiseAJourHistorique.Occupe(); }));
     // The end marker is written only a minute or more after the last change.
     t += 60;

@@ -1,15 +1,18 @@
 #include "support/environment.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
 
 namespace ondi::test {
 
@@ -30,6 +33,19 @@ QString DossierSources()
 QString CheminFixture(const QString &nom)
 {
     return DossierSources() + QStringLiteral("/tests/fixtures/") + nom;
+}
+
+QByteArray LireFichier(const QString &chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void EcrireFichier(const QString &chemin, const QByteArray &octets)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
+        ADD_FAILURE() << "cannot write " << chemin.toStdString();
 }
 
 QString VariableKit(const char *nom)

@@ -2,6 +2,7 @@
 // the source tree, the servers started by the test kit, and a private home.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -14,6 +15,11 @@ QString CheminBinaire();
 // The root of the source tree (fixtures live under tests/fixtures/).
 QString DossierSources();
 QString CheminFixture(const QString &nom);
+
+// The whole file, or an empty array when it cannot be read.
+QByteArray LireFichier(const QString &chemin);
+// Makes octets the whole file; a file that cannot be written fails the test.
+void EcrireFichier(const QString &chemin, const QByteArray &octets);
 
 // Value of a variable exported by the test kit (scripts/test), or an empty
 // text when the test runs outside the kit. Tests that need a server call

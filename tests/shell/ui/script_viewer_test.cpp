@@ -5,6 +5,7 @@
 #include "shell/script_viewer.h"
 #include "shell/ui/script_window.h"
 #include "shell/ui/splash_window.h"
+#include "support/environment.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,12 +20,6 @@
 using namespace ondi;
 
 namespace {
-
-QByteArray lireFichier(const QString &chemin)
-{
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
 
 class VisionneuseScript : public ::testing::Test
 {
@@ -218,7 +213,7 @@ TEST_F(VisionneuseScript, SavesUtf8WithCrLfAndKeepsTheFolderForTheNextScript)
     EXPECT_EQ(demandes[0].extensionDefaut, QStringLiteral("php"));
     EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'\n').toStdString();
 
-    const QByteArray octets = lireFichier(reponse);
+    const QByteArray octets = test::LireFichier(reponse);
     EXPECT_FALSE(octets.startsWith("\xef\xbb\xbf"));
     EXPECT_EQ(octets,
               QByteArray("<?php\r\n"
@@ -231,7 +226,7 @@ TEST_F(VisionneuseScript, SavesUtf8WithCrLfAndKeepsTheFolderForTheNextScript)
     afficherRessource(QStringLiteral("TestAnsi"));
     EXPECT_EQ(fiche.nomFichier(), chemin(QStringLiteral("phptest.php")));
     fiche.EnregistrerClick();
-    EXPECT_EQ(lireFichier(reponse), QByteArray("\xc3\xa9t\xc3\xa9\r\nd\xc3\xa9j\xc3\xa0 \xe2\x82\xac\r\n"));
+    EXPECT_EQ(test::LireFichier(reponse), QByteArray("\xc3\xa9t\xc3\xa9\r\nd\xc3\xa9j\xc3\xa0 \xe2\x82\xac\r\n"));
 
     fiche.AfficherScript(QStringLiteral("TestAnsi"), QString(), QString(), QStringLiteral("ignore.php"),
                          QStringLiteral("https://radio.example/scripts/analyse.php"), QString(), QString());
