@@ -11,13 +11,26 @@ namespace ondi {
 
 namespace {
 
-// A stored minute: -1 (unset) or a minute of the day; anything else, even a
-// number, cannot have come from the editor and is read as unset.
-qint32 lireMinute(QStringView texte)
+enum class Bout { Debut, Fin };
+
+// A stored minute: -1 is the unset mark. Any other number outside the day can
+// only come from an imported or hand-edited row; the day keeps the part of
+// the range that falls inside it, as the advertising planner always meant to
+// (an ad-free broadcast ending "at 25:00" blocks up to 23:59): a start before
+// the day reads 0 and an end past it 1439, while a start past the day or an
+// end before it leaves nothing of the day (unset). Text that is not a number
+// stays unset.
+qint32 lireMinute(QStringView texte, Bout bout)
 {
     bool ok = false;
-    const int valeur = texte.toInt(&ok);
-    return ok && valeur >= -1 && valeur < kMinutesJour ? valeur : -1;
+    const qlonglong valeur = texte.toLongLong(&ok);
+    if (!ok || valeur == -1)
+        return -1;
+    if (valeur < 0)
+        return bout == Bout::Debut ? 0 : -1;
+    if (valeur >= kMinutesJour)
+        return bout == Bout::Fin ? kMinutesJour - 1 : -1;
+    return qint32(valeur);
 }
 
 TPlageJour lireItem(QStringView item)
@@ -27,9 +40,9 @@ TPlageJour lireItem(QStringView item)
     const qsizetype etoile = item.indexOf(u'*');
     const qsizetype dollar = item.indexOf(u'$');
     if (etoile >= 0 && dollar > etoile)
-        plage.Debut = lireMinute(item.mid(etoile + 1, dollar - etoile - 1));
+        plage.Debut = lireMinute(item.mid(etoile + 1, dollar - etoile - 1), Bout::Debut);
     if (dollar >= 0)
-        plage.Fin = lireMinute(item.mid(dollar + 1));
+        plage.Fin = lireMinute(item.mid(dollar + 1), Bout::Fin);
     return plage;
 }
 

@@ -64,7 +64,9 @@ struct TEvenementPodcastable : TEvenement
 // Seven items "<0|1>*<debut>$<fin>|", Monday first.
 QString EncoderPlanning(const TJoursPlanning &jours);
 // Never fails: a missing item is a disabled day with -1 times, and a part
-// that is not a minute of the day (not a number, or outside -1..1439) is -1.
+// that is not a number is -1. A number outside the day (never written by the
+// editor) keeps the day's share of the range: a start below -1 is 0, an end
+// past 1439 is 1439, a start past 1439 or an end below -1 is -1.
 TJoursPlanning DecoderPlanning(const QString &texte);
 
 // --- Days -----------------------------------------------------------------

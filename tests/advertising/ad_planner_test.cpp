@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace ondi;
@@ -112,6 +113,13 @@ protected:
         Executer(QStringLiteral("INSERT INTO emissions (message, parametres, repertoire, nom, podcast_repertoire, "
                                 "podcast_nom, pub_desactivee) VALUES ('', ?, '', '', '', '', 1)"),
                  {EncoderPlanning(jours)});
+    }
+    // A row as an import or a hand edit may leave it.
+    static void emissionSansPub(const QString &planning)
+    {
+        Executer(QStringLiteral("INSERT INTO emissions (message, parametres, repertoire, nom, podcast_repertoire, "
+                                "podcast_nom, pub_desactivee) VALUES ('', ?, '', '', '', '', 1)"),
+                 {planning});
     }
 
     static QList<TLigne> lignes(qint64 de = 0, qint64 a = 4000000000LL)
@@ -355,6 +363,27 @@ TEST_F(PubPlanificateur, EmissionSansPubBloqueSesMinutes)
                              kMardi + 10 * 3600, kMardi + 11 * 3600, kMardi + 12 * 3600}));
 }
 
+// Stored rows whose minutes run outside the day: the broadcast still holds
+// its share of each day, up to 23:59 or from 00:00, and no more.
+TEST_F(PubPlanificateur, EmissionSansPubHorsDuJourBloqueSaPartDuJour)
+{
+    m_reglages.Minutes = {0, 30};
+    m_reglages.Periodes = {{kLundi, kMardi + kJour - 1}};
+    emissionSansPub(QStringLiteral("1*1380$1500|"));     // Monday 23:00 to "25:00"
+    emissionSansPub(QStringLiteral("0*-1$-1|1*-5$59|")); // Tuesday from "before 00:00" to 00:59
+    const qint64 sp = campagne(QStringLiteral("sp"), kIdAutopromotion, 0, heures({0, 1, 22, 23}));
+    ASSERT_TRUE(planifier().Reussi);
+
+    QList<qint64> dates;
+    for (const TLigne &l : spots(sp))
+        dates << l.date;
+    const auto h = [](qint64 jour, int heure, int minute) { return jour + heure * 3600 + minute * 60; };
+    EXPECT_EQ(dates,
+              (QList<qint64>{h(kLundi, 0, 0), h(kLundi, 0, 30), h(kLundi, 1, 0), h(kLundi, 1, 30), h(kLundi, 22, 0),
+                             h(kLundi, 22, 30), h(kMardi, 1, 0), h(kMardi, 1, 30), h(kMardi, 22, 0), h(kMardi, 22, 30),
+                             h(kMardi, 23, 0), h(kMardi, 23, 30)}));
+}
+
 // The ad minutes as the settings give them, sorted as text and perhaps
 // edited by hand: the breaks of an hour must come in time order, once each.
 TEST(PubMinutes, LuesDansLOrdreEtUneFois)
@@ -381,22 +410,49 @@ TEST(PubMinutes, LuesDansLOrdreEtUneFois)
               (QList<qint64>{kLundi + 23 * 3600 + 5 * 60, kLundi + 23 * 3600 + 30 * 60}));
 }
 
+// Stored texts can come from an imported or hand-edited database: each day
+// is blocked for its share of a range that runs outside it, never beyond it
+// (a minute past the day must not block the next day, nor run off the week).
 TEST(PubCarteSemaine, MinutesHorsDuJourRameneesDansLeJour)
 {
-    TJoursPlanning dimanche{};
-    dimanche[6] = {1, 1430, 1439};
-    TJoursPlanning lundi{};
-    lundi[0] = {1, 0, 0};
-    const TCarteSemaine carte = CarteSemainePublicites(
-        {EncoderPlanning(dimanche), EncoderPlanning(lundi),
-         QStringLiteral("1*1430$99999|0*0$0|0*0$0|0*0$0|0*0$0|0*0$0|1*-50$3000|"), QStringLiteral("garbage")});
-    EXPECT_FALSE(carte[0]);
-    EXPECT_TRUE(carte[1]);
-    EXPECT_TRUE(carte[1429]); // a Monday end past the day blocks nothing after it
-    EXPECT_FALSE(carte[6 * 1440 + 1430]);
-    EXPECT_FALSE(carte[7 * 1440 - 1]);
-    EXPECT_TRUE(carte[6 * 1440 + 1429]);
-    EXPECT_TRUE(carte[2 * 1440]);
+    const int lundi = 0, mardi = kMinutesJour, dimanche = 6 * kMinutesJour, finSemaine = kMinutesSemaine - 1;
+    const struct
+    {
+        const char *texte;
+        QList<int> bloquees, libres; // minutes of the week
+    } cas[] = {
+        {"1*1380$1500|", {lundi + 1380, lundi + 1439}, {lundi + 1379, mardi}},
+        {"1*1430$99999|", {lundi + 1430, lundi + 1439}, {lundi + 1429, mardi}},
+        {"0*0$0|1*600$99999999999|", {mardi + 600, mardi + 1439}, {mardi + 599, 2 * kMinutesJour}},
+        {"1*-5$10|", {lundi, lundi + 10}, {lundi + 11, finSemaine}},
+        {"0*0$0|0*0$0|0*0$0|0*0$0|0*0$0|0*0$0|1*-50$3000|", {dimanche, finSemaine}, {dimanche - 1, lundi}},
+        {"1*1500$1600|", {}, {lundi + 1439, mardi}}, // starts after the day
+        {"1*600$-5|", {}, {lundi + 600, lundi}},     // ends before it
+        {"1*-1$1500|", {}, {lundi, lundi + 1439}},   // start not set
+        {"1*abc$1500|", {}, {lundi + 1439}},
+        {"0*1380$1500|", {}, {lundi + 1439}}, // disabled day
+        {"garbage", {}, {lundi}},
+    };
+    QStringList tous;
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.texte);
+        tous << QString::fromUtf8(c.texte);
+        const TCarteSemaine carte = CarteSemainePublicites({QString::fromUtf8(c.texte)});
+        for (int m : c.bloquees)
+            EXPECT_FALSE(carte[std::size_t(m)]) << m;
+        for (int m : c.libres)
+            EXPECT_TRUE(carte[std::size_t(m)]) << m;
+        EXPECT_EQ(std::count(carte.begin(), carte.end(), false),
+                  c.bloquees.isEmpty() ? 0 : c.bloquees.last() - c.bloquees.first() + 1);
+    }
+
+    // Together, every broadcast blocks its own minutes.
+    const TCarteSemaine carte = CarteSemainePublicites(tous);
+    for (const auto &c : cas)
+        for (int m : c.bloquees)
+            EXPECT_FALSE(carte[std::size_t(m)]) << c.texte << " " << m;
+    EXPECT_TRUE(carte[std::size_t(lundi + 11)]);
+    EXPECT_TRUE(carte[std::size_t(mardi + 599)]);
 }
 
 TEST_F(PubPlanificateur, MaximumZeroVideLesJours)

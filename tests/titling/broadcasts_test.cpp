@@ -91,16 +91,16 @@ TEST(PlanningTexte, DecodesWhatTheEditorWroteAndSurvivesMalformedText)
     const Cas cas[] = {
         {"1*360$539|0*-1$-1|", P(360, 539), off, off},
         {"", off, off, off},
-        {"1*360$539", P(360, 539), off, off},                       // cut before its "|"
-        {"||1*5$6|", off, off, P(5, 6)},                            // empty items
-        {"2*0$1439|", P(0, 1439), off, off},                        // any digit but 0 enables
-        {"0*10$20|", P(10, 20, 0), off, off},                       // disabled keeps its times
-        {"-1*10$20|", P(10, 20, 0), off, off},                      // not a digit first
-        {"1*abc$x|", P(-1, -1), off, off},                          // not numbers
-        {"1*1500$20|1*10$99999999999|", P(-1, 20), P(10, -1), off}, // not minutes
-        {"1*360|", P(-1, -1), off, off},                            // no "$"
-        {"1$5*7|", P(-1, -1), off, off},                            // "$" before "*"
-        {"x|y|z|w|v|u|t|1*1$2|", off, off, off},                    // an eighth item is ignored
+        {"1*360$539", P(360, 539), off, off},                         // cut before its "|"
+        {"||1*5$6|", off, off, P(5, 6)},                              // empty items
+        {"2*0$1439|", P(0, 1439), off, off},                          // any digit but 0 enables
+        {"0*10$20|", P(10, 20, 0), off, off},                         // disabled keeps its times
+        {"-1*10$20|", P(10, 20, 0), off, off},                        // not a digit first
+        {"1*abc$x|", P(-1, -1), off, off},                            // not numbers
+        {"1*1500$20|1*10$99999999999|", P(-1, 20), P(10, 1439), off}, // outside the day (see below)
+        {"1*360|", P(-1, -1), off, off},                              // no "$"
+        {"1$5*7|", P(-1, -1), off, off},                              // "$" before "*"
+        {"x|y|z|w|v|u|t|1*1$2|", off, off, off},                      // an eighth item is ignored
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.texte);
@@ -111,6 +111,46 @@ TEST(PlanningTexte, DecodesWhatTheEditorWroteAndSurvivesMalformedText)
         for (int j = 3; j < 7; ++j)
             EXPECT_EQ(jours[std::size_t(j)], off) << j;
     }
+}
+
+// Imported or hand-edited rows: the day keeps its share of a range that runs
+// outside it, so an ad-free broadcast ending "at 25:00" still blocks its
+// evening, and a range that misses the day entirely gives nothing of it.
+TEST(PlanningTexte, MinutesOutsideTheDayKeepTheDaysShareOfTheRange)
+{
+    struct Cas
+    {
+        const char *texte;
+        TPlageJour lundi;
+        bool valide;
+    };
+    const Cas cas[] = {
+        {"1*1380$1500|", P(1380, 1439), true},
+        {"1*1380$99999|", P(1380, 1439), true},
+        {"1*-5$600|", P(0, 600), true},
+        {"1*-50$3000|", P(0, 1439), true},
+        {"0*1380$1500|", P(1380, 1439, 0), false}, // a disabled day keeps its times
+        {"1*-1$1500|", P(-1, 1439), false},        // an unset start stays unset
+        {"1*1500$1600|", P(-1, 1439), false},      // starts after the day
+        {"1*0$-5|", P(0, -1), false},              // ends before the day
+        {"1*1380$abc|", P(1380, -1), false},
+        {"1*x1$1500|", P(-1, 1439), false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.texte);
+        const TJoursPlanning jours = DecoderPlanning(QString::fromUtf8(c.texte));
+        EXPECT_EQ(jours[0], c.lundi) << Decrire(jours);
+        EXPECT_EQ(PlageValide(jours[0]), c.valide);
+    }
+
+    // What the title cycle and the recording see of such a broadcast: on air
+    // to the end of the day, not past it.
+    TEvenementPodcastable e = E("Nuit", {});
+    e.Jours = DecoderPlanning("1*1380$1500|");
+    const QList<TEvenementPodcastable> liste{e};
+    EXPECT_EQ(IndexEmissionEnCours(liste, T(kLundi, 23, 59, 59)), 0);
+    EXPECT_EQ(IndexEmissionEnCours(liste, T(kMardi, 0, 0)), -1);
+    EXPECT_EQ(FinOccurrence(e.Jours, T(kLundi, 23, 30)), T(kLundi, 23, 59, 59));
 }
 
 TEST(PlanningTexte, EncodesSevenItemsAndComesBack)

@@ -3,9 +3,11 @@
 // Qt's event loop.
 #pragma once
 
-#include <QApplication>
 #include <exception>
 #include <functional>
+
+#include <QApplication>
+#include <QTranslator>
 
 namespace ondi {
 
@@ -22,9 +24,18 @@ public:
     // lives); else a fatal error quits the loop.
     bool fermetureDefinitiveEcoutee() const;
 
+    // Qt's own texts (the standard buttons of every question box, the file
+    // dialogs) in the interface's language, from the translations Qt ships
+    // (qtbase_<langue>.qm); a new language replaces the previous one. False
+    // when none is installed for that language: Qt's texts are then English.
+    bool InstallerTraductionQt(const QString &langue);
+
 signals:
     // Asks the main window to close for good (main thread, from notify()).
     void fermerDefinitivement();
+
+private:
+    QTranslator m_traductionQt;
 };
 
 // An EAdminRights sets the exit action 3 with its file and closes the program

@@ -146,6 +146,8 @@ int Principal(int argc, char **argv)
     EnregistrerTraitementsHistorique();
 
     ApplicationOndivelkaster app(argc, argv);
+    // The interface speaks French: so must Qt's own buttons and dialogs.
+    app.InstallerTraductionQt(QStringLiteral("fr"));
     QCoreApplication::setApplicationName(QLatin1String(kNomProduit));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments().mid(1);

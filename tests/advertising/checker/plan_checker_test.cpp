@@ -226,6 +226,13 @@ const CasFaute kFautes[] = {
          p.ligne(lundi(12, 30), 1)->Date = lundi(11, 30);
          p.ligne(lundi(12, 30), 0)->Date = lundi(11, 30);
      }},
+    {"EcranDansEmissionSansPubFinieApresMinuit", "sans-pub",
+     [](Plan &p) {
+         // An imported row ending "at 25:00" holds the evening up to 23:59.
+         p.avant.Emissions.append({QStringLiteral("1*1380$1500|"), true});
+         p.ligne(lundi(12, 30), 1)->Date = lundi(23, 30);
+         p.ligne(lundi(12, 30), 0)->Date = lundi(23, 30);
+     }},
     {"EcranManquant", "ecran-manquant", [](Plan &p) { p.retirer(lundi(10, 30), 4); }},
     // Campaign rules.
     {"HeureNonPermise", "heure",
