@@ -9,6 +9,11 @@ namespace ondi {
 
 // --- Titles -----------------------------------------------------------------
 
+// The longest title the program carries: the history's title column keeps no
+// more, so neither does anything that comes before it (the title sources cut
+// to this many UTF-16 units, the history to this many characters).
+inline constexpr int kLongueurTitreMaximale = 255;
+
 struct TDecoupeTitre
 {
     QString Titre;

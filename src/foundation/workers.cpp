@@ -4,13 +4,20 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <typeinfo>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcTravaux, "ondivelkaster.workers", QtInfoMsg)
 
 namespace ondi {
 
@@ -25,6 +32,17 @@ bool SurThreadPrincipal()
     if (const QCoreApplication *application = QCoreApplication::instance())
         return QThread::currentThread() == application->thread();
     return std::this_thread::get_id() == g_threadInitial;
+}
+
+// The worker's class as written in the source, for the log.
+QString NomClasse(const TThreadTravail &travail)
+{
+    const char *brut = typeid(travail).name();
+    int etat = 0;
+    char *lisible = abi::__cxa_demangle(brut, nullptr, nullptr, &etat);
+    const QString nom = QString::fromLatin1(etat == 0 && lisible ? lisible : brut);
+    std::free(lisible);
+    return nom;
 }
 
 } // namespace
@@ -47,8 +65,13 @@ public:
     void Appeler(const std::function<void()> &fonction)
     {
         Appel appel{&fonction, QThread::currentThread(), {}, false};
+        const auto *travail = qobject_cast<const TThreadTravail *>(appel.appelant);
         {
             std::lock_guard verrou(m_mutex);
+            // Nobody waits for an abandoned worker any more: what its call
+            // would touch may be gone.
+            if (travail && travail->m_abandonne)
+                throw std::runtime_error("synchronous call of an abandoned worker");
             m_file.push_back(&appel);
         }
         m_reveilPrincipal.notify_all();
@@ -99,6 +122,26 @@ public:
             travail->m_executionFinie = true;
         }
         m_reveilPrincipal.notify_all();
+    }
+
+    // From now on the worker's calls are refused; one already queued is
+    // answered with the same error without running.
+    void Abandonner(TThreadTravail *travail)
+    {
+        {
+            std::lock_guard verrou(m_mutex);
+            travail->m_abandonne = true;
+            for (auto i = m_file.begin(); i != m_file.end();) {
+                if ((*i)->appelant != travail) {
+                    ++i;
+                    continue;
+                }
+                (*i)->erreur = std::make_exception_ptr(std::runtime_error("synchronous call of an abandoned worker"));
+                (*i)->fait = true;
+                i = m_file.erase(i);
+            }
+        }
+        m_appelFait.notify_all();
     }
 
     // True when the worker's own synchronous call is running right now on the
@@ -232,15 +275,30 @@ void ArreterThread(EmplacementTravail &Slot, bool Attendre)
         auto &file = FileAppelsSynchrones::Instance();
         Q_ASSERT_X(!principal || !file.EnService(travail), "ArreterThread",
                    "a worker's own synchronous call stops that worker");
+        const QDeadlineTimer abandon(kDelaiAbandonMs);
         travail->requestInterruption();
         using Fin = FileAppelsSynchrones::Fin;
         // Calls are served in both waits, so a worker making its final
         // synchronous call does not cost the whole first second.
         if (Attendre && file.AttendreFin(Slot.m_travail, travail, QDeadlineTimer(1000), principal) == Fin::Liberee)
             return;
-        if (file.AttendreFin(Slot.m_travail, travail, QDeadlineTimer(QDeadlineTimer::Forever), principal)
-            == Fin::Liberee)
+        const Fin fin = file.AttendreFin(Slot.m_travail, travail, abandon, principal);
+        if (fin == Fin::Liberee)
             return;
+        if (fin == Fin::Delai) {
+            file.Abandonner(travail);
+            TThreadTravail *const perdu = Slot.m_travail.release();
+            qCWarning(lcTravaux).noquote()
+                << "worker" << NomClasse(*perdu) << "did not stop within" << kDelaiAbandonMs << "ms: abandoned";
+            // Destroying a running QThread ends the program: the object goes
+            // once its thread has ended, through the event loop.
+            if (QCoreApplication::instance()) {
+                QObject::connect(perdu, &QThread::finished, perdu, &QObject::deleteLater);
+                if (perdu->isFinished())
+                    perdu->deleteLater();
+            }
+            return;
+        }
         Slot.m_travail.reset();
     } catch (...) {
     }

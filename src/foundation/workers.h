@@ -11,6 +11,15 @@
 // a worker never calls Synchroniser() while it holds the lock, and the main
 // thread never calls ArreterThread() while it holds it. Kept, these make a
 // synchronous call and a main-thread transaction unable to wait on each other.
+//
+// Shutdown rules: the main thread never waits for a worker without a bound.
+// A worker stuck where its terminate flag cannot reach it (a blocking system
+// call, a hung file system) would otherwise freeze the window, the clock and
+// the end of the run. ArreterThread() gives a worker kDelaiAbandonMs in all;
+// one still running then is abandoned: it leaves its slot, the log says so,
+// its synchronous calls are refused from then on (they throw in the worker),
+// and it is freed by the event loop once its thread ends, or never when the
+// run ends first. It is never killed.
 #pragma once
 
 #include <QString>
@@ -61,6 +70,9 @@ private:
     // Set under the synchronous-call queue's lock once Executer() has
     // returned: from then on the worker makes no more synchronous calls.
     bool m_executionFinie = false;
+    // Set under the same lock when ArreterThread() gave up waiting: the
+    // main thread no longer serves this worker's calls.
+    bool m_abandonne = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -69,7 +81,8 @@ private:
 // Runs the function on the main thread and returns once it has run; an
 // exception it throws is thrown again here, in the calling thread. On the main
 // thread the function runs at once. The calls are served by the main event
-// loop and by the wait of ArreterThread().
+// loop and by the wait of ArreterThread(). An abandoned worker's call does not
+// run: it throws std::runtime_error in the worker.
 void Synchroniser(const std::function<void()> &fonction);
 
 // Runs the synchronous calls waiting in the queue (main thread only). The event
@@ -116,19 +129,23 @@ public:
     T *operator->() const { return get(); }
 };
 
+// The longest ArreterThread() waits for one worker before abandoning it.
+inline constexpr int kDelaiAbandonMs = 3000;
+
 // Stops and releases the worker of the slot, on the main thread: nothing when
 // the slot is empty; sets the terminate flag; with Attendre waits up to 1000 ms
-// for the end of the thread; then waits for that end as long as needed, and
-// frees the worker and empties the slot. While it waits it serves the
-// synchronous calls of the workers (and nothing else of the event loop), so a
-// worker inside or about to enter its final synchronous call can finish. The
-// thread is never killed. Errors are swallowed; the slot may then still hold
-// the worker.
+// for the end of the thread; then waits for that end up to kDelaiAbandonMs
+// from the stop request, and frees the worker and empties the slot. A worker
+// still running then is abandoned (see the shutdown rules above) and the slot
+// is emptied all the same. While it waits it serves the synchronous calls of
+// the workers (and nothing else of the event loop), so a worker inside or
+// about to enter its final synchronous call can finish. The thread is never
+// killed. Errors are swallowed; the slot may then still hold the worker.
 void ArreterThread(EmplacementTravail &Slot, bool Attendre = true);
 
 // The creator side of a new job of one kind: stops the previous worker of the
-// slot, creates the new one with the settings given to its constructor, stores
-// it and starts it. Returns the worker, or nullptr when any step failed (the
+// slot (an abandoned one no longer counts), creates the new one with the
+// settings given to its constructor, stores it and starts it. Returns the worker, or nullptr when any step failed (the
 // slot has then been stopped again); the creator then puts back the controls
 // it had changed.
 template<class T, class... A> T *DemarrerThread(EmplacementThread<T> &slot, A &&...args)

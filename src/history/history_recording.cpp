@@ -158,7 +158,7 @@ void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
     Info.Titre.Date = Date;
     try {
         const QString artiste = NettoyerTexteHistorique(Titre.Artiste);
-        const QString titre = premiersCaracteres(NettoyerTexteHistorique(Titre.Titre), 255);
+        const QString titre = premiersCaracteres(NettoyerTexteHistorique(Titre.Titre), kLongueurTitreMaximale);
 
         qint64 titreId = 0;
         qint64 date = 0;

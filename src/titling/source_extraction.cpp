@@ -10,9 +10,12 @@
 #include "foundation/xml.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ondi {
@@ -174,19 +177,57 @@ QStringList TextesEntreBalises(const QString &page)
 
 // --- Local file ----------------------------------------------------------------
 
+std::optional<TDebutFichier> LireDebutFichier(const QString &chemin)
+{
+    if (chemin.isEmpty())
+        return TDebutFichier();
+    const QByteArray nom = QFile::encodeName(chemin);
+    struct stat etat = {};
+    if (::stat(nom.constData(), &etat) != 0)
+        return TDebutFichier(); // as absent (a dangling link too)
+    if (!S_ISREG(etat.st_mode))
+        return std::nullopt;
+    // Non-blocking: a named pipe put in the file's place after the check
+    // would otherwise hold the open until a writer comes.
+    const int fd = ::open(nom.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<TDebutFichier> debut;
+    if (::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
+        // One byte more than kept tells a cut file.
+        QByteArray octets(kTailleFichierMaximale + 1, Qt::Uninitialized);
+        qsizetype lus = 0;
+        bool echec = false;
+        while (lus < octets.size()) {
+            const ssize_t n = ::read(fd, octets.data() + lus, size_t(octets.size() - lus));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                echec = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            lus += n;
+        }
+        if (!echec) {
+            debut.emplace();
+            debut->tronque = lus > kTailleFichierMaximale;
+            octets.truncate(qMin<qsizetype>(lus, kTailleFichierMaximale));
+            debut->octets = std::move(octets);
+        }
+    }
+    ::close(fd);
+    return debut;
+}
+
 std::optional<QString> LirePremiereLigneFichierSiLisible(const QString &chemin)
 {
-    if (chemin.isEmpty() || !QFileInfo::exists(chemin))
-        return QString();
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
+    std::optional<TDebutFichier> debut = LireDebutFichier(chemin);
+    if (!debut)
         return std::nullopt;
-    QByteArray octets = fichier.read(kTailleFichierMaximale + 1);
-    if (fichier.error() != QFileDevice::NoError)
-        return std::nullopt;
-    const bool tronque = octets.size() > kTailleFichierMaximale;
-    if (tronque)
-        octets.truncate(kTailleFichierMaximale);
+    QByteArray &octets = debut->octets;
+    const bool tronque = debut->tronque;
     if (octets.size() > 1 && octets[1] == '\0')
         octets.prepend("\xFF\xFE", 2);
     if (tronque) {
@@ -211,6 +252,16 @@ std::optional<QString> LirePremiereLigneFichierSiLisible(const QString &chemin)
 QString LirePremiereLigneFichier(const QString &chemin)
 {
     return LirePremiereLigneFichierSiLisible(chemin).value_or(QString());
+}
+
+QString LimiterTitre(const QString &titre)
+{
+    if (titre.size() <= kLongueurTitreMaximale)
+        return titre;
+    qsizetype longueur = kLongueurTitreMaximale;
+    if (titre.at(longueur - 1).isHighSurrogate() && titre.at(longueur).isLowSurrogate())
+        --longueur;
+    return RognerTexte(titre.left(longueur));
 }
 
 // --- Requests and extraction ---------------------------------------------------

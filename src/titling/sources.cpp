@@ -112,8 +112,10 @@ void TLectureSources::Livrer(TThreadServeurLecture &travail)
 {
     const int index = travail.Defaut ? 1 : 0;
     TSource &slot = SourcesALire.Sources[size_t(index)];
+    // Cut here, where the raw title is made, so that the filters, the on-air
+    // file, the web site, the servers and the history never see more.
     if (travail.TypeSource == kSourceFichierLocal) {
-        slot.Titre = ExtraireTitreFichierLocal(travail.Ligne);
+        slot.Titre = LimiterTitre(ExtraireTitreFichierLocal(travail.Ligne));
         // Paths are compared exactly: on this system two names differing only
         // in case are two files.
         if (!m_surveillanceFaite || m_cheminSurveille != travail.Lien) {
@@ -122,8 +124,11 @@ void TLectureSources::Livrer(TThreadServeurLecture &travail)
             emit SurveillerFichier(travail.Lien);
         }
     } else {
-        slot.Titre = ExtraireTitrePage(travail.TypeSource, travail.Page, travail.Montage, travail.Tag);
+        slot.Titre = LimiterTitre(ExtraireTitrePage(travail.TypeSource, travail.Page, travail.Montage, travail.Tag));
     }
+    // The worker stays in its slot until the next read: what it read need not.
+    travail.Page = QByteArray();
+    travail.Ligne = QString();
     emit TitreLu(index);
 }
 

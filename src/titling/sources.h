@@ -20,6 +20,7 @@
 #pragma once
 
 #include "titling/titling_lists.h"
+#include "foundation/text_routines.h"
 #include "foundation/workers.h"
 
 #include <QByteArray>
@@ -51,9 +52,9 @@ inline constexpr int kDelaiTestOffsetMs = 10000;      // the Icecast offset test
 inline constexpr qint64 kTaillePageMaximale = 131072; // more received: the read fails
 inline constexpr qint64 kLongueurPlage = 30720;       // bytes asked past the offset
 inline constexpr int kRedirectionsSource = 2;
-// A title file is read whole, but no more than this: the title is its first
-// line, and a runaway writer must not make every second's read exhaust memory.
-inline constexpr qint64 kTailleFichierMaximale = 1 << 20;
+// The most read of a title file: the title is its first line, and a runaway
+// writer's huge file must never be loaded whole, once a second.
+inline constexpr qint64 kTailleFichierMaximale = 64 * 1024;
 
 // --- Reading state -----------------------------------------------------------
 
@@ -102,10 +103,27 @@ QString SupprimerBalisesHTML(const QString &texte);
 void TextesEntreBalises(const QString &page, QStringList &liste);
 QStringList TextesEntreBalises(const QString &page);
 
+// The raw title as every source gives it: at most kLongueurTitreMaximale
+// UTF-16 units (one fewer rather than half a surrogate pair), trimmed again
+// after the cut.
+QString LimiterTitre(const QString &titre);
+
 // --- Local file ----------------------------------------------------------------
 
-// The title line of a local file: empty when the path is empty, the file does
-// not exist or cannot be read. A file whose second byte is 0 is taken as
+// The bytes a title file is read from. Only a regular file is read (checked
+// before the open and again on the descriptor, opened non-blocking): a named
+// pipe, a device or a directory would block the read or never end it.
+struct TDebutFichier
+{
+    QByteArray octets;    // at most kTailleFichierMaximale
+    bool tronque = false; // the file holds more
+};
+// Empty when the path is empty or names nothing; nullopt when it names
+// something that is not a regular file or cannot be opened or read.
+std::optional<TDebutFichier> LireDebutFichier(const QString &chemin);
+
+// The title line of a local file, from LireDebutFichier(): empty when the path
+// is empty, the file does not exist or cannot be read. A file whose second byte is 0 is taken as
 // UTF-16 little-endian without a byte-order mark.
 QString LirePremiereLigneFichier(const QString &chemin);
 // The same, but nullopt when the file exists and cannot be opened or read
@@ -161,7 +179,8 @@ public:
     const qint64 Debut;
     const bool Test;
 
-    // Filled by the worker before its synchronous call.
+    // Filled by the worker before its synchronous call (a cycle's read gives
+    // them up once its title is taken).
     QByteArray Page; // types 1 to 4: the body, empty on any failure
     QString Ligne;   // type 0: the line read
 
@@ -212,7 +231,8 @@ public:
                           std::function<void(qint64 idSource, const QString &offset)> fin);
     bool TestOffsetEnCours() const;
 
-    // Stops every worker (shutdown); waits for each.
+    // Stops every worker (shutdown); waits for each, within the bound of
+    // ArreterThread().
     void ArreterTout();
 
     // The titling clock's now.

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace ondi;
 
@@ -108,6 +109,24 @@ TEST_F(TitreALAntenne, EndOfSessionSavesTheSettingsAndLeavesTheDatabaseIntact)
               QString("0"));
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM titrage_sources").toInt(), 1);
     FermerBaseDonnees();
+}
+
+// A named pipe as the title file: its reads must neither freeze the program
+// nor keep it from ending when the session does.
+TEST_F(TitreALAntenne, ANamedPipeAsTheTitleFileDoesNotKeepTheProgramFromEnding)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer("", [&] {
+        ASSERT_TRUE(QFile::remove(titres));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(titres).constData(), 0600), 0);
+    }));
+    // A few title cycles go by, each of them reading the pipe.
+    ASSERT_FALSE(programme.waitForFinished(4000)) << programme.readAll().toStdString();
+
+    ::kill(pid_t(programme.processId()), SIGTERM);
+    // The bound of the wait, not a speed check: a frozen program never ends.
+    ASSERT_TRUE(programme.waitForFinished(5000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(programme.exitCode(), 0) << programme.readAll().toStdString();
 }
 
 TEST_F(TitreALAntenne, TitleChangesAreRecordedInTheHistoryAndItsArchive)

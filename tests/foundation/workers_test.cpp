@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -253,6 +254,71 @@ TEST_F(Travailleurs, UnAppelServiPendantLArretPeutArreterDesTravaux)
     EXPECT_TRUE(aDetruit);
     ArreterThread(slotB);
     EXPECT_FALSE(slotB);
+}
+
+QStringList g_journal;
+
+void NoterJournal(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_journal.append(message);
+}
+
+// A worker stuck where its flag cannot reach it (here: waiting for the test)
+// does not hold the main thread: it is abandoned after the bound, the log
+// says so, the slot takes a new job, and once it wakes up its synchronous
+// call is refused instead of run, and it is freed.
+TEST_F(Travailleurs, UnTravailQuiNeSArretePasEstAbandonne)
+{
+    std::mutex mutex;
+    std::condition_variable reveil;
+    bool liberer = false;
+    std::atomic<bool> appelServi{false};
+    std::atomic<bool> appelRefuse{false};
+    std::atomic<bool> detruit{false};
+    EmplacementThread<TravailFonction> slot;
+    DemarrerThread(
+        slot,
+        [&](TravailFonction &) {
+            {
+                std::unique_lock verrou(mutex);
+                reveil.wait(verrou, [&] { return liberer; });
+            }
+            try {
+                Synchroniser([&] { appelServi = true; });
+            } catch (const std::runtime_error &) {
+                appelRefuse = true;
+            }
+        },
+        &detruit);
+
+    g_journal.clear();
+    const QtMessageHandler avant = qInstallMessageHandler(NoterJournal);
+    ArreterThread(slot, true); // the fixture's watchdog bounds this wait
+    qInstallMessageHandler(avant);
+    EXPECT_FALSE(slot);
+    ASSERT_EQ(g_journal.size(), 1);
+    EXPECT_TRUE(g_journal[0].contains(QStringLiteral("TravailFonction"))) << g_journal[0].toStdString();
+    EXPECT_TRUE(g_journal[0].contains(QStringLiteral("abandoned"))) << g_journal[0].toStdString();
+
+    std::atomic<bool> suivant{false};
+    ASSERT_NE(DemarrerThread(slot, [&](TravailFonction &) { suivant = true; }), nullptr);
+    ASSERT_TRUE(test::Attendre([&] { return suivant.load(); }, 5000));
+    ArreterThread(slot);
+
+    {
+        std::lock_guard verrou(mutex);
+        liberer = true;
+    }
+    reveil.notify_all();
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return detruit.load();
+        },
+        5000));
+    EXPECT_TRUE(appelRefuse);
+    EXPECT_FALSE(appelServi);
 }
 
 TEST_F(Travailleurs, SynchroniserParLaBoucleDEvenements)

@@ -6,6 +6,7 @@
 #include "foundation/http.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
+#include "support/watchdog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ondi {
 namespace {
@@ -53,6 +59,42 @@ public:
 private:
     QTemporaryDir m_dossier;
 };
+
+// A named pipe no one writes to: opening it to read blocks until a writer
+// comes. Going away, it opens and closes a writer, which releases a reader
+// still blocked there, so that a test of a blocking read fails rather than
+// hangs.
+class TubeNomme
+{
+public:
+    explicit TubeNomme(const QString &chemin)
+        : m_chemin(chemin)
+    {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(chemin).constData(), 0600), 0);
+    }
+    ~TubeNomme() { Liberer(); }
+    TubeNomme(const TubeNomme &) = delete;
+    TubeNomme &operator=(const TubeNomme &) = delete;
+
+    void Liberer() const
+    {
+        const int fd = ::open(QFile::encodeName(m_chemin).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    QString m_chemin;
+};
+
+// Writes a one-line file of that size (a sparse tail after the given bytes).
+QString EcrireEnorme(DossierTitres &dossier, const QString &nom, const QByteArray &debut, qint64 taille)
+{
+    const QString chemin = dossier.Ecrire(nom, debut);
+    QFile fichier(chemin);
+    EXPECT_TRUE(fichier.resize(taille));
+    return chemin;
+}
 
 // --- Local files -------------------------------------------------------------
 
@@ -135,7 +177,7 @@ TEST(SourceLirePremiereLigneFichier, MissingEmptyUnreadableAndHugeFiles)
     EXPECT_FALSE(LirePremiereLigneFichierSiLisible(dossier.Chemin(QStringLiteral("dossier"))).has_value());
     EXPECT_EQ(LirePremiereLigneFichier(dossier.Chemin(QStringLiteral("dossier"))), QString());
 
-    // A runaway writer: only the first MiB is read, the first line still comes.
+    // A runaway writer: only the first bytes are read, the first line still comes.
     QByteArray grand("Titre\n");
     grand.append(QByteArray(3 << 20, 'x'));
     EXPECT_EQ(LirePremiereLigneFichier(dossier.Ecrire(QStringLiteral("grand.txt"), grand)), QStringLiteral("Titre"));
@@ -149,6 +191,90 @@ TEST(SourceLirePremiereLigneFichier, MissingEmptyUnreadableAndHugeFiles)
     EXPECT_EQ(lu.size(), (kTailleFichierMaximale - 1) / 2 + 1);
     EXPECT_TRUE(lu.startsWith(QString::fromUtf8("aéé")));
     EXPECT_TRUE(lu.endsWith(QString::fromUtf8("éé")));
+}
+
+// A named pipe (or a path that leads to one) holds open() until a writer
+// comes, and a directory never reads as a file: none is opened to read, and
+// the read returns at once, as for a file that cannot be read.
+TEST(SourceLirePremiereLigneFichier, PathsThatWouldStallAreNotRead)
+{
+    test::ChienDeGarde garde(std::chrono::seconds(60));
+    DossierTitres dossier;
+    const TubeNomme tube(dossier.Chemin(QStringLiteral("tube")));
+    ASSERT_TRUE(QFile::link(dossier.Chemin(QStringLiteral("tube")), dossier.Chemin(QStringLiteral("lien-tube"))));
+    ASSERT_TRUE(QDir(dossier.Chemin({})).mkdir(QStringLiteral("dossier")));
+    ASSERT_TRUE(QFile::link(dossier.Chemin(QStringLiteral("dossier")), dossier.Chemin(QStringLiteral("lien-dossier"))));
+
+    for (const char *nom : {"tube", "lien-tube", "dossier", "lien-dossier"}) {
+        SCOPED_TRACE(nom);
+        const QString chemin = dossier.Chemin(QString::fromLatin1(nom));
+        auto lecture = std::async(std::launch::async, [chemin] {
+            return std::make_pair(LirePremiereLigneFichierSiLisible(chemin), LirePremiereLigneFichier(chemin));
+        });
+        if (lecture.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read blocks";
+            while (lecture.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                tube.Liberer();
+            continue;
+        }
+        const auto [siLisible, ligne] = lecture.get();
+        EXPECT_FALSE(siLisible.has_value());
+        EXPECT_EQ(ligne, QString());
+        EXPECT_FALSE(LireDebutFichier(chemin).has_value());
+    }
+}
+
+// However big the file, no more than kTailleFichierMaximale bytes of it are
+// read; a file of exactly that size is whole.
+TEST(SourceLireDebutFichier, ReadsNoMoreThanTheBound)
+{
+    DossierTitres dossier;
+    const struct
+    {
+        const char *nom;
+        qint64 taille;
+        bool tronque;
+    } cas[] = {
+        {"100 MB", 100'000'000, true},
+        {"one byte over", kTailleFichierMaximale + 1, true},
+        {"exactly the bound", kTailleFichierMaximale, false},
+        {"small", 5, false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QByteArray debut(qMin<qint64>(c.taille, 2 << 20), 'x');
+        const QString chemin = EcrireEnorme(dossier, QStringLiteral("titre.txt"), debut, c.taille);
+        const std::optional<TDebutFichier> lu = LireDebutFichier(chemin);
+        ASSERT_TRUE(lu.has_value());
+        EXPECT_EQ(lu->octets.size(), qMin(c.taille, kTailleFichierMaximale));
+        EXPECT_EQ(lu->tronque, c.tronque);
+        EXPECT_EQ(lu->octets, debut.left(kTailleFichierMaximale));
+    }
+    EXPECT_EQ(LireDebutFichier(QString())->octets, QByteArray());
+    EXPECT_EQ(LireDebutFichier(dossier.Chemin(QStringLiteral("absent.txt")))->octets, QByteArray());
+}
+
+TEST(SourceLimiterTitre, CutsWithoutSplittingAPair)
+{
+    const QString note = QString::fromUtf8("\xF0\x9F\x8E\xB5"); // one character, two UTF-16 units
+    const QString a254(kLongueurTitreMaximale - 1, QLatin1Char('a'));
+    const struct
+    {
+        const char *nom;
+        QString titre;
+        QString attendu;
+    } cas[] = {
+        {"short", QStringLiteral("Titre"), QStringLiteral("Titre")},
+        {"exactly the limit", a254 + QLatin1Char('b'), a254 + QLatin1Char('b')},
+        {"one over", a254 + QStringLiteral("bc"), a254 + QLatin1Char('b')},
+        {"a pair across the cut", a254 + note + QLatin1Char('c'), a254},
+        {"a pair just before the cut", a254.left(253) + note + QLatin1Char('c'), a254.left(253) + note},
+        {"a blank at the cut", a254 + QStringLiteral(" c"), a254},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(LimiterTitre(c.titre), c.attendu);
+    }
 }
 
 // --- Text routines -------------------------------------------------------------------
@@ -539,6 +665,29 @@ TEST(SourceChoix, FileThatCannotBeOpenedKeepsTheTitle)
     EXPECT_EQ(lus.count(), 0);
 }
 
+// A named pipe as the title file: the worker does not block on it, so it
+// ends, the next read can replace it, and the slot keeps its title.
+TEST(SourceChoix, ANamedPipeNeitherBlocksTheReadNorTheNextOne)
+{
+    test::ChienDeGarde garde(std::chrono::seconds(60));
+    DossierTitres dossier;
+    TLectureSources lecture;
+    // Declared after the reader: it goes first and releases a blocked worker.
+    const TubeNomme tube(dossier.Chemin(QStringLiteral("tube")));
+    QSignalSpy lus(&lecture, &TLectureSources::TitreLu);
+    TSource &slot = lecture.SourcesALire.Sources[1];
+    slot.Titre = QStringLiteral("Ancien");
+    slot.TypeSource = kSourceFichierLocal;
+    slot.Lien = dossier.Chemin(QStringLiteral("tube"));
+    for (const qint64 t : {kT, kT + 1}) {
+        ASSERT_TRUE(lecture.LancerLectureSource(true, t));
+        ASSERT_TRUE(AttendreEnServant([&] { return Repos(lecture); }, 5000)) << "the read blocks";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot.Titre, QStringLiteral("Ancien"));
+    EXPECT_EQ(lus.count(), 0);
+}
+
 // Every read here is remote, slow (60 s) and fails at once, so that
 // DerniereLecture tells which reads were started.
 QList<TTitreSource> SourcesDistantes()
@@ -698,12 +847,58 @@ TEST_F(SourceLectureHttp, OtherTypesAndFailures)
     EXPECT_EQ(Lire(kSourceFichierDistant, m_pair.url(QStringLiteral("/titre.txt"))), QStringLiteral("Titre distant"));
     EXPECT_EQ(Lire(kSourceShoutcast, m_pair.url(QStringLiteral("/7.html"))), QStringLiteral("Shout"));
     EXPECT_EQ(Lire(kSourceSteamcast, m_pair.url(QString())), QStringLiteral("Steam"));
-    EXPECT_EQ(Lire(kSourceFichierDistant, m_pair.url(QStringLiteral("/juste"))).size(), kTaillePageMaximale);
+    EXPECT_EQ(Lire(kSourceFichierDistant, m_pair.url(QStringLiteral("/juste"))).size(), kLongueurTitreMaximale);
     EXPECT_EQ(Lire(kSourceFichierDistant, m_pair.url(QStringLiteral("/trop"))), QString());
     EXPECT_EQ(Lire(kSourceFichierDistant, m_pair.url(QString::fromLatin1(deux))), QStringLiteral("Apres 2"));
     EXPECT_EQ(Lire(kSourceFichierDistant, m_pair.url(QString::fromLatin1(trois))), QString());
     EXPECT_EQ(Lire(kSourceFichierDistant, m_pair.url(QStringLiteral("/absent"))), QString()); // 404
     EXPECT_EQ(Lire(kSourceFichierDistant, kLienRefuse), QString());
+}
+
+// Whatever the source, the raw title holds at most kLongueurTitreMaximale
+// UTF-16 units, and a character made of a surrogate pair is not split.
+TEST_F(SourceLectureHttp, EverySourceCutsAHugeTitle)
+{
+    const QByteArray long_ = "Artiste - " + QByteArray(100000, 'x');
+    const QString coupe = QString::fromLatin1(long_.left(kLongueurTitreMaximale));
+    // The pair would be units 255 and 256.
+    const QByteArray paire = QByteArray(kLongueurTitreMaximale - 1, 'a') + "\xF0\x9F\x8E\xB5" + QByteArray(100, 'b');
+    const QString avantPaire(kLongueurTitreMaximale - 1, QLatin1Char('a'));
+    m_pair.Definir("/long.txt", test::ReponseScriptee::Statut(200, long_ + "\r\nsuite"));
+    m_pair.Definir("/paire.txt", test::ReponseScriptee::Statut(200, paire));
+    m_pair.Definir("/7.html", test::ReponseScriptee::Statut(200, "<td>Current Song: </td><td>" + long_ + "</td>\t"));
+    m_pair.Definir("/status.xsl", test::ReponseScriptee::Statut(200, PageIcecast("/live", long_)));
+    m_pair.Definir("/status.xml",
+                   test::ReponseScriptee::Statut(200,
+                                                 "<steamcast><sources><source><mount>/live</mount><meta_song>" + long_
+                                                     + "</meta_song></source></sources></steamcast>"));
+    DossierTitres dossier;
+    const struct
+    {
+        const char *nom;
+        int type;
+        QString lien;
+        QString attendu;
+    } cas[] = {
+        {"local file of 100 MB", kSourceFichierLocal,
+         EcrireEnorme(dossier, QStringLiteral("enorme.txt"), long_, 100'000'000), coupe},
+        {"local file, a pair at the cut", kSourceFichierLocal, dossier.Ecrire(QStringLiteral("paire.txt"), paire),
+         avantPaire},
+        {"remote file", kSourceFichierDistant, m_pair.url(QStringLiteral("/long.txt")), coupe},
+        {"remote file, a pair at the cut", kSourceFichierDistant, m_pair.url(QStringLiteral("/paire.txt")), avantPaire},
+        {"shoutcast page", kSourceShoutcast, m_pair.url(QStringLiteral("/7.html")), coupe},
+        {"icecast page", kSourceIcecast, m_pair.url(QString()), coupe},
+        {"steamcast page", kSourceSteamcast, m_pair.url(QString()), coupe},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString titre = Lire(c.type, c.lien);
+        EXPECT_EQ(titre, c.attendu);
+        // What the worker read goes with the title taken.
+        const TThreadServeurLecture *travail = m_lecture.ThreadsLectureSource[1].get();
+        ASSERT_NE(travail, nullptr);
+        EXPECT_TRUE(travail->Page.isNull() && travail->Ligne.isNull());
+    }
 }
 
 TEST_F(SourceLectureHttp, AStoppedReadLeavesTheTitle)
