@@ -37,6 +37,20 @@ QString cheminBase()
     return DossierDonnees() + NomExecutable() + QStringLiteral(".db");
 }
 
+// Creates the folder 0700, with the missing folders on its way (as XDG asks
+// of the folders it names: a permissive umask must not open them to others).
+bool creerDossierPrive(const QString &dossier)
+{
+    const QFileInfo info(dossier);
+    if (info.isDir())
+        return true;
+    const QString parent = info.path();
+    if (parent == dossier || !creerDossierPrive(parent))
+        return false;
+    return QDir().mkdir(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || QFileInfo(dossier).isDir();
+}
+
 } // namespace
 
 TProgramme::TProgramme(QObject *parent)
@@ -98,12 +112,8 @@ void TProgramme::preparerDossierDonnees()
     // database the servers' credentials: the folder is the user's alone,
     // and so is what an older version left in it readable by all.
     const QString dossier = QDir::cleanPath(DossierDonnees());
-    const QFileInfo info(dossier);
-    const bool cree = info.isDir()
-        || (QDir().mkpath(info.path())
-            && QDir().mkdir(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     // When the data folder cannot be created, the program folder serves.
-    if (!cree) {
+    if (!creerDossierPrive(dossier)) {
         qCWarning(lcProgramme).noquote() << "cannot create the data folder" << DossierDonnees()
                                          << "- using the program folder";
         DefinirDossierDonnees(DossierExecutable());

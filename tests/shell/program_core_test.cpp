@@ -212,7 +212,8 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
 TEST_F(Programme, ANewDataFolderAndEveryFileTheRunWritesInItArePrivateWhateverTheUmask)
 {
     const test::MasqueCreation masque(0);
-    ASSERT_TRUE(QDir(DossierDonnees()).removeRecursively());
+    const QString produit = domicile.donnees() + "/Ondivelkaster";
+    ASSERT_TRUE(QDir(produit).removeRecursively());
 
     TProgramme programme;
     ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
@@ -225,6 +226,7 @@ TEST_F(Programme, ANewDataFolderAndEveryFileTheRunWritesInItArePrivateWhateverTh
     programme.Arreter();
 
     EXPECT_EQ(test::ModeFichier(DossierDonnees()), 0700u);
+    EXPECT_EQ(test::ModeFichier(produit), 0700u) << "a folder on the way is created as private";
     QStringList fichiers = QDir(DossierDonnees()).entryList(QDir::Files | QDir::Hidden);
     fichiers.sort();
     const QString nom = NomExecutable();
