@@ -163,6 +163,9 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {635, "Souhaitez-vous créer les fichiers de playlist dans le répertoire indiqué ?"},
     {638, "Souhaitez-vous créer le fichier de playlist indiqué ?"},
     {647, "Envoi du titrage :"},
+    {648,
+     "Vous pouvez restaurer un instantané de la base de données, ou démarrer le programme avec le paramètre "
+     "\"/R\"."},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

@@ -1,6 +1,7 @@
 #include "foundation/database.h"
 
 #include "foundation/database_lock.h"
+#include "foundation/files.h"
 
 #include <QLoggingCategory>
 #include <sqlite3.h>
@@ -16,6 +17,7 @@ namespace ondi {
 namespace {
 
 QString g_cheminBDD;
+QString g_erreurOuverture;
 std::unique_ptr<TConnexionBDD> g_connexion;
 // Counts the outermost levels begun in the run, so that a guard can tell its
 // own transaction from a later one once its levels were given back.
@@ -109,6 +111,10 @@ namespace detail {
 sqlite3 *OuvrirConnexion(const QString &chemin, bool creer)
 {
     InitialiserSQLite();
+    // SQLite would create the file 0644 (less the umask), and its journals
+    // take the database file's permissions: the file is made here, private.
+    if (creer && !CreerFichierPrive(chemin))
+        throw ErreurBase(QStringLiteral("cannot create the file ") + chemin, SQLITE_CANTOPEN);
     sqlite3 *handle = nullptr;
     const int drapeaux = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (creer ? SQLITE_OPEN_CREATE : 0);
     const int code = sqlite3_open_v2(chemin.toUtf8().constData(), &handle, drapeaux, nullptr);
@@ -134,10 +140,21 @@ void FermerConnexion(sqlite3 *handle)
         sqlite3_close_v2(handle);
 }
 
+void DefinirErreurOuvertureBDD(const QString &raison)
+{
+    g_erreurOuverture = raison;
+}
+
 } // namespace detail
+
+QString ErreurOuvertureBDD()
+{
+    return g_erreurOuverture;
+}
 
 bool OuvrirBaseDonnees()
 {
+    g_erreurOuverture.clear();
     if (!PreparerBaseDonnees())
         return false;
     Verrouillage verrou;
@@ -150,6 +167,7 @@ bool OuvrirBaseDonnees()
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcBase).noquote() << "cannot open the database" << g_cheminBDD << ":" << e.what();
+        g_erreurOuverture = QString::fromUtf8(e.what());
         return false;
     }
 }

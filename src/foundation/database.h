@@ -99,6 +99,10 @@ QString TexteCreationTable(int Index, const QString &Nom = {});
 
 bool OuvrirBaseDonnees();
 bool PreparerBaseDonnees();
+// Why the last OuvrirBaseDonnees failed, in SQLite's words ("file is not a
+// database", "database disk image is malformed"); empty when it opened, or
+// when a database of a newer version was not to be opened.
+QString ErreurOuvertureBDD();
 QString LireVersionBase();
 // The schema check and the migrations, on a connection inside its
 // transaction; throws ErreurBase on any error.
@@ -153,6 +157,8 @@ qint64 DernierIdInsere();
 namespace detail {
 sqlite3 *OuvrirConnexion(const QString &chemin, bool creer);
 void FermerConnexion(sqlite3 *handle);
+// Records the reason ErreurOuvertureBDD gives.
+void DefinirErreurOuvertureBDD(const QString &raison);
 } // namespace detail
 
 // Nested transactions: the outermost level begins (deferred) and commits.

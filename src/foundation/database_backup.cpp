@@ -1,6 +1,7 @@
 #include "foundation/database_backup.h"
 
 #include "foundation/database.h"
+#include "foundation/files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,9 @@ bool copierDepuis(sqlite3 *source, const QString &destination)
 {
     const QString partiel = destination + QStringLiteral(".copie");
     QFile::remove(partiel);
-    sqlite3 *cible = ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A copy holds what the database holds (passwords among it): it is made
+    // private before SQLite creates it, and keeps that mode when renamed.
+    sqlite3 *cible = CreerFichierPrive(partiel) ? ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : nullptr;
     if (!cible) {
         qCWarning(lcCopie).noquote() << "cannot create" << partiel;
         return false;

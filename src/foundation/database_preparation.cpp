@@ -480,6 +480,7 @@ bool PreparerBaseDonnees()
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcBase).noquote() << "cannot prepare the database" << chemin << ":" << e.what();
+        detail::DefinirErreurOuvertureBDD(QString::fromUtf8(e.what()));
         detail::FermerConnexion(h);
         return false;
     }

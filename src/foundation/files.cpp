@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -309,6 +310,47 @@ QString ModeleNomFichierDate()
     QString date = FormatDateCourt();
     date.replace(u'/', u'-');
     return QLatin1String(kNomProduit) + QStringLiteral(" \\") + date + u'\\';
+}
+
+bool OuvrirFichierPrive(QFileDevice &fichier, QIODevice::OpenMode mode)
+{
+    constexpr auto prive = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // A QSaveFile writes a temporary file of its own, made private below
+    // before its first byte.
+    QFile *simple = qobject_cast<QFile *>(&fichier);
+    if (!(simple ? simple->open(mode, prive) : fichier.open(mode)))
+        return false;
+    if (::fchmod(fichier.handle(), S_IRUSR | S_IWUSR) != 0) {
+        fichier.close();
+        return false;
+    }
+    return true;
+}
+
+bool CreerFichierPrive(const QString &chemin)
+{
+    const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    const bool prive = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    ::close(fd);
+    return prive;
+}
+
+bool RendreDossierPrive(const QString &dossier)
+{
+    bool complet = ::chmod(QFile::encodeName(dossier).constData(), S_IRWXU) == 0;
+    const QDir d(dossier);
+    for (const QString &nom : d.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray chemin = QFile::encodeName(d.filePath(nom));
+        struct stat etat;
+        if (::lstat(chemin.constData(), &etat) != 0 || !S_ISREG(etat.st_mode))
+            continue;
+        if ((etat.st_mode & (S_IRWXG | S_IRWXO)) != 0
+            && ::chmod(chemin.constData(), etat.st_mode & ~(S_IRWXG | S_IRWXO) & 07777) != 0)
+            complet = false;
+    }
+    return complet;
 }
 
 QString DossierArchivageUtilisable(const QString &dossier)

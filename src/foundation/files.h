@@ -4,9 +4,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileDevice>
 #include <QString>
-
-class QIODevice;
 
 namespace ondi {
 
@@ -73,6 +72,27 @@ QString NomFichierDepuisModele(const QString &modele, bool seulementBarre, const
 // (the weekly database copy, the history archive files, the default name
 // of the audience graphs).
 QString ModeleNomFichierDate();
+
+// --- Files private to the user ---------------------------------------------------------
+// The data folder holds the settings file (with the messages password in
+// clear) and the database: the folder and every file the program writes in
+// it are for the user's own account, whatever the umask. Files the operator
+// saves elsewhere (recordings, exports, playlists) keep the usual
+// permissions, so a web server or another account can still serve them.
+
+// Opens a QFile or a QSaveFile with mode; a file it creates is created 0600,
+// and the open file is set to 0600 before anything is written to it. False
+// (and the file closed) when it cannot be opened or made private.
+bool OuvrirFichierPrive(QFileDevice &fichier, QIODevice::OpenMode mode);
+// Creates the file empty and 0600 when it is missing, or sets an existing
+// one to 0600, without touching its content. For files another library
+// creates: SQLite gives a database it creates 0644, and its journals the
+// permissions of the database file. False when it cannot.
+bool CreerFichierPrive(const QString &chemin);
+// Sets the folder to 0700 and takes the group's and others' rights off every
+// file directly in it (links are left alone). False when something could
+// not be changed.
+bool RendreDossierPrive(const QString &dossier);
 
 // A folder chosen for archives: created with its parents when missing; the
 // program folder when it still does not exist; without its final "/".

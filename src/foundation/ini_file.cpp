@@ -1,6 +1,7 @@
 #include "foundation/ini_file.h"
 
 #include "foundation/encodings.h"
+#include "foundation/files.h"
 #include "foundation/utf8.h"
 
 #include <QFile>
@@ -278,8 +279,9 @@ bool TFichierIni::Enregistrer()
     }
     if (utf8)
         octets = (m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + texte.toUtf8();
+    // The settings file holds the messages password in clear.
     QSaveFile fichier(m_chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
+    if (!OuvrirFichierPrive(fichier, QIODevice::WriteOnly))
         return false;
     if (fichier.write(octets) != octets.size()) {
         fichier.cancelWriting();

@@ -7,6 +7,8 @@
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "foundation/platform/program.h"
+#include "foundation/strings.h"
+#include "foundation/texts.h"
 #include "history/history_update.h"
 #include "media/audio_services.h"
 #include "media/recording_scheduler.h"
@@ -18,6 +20,7 @@
 #include "titling/titling_settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -32,6 +35,20 @@ namespace {
 QString cheminBase()
 {
     return DossierDonnees() + NomExecutable() + QStringLiteral(".db");
+}
+
+// Creates the folder 0700, with the missing folders on its way (as XDG asks
+// of the folders it names: a permissive umask must not open them to others).
+bool creerDossierPrive(const QString &dossier)
+{
+    const QFileInfo info(dossier);
+    if (info.isDir())
+        return true;
+    const QString parent = info.path();
+    if (parent == dossier || !creerDossierPrive(parent))
+        return false;
+    return QDir().mkdir(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || QFileInfo(dossier).isDir();
 }
 
 } // namespace
@@ -91,12 +108,19 @@ TResultatDemarrage TProgramme::Demarrer()
 
 void TProgramme::preparerDossierDonnees()
 {
+    // The settings file holds the messages password in clear and the
+    // database the servers' credentials: the folder is the user's alone,
+    // and so is what an older version left in it readable by all.
+    const QString dossier = QDir::cleanPath(DossierDonnees());
     // When the data folder cannot be created, the program folder serves.
-    if (!QDir().mkpath(DossierDonnees())) {
+    if (!creerDossierPrive(dossier)) {
         qCWarning(lcProgramme).noquote() << "cannot create the data folder" << DossierDonnees()
                                          << "- using the program folder";
         DefinirDossierDonnees(DossierExecutable());
+        return;
     }
+    if (!RendreDossierPrive(dossier))
+        qCWarning(lcProgramme).noquote() << "cannot make the data folder private:" << dossier;
 }
 
 void TProgramme::lireParametres()
@@ -110,10 +134,21 @@ bool TProgramme::ouvrirBaseDonnees()
 {
     DefinirCheminBDD(cheminBase());
     DefinirQuestionVersionPlusRecente(QuestionVersionPlusRecente);
+    m_echecBaseDonnees = {};
     if (OuvrirBaseDonnees())
         return true;
+    m_echecBaseDonnees = {CheminBDD(), ErreurOuvertureBDD()};
     FermerBaseDonnees();
     return false;
+}
+
+QString TexteBaseDonneesInaccessible(const TEchecBaseDonnees &echec)
+{
+    QString texte = u'\n' + RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151));
+    if (echec.Raison.isEmpty())
+        return texte;
+    texte += QStringLiteral("\n\n") + QDir::toNativeSeparators(echec.Chemin) + u'\n' + echec.Raison;
+    return texte + QStringLiteral("\n\n") + Texte(648);
 }
 
 void TProgramme::construireTitrage()

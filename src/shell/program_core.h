@@ -39,6 +39,20 @@ enum class TResultatDemarrage {
     BaseDonneesInaccessible,
 };
 
+// What the entry tells the operator when the database could not be opened.
+struct TEchecBaseDonnees
+{
+    QString Chemin; // the database file
+    // SQLite's reason ("file is not a database"); empty when the operator
+    // declined a database of a newer version.
+    QString Raison;
+};
+
+// The text of the box shown when the database could not be opened: STRING151,
+// then the file and the reason on their own lines and how to get a working
+// database back (STRING648). A declined newer database gets STRING151 alone.
+QString TexteBaseDonneesInaccessible(const TEchecBaseDonnees &echec);
+
 // What the windows add to the take-down. Each is optional.
 struct TArretFenetres
 {
@@ -71,6 +85,9 @@ public:
     // The data folder must have been computed (InitialiserDossierDonnees).
     // Database errors of the configuration load propagate.
     TResultatDemarrage Demarrer();
+    // After BaseDonneesInaccessible: which file, and why. The file is left
+    // as it was.
+    const TEchecBaseDonnees &EchecBaseDonnees() const { return m_echecBaseDonnees; }
     // The end of the start, once the windows are built: the main clock and
     // the send step tick each second, and the 10-minute settings save
     // counts from maintenant (local Unix seconds).
@@ -135,6 +152,7 @@ private:
     TReglagesShell m_reglagesShell;
     TReglagesAudience m_reglagesAudience;
     THorlogePrincipale m_horlogePrincipale;
+    TEchecBaseDonnees m_echecBaseDonnees;
     std::unique_ptr<TTitrage> m_titrage;
     std::unique_ptr<TMiseAJourHistorique> m_historique;
     std::unique_ptr<TSondageAudience> m_audience;

@@ -162,6 +162,9 @@ TRequeteBaseTraitee TraiterRequeteBaseDonnees(const QString &cheminIni, const QS
         const QString instantane = CheminInstantaneLibre(cheminBDD);
         // A damaged database does not go through the backup: keep its bytes.
         if (CopierBaseDonnees(cheminBDD, instantane) || QFile::copy(cheminBDD, instantane)) {
+            // The plain copy takes the source's permissions; the snapshot
+            // lies in the data folder, whose files are the user's alone.
+            QFile::setPermissions(instantane, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             traitee.instantane = instantane;
         } else {
             qCWarning(lcParametres).noquote() << "cannot keep the database as" << instantane << "; request dropped";

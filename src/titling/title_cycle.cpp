@@ -1,6 +1,7 @@
 #include "titling/title_cycle.h"
 
 #include "foundation/encodings.h"
+#include "foundation/files.h"
 #include "titling/title_filters.h"
 
 #include <QFile>
@@ -13,7 +14,8 @@ bool EcrireFichierTitreEnCours(const QString &chemin, const QString &titre)
     if (chemin.isEmpty())
         return false;
     QFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The file lies in the data folder, whose files are the user's alone.
+    if (!OuvrirFichierPrive(fichier, QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QByteArray ligne = VersAnsi(titre) + QByteArrayLiteral("\r\n");
     return fichier.write(ligne) == ligne.size();

@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 using namespace ondi;
 
@@ -283,4 +287,72 @@ TEST(NomsFichiers, NettoyerEtSupprimer)
     const QString url = QStringLiteral("http://h/\\a:b*c?d\"e<f>g|h");
     EXPECT_EQ(SupprimerCaracteresInterdits(url, false), QStringLiteral("httphabcdefgh"));
     EXPECT_EQ(SupprimerCaracteresInterdits(url, true), QStringLiteral("http://h/a:b*c?d\"e<f>g|h"));
+}
+
+// Whatever the umask, a file opened or created private is the owner's alone,
+// a new one as an existing one that was readable by all, and its content is
+// what was written (CreerFichierPrive keeps what was there).
+TEST(Fichiers, PrivateFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    test::DomicileTemporaire domicile;
+    const test::MasqueCreation masque(0);
+    struct Cas
+    {
+        const char *nom;
+        bool existant;
+        std::function<bool(const QString &)> ecrire;
+        QByteArray attendu;
+    };
+    const auto parQFile = [](const QString &chemin) {
+        QFile f(chemin);
+        return OuvrirFichierPrive(f, QIODevice::WriteOnly | QIODevice::Truncate) && f.write("neuf") == 4;
+    };
+    const auto parQSaveFile = [](const QString &chemin) {
+        QSaveFile f(chemin);
+        return OuvrirFichierPrive(f, QIODevice::WriteOnly) && f.write("neuf") == 4 && f.commit();
+    };
+    const Cas cas[] = {
+        {"qfile-nouveau", false, parQFile, "neuf"},         {"qfile-existant", true, parQFile, "neuf"},
+        {"qsavefile-nouveau", false, parQSaveFile, "neuf"}, {"qsavefile-existant", true, parQSaveFile, "neuf"},
+        {"cree-nouveau", false, CreerFichierPrive, ""},     {"cree-existant", true, CreerFichierPrive, "ancien"},
+    };
+    for (const Cas &c : cas) {
+        const QString chemin = domicile.racine() + "/" + c.nom;
+        if (c.existant) {
+            test::EcrireFichier(chemin, "ancien");
+            ASSERT_EQ(::chmod(QFile::encodeName(chemin).constData(), 0644), 0);
+        }
+        EXPECT_TRUE(c.ecrire(chemin)) << c.nom;
+        EXPECT_EQ(test::ModeFichier(chemin), 0600u) << c.nom;
+        EXPECT_EQ(test::LireFichier(chemin), c.attendu) << c.nom;
+    }
+}
+
+// The start takes the other accounts' rights off the folder and the files
+// in it, leaves a file's owner rights and the target of a link alone.
+TEST(Fichiers, RendreDossierPriveTightensTheFolderAndItsFiles)
+{
+    test::DomicileTemporaire domicile;
+    const QString dossier = domicile.racine() + "/donnees";
+    const QString dehors = domicile.racine() + "/dehors.txt";
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    test::EcrireFichier(dossier + "/a.db", "a");
+    test::EcrireFichier(dossier + "/.cache", "b");
+    test::EcrireFichier(dossier + "/lecture.txt", "c");
+    test::EcrireFichier(dehors, "d");
+    ASSERT_TRUE(QFile::link(dehors, dossier + "/lien"));
+    const auto mode = test::ModeFichier;
+    const auto changer = [](const QString &chemin, mode_t m) { ::chmod(QFile::encodeName(chemin).constData(), m); };
+    changer(dossier, 0755);
+    changer(dossier + "/a.db", 0644);
+    changer(dossier + "/.cache", 0666);
+    changer(dossier + "/lecture.txt", 0444);
+    changer(dehors, 0644);
+
+    EXPECT_TRUE(RendreDossierPrive(dossier));
+    EXPECT_EQ(mode(dossier), 0700u);
+    EXPECT_EQ(mode(dossier + "/a.db"), 0600u);
+    EXPECT_EQ(mode(dossier + "/.cache"), 0600u);
+    EXPECT_EQ(mode(dossier + "/lecture.txt"), 0400u);
+    EXPECT_EQ(mode(dehors), 0644u) << "a link's target lies outside the folder";
 }

@@ -2,22 +2,27 @@
 // a title change followed to the history and the on-air file, and the
 // take-down in its order.
 #include "advertising/ad_planner.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/database_backup.h"
 #include "foundation/dates.h"
 #include "foundation/lists.h"
 #include "foundation/platform/program.h"
+#include "foundation/texts.h"
 #include "history/history_update.h"
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "support/environment.h"
+#include "titling/title_cycle.h"
 #include "titling/titling.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -185,6 +190,8 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
         if (c.attendu == TResultatDemarrage::BaseDonneesInaccessible) {
             // Nothing of the run was built: the entry shows its box and ends.
             EXPECT_EQ(ConnexionBDD(), nullptr);
+            EXPECT_EQ(programme.EchecBaseDonnees().Chemin, base);
+            EXPECT_TRUE(programme.EchecBaseDonnees().Raison.isEmpty()) << "the operator knows why";
             EXPECT_EQ(avancees, 0);
             EXPECT_TRUE(RegistreTraitements().Inscrits().isEmpty());
             EXPECT_TRUE(RegistreConfiguration().Cles().empty());
@@ -195,4 +202,108 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
             EXPECT_EQ(ConnexionBDD(), nullptr);
         }
     }
+}
+
+// --- The data folder is the user's alone ---------------------------------------------------
+// The settings file holds the messages password in clear: under a umask
+// that would let every account read them, the folder and each file the run
+// writes there (the database and its journal, the settings file, the title
+// on air, a copy of the database) are still the user's alone.
+TEST_F(Programme, ANewDataFolderAndEveryFileTheRunWritesInItArePrivateWhateverTheUmask)
+{
+    const test::MasqueCreation masque(0);
+    const QString produit = domicile.donnees() + "/Ondivelkaster";
+    ASSERT_TRUE(QDir(produit).removeRecursively());
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    // A persisting journal stays after its commit, so its mode can be seen.
+    Executer("PRAGMA journal_mode = PERSIST");
+    EcrireConfiguration("essai", "1");
+    EcrireFichierParametres("Options", "Password", "secret");
+    ASSERT_TRUE(EcrireFichierTitreEnCours(programme.Titrage().Cycle.FichierTitreEnCours, "Zaz - Je veux"));
+    ASSERT_TRUE(CopierBaseDonneesOuverte(DossierDonnees() + "copie.db"));
+    programme.Arreter();
+
+    EXPECT_EQ(test::ModeFichier(DossierDonnees()), 0700u);
+    EXPECT_EQ(test::ModeFichier(produit), 0700u) << "a folder on the way is created as private";
+    QStringList fichiers = QDir(DossierDonnees()).entryList(QDir::Files | QDir::Hidden);
+    fichiers.sort();
+    const QString nom = NomExecutable();
+    EXPECT_EQ(fichiers, (QStringList{"copie.db", nom + ".db", nom + ".db-journal", nom + ".ini", nom + ".txt"}));
+    for (const QString &fichier : fichiers)
+        EXPECT_EQ(test::ModeFichier(DossierDonnees() + fichier), 0600u) << fichier.toStdString();
+}
+
+// A folder an older version left readable by all is tightened at the start,
+// with the files already in it; the snapshot a database request keeps and
+// the database put in its place are private too.
+TEST_F(Programme, AnOpenDataFolderIsTightenedAtStartWithTheFilesInIt)
+{
+    const test::MasqueCreation masque(0);
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] { EcrireConfiguration("essai", "1"); }));
+    const QString autre = domicile.racine() + "/autre.db";
+    ASSERT_TRUE(CopierBaseDonnees(base, autre));
+    const QString ini = CheminFichierParametres();
+    test::EcrireFichier(ini,
+                        QString("[Général]\r\nDatabase=%1\r\n[Options]\r\nPassword=secret\r\n").arg(autre).toUtf8());
+    test::EcrireFichier(antenne, "Zaz - Je veux\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(DossierDonnees()).constData(), 0755), 0);
+    for (const QString &fichier : {base, ini, antenne})
+        ASSERT_EQ(::chmod(QFile::encodeName(fichier).constData(), 0644), 0);
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    programme.Arreter();
+
+    EXPECT_EQ(test::ModeFichier(DossierDonnees()), 0700u);
+    const QString instantane = DossierDonnees() + NomExecutable() + " (2).db";
+    EXPECT_TRUE(QFileInfo::exists(instantane)) << "the replaced database is kept as a snapshot";
+    for (const QString &fichier : {base, ini, antenne, instantane})
+        EXPECT_EQ(test::ModeFichier(fichier), 0600u) << fichier.toStdString();
+}
+
+// --- A database that does not open -----------------------------------------------------
+// The start stops with the file and SQLite's reason for the box, and the
+// file stays as it was for the operator to restore or repair.
+TEST_F(Programme, ADamagedDatabaseStopsTheStartWithItsPathAndReasonAndIsLeftAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] {
+        for (int i = 0; i < 200; ++i)
+            EcrireConfiguration(QString("cle %1").arg(i), QString(300, u'x'));
+    }));
+    const QByteArray entiere = test::LireFichier(base);
+    ASSERT_GT(entiere.size(), 65536);
+    struct Cas
+    {
+        const char *quoi;
+        QByteArray octets;
+        QString raison;
+    };
+    const Cas cas[] = {
+        {"not a database", QByteArray("Ceci n'est pas une base.\n").repeated(400), "file is not a database"},
+        {"cut short", entiere.left(entiere.size() / 2), "database disk image is malformed"},
+    };
+    for (const Cas &c : cas) {
+        test::EcrireFichier(base, c.octets);
+        TProgramme programme;
+        EXPECT_EQ(programme.Demarrer(), TResultatDemarrage::BaseDonneesInaccessible) << c.quoi;
+        EXPECT_EQ(programme.EchecBaseDonnees().Chemin, base) << c.quoi;
+        EXPECT_EQ(programme.EchecBaseDonnees().Raison, c.raison) << c.quoi;
+        EXPECT_EQ(ConnexionBDD(), nullptr);
+        EXPECT_TRUE(test::LireFichier(base) == c.octets) << c.quoi << ": the file was changed";
+        EXPECT_FALSE(QFileInfo::exists(base + "-journal")) << c.quoi;
+    }
+}
+
+TEST(TexteBaseInaccessible, NamesTheFileAndTheReasonAndSaysHowToGetADatabaseBack)
+{
+    const QString debut = "\nImpossible d'accéder à la base de données de Ondivelkaster.";
+    EXPECT_EQ(TexteBaseDonneesInaccessible({"/home/radio/.local/share/x.db", "file is not a database"}),
+              debut
+                  + "\n\n/home/radio/.local/share/x.db\nfile is not a database\n\n"
+                    "Vous pouvez restaurer un instantané de la base de données, ou démarrer le programme avec le "
+                    "paramètre \"/R\".");
+    // A newer database the operator declined to open: nothing to repair.
+    EXPECT_EQ(TexteBaseDonneesInaccessible({"/home/radio/.local/share/x.db", ""}), debut);
 }

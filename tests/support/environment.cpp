@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -63,6 +64,22 @@ bool ProcessusVivant(qint64 pid)
     // The state follows the command name, which is in parentheses.
     const qsizetype fin = ligne.lastIndexOf(')');
     return fin >= 0 && fin + 2 < ligne.size() && ligne.at(fin + 2) != 'Z' && ligne.at(fin + 2) != 'X';
+}
+
+MasqueCreation::MasqueCreation(unsigned masque)
+    : m_ancien(::umask(mode_t(masque)))
+{
+}
+
+MasqueCreation::~MasqueCreation()
+{
+    ::umask(mode_t(m_ancien));
+}
+
+unsigned ModeFichier(const QString &chemin)
+{
+    struct stat etat;
+    return ::stat(QFile::encodeName(chemin).constData(), &etat) == 0 ? unsigned(etat.st_mode & 07777) : 07777u;
 }
 
 bool Attendre(const std::function<bool()> &condition, int delaiMs)

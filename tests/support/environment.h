@@ -32,6 +32,24 @@ bool ProcessusVivant(qint64 pid);
 // Polls the condition until it holds (true) or the delay has passed (false).
 bool Attendre(const std::function<bool()> &condition, int delaiMs = 15000);
 
+// The process's umask is masque while the object lives (permissions checked
+// under a permissive umask), and comes back as it was afterwards.
+class MasqueCreation final
+{
+public:
+    explicit MasqueCreation(unsigned masque);
+    ~MasqueCreation();
+    MasqueCreation(const MasqueCreation &) = delete;
+    MasqueCreation &operator=(const MasqueCreation &) = delete;
+
+private:
+    unsigned m_ancien;
+};
+
+// The permission bits of a file or folder (links followed), or 07777 when it
+// is missing.
+unsigned ModeFichier(const QString &chemin);
+
 // A private home for one test: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME,
 // XDG_RUNTIME_DIR and TMPDIR point into a new temporary folder while the
 // object lives, and come back as they were afterwards.

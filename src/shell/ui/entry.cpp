@@ -198,8 +198,7 @@ int Principal(int argc, char **argv)
                 // The start cannot go on: the program ends at once, without
                 // its exit action.
                 QMessageBox::critical(nullptr, QLatin1String(kNomProduit),
-                                      u'\n'
-                                          + RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151)));
+                                      TexteBaseDonneesInaccessible(programme.EchecBaseDonnees()));
                 TerminerSQLite();
                 return 0;
             }
