@@ -15,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace ondi;
 using ondi::test::CheminBinaire;
@@ -40,6 +44,7 @@ public:
             m_processus.setWorkingDirectory(dossierCourant);
         m_processus.start(executable, arguments);
         m_processus.waitForStarted(10000);
+        m_pid = m_processus.processId();
     }
     ~Programme()
     {
@@ -49,7 +54,8 @@ public:
         }
     }
 
-    qint64 pid() const { return m_processus.processId(); }
+    // Kept after the end, for the checks that follow.
+    qint64 pid() const { return m_pid; }
     bool fini(int delaiMs) { return m_processus.waitForFinished(delaiMs); }
     int codeSortie() const { return m_processus.exitCode(); }
     bool enCours() const { return m_processus.state() == QProcess::Running; }
@@ -75,6 +81,7 @@ public:
 private:
     QString m_executable;
     QProcess m_processus;
+    qint64 m_pid = 0;
     QString m_sortie;
 };
 
@@ -86,6 +93,42 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(QFile::exists(binaire)) << binaire.toStdString(); }
     QString dossierDonneesRacine() const { return domicile.donnees() + "/Ondivelkaster"; }
+
+    // Starts the program n times at once on a fresh home: exactly one start
+    // stays, answers on the channel and owns the only data folder; the
+    // others end. The one that stays is closed at the end.
+    void demarrerEnsemble(int n)
+    {
+        DomicileTemporaire frais;
+        std::vector<std::unique_ptr<Programme>> demarrages;
+        for (int i = 0; i < n; ++i)
+            demarrages.push_back(std::make_unique<Programme>(binaire, QStringList{}));
+        const auto vivants = [&] {
+            std::vector<Programme *> v;
+            for (const auto &p : demarrages)
+                if (vivant(p->pid()))
+                    v.push_back(p.get());
+            return v;
+        };
+        // The starts that lost wait for the winner to carry out their
+        // request, so the bound is generous.
+        ASSERT_TRUE(test::Attendre([&] { return vivants().size() <= 1; }, 120000))
+            << vivants().size() << " of " << n << " starts still run";
+        const auto restants = vivants();
+        ASSERT_EQ(restants.size(), 1u) << "no start stayed";
+        Programme &instance = *restants.front();
+        EXPECT_EQ(TrouverInstance(binaire), instance.pid()) << instance.sortie().toStdString();
+        EXPECT_EQ(QDir(frais.donnees() + "/Ondivelkaster").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        // Every start that ended well had its "OK" carried out by the one
+        // that stayed.
+        int remises = 0;
+        for (const auto &p : demarrages)
+            if (p.get() != &instance && p->fini(5000) && p->codeSortie() == 0)
+                ++remises;
+        EXPECT_TRUE(instance.attendreSortie("request received: OK", remises)) << instance.sortie().toStdString();
+        EXPECT_TRUE(EnvoyerRequete("CLOSE", 30000, binaire).remise);
+        EXPECT_TRUE(instance.fini(30000));
+    }
 };
 
 } // namespace
@@ -95,8 +138,13 @@ TEST_F(Instance, LaterStartsHandTheirRequestToTheRunningInstance)
     Programme premier(binaire, {});
     ASSERT_TRUE(premier.pret()) << premier.sortie().toStdString();
 
-    // The data folder is created by the first start.
-    const QStringList dossiers = QDir(dossierDonneesRacine()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // The data folder is created by the first start (after its channel
+    // opened: the claim comes first).
+    QStringList dossiers;
+    test::Attendre([&] {
+        dossiers = QDir(dossierDonneesRacine()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return !dossiers.isEmpty();
+    });
     ASSERT_EQ(dossiers.size(), 1);
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}$").match(dossiers.first()).hasMatch());
 
@@ -140,6 +188,68 @@ TEST_F(Instance, LaterStartsHandTheirRequestToTheRunningInstance)
     EXPECT_EQ(premier.codeSortie(), 0);
 }
 
+TEST_F(Instance, FiftyStartsAtOnceLeaveOneInstance)
+{
+    for (int tour = 0; tour < 3 && !HasFatalFailure(); ++tour) {
+        SCOPED_TRACE(tour);
+        demarrerEnsemble(50);
+    }
+}
+
+TEST_F(Instance, TwoStartsAtTheSameMomentLeaveOneInstance)
+{
+    for (int tour = 0; tour < 15 && !HasFatalFailure(); ++tour) {
+        SCOPED_TRACE(tour);
+        demarrerEnsemble(2);
+    }
+}
+
+TEST_F(Instance, AStartWhoseRequestCannotBeDeliveredEndsAndSaysSo)
+{
+    Programme premier(binaire, {});
+    ASSERT_TRUE(premier.pret()) << premier.sortie().toStdString();
+
+    // A title file's path longer than a request may be.
+    const QString chemin = QString(10 * 1024, u'x') + ".odk";
+    Programme second(binaire, {chemin}, domicile.racine());
+    ASSERT_TRUE(second.fini(120000));
+    EXPECT_NE(second.codeSortie(), 0);
+    EXPECT_TRUE(second.sortie().contains("request could not be handed to it")) << second.sortie().toStdString();
+    EXPECT_TRUE(premier.enCours());
+    EXPECT_EQ(TrouverInstance(binaire), premier.pid());
+    EXPECT_FALSE(premier.sortie().contains("request received")) << premier.sortie().toStdString();
+    EXPECT_EQ(QDir(dossierDonneesRacine()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+    EXPECT_TRUE(EnvoyerRequete("CLOSE", 30000, binaire).remise);
+    EXPECT_TRUE(premier.fini(30000));
+}
+
+TEST_F(Instance, WhileAnotherProcessHoldsTheClaimTheProgramNeverRunsOnItsOwn)
+{
+    // A claimant that never opens its channel: the start waits for it,
+    // a bounded while, then ends without touching the data folder.
+    const QString verrou = CheminVerrouInstance(binaire);
+    ASSERT_FALSE(verrou.isEmpty());
+    const int fd = ::open(QFile::encodeName(verrou).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    Programme start(binaire, {});
+    const bool fini = start.fini(150000);
+    ::close(fd);
+    ASSERT_TRUE(fini);
+    EXPECT_NE(start.codeSortie(), 0);
+    EXPECT_TRUE(start.sortie().contains("request could not be handed to it")) << start.sortie().toStdString();
+    EXPECT_FALSE(QDir(dossierDonneesRacine()).exists());
+    EXPECT_FALSE(TrouverInstance(binaire).has_value());
+
+    // The claim free again, the next start is the instance.
+    Programme suivant(binaire, {});
+    ASSERT_TRUE(suivant.pret()) << suivant.sortie().toStdString();
+    EXPECT_TRUE(EnvoyerRequete("CLOSE", 30000, binaire).remise);
+    EXPECT_TRUE(suivant.fini(30000));
+}
+
 TEST_F(Instance, ACopyInAnotherFolderIsAnInstanceOfItsOwn)
 {
     const QString ailleurs = domicile.racine() + "/autre/bin";
@@ -153,7 +263,8 @@ TEST_F(Instance, ACopyInAnotherFolderIsAnInstanceOfItsOwn)
     ASSERT_TRUE(second.pret()) << second.sortie().toStdString();
     EXPECT_FALSE(second.fini(500));
     EXPECT_TRUE(premier.enCours());
-    EXPECT_EQ(QDir(dossierDonneesRacine()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_TRUE(test::Attendre(
+        [&] { return QDir(dossierDonneesRacine()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 2; }));
     // Neither received anything from the other.
     EXPECT_FALSE(premier.sortie().contains("request received"));
     EXPECT_FALSE(second.sortie().contains("request received"));

@@ -3,14 +3,17 @@
 #include "foundation/checksums.h"
 #include "foundation/platform/program.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@ const QByteArray kSalut = QByteArrayLiteral("ONDIVELKASTER ");
 constexpr int kAttenteConnexionMs = 2000;
 constexpr int kAttenteSalutMs = 10000;
 constexpr int kAttenteRequeteMs = 10000;
+constexpr int kPauseCanalMs = 50;
 
 // A folder only this user can enter: $XDG_RUNTIME_DIR when it qualifies,
 // else <tmp>/ondivelkaster-<uid>, created with mode 0700.
@@ -79,16 +83,25 @@ QString executableOuCourant(const QString &executable)
     return executable.isEmpty() ? CheminExecutable() : executable;
 }
 
-std::optional<qint64> contacter(QLocalSocket &socket, const QString &executable)
+std::optional<qint64> contacter(QLocalSocket &socket, const QString &executable, int attenteCanalMs = 0)
 {
     const QString chemin = CheminCanalInstance(executable);
     if (chemin.isEmpty())
         return std::nullopt;
-    socket.connectToServer(chemin);
-    if (!socket.waitForConnected(kAttenteConnexionMs))
-        return std::nullopt;
+    const QDeadlineTimer delai(attenteCanalMs);
+    for (;;) {
+        socket.connectToServer(chemin);
+        if (socket.waitForConnected(kAttenteConnexionMs))
+            break;
+        socket.abort();
+        if (delai.hasExpired())
+            return std::nullopt;
+        QThread::msleep(kPauseCanalMs);
+    }
+    // The greeting comes from the instance's event loop, which an instance
+    // still starting only runs now and then.
     QByteArray salut;
-    if (!lireLigne(socket, kAttenteSalutMs, salut) || !salut.startsWith(kSalut.trimmed()))
+    if (!lireLigne(socket, std::max(kAttenteSalutMs, attenteCanalMs), salut) || !salut.startsWith(kSalut.trimmed()))
         return std::nullopt;
     bool ok = false;
     const qint64 pid = salut.mid(kSalut.size()).toLongLong(&ok);
@@ -108,6 +121,14 @@ QString CheminCanalInstance(const QString &executable)
         return {};
     const QString exe = executableOuCourant(executable);
     return dossier + QStringLiteral("/ondivelkaster-%1.sock").arg(CRC32EnHexa(CRC32Chaine(exe)));
+}
+
+QString CheminVerrouInstance(const QString &executable)
+{
+    QString chemin = CheminCanalInstance(executable);
+    if (!chemin.isEmpty())
+        chemin.replace(chemin.size() - 5, 5, QStringLiteral(".lock"));
+    return chemin;
 }
 
 bool InstanceDejaLancee(const QString &executable)
@@ -130,78 +151,110 @@ std::optional<qint64> TrouverInstance(const QString &executable)
     return pid;
 }
 
-ResultatRequete EnvoyerRequete(const QString &requete, int attenteReponseMs, const QString &executable)
+ResultatRequete EnvoyerRequete(const QString &requete, int attenteReponseMs, const QString &executable,
+                               int attenteCanalMs)
 {
     ResultatRequete resultat;
-    QLocalSocket socket;
-    const auto pid = contacter(socket, executable);
-    if (!pid)
+    QByteArray ligne = requete.toUtf8();
+    ligne.replace('\n', ' ').replace('\r', ' ');
+    if (ligne.size() > kLongueurMaxRequete) {
+        resultat.erreur = QStringLiteral("the request is %1 bytes long, more than the %2 a request may have")
+                              .arg(ligne.size())
+                              .arg(kLongueurMaxRequete);
         return resultat;
+    }
+    QLocalSocket socket;
+    const auto pid = contacter(socket, executable, attenteCanalMs);
+    if (!pid) {
+        resultat.erreur = QStringLiteral("no instance answered on its channel");
+        return resultat;
+    }
     resultat.pid = *pid;
     if (requete.isEmpty()) {
         socket.disconnectFromServer();
         resultat.remise = true;
         return resultat;
     }
-    QByteArray ligne = requete.toUtf8();
-    ligne.replace('\n', ' ').replace('\r', ' ');
-    if (ligne.size() > kLongueurMaxRequete)
-        return resultat;
     socket.write(ligne + '\n');
-    if (!socket.waitForBytesWritten(kAttenteConnexionMs))
-        return resultat;
     QByteArray reponse;
-    if (!lireLigne(socket, attenteReponseMs, reponse))
+    if (!socket.waitForBytesWritten(kAttenteConnexionMs) || !lireLigne(socket, attenteReponseMs, reponse)) {
+        resultat.erreur = QStringLiteral("the instance (process %1) did not reply").arg(*pid);
         return resultat;
+    }
     resultat.remise = true;
     resultat.reponse = QString::fromUtf8(reponse);
     socket.disconnectFromServer();
     return resultat;
 }
 
-ServeurInstance::ServeurInstance(Traitement traitement, QObject *parent)
+ServeurInstance::ServeurInstance(QObject *parent)
     : QObject(parent)
-    , m_traitement(std::move(traitement))
 {
 }
 
 ServeurInstance::~ServeurInstance()
 {
+    // The channel goes first, so whoever takes the claim next finds no
+    // socket of ours.
     if (m_serveur)
         m_serveur->close();
+    if (m_verrou >= 0)
+        ::close(m_verrou);
 }
 
-bool ServeurInstance::ecouter()
+Revendication ServeurInstance::revendiquer()
 {
     if (ecoute())
-        return true;
+        return Revendication::Obtenue;
+    const QString verrou = CheminVerrouInstance();
     const QString chemin = CheminCanalInstance();
-    if (chemin.isEmpty()) {
-        qCWarning(lcInstance) << "no private runtime folder: other starts will not find this instance";
-        return false;
+    if (verrou.isEmpty()) {
+        qCWarning(lcInstance) << "no private runtime folder for the instance's lock and channel";
+        return Revendication::Impossible;
     }
-    // A socket left by an instance that crashed answers nobody; a live one
-    // must not be taken over.
-    if (InstanceDejaLancee()) {
-        qCWarning(lcInstance) << "another instance already answers on" << chemin;
-        return false;
+    // Close-on-exec: a program this one starts must not hold the claim
+    // after this process has ended.
+    const int fd = ::open(QFile::encodeName(verrou).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcInstance).noquote() << "cannot open" << verrou << ":" << qt_error_string(errno);
+        return Revendication::Impossible;
     }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int erreur = errno;
+        ::close(fd);
+        if (erreur == EWOULDBLOCK)
+            return Revendication::Prise;
+        qCWarning(lcInstance).noquote() << "cannot lock" << verrou << ":" << qt_error_string(erreur);
+        return Revendication::Impossible;
+    }
+    // Whoever held the claim before has ended: a socket it left answers
+    // nobody.
     QLocalServer::removeServer(chemin);
     auto *serveur = new QLocalServer(this);
     serveur->setSocketOptions(QLocalServer::UserAccessOption);
     if (!serveur->listen(chemin)) {
-        qCWarning(lcInstance) << "cannot listen on" << chemin << ":" << serveur->errorString();
+        qCWarning(lcInstance).noquote() << "cannot listen on" << chemin << ":" << serveur->errorString();
         delete serveur;
-        return false;
+        ::close(fd);
+        return Revendication::Impossible;
     }
     connect(serveur, &QLocalServer::newConnection, this, &ServeurInstance::nouvelleConnexion);
     m_serveur = serveur;
-    return true;
+    m_verrou = fd;
+    return Revendication::Obtenue;
 }
 
 bool ServeurInstance::ecoute() const
 {
     return m_serveur && m_serveur->isListening();
+}
+
+void ServeurInstance::definirTraitement(Traitement traitement)
+{
+    m_traitement = std::move(traitement);
+    // From the event loop: the handler's owner may still be setting up.
+    if (m_traitement && !m_enAttente.isEmpty())
+        QMetaObject::invokeMethod(this, &ServeurInstance::traiterEnAttente, Qt::QueuedConnection);
 }
 
 void ServeurInstance::nouvelleConnexion()
@@ -214,8 +267,12 @@ void ServeurInstance::nouvelleConnexion()
             socket->deleteLater();
             continue;
         }
-        // A peer that says nothing is dropped after a while.
-        QTimer::singleShot(kAttenteRequeteMs, socket, [socket] { socket->abort(); });
+        // A peer that says nothing is dropped after a while; one that has
+        // spoken waits for its reply.
+        auto *silence = new QTimer(socket);
+        silence->setSingleShot(true);
+        connect(silence, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        silence->start(kAttenteRequeteMs);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { lire(socket); });
         socket->write(kSalut + QByteArray::number(qint64(getpid())) + '\n');
         socket->flush();
@@ -231,13 +288,33 @@ void ServeurInstance::lire(QLocalSocket *socket)
     }
     const QString requete = QString::fromUtf8(socket->readLine(kLongueurMaxRequete + 2).trimmed());
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    qDeleteAll(socket->findChildren<QTimer *>(Qt::FindDirectChildrenOnly));
     qCInfo(lcInstance).noquote() << "request received:" << requete;
-    const QString reponse = m_traitement ? m_traitement(requete) : QString();
-    // The handler may have closed the program; the reply still goes out.
-    if (socket->state() == QLocalSocket::ConnectedState) {
-        socket->write((reponse.isEmpty() ? QByteArrayLiteral("FAIT") : reponse.toUtf8()) + '\n');
-        socket->flush();
-        socket->disconnectFromServer();
+    m_enAttente.append({socket, requete});
+    if (m_traitement)
+        traiterEnAttente();
+}
+
+void ServeurInstance::traiterEnAttente()
+{
+    // A handler may run a nested event loop (a question to the operator):
+    // requests that arrive meanwhile are carried out there, each once.
+    while (m_traitement && !m_enAttente.isEmpty()) {
+        const EnAttente suivante = m_enAttente.takeFirst();
+        // Its sender gave up waiting and said so: carrying it out now would
+        // surprise the operator.
+        if (!suivante.socket || suivante.socket->state() != QLocalSocket::ConnectedState) {
+            qCInfo(lcInstance).noquote() << "request dropped, its sender has gone:" << suivante.requete;
+            continue;
+        }
+        const QString reponse = m_traitement(suivante.requete);
+        // The handler may have closed the program; the reply still goes out.
+        QLocalSocket *socket = suivante.socket;
+        if (socket && socket->state() == QLocalSocket::ConnectedState) {
+            socket->write((reponse.isEmpty() ? QByteArrayLiteral("FAIT") : reponse.toUtf8()) + '\n');
+            socket->flush();
+            socket->disconnectFromServer();
+        }
     }
 }
 

@@ -49,6 +49,11 @@ namespace {
 // How long a closing instance may take to save and stop its work before the
 // uninstall ends it.
 constexpr int kAttenteFermetureInstanceMs = 30000;
+// A start that lost the claim waits this long for the winner's channel, then
+// as long again for the winner (still starting, perhaps) to carry out its
+// request.
+constexpr int kAttenteCanalInstanceMs = 30000;
+constexpr int kAttenteReponseInstanceMs = 60000;
 
 bool processusVivant(qint64 pid)
 {
@@ -81,6 +86,28 @@ void executerDesinstallation()
         return;
     if (services.nettoyer)
         services.nettoyer();
+}
+
+void direSurErreurStandard(const QString &texte)
+{
+    std::fprintf(stderr, "%s: %s\n", kNomProduit, texte.toLocal8Bit().constData());
+}
+
+// The request of a start that found the claim taken goes to the instance
+// that holds it. False, said on the log and on standard error, when it could
+// not be delivered: the start ends all the same.
+bool remettreRequete(const QStringList &arguments)
+{
+    const auto requete = RequetePourInstance(arguments, QDir::currentPath());
+    const ResultatRequete resultat = EnvoyerRequete(requete.value_or(QString()), kAttenteReponseInstanceMs, {},
+                                                    kAttenteCanalInstanceMs);
+    if (resultat.remise)
+        return true;
+    qCWarning(lcInstance).noquote() << "request not delivered to the running instance:" << resultat.erreur;
+    direSurErreurStandard(
+        QStringLiteral("the program is already running, and this start's request could not be handed to it (%1).")
+            .arg(resultat.erreur));
+    return false;
 }
 
 QList<QRect> zonesTravail()
@@ -160,12 +187,19 @@ int Principal(int argc, char **argv)
         return 0;
     }
 
-    // A running instance of this executable gets the request and this start
-    // ends; when none answers, this start becomes the instance.
-    if (InstanceDejaLancee()) {
-        const auto requete = RequetePourInstance(arguments, QDir::currentPath());
-        if (EnvoyerRequete(requete.value_or(QString())).remise)
-            return 0;
+    // The claim comes before anything touches the data folder: of starts
+    // made together, exactly one goes on; the others hand their request to
+    // it and end, delivered or not. The claim lasts until this process ends.
+    ServeurInstance canal;
+    switch (canal.revendiquer()) {
+    case Revendication::Obtenue:
+        break;
+    case Revendication::Prise:
+        return remettreRequete(arguments) ? 0 : 1;
+    case Revendication::Impossible:
+        // Without its channel, later starts could not find this run.
+        direSurErreurStandard(QStringLiteral("the channel of the running instance cannot be opened."));
+        return 1;
     }
 
     Finalisation = {};
@@ -216,6 +250,7 @@ int Principal(int argc, char **argv)
         if (fiche) {
             TFicheCode code;
             fiche->DefinirFicheCode(&code);
+            canal.definirTraitement([&fiche](const QString &requete) { return fiche->TraiterRequete(requete); });
             TFicheCompteurs compteurs;
             TFicheISRC isrc;
             splash.reset();
@@ -228,6 +263,7 @@ int Principal(int argc, char **argv)
                 EnregistrerParametres();
             });
             app.exec();
+            canal.definirTraitement({});
             fiche->DefinirFicheCode(nullptr);
             programme.Arreter(fiche->EtapesArret());
             fiche.reset();

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "audience/ui/audience_page.h"
-#include "foundation/platform/instance.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
 #include "media/recording_scheduler.h"
@@ -48,9 +47,6 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
-
-    m_serveur = new ServeurInstance([this](const QString &r) { return TraiterRequete(r); }, this);
-    m_serveur->ecouter();
 
     creerIconePlateau();
 }
@@ -291,11 +287,6 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
                         m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
                 });
     }
-}
-
-bool TFicheOndivelkaster::canalOuvert() const
-{
-    return m_serveur && m_serveur->ecoute();
 }
 
 void TFicheOndivelkaster::closeEvent(QCloseEvent *evenement)

@@ -1,6 +1,6 @@
 // The main window: the pages of the run, built from the program core it
-// receives. It owns the channel through which later starts reach this
-// instance, and carries out their requests.
+// receives. It carries out the requests that later starts hand to this
+// instance through its channel (owned by the entry, claimed first of all).
 #pragma once
 
 #include "shell/program_core.h"
@@ -13,7 +13,6 @@ class QTabWidget;
 
 namespace ondi {
 
-class ServeurInstance;
 class TFicheCode;
 
 class TFicheOndivelkaster final : public QMainWindow
@@ -44,8 +43,6 @@ public:
     // Imports a title description file handed over by a later start.
     void ImporterFichierTitre(const QString &chemin);
 
-    bool canalOuvert() const;
-
     // The script viewer, created after this window and kept for the run.
     void DefinirFicheCode(TFicheCode *code);
     TFicheCode *FicheCode() const { return m_code; }
@@ -71,7 +68,6 @@ private:
     QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;
     QTabWidget *m_classeurBas = nullptr;
-    ServeurInstance *m_serveur = nullptr;
     TFicheCode *m_code = nullptr;
 };
 
