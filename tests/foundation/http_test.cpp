@@ -272,6 +272,9 @@ TEST_F(Http, StopRequestEndsABlockedRequestLongBeforeItsTimeOut)
                              }),
               nullptr);
     ASSERT_TRUE(Attendre([&] { return pair.nombreRequetes() == 1; }));
+    // Past libcurl's own early timers (happy eyeballs, 200 ms), into the
+    // silent wait that only the stop request can end.
+    QThread::msleep(500);
 
     QElapsedTimer chrono;
     chrono.start();

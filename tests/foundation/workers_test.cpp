@@ -4,6 +4,7 @@
 #include "support/watchdog.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <arpa/inet.h>
 #include <atomic>
@@ -430,8 +431,9 @@ TEST_F(Travailleurs, UnTransfertMuetDortJusquALaDemandeDArret)
     });
     ASSERT_TRUE(pair.AttendreRequete(5000));
     QThread::msleep(2000);
+    slot->Terminer();
+    EXPECT_TRUE(slot->wait(QDeadlineTimer(20000))) << "the stop must end the transfer, not its time-out";
     ArreterThread(slot);
-    EXPECT_FALSE(slot) << "the stop must end the transfer";
     EXPECT_EQ(code, CURLE_ABORTED_BY_CALLBACK);
     EXPECT_LE(reveils, 6u) << "connection, request and the stop only";
 }
