@@ -151,6 +151,25 @@ struct Transfert
     bool delaiDepasse = false;
 
     void activite() { derniereActivite = Horloge::now(); }
+
+    // A connection libcurl reports no connect time for still gets both
+    // delays in turn, never an unbounded wait.
+    std::chrono::milliseconds limite() const
+    {
+        return std::chrono::milliseconds(connecte ? delaiLectureMs : delaiConnexionMs + delaiLectureMs);
+    }
+
+    // How long the transfer may sleep before the progress callback must run
+    // to notice the silence; -1: as long as libcurl likes.
+    int attenteMaxMs() const
+    {
+        if (delaiLectureMs <= 0)
+            return -1;
+        const auto reste = derniereActivite + limite() - Horloge::now();
+        // One more millisecond, so that the silence is over the limit when
+        // the callback looks.
+        return int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(reste).count() + 1));
+    }
 };
 
 size_t RecevoirCorps(char *donnees, size_t, size_t taille, void *contexte)
@@ -197,11 +216,7 @@ int SuivreProgression(void *contexte, curl_off_t, curl_off_t, curl_off_t, curl_o
             t.derniereActivite = std::max(t.derniereActivite, t.debut + std::chrono::microseconds(microsecondes));
         }
     }
-    // A connection libcurl reports no connect time for still gets both
-    // delays in turn, never an unbounded wait.
-    const auto limite = std::chrono::milliseconds(t.connecte ? t.delaiLectureMs
-                                                             : t.delaiConnexionMs + t.delaiLectureMs);
-    if (maintenant - t.derniereActivite > limite) {
+    if (maintenant - t.derniereActivite > t.limite()) {
         t.delaiDepasse = true;
         return 1;
     }
@@ -351,7 +366,9 @@ QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStrea
         Verifier(curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L));
     }
 
-    const CURLcode resultat = ExecuterCurl(curl);
+    // The silence is counted by the progress callback, which runs only when
+    // the transfer wakes: wake it when the read time-out falls due.
+    const CURLcode resultat = ExecuterCurl(curl, [&t] { return t.attenteMaxMs(); });
 
     long statut = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statut);

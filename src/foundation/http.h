@@ -2,7 +2,9 @@
 // downloads): TLS 1.2 or later with the server's certificate and host name
 // checked against the system's trusted roots, a per-request read time-out and
 // redirect limit, multipart form posts to the station's web scripts, and a
-// stop request of the calling worker honoured within a fraction of a second.
+// stop request of the calling worker (TThreadTravail::Terminer()) honoured at
+// once. A silent peer costs no CPU: the transfer sleeps until the peer moves,
+// the read time-out falls due or the stop request wakes it.
 #pragma once
 
 #include <QByteArray>

@@ -11,10 +11,12 @@
 #include <cxxabi.h>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcTravaux, "ondivelkaster.workers", QtInfoMsg)
@@ -276,7 +278,7 @@ void ArreterThread(EmplacementTravail &Slot, bool Attendre)
         Q_ASSERT_X(!principal || !file.EnService(travail), "ArreterThread",
                    "a worker's own synchronous call stops that worker");
         const QDeadlineTimer abandon(kDelaiAbandonMs);
-        travail->requestInterruption();
+        travail->Terminer();
         using Fin = FileAppelsSynchrones::Fin;
         // Calls are served in both waits, so a worker making its final
         // synchronous call does not cost the whole first second.
@@ -337,14 +339,60 @@ CURLcode ErreurMulti(CURLMcode code)
     return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_BAD_FUNCTION_ARGUMENT;
 }
 
+thread_local quint64 t_reveils = 0;
+
+// The multi handle each thread is waiting on in ExecuterCurl(), for
+// DemanderArret() to wake. A thread's handle lives until the thread ends, and
+// leaves this table (under the lock) before ExecuterCurl() returns, so a
+// wake-up never reaches a freed handle.
+class TransfertsEnCours final
+{
+public:
+    static TransfertsEnCours &Instance()
+    {
+        static TransfertsEnCours instance;
+        return instance;
+    }
+
+    void Ajouter(const QThread *thread, CURLM *multi)
+    {
+        std::lock_guard verrou(m_mutex);
+        m_multis[thread] = multi;
+    }
+    void Retirer(const QThread *thread)
+    {
+        std::lock_guard verrou(m_mutex);
+        m_multis.erase(thread);
+    }
+    void Reveiller(const QThread *thread)
+    {
+        std::lock_guard verrou(m_mutex);
+        if (const auto i = m_multis.find(thread); i != m_multis.end())
+            curl_multi_wakeup(i->second);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<const QThread *, CURLM *> m_multis; // guarded by m_mutex
+};
+
 } // namespace
 
-CURLcode ExecuterCurl(CURL *curl)
+void DemanderArret(QThread *thread)
 {
-    // curl_easy_perform() sleeps up to a second at a time while the peer is
-    // silent; polling 100 ms at a time bounds the reaction to a stop request.
-    constexpr int kIntervallePollMs = 100;
+    // Flag first: a transfer that registers after the look-up below still
+    // sees the flag before its first wait.
+    thread->requestInterruption();
+    TransfertsEnCours::Instance().Reveiller(thread);
+}
 
+quint64 ReveilsExecuterCurl()
+{
+    return t_reveils;
+}
+
+CURLcode ExecuterCurl(CURL *curl, const std::function<int()> &attenteMaxMs)
+{
     CURLM *multi = MultiDuThread();
     if (!multi)
         return CURLE_OUT_OF_MEMORY;
@@ -353,6 +401,8 @@ CURLcode ExecuterCurl(CURL *curl)
         return ErreurMulti(code);
 
     const QThread *thread = QThread::currentThread();
+    auto &transferts = TransfertsEnCours::Instance();
+    transferts.Ajouter(thread, multi);
     CURLcode resultat = CURLE_OK;
     for (;;) {
         if (thread->isInterruptionRequested()) {
@@ -380,12 +430,22 @@ CURLcode ExecuterCurl(CURL *curl)
             resultat = CURLE_GOT_NOTHING;
             break;
         }
-        code = curl_multi_poll(multi, nullptr, 0, kIntervallePollMs, nullptr);
+        // libcurl shortens the wait to its own next deadline (connection
+        // time-out, retries); a stop request ends it through
+        // curl_multi_wakeup().
+        int attente = std::numeric_limits<int>::max();
+        if (attenteMaxMs) {
+            if (const int limite = attenteMaxMs(); limite >= 0)
+                attente = limite;
+        }
+        code = curl_multi_poll(multi, nullptr, 0, attente, nullptr);
+        ++t_reveils;
         if (code != CURLM_OK) {
             resultat = ErreurMulti(code);
             break;
         }
     }
+    transferts.Retirer(thread);
     curl_multi_remove_handle(multi, curl);
     return resultat;
 }

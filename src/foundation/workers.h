@@ -31,6 +31,11 @@
 
 namespace ondi {
 
+// Sets the thread's terminate flag (requestInterruption()) and wakes the
+// transfer it may be waiting on in ExecuterCurl(), so that the transfer ends
+// at once. Any thread may call it.
+void DemanderArret(QThread *thread);
+
 // ---------------------------------------------------------------------------
 // The worker
 
@@ -45,8 +50,9 @@ public:
 
     // The terminate flag. Jobs poll Termine() between steps; the main thread
     // sets it through ArreterThread() (or Terminer() for a stop request that
-    // does not release the worker).
-    void Terminer() { requestInterruption(); }
+    // does not release the worker). Terminer() also wakes the worker's
+    // transfer waiting in ExecuterCurl().
+    void Terminer() { DemanderArret(this); }
     bool Termine() const { return isInterruptionRequested(); }
 
     // The message of the exception that ended the job, empty when the job
@@ -64,6 +70,9 @@ private:
     // Killing a thread is never an answer here: a worker ends only by
     // returning from its job.
     using QThread::terminate;
+    // The bare flag would leave a transfer asleep until its peer or its
+    // time-out moves: stops go through Terminer().
+    using QThread::requestInterruption;
 
     QString m_erreur;
     friend class FileAppelsSynchrones;
@@ -174,13 +183,22 @@ int RappelArretCurl(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
 // Installs RappelArretCurl on the handle. With curl_easy_perform() libcurl
 // calls it about once a second while the peer is silent, so a stop can take up
-// to a second; ExecuterCurl() reacts faster.
+// to a second; ExecuterCurl() reacts at once.
 void ConfigurerArretCurl(CURL *curl);
 
-// Performs the transfer like curl_easy_perform(), but checks the current
-// thread's terminate flag at least every 100 ms, even while the peer sends
-// nothing, and then returns CURLE_ABORTED_BY_CALLBACK. The handle's own
-// options (time-outs, progress callback) apply as usual.
-CURLcode ExecuterCurl(CURL *curl);
+// Performs the transfer like curl_easy_perform(), but returns
+// CURLE_ABORTED_BY_CALLBACK as soon as the current thread's terminate flag is
+// set through DemanderArret() (Terminer(), ArreterThread()), even while the
+// peer sends nothing. Between the peer's moves it sleeps until libcurl's own
+// next deadline or until `attenteMaxMs` (called before each wait: how long
+// the handle's callbacks may go without running, e.g. to notice a time-out
+// they count themselves; negative or no function: no limit), so a silent peer
+// costs nothing. The handle's own options (time-outs, progress callback)
+// apply as usual.
+CURLcode ExecuterCurl(CURL *curl, const std::function<int()> &attenteMaxMs = {});
+
+// The waits of ExecuterCurl() that have ended on the current thread, for the
+// tests of what a silent peer costs.
+quint64 ReveilsExecuterCurl();
 
 } // namespace ondi

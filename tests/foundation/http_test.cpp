@@ -208,6 +208,19 @@ TEST_F(Http, SilentPeerFailsAfterTheReadTimeOut)
     EXPECT_LT(duree, 10000);
 }
 
+TEST_F(Http, SilentPeerWakesTheTransferOnlyForTheReadTimeOut)
+{
+    // Two seconds of silence: a poll every 100 ms would make about twenty
+    // wake-ups; the transfer must sleep until the time-out falls due.
+    pair.Ajouter(ReponseScriptee::Silence());
+    http.ReadTimeout = 2000;
+    const quint64 avant = ReveilsExecuterCurl();
+    const auto erreur = Echec([&] { http.Get(pair.url("/muet")); });
+    ASSERT_TRUE(erreur);
+    EXPECT_EQ(erreur->codeCurl(), CURLE_OPERATION_TIMEDOUT);
+    EXPECT_LE(ReveilsExecuterCurl() - avant, 6u);
+}
+
 TEST_F(Http, ReplyWithinTheReadTimeOutSucceeds)
 {
     pair.Ajouter(ReponseScriptee::Statut(200, "late").Delai(700));
@@ -259,6 +272,9 @@ TEST_F(Http, StopRequestEndsABlockedRequestLongBeforeItsTimeOut)
                              }),
               nullptr);
     ASSERT_TRUE(Attendre([&] { return pair.nombreRequetes() == 1; }));
+    // Past libcurl's own early timers (happy eyeballs, 200 ms), into the
+    // silent wait that only the stop request can end.
+    QThread::msleep(500);
 
     QElapsedTimer chrono;
     chrono.start();

@@ -4,6 +4,7 @@
 #include "support/watchdog.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <arpa/inet.h>
@@ -436,9 +437,9 @@ TEST_F(Travailleurs, UnTransfertCurlBloqueSArreteApresLaDemande)
         int limiteMs;
     };
     // The transfer's own time-out is 60 s: a stop must come long before.
-    // ExecuterCurl looks at the flag every 100 ms (within a second here);
-    // plain libcurl runs the progress callback about once a second while the
-    // peer is silent.
+    // The stop request wakes ExecuterCurl (within a second here); plain
+    // libcurl runs the progress callback about once a second while the peer
+    // is silent.
     const Cas cas[] = {
         {"ExecuterCurl", true, 1000},
         {"curl_easy_perform + ConfigurerArretCurl", false, 5000},
@@ -472,6 +473,35 @@ TEST_F(Travailleurs, UnTransfertCurlBloqueSArreteApresLaDemande)
         EXPECT_EQ(code, CURLE_ABORTED_BY_CALLBACK);
         EXPECT_FALSE(slot);
     }
+}
+
+TEST_F(Travailleurs, UnTransfertMuetDortJusquALaDemandeDArret)
+{
+    // Two seconds of silence under a 60 s time-out: the transfer has no
+    // reason to wake but the stop request (a poll every 100 ms would make
+    // about twenty wake-ups).
+    PairMuet pair;
+    ASSERT_NE(pair.port(), 0);
+    EmplacementThread<TravailFonction> slot;
+    std::atomic<int> code{-1};
+    std::atomic<quint64> reveils{0};
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(pair.port()) + "/titre.php";
+    DemarrerThread(slot, [&](TravailFonction &) {
+        CURL *curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+        const quint64 avant = ReveilsExecuterCurl();
+        code = ExecuterCurl(curl);
+        reveils = ReveilsExecuterCurl() - avant;
+        curl_easy_cleanup(curl);
+    });
+    ASSERT_TRUE(pair.AttendreRequete(5000));
+    QThread::msleep(2000);
+    slot->Terminer();
+    EXPECT_TRUE(slot->wait(QDeadlineTimer(20000))) << "the stop must end the transfer, not its time-out";
+    ArreterThread(slot);
+    EXPECT_EQ(code, CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_LE(reveils, 6u) << "connection, request and the stop only";
 }
 
 TEST_F(Travailleurs, ExecuterCurlRendLeResultatDuTransfert)
