@@ -1,14 +1,20 @@
 // What a title source that accepts the connection and never answers costs:
-// the process CPU time per second of wall time while a worker keeps a read
-// against such a peer in flight, beside the same process idle. Two runs: one
-// read held for the whole run (the cost of waiting alone), and reads with a
-// title source's 5 s time-out one after the other (each new read adds its
-// connection). A hung peer must cost no more than an idle program: within
-// 1.5 times.
+// the process CPU time per second of wall time. First the transfer alone,
+// beside a bare idle process: one read held for the whole run (the cost of
+// waiting), and reads with a title source's 5 s time-out one after the other
+// (each new read adds its connection). Then the whole run of the program
+// without its window (its clocks, cycle and workers), idle with no title
+// source, and with its default title source a remote file on the silent
+// peer. A hung peer must cost no more than an idle program: within 1.5 times.
 //
 //     ondi_bench_silent_source [seconds per run, 10 by default]
+#include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/http.h"
+#include "foundation/platform/program.h"
 #include "foundation/workers.h"
+#include "shell/data_folder.h"
+#include "shell/program_core.h"
 
 #include <atomic>
 #include <cstdio>
@@ -22,6 +28,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace ondi;
@@ -119,6 +126,34 @@ Mesure Mesurer(int secondes, const std::function<void()> &debut)
     return m;
 }
 
+// A whole run of the program without its window, on a private data folder,
+// with its default title source a remote file at lien (none when empty),
+// read every second as the program does.
+Mesure MesurerProgramme(int secondes, const QString &lien)
+{
+    QTemporaryDir dossier;
+    DefinirDossierDonnees(dossier.path());
+    DefinirCheminBDD(dossier.path() + u'/' + NomExecutable() + QStringLiteral(".db"));
+    if (!OuvrirBaseDonnees()) {
+        std::fprintf(stderr, "cannot create the database\n");
+        return {};
+    }
+    if (!lien.isEmpty())
+        Executer(QStringLiteral("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+                                "VALUES ('Silencieux', -1, '1', ?, '/', 0, '', 1)"),
+                 {lien});
+    FermerBaseDonnees();
+    TProgramme programme;
+    if (programme.Demarrer() != TResultatDemarrage::Demarre) {
+        std::fprintf(stderr, "the run did not start\n");
+        return {};
+    }
+    programme.Lancer(MaintenantUnixLocale());
+    const Mesure m = Mesurer(secondes, [] {});
+    programme.Arreter();
+    return m;
+}
+
 void Afficher(const char *nom, const Mesure &m)
 {
     std::printf("%-22s %8.2f ms CPU in %5.1f s: %6.3f ms/s (%.3f %% of a core)\n", nom, m.cpu * 1000, m.mur,
@@ -134,6 +169,7 @@ int main(int argc, char **argv)
 
     // As the program does once at its start: not part of any read.
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    InitialiserSQLite();
     PairMuet pair;
     if (!pair.ecoute()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
@@ -163,9 +199,17 @@ int main(int argc, char **argv)
         arret.start();
         ArreterThread(slot, true);
         Afficher(c.nom, muet);
-        std::printf("%-22s %.2f times idle (target: at most 1.5); %d reads timed out; the stop took %lld ms\n", "",
+        std::printf("%-22s %.2f times a bare idle process; %d reads timed out; the stop took %lld ms\n", "",
                     repos.cpu > 0 ? muet.millisecondesParSeconde() / repos.millisecondesParSeconde() : 0.0, lectures,
                     qint64(arret.elapsed()));
     }
+
+    const Mesure programme = MesurerProgramme(secondes, {});
+    Afficher("program, idle", programme);
+    const Mesure programmeMuet = MesurerProgramme(secondes, pair.url());
+    Afficher("program, silent source", programmeMuet);
+    std::printf("%-22s %.2f times idle (target: at most 1.5)\n", "",
+                programme.cpu > 0 ? programmeMuet.millisecondesParSeconde() / programme.millisecondesParSeconde()
+                                  : 0.0);
     return 0;
 }
