@@ -1,6 +1,7 @@
 #include "history/playlist_columns.h"
 
 #include "foundation/dates.h"
+#include "foundation/safe_format.h"
 #include "foundation/texts.h"
 
 #include <array>
@@ -223,6 +224,26 @@ QString TexteColonne(const QString &valeur, int colonne)
     if (colonne < 0 || colonne >= kNombreColonnesPlaylist)
         return valeur;
     return TexteColonne(valeur, colonne, MasquesColonnes()[colonne]);
+}
+
+QString TexteInfobulleColonne(quint8 declarations, const QString &pageSacem, const QString &pageScpp,
+                              const QString &pageSppf)
+{
+    const QString pages[] = {pageSacem, pageScpp, pageSppf};
+    auto ligne = [&](int decalage, int texte) -> QString {
+        QStringList noms;
+        for (int i = 0; i < 3; ++i)
+            if (declarations & (1 << (2 * i + decalage)))
+                noms.append(pages[i]);
+        if (noms.isEmpty())
+            return {};
+        return FormaterSansErreur(Texte(512), {Texte(texte), noms.join(QStringLiteral(", "))});
+    };
+    const QString obligatoire = ligne(0, 513);
+    const QString facultatif = ligne(1, 514);
+    if (!obligatoire.isEmpty() && !facultatif.isEmpty())
+        return QStringLiteral("- ") + obligatoire + QStringLiteral("\n\n- ") + facultatif;
+    return obligatoire.isEmpty() ? facultatif : obligatoire;
 }
 
 int LargeurColonneDefaut(int champ)

@@ -109,6 +109,14 @@ QString TexteColonne(const QString &valeur, int colonne, const TMaskInfos &masqu
 // The same with the column's own mask record.
 QString TexteColonne(const QString &valeur, int colonne);
 
+// The balloon over a header icon: "Champ obligatoire (…)" naming the
+// declarations that require the field, "Champ facultatif (…)" those where
+// it is optional; with both, two "- " lines apart by an empty line. The
+// declarations are named by the captions of their pages, in the order
+// SACEM, SCPP, SPPF. Empty when the field is in no declaration.
+QString TexteInfobulleColonne(quint8 declarations, const QString &pageSacem, const QString &pageScpp,
+                              const QString &pageSppf);
+
 // --- Layout text "Playlist colonnes" ---------------------------------------------
 
 // One grid column of the layout: its field, its sort rank (the smaller the

@@ -122,6 +122,19 @@ TEST(TexteColonne, ValeursMasqueesEtCodees)
             << c.colonne << " " << c.valeur;
 }
 
+TEST(DescriptionsColonnes, InfobullesDesDeclarations)
+{
+    const QString sacem = QStringLiteral("SACEM"), scpp = QStringLiteral("SCPP"), sppf = QStringLiteral("SPPF");
+    EXPECT_EQ(TexteInfobulleColonne(21, sacem, scpp, sppf), QStringLiteral("Champ obligatoire (SACEM, SCPP, SPPF)"));
+    EXPECT_EQ(TexteInfobulleColonne(42, sacem, scpp, sppf), QStringLiteral("Champ facultatif (SACEM, SCPP, SPPF)"));
+    EXPECT_EQ(TexteInfobulleColonne(8, sacem, scpp, sppf), QStringLiteral("Champ facultatif (SCPP)"));
+    EXPECT_EQ(TexteInfobulleColonne(kSacemObligatoire | kScppFacultatif | kSppfFacultatif, sacem, scpp, sppf),
+              QStringLiteral("- Champ obligatoire (SACEM)\n\n- Champ facultatif (SCPP, SPPF)"));
+    EXPECT_TRUE(TexteInfobulleColonne(0, sacem, scpp, sppf).isEmpty());
+    // A caption holding "%s" is text, not a placeholder.
+    EXPECT_EQ(TexteInfobulleColonne(1, QStringLiteral("%s"), scpp, sppf), QStringLiteral("Champ obligatoire (%s)"));
+}
+
 // The layout entries as "field/width/rank" texts, for readable failures.
 QStringList resume(const QList<TValeurs> &entrees)
 {
