@@ -103,6 +103,23 @@ QList<TLignePlaylist> ChargerPlaylist(const QString &ordre)
     return lignes;
 }
 
+TLignePlaylist NouvelleLignePlaylist(const TNouveauTitre &titre)
+{
+    TLignePlaylist ligne(kNombreColonnesPlaylist);
+    ligne[kColonneId] = QString::number(titre.Id);
+    ligne[kColonneArtisteId] = QString::number(titre.ArtisteId);
+    ligne[kColonneTitre] = titre.Titre;
+    ligne[kColonneArtiste] = titre.Artiste;
+    ligne[kColonneNom] = titre.Nom;
+    ligne[kColonnePrenom] = titre.Prenom;
+    ligne[kColonneIntroTiming] = QStringLiteral("0");
+    ligne[kColonneGenre] = QStringLiteral("CHT");
+    ligne[kColonneSupport] = QStringLiteral("F");
+    ligne[kColonneRondelle] = QStringLiteral("1");
+    ligne[kColonnePiste] = QStringLiteral("0");
+    return ligne;
+}
+
 qint64 IdLignePlaylist(const QList<TLignePlaylist> &lignes, int colonne, int ligne)
 {
     if (colonne != kColonneId && colonne != kColonneArtisteId)

@@ -3,6 +3,7 @@
 // search and the clipboard text.
 #pragma once
 
+#include "history/history_recording.h"
 #include "history/playlist_columns.h"
 
 #include <QList>
@@ -38,6 +39,10 @@ QString RequetePlaylist(const QString &ordre);
 using TLignePlaylist = QStringList;
 // Every title with its artist, in the given order. Throws ErreurBase.
 QList<TLignePlaylist> ChargerPlaylist(const QString &ordre);
+
+// The row of a title just created (by the history or by hand), with the
+// defaults of a new title row, to be shown before the next query.
+TLignePlaylist NouvelleLignePlaylist(const TNouveauTitre &titre);
 
 // --- Rows and selections -----------------------------------------------------------
 

@@ -119,6 +119,25 @@ TEST_F(DonneesPlaylist, ChargementTrieEtIds)
     EXPECT_TRUE(TextePressePapiersPlaylist(lignes, {}).isEmpty());
 }
 
+TEST(NouvelleLigne, ValeursDuTitreEtDefauts)
+{
+    TNouveauTitre titre;
+    titre.Id = 7;
+    titre.ArtisteId = 3;
+    titre.Titre = QStringLiteral("Je veux");
+    titre.Artiste = QStringLiteral("Zaz");
+    const QList<TLignePlaylist> lignes{NouvelleLignePlaylist(titre)};
+    EXPECT_EQ(IdLignePlaylist(lignes, kColonneId, 0), 7);
+    EXPECT_EQ(IdLignePlaylist(lignes, kColonneArtisteId, 0), 3);
+    EXPECT_EQ(LireLignePlaylist(lignes,
+                                {kColonneArtiste, kColonneTitre, kColonneGenre, kColonneSupport, kColonneRondelle,
+                                 kColonnePiste, kColonneDuree, kColonneIsrc},
+                                0),
+              (QStringList{"Zaz", "Je veux", QString::fromUtf8("Variété chantée"),
+                           QString::fromUtf8("Fichier numérique"), "1", "0", "00:00:00", ""}));
+    EXPECT_EQ(TextePressePapiersPlaylist(lignes, {0}), QStringLiteral("Zaz - Je veux"));
+}
+
 // Rows with only the artist and the title set.
 QList<TLignePlaylist> lignes(std::initializer_list<std::pair<const char *, const char *>> donnees)
 {
