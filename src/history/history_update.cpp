@@ -30,6 +30,8 @@ TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
     }
     cles.push_back(CleEntiere(QStringLiteral("Playlist historique archivage fréquence"), r.ArchivageFrequence,
                               kArchivageJamais, kArchivageJamais, kArchivageMois));
+    cles.push_back(CleTexte(QStringLiteral("Playlist colonnes"), r.DispositionPlaylist));
+    cles.push_back(CleBooleenne(QStringLiteral("Playlist Infobulles"), r.InfobullesPlaylist, true));
     return cles;
 }
 

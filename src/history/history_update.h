@@ -33,9 +33,16 @@ struct TReglagesHistorique
     QString ArchivageRepertoire;
     // "Playlist historique archivage fréquence", one of kArchivage*.
     int ArchivageFrequence = kArchivageJamais;
+    // "Playlist colonnes": the titles grid's layout text (order, widths and
+    // sort ranks, see AnalyserColonnesPlaylist); the grid writes it back.
+    QString DispositionPlaylist;
+    // "Playlist Infobulles": the declaration icons and balloons of the
+    // titles grid's header.
+    bool InfobullesPlaylist = true;
 };
 
-// The configuration keys of the history recording and its archive.
+// The configuration keys of the history recording, its archive and the
+// titles grid.
 TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r);
 
 // The day whose date names the archive file of a row dated jour: the day
