@@ -9,8 +9,10 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabWidget>
 #include <QUrl>
 
 namespace ondi {
@@ -102,6 +104,19 @@ void OuvrirDansNavigateur(const QUrl &url)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QDesktopServices::openUrl(url);
     QGuiApplication::restoreOverrideCursor();
+}
+
+void AfficherOnglets(QWidget *Controle)
+{
+    // A tab widget keeps its pages in a stacked widget of its own.
+    for (QWidget *w = Controle; w; w = w->parentWidget()) {
+        auto *pile = qobject_cast<QStackedWidget *>(w->parentWidget());
+        auto *classeur = pile ? qobject_cast<QTabWidget *>(pile->parentWidget()) : nullptr;
+        if (!classeur)
+            continue;
+        if (const int index = classeur->indexOf(w); index >= 0)
+            classeur->setCurrentIndex(index);
+    }
 }
 
 } // namespace ondi

@@ -42,4 +42,9 @@ void AvertirParBoite(QWidget *parent, const QString &texte);
 void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, const QColor &fond, const QColor &texte,
                         bool gras = false);
 
+// Brings the control into view: from it up through its parents, every tab
+// page met becomes the current page of its tab widget. Nothing for a null
+// control or one on no tab page.
+void AfficherOnglets(QWidget *Controle);
+
 } // namespace ondi
