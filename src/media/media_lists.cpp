@@ -69,45 +69,26 @@ bool chargerPodcasts(TListesMedia &l)
 
 void ecrireTelechargements(TListesMedia &l)
 {
-    TEcritureListe<TTelechargement> e{
-        "telechargements",
-        {"source", "login", "passe", "repertoire", "nom", "heure", "jours", "date", "debut", "fin", "debit_max",
-         "supprimer", "actif", "passif"},
-        {"source", "login", "passe", "repertoire", "nom", "heure", "jours", "actif", "date", "debut", "fin",
-         "supprimer", "debit_max", "passif"},
-        [](const TTelechargement &t) {
-            return QVariantList{t.ModeleURL,
-                                t.Login,
-                                ChiffrerPasseListe(t.Passe),
-                                t.Repertoire,
-                                t.NomFichier,
-                                t.Heure,
-                                JoursVersMasque(t.Jours),
-                                t.Periode,
-                                t.PremierJour,
-                                t.DernierJour,
-                                t.Debit,
-                                BooleenListe(t.SupprimerAvant),
-                                BooleenListe(t.Actif),
-                                BooleenListe(t.Passif)};
-        },
-        [](const TTelechargement &t) {
-            return QVariantList{t.ModeleURL,
-                                t.Login,
-                                ChiffrerPasseListe(t.Passe),
-                                t.Repertoire,
-                                t.NomFichier,
-                                t.Heure,
-                                JoursVersMasque(t.Jours),
-                                BooleenListe(t.Actif),
-                                t.Periode,
-                                t.PremierJour,
-                                t.DernierJour,
-                                BooleenListe(t.SupprimerAvant),
-                                t.Debit,
-                                BooleenListe(t.Passif)};
-        },
+    // An insertion names its columns, so both statements take one order.
+    const QStringList colonnes{"source", "login", "passe", "repertoire", "nom",       "heure", "jours",
+                               "date",   "debut", "fin",   "debit_max",  "supprimer", "actif", "passif"};
+    const auto valeurs = [](const TTelechargement &t) {
+        return QVariantList{t.ModeleURL,
+                            t.Login,
+                            ChiffrerPasseListe(t.Passe),
+                            t.Repertoire,
+                            t.NomFichier,
+                            t.Heure,
+                            JoursVersMasque(t.Jours),
+                            t.Periode,
+                            t.PremierJour,
+                            t.DernierJour,
+                            t.Debit,
+                            BooleenListe(t.SupprimerAvant),
+                            BooleenListe(t.Actif),
+                            BooleenListe(t.Passif)};
     };
+    TEcritureListe<TTelechargement> e{"telechargements", colonnes, colonnes, valeurs, valeurs};
     EcrireListe(l.Telechargements, e);
 }
 
