@@ -376,6 +376,7 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
         if (m_historique)
             m_historique->MarquerFin();
     };
+    etapes.FermerPlaylist = fenetres.FermerPlaylist;
     etapes.Traitements = &RegistreTraitements();
     etapes.Traitements->ArreterHorloges = etapes.ArreterHorloges;
     etapes.FermerBaseDonnees = [] { FermerBaseDonnees(); };

@@ -63,6 +63,8 @@ struct TArretFenetres
     // The pages hold references into the cores and the lists: they go with
     // the lists, and must drop every hook they set on the cores.
     std::function<void()> LibererPages;
+    // The titles grid's rows, when its page is still there.
+    std::function<void()> FermerPlaylist;
 };
 
 class TProgramme final : public QObject

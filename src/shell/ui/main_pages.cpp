@@ -1,6 +1,8 @@
 #include "shell/ui/main_pages.h"
 
 #include "audience/ui/audience_page.h"
+#include "history/history_update.h"
+#include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
@@ -41,6 +43,22 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     return page;
 }
 
+// The broadcast pages in one page control: the titles database first; the
+// history and the reports join it.
+QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *classeur = new QTabWidget(page);
+    classeur->setObjectName(QStringLiteral("ClasseurDiffusion"));
+    auto *playlist = new TPagePlaylist(programme.Historique());
+    classeur->addTab(playlist, playlist->windowTitle());
+    playlist->Ouvrir();
+    auto *disposition = new QVBoxLayout(page);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(classeur);
+    return page;
+}
+
 QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
 {
     return new TPageAudience(programme.Audience(), programme.Listes().Audience, programme.ReglagesAudience(), parent);
@@ -54,7 +72,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
     static const std::vector<TDescriptionPage> pages = {
         {"PageTitrage", QStringLiteral("Titrage"), creerPageTitrage},
         {"PageMessages", QStringLiteral("Messages"), {}},
-        {"PageDiffusion", QStringLiteral("Diffusion"), {}},
+        {"PageDiffusion", QStringLiteral("Diffusion"), creerPageDiffusion},
         {"PageAudience", QStringLiteral("Audience"), creerPageAudience},
         {"PageEnregistrement", QStringLiteral("Enregistrement"), creerPageEnregistrement},
         {"PageTelechargements", QStringLiteral("Téléchargements"), {}},

@@ -17,6 +17,7 @@
 #include "audience/ui/audience_page.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
+#include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/recording_page.h"
 #include "shell/settings.h"
@@ -115,6 +116,10 @@ TArretFenetres TFicheOndivelkaster::EtapesArret()
             horloge->stop();
     };
     etapes.LibererPages = [this] { libererPages(); };
+    etapes.FermerPlaylist = [playlist = QPointer<TPagePlaylist>(findChild<TPagePlaylist *>())] {
+        if (playlist)
+            playlist->Fermer();
+    };
     return etapes;
 }
 

@@ -1,0 +1,644 @@
+#include "history/ui/playlist_grid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace ondi {
+
+namespace {
+
+bool champValide(int champ)
+{
+    return champ >= 0 && champ < kNombreColonnesPlaylist;
+}
+
+bool caseACocher(int champ)
+{
+    return champ == kColonneTraite || champ == kColonneInterpretesPresents;
+}
+
+// The columns where a value equal to the one above is drawn pale.
+bool repetitionPale(int champ)
+{
+    switch (champ) {
+    case kColonneArtiste:
+    case kColonneTitre:
+    case kColonneNom:
+    case kColonnePrenom:
+    case kColonneAuteur:
+    case kColonneCompositeur:
+    case kColonneMarque:
+    case kColonneReferenceCommerciale:
+    case kColonneRondelle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// In these columns a selection of several rows stays bright on every row:
+// they are the ones a batch fills from the selection.
+bool selectionPleine(int champ)
+{
+    return (champ >= kColonneIntroTiming && champ <= kColonnePrenom) || champ == kColonneIsrc;
+}
+
+bool coche(const QString &valeur)
+{
+    bool ok = false;
+    const double v = valeur.toDouble(&ok);
+    return ok && v != 0;
+}
+
+} // namespace
+
+// --- TModelePlaylist ---------------------------------------------------------------
+
+TModelePlaylist::TModelePlaylist(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_colonnes(ColonnesPlaylist())
+{
+}
+
+int TModelePlaylist::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lignes.size());
+}
+
+int TModelePlaylist::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kNombreColonnesPlaylist;
+}
+
+QString TModelePlaylist::Valeur(int ligne, int champ) const
+{
+    if (ligne < 0 || ligne >= m_lignes.size() || !champValide(champ) || champ >= m_lignes[ligne].size())
+        return {};
+    return m_lignes[ligne][champ];
+}
+
+QVariant TModelePlaylist::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const QString valeur = Valeur(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return caseACocher(index.column()) ? QString() : TexteColonne(valeur, index.column());
+    case Qt::AccessibleTextRole:
+        if (caseACocher(index.column()))
+            return coche(valeur) ? QStringLiteral("Oui") : QStringLiteral("Non");
+        return TexteColonne(valeur, index.column());
+    case Qt::UserRole:
+        return valeur;
+    default:
+        return {};
+    }
+}
+
+QVariant TModelePlaylist::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_colonnes.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return m_colonnes[section].Titre;
+    case Qt::InitialSortOrderRole:
+        return QVariant::fromValue(Qt::AscendingOrder);
+    default:
+        return {};
+    }
+}
+
+int TModelePlaylist::LigneDeId(int champ, qint64 id) const
+{
+    if (champ != kColonneId && champ != kColonneArtisteId)
+        return -1;
+    const QString texte = QString::number(id);
+    for (int ligne = 0; ligne < m_lignes.size(); ++ligne)
+        if (m_lignes[ligne].value(champ) == texte)
+            return ligne;
+    return -1;
+}
+
+void TModelePlaylist::Remplacer(QList<TLignePlaylist> lignes)
+{
+    beginResetModel();
+    m_lignes = std::move(lignes);
+    endResetModel();
+}
+
+void TModelePlaylist::Ajouter(const TLignePlaylist &ligne)
+{
+    const int n = int(m_lignes.size());
+    beginInsertRows({}, n, n);
+    m_lignes.append(ligne);
+    endInsertRows();
+}
+
+void TModelePlaylist::Vider()
+{
+    Remplacer({});
+}
+
+void TModelePlaylist::DefinirColonnes(const QList<TTypeColumnObject> &colonnes)
+{
+    m_colonnes = colonnes;
+    emit headerDataChanged(Qt::Horizontal, 0, kNombreColonnesPlaylist - 1);
+}
+
+// --- TEntetePlaylist ----------------------------------------------------------------------
+
+TEntetePlaylist::TEntetePlaylist(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setObjectName(QStringLiteral("GrillePlaylist_Entete"));
+    setSectionsMovable(true);
+    setSectionsClickable(true);
+    setSortIndicatorShown(true);
+    setHighlightSections(false);
+    setMouseTracking(true);
+    setMinimumSectionSize(24);
+    setDefaultAlignment(Qt::AlignCenter);
+    connect(this, &QHeaderView::sectionMoved, this, [this] { FusionnerEntetes(); });
+}
+
+const QList<TTypeColumnObject> &TEntetePlaylist::colonnes() const
+{
+    static const QList<TTypeColumnObject> aucune;
+    if (auto *modele = qobject_cast<TModelePlaylist *>(model()))
+        return modele->Colonnes();
+    return aucune;
+}
+
+void TEntetePlaylist::DefinirIcones(bool icones)
+{
+    m_icones = icones;
+    viewport()->update();
+}
+
+QString TEntetePlaylist::TexteHaut(int champ) const
+{
+    const auto &c = colonnes();
+    if (champ < 0 || champ >= c.size())
+        return {};
+    return c[champ].Groupe.isEmpty() ? c[champ].Titre : c[champ].Groupe;
+}
+
+bool TEntetePlaylist::DeuxRangees(int champ) const
+{
+    const auto &c = colonnes();
+    if (champ < 0 || champ >= c.size())
+        return true;
+    if (c[champ].Groupe.isEmpty())
+        return true;
+    // The alias without its name columns beside it shows the group alone.
+    return champ == kColonneArtiste && champ < m_debut.size() && m_debut[champ] == m_fin[champ];
+}
+
+QList<int> TEntetePlaylist::Groupe(int champ) const
+{
+    if (champ < 0 || champ >= m_debut.size())
+        return {champ};
+    QList<int> champs;
+    for (int v = m_debut[champ]; v <= m_fin[champ]; ++v)
+        champs.append(logicalIndex(v));
+    return champs;
+}
+
+void TEntetePlaylist::FusionnerEntetes()
+{
+    const int n = count();
+    m_debut = QList<int>(n);
+    m_fin = QList<int>(n);
+    int v = 0;
+    while (v < n) {
+        const int champ = logicalIndex(v);
+        int fin = v;
+        if (!isSectionHidden(champ)) {
+            const QString texte = TexteHaut(champ);
+            while (fin + 1 < n && !isSectionHidden(logicalIndex(fin + 1))
+                   && TexteHaut(logicalIndex(fin + 1)).compare(texte, Qt::CaseInsensitive) == 0)
+                ++fin;
+        }
+        for (int w = v; w <= fin; ++w) {
+            m_debut[logicalIndex(w)] = v;
+            m_fin[logicalIndex(w)] = fin;
+        }
+        v = fin + 1;
+    }
+    viewport()->update();
+}
+
+QSize TEntetePlaylist::sizeHint() const
+{
+    QSize taille = QHeaderView::sizeHint();
+    QFont gras = font();
+    gras.setBold(true);
+    taille.setHeight(2 * (QFontMetrics(gras).height() + 6));
+    return taille;
+}
+
+QRect TEntetePlaylist::rectHaut(int champ, const QRect &section) const
+{
+    const int hauteur = DeuxRangees(champ) ? section.height() : section.height() / 2;
+    if (champ >= m_debut.size())
+        return {section.left(), section.top(), section.width(), hauteur};
+    const int premier = logicalIndex(m_debut[champ]);
+    const int dernier = logicalIndex(m_fin[champ]);
+    const int gauche = sectionViewportPosition(premier);
+    const int droite = sectionViewportPosition(dernier) + sectionSize(dernier);
+    return {gauche, section.top(), droite - gauche, hauteur};
+}
+
+void TEntetePlaylist::dessinerCellule(QPainter *painter, const QRect &cellule, const QString &texte) const
+{
+    painter->fillRect(cellule, palette().button());
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(cellule.topRight(), cellule.bottomRight());
+    painter->drawLine(cellule.bottomLeft(), cellule.bottomRight());
+    painter->setPen(isEnabled() ? palette().color(QPalette::ButtonText) : QColor(192, 192, 192));
+    const QRect zone = cellule.adjusted(4, 0, -4, 0);
+    painter->drawText(zone, Qt::AlignCenter, painter->fontMetrics().elidedText(texte, Qt::ElideRight, zone.width()));
+}
+
+void TEntetePlaylist::dessinerIcone(QPainter *painter, const QRect &cellule, quint8 declarations) const
+{
+    const bool obligatoire = declarations & (kSacemObligatoire | kScppObligatoire | kSppfObligatoire);
+    const QRect icone(cellule.left() + 3, cellule.top() + 3, kTailleIcone, kTailleIcone);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(obligatoire ? QColor(208, 48, 32) : QColor(48, 112, 208));
+    painter->drawEllipse(icone);
+    QFont petite = painter->font();
+    petite.setPixelSize(kTailleIcone - 3);
+    petite.setBold(true);
+    painter->setFont(petite);
+    painter->setPen(Qt::white);
+    painter->drawText(icone, Qt::AlignCenter, obligatoire ? QStringLiteral("!") : QStringLiteral("i"));
+    painter->restore();
+}
+
+void TEntetePlaylist::dessinerFleche(QPainter *painter, const QRect &cellule) const
+{
+    const int x = cellule.right() - 10;
+    const int y = cellule.center().y();
+    QPolygon fleche;
+    if (sortIndicatorOrder() == Qt::AscendingOrder)
+        fleche << QPoint(x - 4, y + 2) << QPoint(x + 4, y + 2) << QPoint(x, y - 3);
+    else
+        fleche << QPoint(x - 4, y - 2) << QPoint(x + 4, y - 2) << QPoint(x, y + 3);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(isEnabled() ? palette().color(QPalette::ButtonText) : QColor(192, 192, 192));
+    painter->drawPolygon(fleche);
+    painter->restore();
+}
+
+void TEntetePlaylist::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    const auto &c = colonnes();
+    if (logicalIndex < 0 || logicalIndex >= c.size())
+        return;
+    const TTypeColumnObject &colonne = c[logicalIndex];
+    painter->save();
+    painter->setClipRect(rect);
+    QFont gras = font();
+    gras.setBold(true);
+    painter->setFont(gras);
+
+    // The upper cell is painted whole and clipped to this section, so the
+    // sections of a merged cell put its text together.
+    const QRect haut = rectHaut(logicalIndex, rect);
+    const bool deux = DeuxRangees(logicalIndex);
+    dessinerCellule(painter, haut, TexteHaut(logicalIndex));
+    const int premier = logicalIndex < m_debut.size() ? this->logicalIndex(m_debut[logicalIndex]) : logicalIndex;
+    QRect celluleFleche = haut;
+    if (deux) {
+        if (m_icones && premier >= 0 && premier < c.size() && c[premier].Declarations != 0)
+            dessinerIcone(painter, haut, c[premier].Declarations);
+    } else {
+        const QRect bas(rect.left(), rect.top() + haut.height(), rect.width(), rect.height() - haut.height());
+        dessinerCellule(painter, bas, colonne.Titre);
+        if (m_icones && colonne.Declarations != 0)
+            dessinerIcone(painter, bas, colonne.Declarations);
+        celluleFleche = bas;
+    }
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex)
+        dessinerFleche(painter, celluleFleche.intersected(rect));
+    painter->restore();
+}
+
+TEntetePlaylist::TCellule TEntetePlaylist::CelluleA(const QPoint &point) const
+{
+    TCellule cellule;
+    const int champ = logicalIndexAt(point);
+    if (champ < 0 || isSectionHidden(champ))
+        return cellule;
+    const QRect section(sectionViewportPosition(champ), 0, sectionSize(champ), viewport()->height());
+    const QRect haut = rectHaut(champ, section);
+    if (haut.contains(QPoint(haut.left(), point.y()))) {
+        cellule.Champ = logicalIndex(m_debut.value(champ, visualIndex(champ)));
+        cellule.Rangee = 0;
+        cellule.Rect = haut;
+    } else {
+        cellule.Champ = champ;
+        cellule.Rangee = 1;
+        cellule.Rect = QRect(section.left(), haut.bottom() + 1, section.width(), section.height() - haut.height());
+    }
+    return cellule;
+}
+
+QRect TEntetePlaylist::RectIcone(const TCellule &cellule) const
+{
+    const auto &c = colonnes();
+    if (!m_icones || cellule.Champ < 0 || cellule.Champ >= c.size() || c[cellule.Champ].Declarations == 0)
+        return {};
+    // Upper cells carry an icon only when they span both rows.
+    if (cellule.Rangee == 0 && !DeuxRangees(cellule.Champ))
+        return {};
+    return {cellule.Rect.left() + 3, cellule.Rect.top() + 3, kTailleIcone, kTailleIcone};
+}
+
+void TEntetePlaylist::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    const TCellule cellule = CelluleA(point);
+    if (cellule.Champ != m_champSouris || cellule.Rangee != m_rangeeSouris) {
+        if (m_champSouris >= 0)
+            emit SortieCellule();
+        m_champSouris = cellule.Champ;
+        m_rangeeSouris = cellule.Rangee;
+    }
+    const QRect icone = RectIcone(cellule);
+    // The icon's last column and row are left out, as the mouse on its edge
+    // is most often on its way elsewhere.
+    if (!icone.isEmpty() && event->buttons() == Qt::NoButton && point.x() >= icone.left() && point.x() <= icone.right()
+        && point.y() >= icone.top() && point.y() <= icone.bottom() - 1)
+        emit SurIcone(cellule.Champ, cellule.Rangee, mapToGlobal(icone.bottomLeft()));
+    else
+        emit HorsIcone();
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void TEntetePlaylist::mousePressEvent(QMouseEvent *event)
+{
+    emit DebutManipulation();
+    QHeaderView::mousePressEvent(event);
+}
+
+void TEntetePlaylist::mouseReleaseEvent(QMouseEvent *event)
+{
+    QHeaderView::mouseReleaseEvent(event);
+    emit FinManipulation();
+}
+
+void TEntetePlaylist::leaveEvent(QEvent *event)
+{
+    if (m_champSouris >= 0)
+        emit SortieCellule();
+    m_champSouris = -1;
+    m_rangeeSouris = -1;
+    emit HorsIcone();
+    QHeaderView::leaveEvent(event);
+}
+
+// --- TDessinPlaylist ------------------------------------------------------------------------
+
+TDessinPlaylist::TDessinPlaylist(QTableView *grille)
+    : QStyledItemDelegate(grille)
+    , m_grille(grille)
+{
+}
+
+QColor TDessinPlaylist::Fond()
+{
+    return {255, 255, 225};
+}
+
+QColor TDessinPlaylist::Texte()
+{
+    return Qt::blue;
+}
+
+QColor TDessinPlaylist::Selection()
+{
+    return Qt::yellow;
+}
+
+QColor TDessinPlaylist::Eclaircir(const QColor &c, double part)
+{
+    auto vers = [part](int v) { return qBound(0, int(v + (255 - v) * part + 0.5), 255); };
+    return {vers(c.red()), vers(c.green()), vers(c.blue())};
+}
+
+void TDessinPlaylist::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int champ = index.column();
+    const int ligne = index.row();
+    QColor fond = Fond();
+    if (option.state & QStyle::State_Selected) {
+        const int cliquee = ColonneCliquee ? ColonneCliquee() : -1;
+        if (champ == cliquee) {
+            fond = Selection();
+            const auto *selection = m_grille->selectionModel();
+            const auto *grille = static_cast<TGrillePlaylist *>(m_grille);
+            const auto [premiere, derniere] = grille->BornesSelection();
+            const int coin = selection ? selection->currentIndex().row() : -1;
+            if (derniere > premiere && !selectionPleine(champ) && ligne != coin)
+                fond = Eclaircir(Selection(), 0.7);
+        } else {
+            fond = Eclaircir(Selection(), 0.4);
+        }
+    }
+    painter->fillRect(option.rect, fond);
+
+    const auto *modele = index.model();
+    const QString valeur = index.data(Qt::UserRole).toString();
+    if (caseACocher(champ)) {
+        constexpr int cote = 13;
+        const QRect boite(option.rect.center().x() - cote / 2, option.rect.center().y() - cote / 2, cote, cote);
+        painter->save();
+        painter->setPen(QColor(96, 96, 96));
+        painter->setBrush(Qt::white);
+        painter->drawRect(boite.adjusted(0, 0, -1, -1));
+        if (coche(valeur)) {
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(Texte(), 2));
+            painter->drawPolyline(QPolygon() << QPoint(boite.left() + 3, boite.center().y())
+                                             << QPoint(boite.left() + 5, boite.bottom() - 3)
+                                             << QPoint(boite.right() - 3, boite.top() + 3));
+        }
+        painter->restore();
+    } else {
+        QColor couleur = Texte();
+        if (ligne > 0 && repetitionPale(champ) && modele->index(ligne - 1, champ).data(Qt::UserRole) == valeur)
+            couleur = Eclaircir(Texte(), 0.6);
+        const QRect zone = option.rect.adjusted(3, 0, -3, 0);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(couleur);
+        const QString texte = index.data(Qt::DisplayRole).toString();
+        painter->drawText(zone, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(texte, Qt::ElideRight, zone.width()));
+        painter->restore();
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        painter->save();
+        painter->setPen(QPen(Texte(), 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+}
+
+// --- TGrillePlaylist ------------------------------------------------------------------------
+
+TGrillePlaylist::TGrillePlaylist(QWidget *parent)
+    : QTableView(parent)
+    , m_modele(new TModelePlaylist(this))
+    , m_entete(new TEntetePlaylist(this))
+{
+    setObjectName(QStringLiteral("GrillePlaylist"));
+    setAccessibleName(QStringLiteral("Playlist"));
+    setHorizontalHeader(m_entete);
+    setModel(m_modele);
+    // The sort is the page's (a new query), but the header shows it and a
+    // click on a caption asks for it.
+    setSortingEnabled(false);
+    m_entete->setSortIndicatorShown(true);
+    auto *dessin = new TDessinPlaylist(this);
+    dessin->ColonneCliquee = [this] { return m_colonneCliquee; };
+    setItemDelegate(dessin);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Every row is as high as the others: nothing is measured while scrolling.
+    verticalHeader()->setMinimumSectionSize(1);
+    for (int champ = 0; champ < kNombreColonnesPlaylist; ++champ)
+        m_entete->resizeSection(champ, LargeurColonneDefaut(champ));
+    m_entete->hideSection(kColonneId);
+    m_entete->hideSection(kColonneArtisteId);
+    m_entete->FusionnerEntetes();
+}
+
+int TGrillePlaylist::LigneHaut() const
+{
+    return verticalScrollBar()->value();
+}
+
+void TGrillePlaylist::DefinirLigneHaut(int ligne)
+{
+    verticalScrollBar()->setValue(qMax(0, ligne));
+}
+
+std::pair<int, int> TGrillePlaylist::BornesSelection() const
+{
+    int premiere = -1;
+    int derniere = -1;
+    if (!selectionModel())
+        return {premiere, derniere};
+    for (const QItemSelectionRange &plage : selectionModel()->selection()) {
+        if (premiere < 0 || plage.top() < premiere)
+            premiere = plage.top();
+        derniere = qMax(derniere, plage.bottom());
+    }
+    return {premiere, derniere};
+}
+
+QList<int> TGrillePlaylist::LignesSelectionnees() const
+{
+    QList<int> lignes;
+    if (!selectionModel())
+        return lignes;
+    for (const QItemSelectionRange &plage : selectionModel()->selection())
+        for (int ligne = plage.top(); ligne <= plage.bottom(); ++ligne)
+            lignes.append(ligne);
+    std::sort(lignes.begin(), lignes.end());
+    lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+    return lignes;
+}
+
+void TGrillePlaylist::SelectionnerLignes(int premiere, int derniere)
+{
+    const int n = m_modele->rowCount();
+    if (n == 0 || premiere < 0) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    premiere = qBound(0, premiere, n - 1);
+    derniere = qBound(premiere, derniere, n - 1);
+    selectionModel()->select(
+        QItemSelection(m_modele->index(premiere, 0), m_modele->index(derniere, kNombreColonnesPlaylist - 1)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+void TGrillePlaylist::AllerA(int ligne, int champ)
+{
+    const QModelIndex index = m_modele->index(ligne, champ);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TGrillePlaylist::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (current.isValid())
+        m_colonneCliquee = current.column();
+    QTableView::currentChanged(current, previous);
+    // The clicked column's shading follows it.
+    viewport()->update();
+}
+
+void TGrillePlaylist::keyPressEvent(QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (ctrl && event->key() == Qt::Key_C) {
+        emit Copier();
+        return;
+    }
+    if (ctrl && event->key() == Qt::Key_A) {
+        // Everything selected without moving the view or the clicked column.
+        const int haut = LigneHaut();
+        const int horizontal = horizontalScrollBar()->value();
+        const int cliquee = m_colonneCliquee;
+        if (m_modele->rowCount() > 0)
+            SelectionnerLignes(0, m_modele->rowCount() - 1);
+        m_colonneCliquee = cliquee;
+        DefinirLigneHaut(haut);
+        horizontalScrollBar()->setValue(horizontal);
+        viewport()->update();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        emit Supprimer();
+        return;
+    }
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit Valider();
+        return;
+    }
+    const QString texte = event->text();
+    if (!ctrl && !(event->modifiers() & Qt::AltModifier) && texte.size() == 1 && texte.at(0).isPrint()) {
+        emit Frappe(texte);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace ondi

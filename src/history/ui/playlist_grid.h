@@ -1,0 +1,214 @@
+// The titles grid's widgets: the model over the rows held in memory, the
+// two-row header with its merged "Artiste" group and its declaration icons,
+// the cell painter and the table view with its keys.
+//
+// The model's column j is always field j (its kind); the header moves its
+// sections, so the grid's order of columns is the header's visual order.
+#pragma once
+
+#include "history/playlist_columns.h"
+#include "history/playlist_query.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+
+namespace ondi {
+
+// --- The rows -------------------------------------------------------------------
+
+class TModelePlaylist final : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TModelePlaylist)
+
+public:
+    explicit TModelePlaylist(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    // Display: the column's display text (nothing for the two check
+    // columns, which are drawn); Qt::UserRole: the stored text.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const QList<TLignePlaylist> &Lignes() const { return m_lignes; }
+    QString Valeur(int ligne, int champ) const;
+    // The first row whose title id (kColonneId) or artist id
+    // (kColonneArtisteId) is id; -1 when none.
+    int LigneDeId(int champ, qint64 id) const;
+
+    void Remplacer(QList<TLignePlaylist> lignes);
+    // A row after the last one: the rows above keep their numbers, so the
+    // view keeps its place.
+    void Ajouter(const TLignePlaylist &ligne);
+    void Vider();
+
+    const QList<TTypeColumnObject> &Colonnes() const { return m_colonnes; }
+    // The captions and groups of the language in force.
+    void DefinirColonnes(const QList<TTypeColumnObject> &colonnes);
+
+private:
+    QList<TLignePlaylist> m_lignes;
+    QList<TTypeColumnObject> m_colonnes;
+};
+
+// --- The header ------------------------------------------------------------------
+
+// Two rows: a column of the "Artiste" group shows the group above its
+// caption, any other column its caption over both rows. Adjacent columns
+// whose upper texts are equal share one upper cell; the alias alone shows
+// the group over both rows.
+class TEntetePlaylist final : public QHeaderView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TEntetePlaylist)
+
+public:
+    explicit TEntetePlaylist(QWidget *parent = nullptr);
+
+    // The declaration icons in the header cells.
+    void DefinirIcones(bool icones);
+    bool Icones() const { return m_icones; }
+
+    // Works out the merged cells again (after a move, a language change or
+    // new columns).
+    void FusionnerEntetes();
+
+    // The upper text of a field's column, and whether its cell spans both
+    // rows.
+    QString TexteHaut(int champ) const;
+    bool DeuxRangees(int champ) const;
+    // The fields whose upper cells are merged with the one of champ, in
+    // the grid's order (champ alone when it is not merged).
+    QList<int> Groupe(int champ) const;
+
+    // A header cell: the field whose description it shows, its row (0 the
+    // upper, 1 the lower) and its rectangle in the header.
+    struct TCellule
+    {
+        int Champ = -1;
+        int Rangee = 0;
+        QRect Rect;
+    };
+    TCellule CelluleA(const QPoint &point) const;
+    // Where the cell's icon is drawn; empty when it has none.
+    QRect RectIcone(const TCellule &cellule) const;
+
+    QSize sizeHint() const override;
+
+    static constexpr int kTailleIcone = 12;
+
+signals:
+    // The mouse rests over the icon of a cell (global point of the icon).
+    void SurIcone(int champ, int rangee, const QPoint &point);
+    // The mouse moved anywhere else.
+    void HorsIcone();
+    // The mouse left a cell for another one or left the header.
+    void SortieCellule();
+    // A column is being dragged or sized, and when that ends.
+    void DebutManipulation();
+    void FinManipulation();
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    const QList<TTypeColumnObject> &colonnes() const;
+    // The upper cell of field champ: its whole rectangle (over the merged
+    // columns), in header coordinates.
+    QRect rectHaut(int champ, const QRect &section) const;
+    void dessinerCellule(QPainter *painter, const QRect &cellule, const QString &texte) const;
+    void dessinerIcone(QPainter *painter, const QRect &cellule, quint8 declarations) const;
+    void dessinerFleche(QPainter *painter, const QRect &cellule) const;
+
+    bool m_icones = true;
+    // By field: the first and the last visual index of its merged upper cell.
+    QList<int> m_debut;
+    QList<int> m_fin;
+    int m_champSouris = -1;
+    int m_rangeeSouris = -1;
+};
+
+// --- The cells ---------------------------------------------------------------------
+
+// Pale yellow ground and blue text; the selected rows yellow, brighter in the
+// clicked column; check marks for the two yes/no columns; a value repeated
+// from the row above in pale blue, so runs of one artist or author stand out.
+class TDessinPlaylist final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TDessinPlaylist)
+
+public:
+    explicit TDessinPlaylist(QTableView *grille);
+
+    // The field of the clicked column.
+    std::function<int()> ColonneCliquee;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    static QColor Fond();
+    static QColor Texte();
+    static QColor Selection();
+    // c moved by part (0 to 1) of the way to white.
+    static QColor Eclaircir(const QColor &c, double part);
+
+private:
+    QTableView *m_grille;
+};
+
+// --- The view -------------------------------------------------------------------------
+
+class TGrillePlaylist final : public QTableView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TGrillePlaylist)
+
+public:
+    explicit TGrillePlaylist(QWidget *parent = nullptr);
+
+    TModelePlaylist *Modele() const { return m_modele; }
+    TEntetePlaylist *Entete() const { return m_entete; }
+
+    // The field of the clicked column: set by every click and every move of
+    // the current cell.
+    int ColonneCliquee() const { return m_colonneCliquee; }
+    void DefinirColonneCliquee(int champ) { m_colonneCliquee = champ; }
+
+    int LigneHaut() const;
+    void DefinirLigneHaut(int ligne);
+    // The selected rows, top to bottom, and the first and last of them
+    // (-1 when none).
+    QList<int> LignesSelectionnees() const;
+    std::pair<int, int> BornesSelection() const;
+    void SelectionnerLignes(int premiere, int derniere);
+    // Makes the cell current and the selection its row alone.
+    void AllerA(int ligne, int champ);
+    // The scroll ranges follow the rows at once (not at the next layout).
+    void MettreAJourGeometrie() { updateGeometries(); }
+
+signals:
+    void Copier();
+    void Supprimer(); // Delete
+    void Valider();   // Enter, or Space
+    void Frappe(const QString &caractere);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    TModelePlaylist *m_modele;
+    TEntetePlaylist *m_entete;
+    int m_colonneCliquee = kColonneTitre;
+};
+
+} // namespace ondi

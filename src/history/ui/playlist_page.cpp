@@ -1,0 +1,599 @@
+#include "history/ui/playlist_page.h"
+
+#include "foundation/database.h"
+#include "foundation/ui/page_widgets.h"
+#include "history/history_update.h"
+#include "history/ui/playlist_grid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcPlaylist, "ondi.history.playlist")
+
+namespace ondi {
+
+namespace {
+
+constexpr int kDelaiBalloonMs = 200;
+constexpr int kDureeBalloonMs = 2000;
+
+// The wait cursor for the time of a search.
+class CurseurAttente
+{
+public:
+    CurseurAttente() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CurseurAttente() { QApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY_MOVE(CurseurAttente)
+};
+
+// The search box: F3 and Enter search, Ctrl+A selects the text.
+class TEditionRecherche final : public QLineEdit
+{
+public:
+    std::function<void()> Rechercher;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_F3 || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (Rechercher)
+                Rechercher();
+            return;
+        }
+        if (event->matches(QKeySequence::SelectAll)) {
+            selectAll();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+TPagePlaylist::TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent)
+    : QWidget(parent)
+    , m_historique(historique)
+    , m_reglages(historique.Reglages)
+{
+    setObjectName(QStringLiteral("PagePlaylist"));
+    setWindowTitle(QStringLiteral("Playlist"));
+    m_rangs.resize(kNombreColonnesPlaylist);
+    for (int champ = 0; champ < kNombreColonnesPlaylist; ++champ)
+        m_rangs[champ] = champ + 1;
+    construire();
+    relier();
+}
+
+TPagePlaylist::~TPagePlaylist()
+{
+    m_ferme = true;
+}
+
+void TPagePlaylist::construire()
+{
+    auto *recherche = new TEditionRecherche;
+    recherche->Rechercher = [this] { RechercherPlaylist(m_recherche->text(), -1); };
+    m_recherche = recherche;
+    m_recherche->setObjectName(QStringLiteral("Playlist_Edit"));
+    m_recherche->setAccessibleName(QStringLiteral("Texte à rechercher"));
+    m_recherche->setClearButtonEnabled(true);
+    m_rechercher = Bouton(QStringLiteral("Playlist_Rechercher"), QStringLiteral("Rechercher"));
+    m_rechercher->setEnabled(false);
+    m_infobulles = new QCheckBox(QStringLiteral("Montrer les infobulles"));
+    m_infobulles->setObjectName(QStringLiteral("Playlist_Infobulles"));
+    m_infobulles->setChecked(m_reglages.InfobullesPlaylist);
+
+    auto *barre = new QHBoxLayout;
+    barre->addWidget(m_recherche, 1);
+    barre->addWidget(m_rechercher);
+    barre->addSpacing(12);
+    barre->addWidget(m_infobulles);
+
+    m_grille = new TGrillePlaylist;
+    m_grille->Entete()->DefinirIcones(m_reglages.InfobullesPlaylist);
+    m_grille->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_vide = new QLabel(QStringLiteral("La base des titres est vide : chaque titre y entre à sa première "
+                                       "diffusion."));
+    m_vide->setObjectName(QStringLiteral("PlaylistVisible_Label"));
+    m_vide->setAlignment(Qt::AlignCenter);
+    m_vide->setWordWrap(true);
+    m_vide->setTextFormat(Qt::PlainText);
+    m_vide->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_vide->hide();
+
+    m_horlogeBalloon = new QTimer(this);
+    m_horlogeBalloon->setObjectName(QStringLiteral("HorlogeBalloon"));
+    m_horlogeBalloon->setSingleShot(true);
+    m_horlogeBalloon->setInterval(kDelaiBalloonMs);
+
+    auto *disposition = new QVBoxLayout(this);
+    disposition->addLayout(barre);
+    disposition->addWidget(m_grille, 1);
+    disposition->addWidget(m_vide, 1);
+}
+
+void TPagePlaylist::relier()
+{
+    connect(m_rechercher, &QPushButton::clicked, this, [this] { RechercherPlaylist(m_recherche->text(), -1); });
+    connect(m_recherche, &QLineEdit::textChanged, this, [this] { actualiserBoutonRecherche(); });
+    connect(m_infobulles, &QCheckBox::toggled, this, [this](bool montrer) {
+        m_reglages.InfobullesPlaylist = montrer;
+        m_grille->Entete()->DefinirIcones(montrer);
+        m_grille->viewport()->update();
+    });
+
+    TEntetePlaylist *entete = m_grille->Entete();
+    connect(entete, &QHeaderView::sortIndicatorChanged, this,
+            [this](int champ, Qt::SortOrder ordre) { TrierPlaylist(champ, ordre == Qt::DescendingOrder); });
+    connect(entete, &QHeaderView::sectionMoved, this, [this, entete](int, int, int nouvelle) {
+        // The hidden id columns stay last: a column dropped after them comes
+        // back before them.
+        const int derniere = entete->count() - 3;
+        if (nouvelle > derniere) {
+            const QSignalBlocker bloqueur(entete);
+            entete->moveSection(nouvelle, derniere);
+        }
+        FusionnerEntetesPlaylist();
+        enregistrerDisposition();
+    });
+    connect(entete, &QHeaderView::sectionResized, this, [this] { enregistrerDisposition(); });
+    connect(entete, &TEntetePlaylist::SurIcone, this, &TPagePlaylist::surIcone);
+    connect(entete, &TEntetePlaylist::HorsIcone, m_horlogeBalloon, &QTimer::stop);
+    connect(entete, &TEntetePlaylist::SortieCellule, this, [this] {
+        if (m_balloonMontre != -2)
+            m_balloonMontre = -1;
+    });
+    connect(entete, &TEntetePlaylist::DebutManipulation, this, [this] {
+        m_balloonMontre = -2;
+        m_horlogeBalloon->stop();
+    });
+    connect(entete, &TEntetePlaylist::FinManipulation, this, [this] { m_balloonMontre = -1; });
+    connect(m_horlogeBalloon, &QTimer::timeout, this, &TPagePlaylist::afficherBalloon);
+
+    connect(m_grille, &TGrillePlaylist::Copier, this, &TPagePlaylist::CopierSelection);
+    connect(m_grille, &TGrillePlaylist::Frappe, this, &TPagePlaylist::touche);
+    connect(m_grille, &TGrillePlaylist::Supprimer, this, &TPagePlaylist::supprimer);
+    connect(m_grille, &TGrillePlaylist::Valider, this, [this] {
+        const QModelIndex courant = m_grille->currentIndex();
+        if (EditerCellule && courant.isValid())
+            EditerCellule(courant.row(), courant.column());
+    });
+    connect(m_grille, &QWidget::customContextMenuRequested, this, &TPagePlaylist::menuGrille);
+    connect(m_vide, &QWidget::customContextMenuRequested, this, &TPagePlaylist::menuVide);
+
+    connect(&m_historique, &TMiseAJourHistorique::TitreAjoute, this, &TPagePlaylist::AjouterTitre);
+}
+
+// --- The data -------------------------------------------------------------------------
+
+QList<int> TPagePlaylist::ChampsEnOrdre() const
+{
+    QList<int> champs;
+    const QHeaderView *entete = m_grille->Entete();
+    for (int v = 0; v < entete->count(); ++v)
+        champs.append(entete->logicalIndex(v));
+    return champs;
+}
+
+void TPagePlaylist::appliquerDisposition()
+{
+    const QScreen *ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int largeurMax = ecran ? ecran->geometry().width() : 4096;
+    TEntetePlaylist *entete = m_grille->Entete();
+    const QList<TValeurs> entrees = AnalyserColonnesPlaylist(
+        m_reglages.DispositionPlaylist, entete->minimumSectionSize(), qMax(largeurMax, entete->minimumSectionSize()));
+    const QSignalBlocker bloqueur(entete);
+    for (int position = 0; position < entrees.size(); ++position) {
+        const TValeurs &e = entrees[position];
+        entete->moveSection(entete->visualIndex(e.Champ), position);
+        if (e.Champ <= kDerniereColonneVisiblePlaylist)
+            entete->resizeSection(e.Champ, e.Largeur);
+        m_rangs[e.Champ] = e.Rang;
+    }
+    FusionnerEntetesPlaylist();
+}
+
+QString TPagePlaylist::TexteColonnes() const
+{
+    QList<TValeurs> entrees;
+    const QHeaderView *entete = m_grille->Entete();
+    for (int champ : ChampsEnOrdre())
+        entrees.append({champ, m_rangs[champ], entete->isSectionHidden(champ) ? 0 : entete->sectionSize(champ)});
+    return TexteColonnesPlaylist(entrees);
+}
+
+void TPagePlaylist::enregistrerDisposition()
+{
+    if (!m_ferme)
+        m_reglages.DispositionPlaylist = TexteColonnes();
+}
+
+void TPagePlaylist::Ouvrir()
+{
+    appliquerDisposition();
+    QList<TValeurs> entrees;
+    for (int champ : ChampsEnOrdre())
+        entrees.append({champ, m_rangs[champ], 0});
+    const int position = ColonneTriPlaylist(entrees);
+    const int champ = position >= 0 ? entrees[position].Champ : kColonneArtiste;
+    TrierPlaylist(champ, position >= 0 && entrees[position].Rang < 0);
+}
+
+void TPagePlaylist::Fermer()
+{
+    m_ferme = true;
+    m_horlogeBalloon->stop();
+    m_grille->Modele()->Vider();
+}
+
+bool TPagePlaylist::charger()
+{
+    if (m_ferme)
+        return false;
+    try {
+        m_grille->Modele()->Remplacer(ChargerPlaylist(m_ordre));
+        return true;
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the titles could not be read:" << e.what();
+        return false;
+    }
+}
+
+void TPagePlaylist::TrierPlaylist(int champ, bool descendant)
+{
+    if (champ < 0 || champ > kDerniereColonneVisiblePlaylist || m_ferme)
+        return;
+    SuspendrePlaylist(TSuspension::Suspendre);
+    const QList<int> rangsAvant = m_rangs;
+    const QString ordreAvant = m_ordre;
+    QList<TChampTri> champs;
+    for (int c : ChampsEnOrdre())
+        champs.append({c, m_rangs[c]});
+    const QString ordre = ConstruireOrdrePlaylist(champs, champ, descendant);
+    for (const TChampTri &c : champs)
+        m_rangs[c.Champ] = c.Rang;
+    m_ordre = ordre;
+
+    // The query runs on the resume; when it fails the rows, the order and
+    // the ranks stay as they were.
+    m_triAnnulable = TTriAnnulable{rangsAvant, ordreAvant, true};
+    SuspendrePlaylist(TSuspension::Reprendre);
+    const bool charge = m_triAnnulable->Charge;
+    m_triAnnulable.reset();
+    afficherIndicateurTri();
+    FusionnerEntetesPlaylist();
+    if (charge)
+        enregistrerDisposition();
+}
+
+void TPagePlaylist::afficherIndicateurTri()
+{
+    int meilleur = -1;
+    for (int champ : ChampsEnOrdre())
+        if (champ <= kDerniereColonneVisiblePlaylist
+            && (meilleur < 0 || std::abs(m_rangs[champ]) < std::abs(m_rangs[meilleur])))
+            meilleur = champ;
+    if (meilleur < 0)
+        return;
+    TEntetePlaylist *entete = m_grille->Entete();
+    const QSignalBlocker bloqueur(entete);
+    entete->setSortIndicator(meilleur, m_rangs[meilleur] < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TPagePlaylist::AjouterTitre(const TNouveauTitre &titre)
+{
+    // A suspended grid reads every title again when it resumes.
+    if (m_ferme || Suspendue() || titre.Id <= 0)
+        return;
+    TModelePlaylist *modele = m_grille->Modele();
+    const bool vide = modele->rowCount() == 0;
+    modele->Ajouter(NouvelleLignePlaylist(titre));
+    if (vide)
+        ActualiserEtatPlaylist();
+}
+
+// --- Suspension and the view -------------------------------------------------------------
+
+void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint64 titreId)
+{
+    if (operation == TSuspension::Suspendre) {
+        if (m_suspension == 0) {
+            MemoriserVuePlaylist();
+            m_grille->setUpdatesEnabled(false);
+            m_grille->setEnabled(false);
+            m_rechercher->setEnabled(false);
+            m_recherche->setEnabled(false);
+            if (ActualiserImportExport)
+                ActualiserImportExport(false);
+        }
+        ++m_suspension;
+        return;
+    }
+    if (m_suspension == 0)
+        return;
+    if (--m_suspension > 0)
+        return;
+    if (!charger() && m_triAnnulable) {
+        m_rangs = m_triAnnulable->Rangs;
+        m_ordre = m_triAnnulable->Ordre;
+        m_triAnnulable->Charge = false;
+    }
+    if (titreId > 0) {
+        const int ligne = m_grille->Modele()->LigneDeId(kColonneId, titreId);
+        if (ligne >= 0) {
+            m_vue.Ligne = ligne;
+            m_vue.SelectionHaut = ligne;
+            m_vue.SelectionBas = ligne;
+            m_ligneHautAttente = qMax(0, ligne - m_vue.Decalage);
+            m_vue.LigneHaut = m_ligneHautAttente;
+        }
+    }
+    m_grille->setUpdatesEnabled(true);
+    RestaurerVuePlaylist(complete);
+    ActualiserEtatPlaylist();
+    if (ActualiserHistorique)
+        ActualiserHistorique();
+}
+
+void TPagePlaylist::MemoriserVuePlaylist()
+{
+    m_vue.DefilementHorizontal = m_grille->horizontalScrollBar()->value();
+    m_vue.LigneHaut = m_grille->LigneHaut();
+    const QModelIndex courant = m_grille->currentIndex();
+    m_vue.Ligne = courant.isValid() ? courant.row() : -1;
+    m_vue.Decalage = m_vue.Ligne >= 0 ? m_vue.Ligne - m_vue.LigneHaut : 0;
+    m_vue.ColonneCliquee = m_grille->ColonneCliquee();
+    const auto [haut, bas] = m_grille->BornesSelection();
+    m_vue.SelectionHaut = haut;
+    m_vue.SelectionBas = bas;
+}
+
+void TPagePlaylist::RestaurerVuePlaylist(bool complete)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const int n = modele->rowCount();
+    m_grille->MettreAJourGeometrie();
+    if (complete && n > 0) {
+        QItemSelectionModel *selection = m_grille->selectionModel();
+        if (m_vue.Ligne >= 0 && m_vue.Ligne < n)
+            selection->setCurrentIndex(modele->index(m_vue.Ligne, m_vue.ColonneCliquee), QItemSelectionModel::NoUpdate);
+        if (m_vue.SelectionHaut >= 0)
+            m_grille->SelectionnerLignes(qMin(m_vue.SelectionHaut, n - 1), qMin(m_vue.SelectionBas, n - 1));
+        m_grille->DefinirColonneCliquee(m_vue.ColonneCliquee);
+        const int haut = m_ligneHautAttente > 0 ? m_ligneHautAttente : m_vue.LigneHaut;
+        m_grille->DefinirLigneHaut(haut);
+        if (m_grille->LigneHaut() == haut)
+            m_ligneHautAttente = 0;
+        else {
+            // The scroll range follows the rows only at the next layout.
+            m_ligneHautAttente = haut;
+            programmerInactivite();
+        }
+    }
+    m_grille->horizontalScrollBar()->setValue(m_vue.DefilementHorizontal);
+    afficherIndicateurTri();
+}
+
+void TPagePlaylist::programmerInactivite()
+{
+    if (m_inactivitePrevue)
+        return;
+    m_inactivitePrevue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_inactivitePrevue = false;
+        TraiterInactiviteApplication();
+    });
+}
+
+void TPagePlaylist::TraiterInactiviteApplication()
+{
+    if (ActiverMenuSysteme)
+        ActiverMenuSysteme();
+    if (m_ferme || m_ligneHautAttente <= 0 || !m_grille->isVisible())
+        return;
+    m_grille->MettreAJourGeometrie();
+    m_grille->DefinirLigneHaut(m_ligneHautAttente);
+    m_ligneHautAttente = 0;
+}
+
+// --- The page ----------------------------------------------------------------------------------
+
+void TPagePlaylist::ActualiserEtatPlaylist()
+{
+    const bool lignes = m_grille->Modele()->rowCount() > 0;
+    const bool active = lignes && !Suspendue() && !m_ferme;
+    m_grille->setVisible(lignes);
+    m_vide->setVisible(!lignes);
+    m_grille->setEnabled(active);
+    m_recherche->setEnabled(true);
+    if (DefinirCibleDepot)
+        DefinirCibleDepot(lignes ? static_cast<QWidget *>(m_grille) : this);
+    if (ActualiserImportExport)
+        ActualiserImportExport(active);
+    actualiserBoutonRecherche();
+    FusionnerEntetesPlaylist();
+}
+
+void TPagePlaylist::actualiserBoutonRecherche()
+{
+    m_rechercher->setEnabled(!Suspendue() && !m_rechercheEnCours && m_grille->isEnabled()
+                             && !m_recherche->text().trimmed().isEmpty());
+}
+
+void TPagePlaylist::FusionnerEntetesPlaylist()
+{
+    m_grille->Entete()->FusionnerEntetes();
+}
+
+void TPagePlaylist::RechercherPlaylist(const QString &texte, int colonne)
+{
+    if (m_rechercheEnCours || m_ferme)
+        return;
+    TModelePlaylist *modele = m_grille->Modele();
+    const int n = modele->rowCount();
+    if (n == 0 || Suspendue())
+        return;
+    const QModelIndex courant = m_grille->currentIndex();
+    const int depart = courant.isValid() ? courant.row() : 0;
+    m_rechercheEnCours = true;
+    actualiserBoutonRecherche();
+    std::optional<TTrouvaille> trouvaille;
+    if (colonne < 0) {
+        if (!AiguilleRecherche(texte).isEmpty()) {
+            const CurseurAttente attente;
+            MemoriserVuePlaylist();
+            // The columns from the left up to the first hidden one.
+            QList<int> colonnes;
+            for (int champ : ChampsEnOrdre()) {
+                if (m_grille->Entete()->isSectionHidden(champ))
+                    break;
+                colonnes.append(champ);
+            }
+            const auto trouve = ondi::RechercherPlaylist(modele->Lignes(), colonnes, depart, texte);
+            if (trouve)
+                trouvaille = TTrouvaille{trouve->Ligne, colonnes[trouve->Colonne]};
+            else
+                RestaurerVuePlaylist(true);
+        }
+    } else if (colonne <= kDerniereColonneVisiblePlaylist) {
+        MemoriserVuePlaylist();
+        if (const auto ligne = RechercherFrappePlaylist(modele->Lignes(), colonne, depart, texte))
+            trouvaille = TTrouvaille{*ligne, colonne};
+    }
+    if (trouvaille) {
+        const int decalage = courant.isValid() ? courant.row() - m_grille->LigneHaut() : 0;
+        m_grille->AllerA(trouvaille->Ligne, trouvaille->Colonne);
+        m_grille->DefinirLigneHaut(trouvaille->Ligne - qMax(0, decalage));
+        m_grille->scrollTo(modele->index(trouvaille->Ligne, trouvaille->Colonne));
+        m_grille->setFocus();
+    }
+    m_rechercheEnCours = false;
+    actualiserBoutonRecherche();
+}
+
+void TPagePlaylist::touche(const QString &caractere)
+{
+    RechercherPlaylist(caractere, m_grille->ColonneCliquee());
+}
+
+void TPagePlaylist::AtteindreLignePlaylist(int champ, qint64 id)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    if (Suspendue() || m_ferme || modele->rowCount() == 0)
+        return;
+    const int ligne = modele->LigneDeId(champ, id);
+    if (ligne < 0)
+        return;
+    AfficherOnglets(m_grille);
+    m_grille->AllerA(ligne, champ == kColonneId ? kColonneTitre : kColonneArtiste);
+    m_grille->scrollTo(modele->index(ligne, champ == kColonneId ? kColonneTitre : kColonneArtiste));
+    m_grille->setFocus();
+}
+
+void TPagePlaylist::SelectionnerTitrePlaylist(qint64 id)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    if (id <= 0 || m_ferme || !m_grille->isVisible() || modele->rowCount() == 0)
+        return;
+    const int ligne = modele->LigneDeId(kColonneId, id);
+    if (ligne < 0)
+        return;
+    const int cliquee = m_grille->ColonneCliquee();
+    m_grille->AllerA(ligne, cliquee);
+    m_grille->scrollTo(modele->index(ligne, cliquee));
+}
+
+void TPagePlaylist::CopierSelection()
+{
+    const QString texte = TextePressePapiersPlaylist(m_grille->Modele()->Lignes(), m_grille->LignesSelectionnees());
+    if (!texte.isEmpty())
+        QGuiApplication::clipboard()->setText(texte);
+}
+
+void TPagePlaylist::supprimer()
+{
+    const int n = m_grille->Modele()->rowCount();
+    const auto [haut, bas] = m_grille->BornesSelection();
+    if (haut < 0)
+        return;
+    if (haut == 0 && bas == n - 1 && n > 1) {
+        if (Vider)
+            Vider();
+    } else if (SupprimerParTitre) {
+        SupprimerParTitre();
+    }
+}
+
+void TPagePlaylist::menuGrille(const QPoint &point)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuPlaylist"));
+    QAction *copier = menu.addAction(QStringLiteral("Copier"), this, &TPagePlaylist::CopierSelection);
+    copier->setObjectName(QStringLiteral("MenuPlaylist_Item6"));
+    copier->setShortcut(QKeySequence::Copy);
+    copier->setEnabled(!m_grille->LignesSelectionnees().isEmpty());
+    if (CompleterMenu)
+        CompleterMenu(menu);
+    menu.exec(m_grille->viewport()->mapToGlobal(point));
+}
+
+void TPagePlaylist::menuVide(const QPoint &point)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupPlaylistVide"));
+    QAction *analyser = menu.addAction(QStringLiteral("Analyser un CD Audio..."), this, [this] {
+        if (AnalyserCD)
+            AnalyserCD();
+    });
+    analyser->setEnabled(bool(AnalyserCD));
+    menu.exec(m_vide->mapToGlobal(point));
+}
+
+// --- The balloons ---------------------------------------------------------------------------
+
+void TPagePlaylist::surIcone(int champ, int rangee, const QPoint &point)
+{
+    if (m_balloonMontre == -2 || m_balloonMontre == champ)
+        return;
+    m_balloonChamp = champ;
+    m_balloonRangee = rangee;
+    m_balloonPoint = point;
+    m_horlogeBalloon->start();
+}
+
+void TPagePlaylist::afficherBalloon()
+{
+    const auto &colonnes = m_grille->Modele()->Colonnes();
+    if (Suspendue() || m_balloonChamp < 0 || m_balloonChamp >= colonnes.size() || m_balloonChamp == m_balloonMontre)
+        return;
+    const TTypeColumnObject &colonne = colonnes[m_balloonChamp];
+    QStringList pages = LibellesDeclarations ? LibellesDeclarations() : QStringList();
+    if (pages.size() < 3)
+        pages = {QStringLiteral("SACEM"), QStringLiteral("SCPP"), QStringLiteral("SPPF")};
+    const QString texte = TexteInfobulleColonne(colonne.Declarations, pages[0], pages[1], pages[2]);
+    if (texte.isEmpty())
+        return;
+    const QString titre = m_balloonRangee == 1 || colonne.Groupe.isEmpty() ? colonne.Titre : colonne.Groupe;
+    // Captions and texts may come from a language file: shown as text only.
+    const QString html = QStringLiteral("<b>%1</b><br>%2")
+                             .arg(titre.toHtmlEscaped(),
+                                  texte.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    QToolTip::showText(m_balloonPoint, html, m_grille->Entete(), {}, kDureeBalloonMs);
+    m_balloonMontre = m_balloonChamp;
+}
+
+} // namespace ondi

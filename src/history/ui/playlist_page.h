@@ -1,0 +1,184 @@
+// The page "Playlist": every title of the titles database with its artist
+// and its declaration data in one grid. A sort queries the database again
+// with the whole order; the grid keeps the user's row, selection, column and
+// scroll position around every new query, and is suspended (disabled, no
+// query) while a batch works on the titles. Suspensions nest.
+//
+// Main thread only. The page reads and writes the history settings' grid
+// layout ("Playlist colonnes") and balloon switch, so the settings save
+// finds them up to date.
+#pragma once
+
+#include "history/playlist_query.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace ondi {
+
+class TGrillePlaylist;
+class TMiseAJourHistorique;
+struct TReglagesHistorique;
+struct TNouveauTitre;
+
+class TPagePlaylist final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPagePlaylist)
+
+public:
+    // The history core must outlive the page: its settings hold the layout,
+    // and the titles it records join the grid.
+    explicit TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent = nullptr);
+    ~TPagePlaylist() override;
+
+    // --- What later features plug in (each optional) ---
+    // The history grid's refresh, after the grid is resumed.
+    std::function<void()> ActualiserHistorique;
+    // Gives back the window's system-menu item once the application is idle.
+    std::function<void()> ActiverMenuSysteme;
+    // Where dropped files go: the grid while it is shown, else the page.
+    std::function<void(QWidget *cible)> DefinirCibleDepot;
+    // The states of the import and export buttons.
+    std::function<void(bool grilleActive)> ActualiserImportExport;
+    // "Analyser un CD Audio..." of the empty page's menu.
+    std::function<void()> AnalyserCD;
+    // The popup menu's other items (the copy item is already there).
+    std::function<void(QMenu &menu)> CompleterMenu;
+    // Delete in the grid: clearing everything (the selection covers every
+    // row, and more than one), else deleting the selected titles.
+    std::function<void()> Vider;
+    std::function<void()> SupprimerParTitre;
+    // Enter (or Space) on a cell.
+    std::function<void(int ligne, int champ)> EditerCellule;
+    // The captions of the three declaration pages, named by the balloons.
+    std::function<QStringList()> LibellesDeclarations;
+
+    // --- The data ---
+    // At start: the saved layout (order, widths, sort ranks), then the one
+    // sort that loads the rows.
+    void Ouvrir();
+    // The take-down: the rows are released and nothing is queried again.
+    void Fermer();
+    // Sorts by a field in a direction by querying again; a query that fails
+    // leaves the grid as it was.
+    void TrierPlaylist(int champ, bool descendant);
+    // A title recorded by the history, added after the last row without
+    // moving the user's place (the next query puts it in its order).
+    void AjouterTitre(const TNouveauTitre &titre);
+
+    // --- Suspension and the view ---
+    enum class TSuspension { Suspendre, Reprendre };
+    // On the last resume: a new query; with titreId, the kept current row
+    // becomes that title's row at the kept distance from the top; complete
+    // false restores only the scroll position and the sort.
+    void SuspendrePlaylist(TSuspension operation, bool complete = true, qint64 titreId = 0);
+    bool Suspendue() const { return m_suspension > 0; }
+    void MemoriserVuePlaylist();
+    void RestaurerVuePlaylist(bool complete);
+
+    // --- The page ---
+    void ActualiserEtatPlaylist();
+    void FusionnerEntetesPlaylist();
+    // A text search (colonne -1) or the type-ahead of a typed character in
+    // a field's column.
+    void RechercherPlaylist(const QString &texte, int colonne);
+    // Brings the first row of a title (kColonneId) or of an artist
+    // (kColonneArtisteId) into view, turning the pages up to the grid.
+    void AtteindreLignePlaylist(int champ, qint64 id);
+    // Selects a title's row, keeping the clicked column.
+    void SelectionnerTitrePlaylist(qint64 id);
+    // The copy of the selected rows to the clipboard.
+    void CopierSelection();
+    // The application went idle: a top row waiting for the grid's layout is
+    // applied now.
+    void TraiterInactiviteApplication();
+
+    // --- Reading the grid ---
+    qint64 IdLignePlaylist(int champ, int ligne) const;
+    QList<qint64> ListerIdsSelection(int champ, qint64 exclu = 0) const;
+    bool SelectionMultiArtistes() const;
+    QStringList LireLignePlaylist(const QList<int> &champs, int ligne) const;
+    // The layout text of the grid as it stands ("Playlist colonnes").
+    QString TexteColonnes() const;
+    // The fields in the grid's order (hidden ones last).
+    QList<int> ChampsEnOrdre() const;
+
+    TGrillePlaylist *Grille() const { return m_grille; }
+
+private:
+    // The kept view (MemoriserVuePlaylist).
+    struct TVue
+    {
+        int DefilementHorizontal = 0;
+        int LigneHaut = 0;
+        int Ligne = -1;
+        int Decalage = 0; // from the top row to the current row
+        int ColonneCliquee = kColonneTitre;
+        int SelectionHaut = -1;
+        int SelectionBas = -1;
+    };
+
+    void construire();
+    void relier();
+    bool charger();
+    void appliquerDisposition();
+    void enregistrerDisposition();
+    void afficherIndicateurTri();
+    void actualiserBoutonRecherche();
+    void programmerInactivite();
+    void touche(const QString &caractere);
+    void supprimer();
+    void menuGrille(const QPoint &point);
+    void menuVide(const QPoint &point);
+    void surIcone(int champ, int rangee, const QPoint &point);
+    void afficherBalloon();
+
+    TMiseAJourHistorique &m_historique;
+    TReglagesHistorique &m_reglages;
+    TGrillePlaylist *m_grille = nullptr;
+    QLabel *m_vide = nullptr;
+    QLineEdit *m_recherche = nullptr;
+    QPushButton *m_rechercher = nullptr;
+    QCheckBox *m_infobulles = nullptr;
+    QTimer *m_horlogeBalloon = nullptr;
+
+    // The sort rank of each field (by field number): the smaller its
+    // absolute value, the earlier the field in the sort; negative when
+    // descending.
+    QList<int> m_rangs;
+    QString m_ordre;
+    // What a sort puts back when its query fails.
+    struct TTriAnnulable
+    {
+        QList<int> Rangs;
+        QString Ordre;
+        bool Charge = true;
+    };
+    std::optional<TTriAnnulable> m_triAnnulable;
+    int m_suspension = 0;
+    bool m_rechercheEnCours = false;
+    bool m_ferme = false;
+    TVue m_vue;
+    // A top row waiting for the idle moment (0: none).
+    int m_ligneHautAttente = 0;
+    bool m_inactivitePrevue = false;
+    // The balloon: the field and header row under the mouse, the icon's
+    // point, and the field whose balloon was shown last (-1 none, -2 while
+    // a column is dragged or sized).
+    int m_balloonChamp = -1;
+    int m_balloonRangee = 0;
+    QPoint m_balloonPoint;
+    int m_balloonMontre = -1;
+};
+
+} // namespace ondi
