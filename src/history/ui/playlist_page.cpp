@@ -439,6 +439,13 @@ void TPagePlaylist::FusionnerEntetesPlaylist()
     m_grille->Entete()->FusionnerEntetes();
 }
 
+void TPagePlaylist::ActualiserLibelles()
+{
+    m_grille->Modele()->DefinirColonnes(ColonnesPlaylist());
+    FusionnerEntetesPlaylist();
+    m_grille->viewport()->update();
+}
+
 void TPagePlaylist::RechercherPlaylist(const QString &texte, int colonne)
 {
     if (m_rechercheEnCours || m_ferme)
@@ -594,6 +601,28 @@ void TPagePlaylist::afficherBalloon()
                                   texte.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     QToolTip::showText(m_balloonPoint, html, m_grille->Entete(), {}, kDureeBalloonMs);
     m_balloonMontre = m_balloonChamp;
+}
+
+// --- Reading the grid ---------------------------------------------------------------------------
+
+qint64 TPagePlaylist::IdLignePlaylist(int champ, int ligne) const
+{
+    return ondi::IdLignePlaylist(m_grille->Modele()->Lignes(), champ, ligne);
+}
+
+QList<qint64> TPagePlaylist::ListerIdsSelection(int champ, qint64 exclu) const
+{
+    return ondi::ListerIdsSelection(m_grille->Modele()->Lignes(), m_grille->LignesSelectionnees(), champ, exclu);
+}
+
+bool TPagePlaylist::SelectionMultiArtistes() const
+{
+    return ondi::SelectionMultiArtistes(m_grille->Modele()->Lignes(), m_grille->LignesSelectionnees());
+}
+
+QStringList TPagePlaylist::LireLignePlaylist(const QList<int> &champs, int ligne) const
+{
+    return ondi::LireLignePlaylist(m_grille->Modele()->Lignes(), champs, ligne);
 }
 
 } // namespace ondi

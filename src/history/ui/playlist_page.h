@@ -89,6 +89,8 @@ public:
     // --- The page ---
     void ActualiserEtatPlaylist();
     void FusionnerEntetesPlaylist();
+    // The captions, groups and code labels of the language in force.
+    void ActualiserLibelles();
     // A text search (colonne -1) or the type-ahead of a typed character in
     // a field's column.
     void RechercherPlaylist(const QString &texte, int colonne);
