@@ -324,6 +324,19 @@ QString Requete::texte(int colonne) const
     return QString::fromUtf8(octets, sqlite3_column_bytes(m_stmt, colonne));
 }
 
+int Requete::type(int colonne) const
+{
+    return sqlite3_column_type(m_stmt, colonne);
+}
+
+QByteArrayView Requete::octets(int colonne) const
+{
+    const auto *octets = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, colonne));
+    if (!octets)
+        return {};
+    return QByteArrayView(octets, sqlite3_column_bytes(m_stmt, colonne));
+}
+
 qint64 Requete::entier(int colonne) const
 {
     return sqlite3_column_int64(m_stmt, colonne);

@@ -10,6 +10,7 @@
 // parameter.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -139,6 +140,11 @@ public:
     qint64 entier(int colonne) const;
     double reel(int colonne) const;
     bool estNul(int colonne) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL,
+    // as stored (call it before reading the column another way).
+    int type(int colonne) const;
+    // The column as UTF-8 text without a copy: valid until the next step.
+    QByteArrayView octets(int colonne) const;
     int nombreColonnes() const;
 
 private:

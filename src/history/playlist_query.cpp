@@ -2,7 +2,13 @@
 
 #include "foundation/database.h"
 
+#include <QScopeGuard>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 namespace ondi {
@@ -22,9 +28,9 @@ bool champConnu(int champ)
 
 QString valeur(const QList<TLignePlaylist> &lignes, int ligne, int champ)
 {
-    if (ligne < 0 || ligne >= lignes.size() || !champConnu(champ) || champ >= lignes[ligne].size())
+    if (ligne < 0 || ligne >= lignes.size())
         return {};
-    return lignes[ligne][champ];
+    return lignes[ligne].value(champ);
 }
 
 QList<int> enOrdre(QList<int> selection)
@@ -89,23 +95,116 @@ QString RequetePlaylist(const QString &ordre)
     return sql;
 }
 
+TLignePlaylist::TLignePlaylist(const QStringList &valeurs)
+{
+    for (int j = 0; j < kNombreColonnesPlaylist; ++j) {
+        if (j < valeurs.size())
+            m_texte += valeurs[j];
+        m_fins[j] = quint32(m_texte.size());
+    }
+}
+
+QStringView TLignePlaylist::vue(int champ) const
+{
+    if (!champConnu(champ))
+        return {};
+    const quint32 debut = champ == 0 ? 0 : m_fins[champ - 1];
+    return QStringView(m_texte).mid(debut, m_fins[champ] - debut);
+}
+
+QString TLignePlaylist::value(int champ) const
+{
+    return vue(champ).toString();
+}
+
+QStringList TLignePlaylist::valeurs() const
+{
+    QStringList liste;
+    for (int j = 0; j < kNombreColonnesPlaylist; ++j)
+        liste.append(value(j));
+    return liste;
+}
+
+void TLignePlaylist::definir(int champ, const QString &valeur)
+{
+    if (!champConnu(champ))
+        return;
+    QStringList liste = valeurs();
+    liste[champ] = valeur;
+    *this = TLignePlaylist(liste);
+}
+
 QList<TLignePlaylist> ChargerPlaylist(const QString &ordre)
 {
     QList<TLignePlaylist> lignes;
+    // SQLite's sorter keeps in memory what the page cache may hold and
+    // spills the rest to temporary files; the whole titles table sorted on
+    // every field is far above the default, so the query gets room for it,
+    // and helper threads to sort its parts side by side.
+    const qint64 cache = ValeurUnique(QStringLiteral("PRAGMA cache_size")).toLongLong();
+    const qint64 threads = ValeurUnique(QStringLiteral("PRAGMA threads")).toLongLong();
+    Executer(QStringLiteral("PRAGMA cache_size = -65536"));
+    Executer(QStringLiteral("PRAGMA threads = 4"));
+    const auto retablir = qScopeGuard([cache, threads] {
+        Executer(QStringLiteral("PRAGMA cache_size = %1").arg(cache));
+        Executer(QStringLiteral("PRAGMA threads = %1").arg(threads));
+    });
+
+    // Each row's fields are decoded side by side into one buffer, then
+    // copied once: one allocation per row rather than one per field.
     Requete requete(RequetePlaylist(ordre));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString tampon;
+    std::array<QByteArrayView, kNombreColonnesPlaylist> brut;
+    std::array<std::array<char, 24>, kNombreColonnesPlaylist> nombres;
+    std::array<bool, kNombreColonnesPlaylist> latin1{};
     while (requete.suivante()) {
+        qsizetype total = 0;
+        for (int j = 0; j < kNombreColonnesPlaylist; ++j) {
+            latin1[j] = false;
+            switch (requete.type(j)) {
+            case SQLITE_NULL:
+                brut[j] = {};
+                break;
+            case SQLITE_INTEGER: {
+                // As SQLite would write it, without its conversion.
+                const auto fin = std::to_chars(nombres[j].data(), nombres[j].data() + nombres[j].size(),
+                                               static_cast<long long>(requete.entier(j)))
+                                     .ptr;
+                brut[j] = QByteArrayView(nombres[j].data(), fin - nombres[j].data());
+                latin1[j] = true;
+                break;
+            }
+            default:
+                brut[j] = requete.octets(j);
+                break;
+            }
+            total += brut[j].size();
+        }
+        if (tampon.size() < total)
+            tampon.resize(total);
+        QChar *const debut = tampon.data();
+        QChar *p = debut;
         TLignePlaylist ligne;
-        ligne.reserve(kNombreColonnesPlaylist);
-        for (int j = 0; j < kNombreColonnesPlaylist; ++j)
-            ligne.append(requete.texte(j));
-        lignes.append(ligne);
+        for (int j = 0; j < kNombreColonnesPlaylist; ++j) {
+            if (latin1[j]) {
+                for (char c : brut[j])
+                    *p++ = QLatin1Char(c);
+            } else if (!brut[j].isEmpty()) {
+                p = utf8.appendToBuffer(p, brut[j]);
+                utf8.resetState();
+            }
+            ligne.m_fins[j] = quint32(p - debut);
+        }
+        ligne.m_texte = QString(debut, p - debut);
+        lignes.append(std::move(ligne));
     }
     return lignes;
 }
 
 TLignePlaylist NouvelleLignePlaylist(const TNouveauTitre &titre)
 {
-    TLignePlaylist ligne(kNombreColonnesPlaylist);
+    QStringList ligne(kNombreColonnesPlaylist);
     ligne[kColonneId] = QString::number(titre.Id);
     ligne[kColonneArtisteId] = QString::number(titre.ArtisteId);
     ligne[kColonneTitre] = titre.Titre;
@@ -117,7 +216,7 @@ TLignePlaylist NouvelleLignePlaylist(const TNouveauTitre &titre)
     ligne[kColonneSupport] = QStringLiteral("F");
     ligne[kColonneRondelle] = QStringLiteral("1");
     ligne[kColonnePiste] = QStringLiteral("0");
-    return ligne;
+    return TLignePlaylist(ligne);
 }
 
 qint64 IdLignePlaylist(const QList<TLignePlaylist> &lignes, int colonne, int ligne)

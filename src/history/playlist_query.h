@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace ondi {
@@ -36,7 +37,33 @@ QString ConstruireOrdrePlaylist(QList<TChampTri> &champs, int champTrie, bool de
 QString RequetePlaylist(const QString &ordre);
 
 // One row of the grid: the stored texts of the 20 fields, by field number.
-using TLignePlaylist = QStringList;
+// The whole titles table is held in memory, so a row keeps its fields in
+// one text rather than twenty.
+class TLignePlaylist
+{
+public:
+    // Twenty empty fields.
+    TLignePlaylist() = default;
+    // The fields in their order; missing ones are empty, extra ones ignored.
+    TLignePlaylist(const QStringList &valeurs);
+
+    QString operator[](int champ) const { return value(champ); }
+    // Empty for a number outside the fields.
+    QString value(int champ) const;
+    QStringView vue(int champ) const;
+    void definir(int champ, const QString &valeur);
+    QStringList valeurs() const;
+    static constexpr qsizetype size() { return kNombreColonnesPlaylist; }
+
+    bool operator==(const TLignePlaylist &autre) const { return m_texte == autre.m_texte && m_fins == autre.m_fins; }
+
+private:
+    friend QList<TLignePlaylist> ChargerPlaylist(const QString &ordre);
+
+    QString m_texte;
+    // Where each field ends in m_texte; field j starts where j - 1 ends.
+    std::array<quint32, kNombreColonnesPlaylist> m_fins{};
+};
 // Every title with its artist, in the given order. Throws ErreurBase.
 QList<TLignePlaylist> ChargerPlaylist(const QString &ordre);
 

@@ -143,11 +143,11 @@ QList<TLignePlaylist> lignes(std::initializer_list<std::pair<const char *, const
 {
     QList<TLignePlaylist> resultat;
     for (const auto &[artiste, titre] : donnees) {
-        TLignePlaylist l(kNombreColonnesPlaylist);
+        QStringList l(kNombreColonnesPlaylist);
         l[kColonneArtiste] = QString::fromUtf8(artiste);
         l[kColonneTitre] = QString::fromUtf8(titre);
         l[kColonneDuree] = QStringLiteral("185");
-        resultat.append(l);
+        resultat.append(TLignePlaylist(l));
     }
     return resultat;
 }

@@ -119,7 +119,7 @@ int TModelePlaylist::LigneDeId(int champ, qint64 id) const
         return -1;
     const QString texte = QString::number(id);
     for (int ligne = 0; ligne < m_lignes.size(); ++ligne)
-        if (m_lignes[ligne].value(champ) == texte)
+        if (m_lignes[ligne].vue(champ) == texte)
             return ligne;
     return -1;
 }
