@@ -154,8 +154,8 @@ void Declaration(benchmark::State &state)
     qint64 octets = 0;
     for (auto _ : state) {
         TJournalRapport journal;
-        VerifierChampsObligatoires(type, kPremier, kDernier, journal);
         const TDonneesDeclaration donnees = LireDiffusionsDeclaration(kPremier, kDernier);
+        VerifierChampsObligatoires(type, donnees, journal);
         VerifierDureesCHT(donnees, journal);
         const TAvancementRapport avancer = [](qint64) { return true; };
         std::optional<QByteArray> fichier;
@@ -185,6 +185,24 @@ BENCHMARK(Declaration)
     ->Arg(kRapportSPPF)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The archive alone (the ZIP writer's Deflate at its level), for the SACEM
+// file of the quarter: the part of a declaration no reading can shorten.
+void ArchiveSeule(benchmark::State &state)
+{
+    base();
+    TParametresDeclaration p;
+    p.Premier = kPremier;
+    p.Dernier = kDernier;
+    p.Code = QStringLiteral("AB");
+    TJournalRapport journal;
+    const std::optional<QByteArray> fichier = EcrireDeclarationSACEM(LireDiffusionsDeclaration(kPremier, kDernier), p,
+                                                                     journal, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CreerArchiveZip(QStringLiteral("declaration.txt"), *fichier));
+    state.counters["bytes"] = double(fichier->size());
+}
+BENCHMARK(ArchiveSeule)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "history/declaration_plays.h"
 
 #include "foundation/database.h"
-#include "foundation/texts.h"
 
 #include <QHash>
 
@@ -14,9 +13,9 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
     Requete requete(QStringLiteral(
         "SELECT h.`date`, n.`date` - h.`date`, t.`id`, t.`titre`, t.`genre`, t.`support`, t.`auteur`, "
         "t.`compositeur`, t.`marque`, t.`isrc`, t.`reference_commerciale`, t.`code_barre`, t.`rondelle`, "
-        "t.`piste`, t.`interpretes_presents`, a.`artiste`, a.`nom`, a.`prenom` "
+        "t.`piste`, t.`interpretes_presents`, a.`artiste`, a.`nom`, a.`prenom`, t.`genre` = '', t.`marque` = '' "
         "FROM `diffusion_historique` h "
-        "JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
+        "LEFT JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
         "JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
         "JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
         "WHERE h.`titre_id` > 0 AND h.`date` BETWEEN ? AND ? ORDER BY h.`date`, h.`id`"));
@@ -27,7 +26,7 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
     while (requete.suivante()) {
         TDiffusionDeclaree d;
         d.Date = requete.entier(0);
-        d.Duree = requete.entier(1);
+        d.Duree = requete.estNul(1) ? -1 : requete.entier(1);
         const qint64 id = requete.entier(2);
         const auto trouve = index.constFind(id);
         if (trouve != index.constEnd()) {
@@ -50,6 +49,8 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
             t.Artiste = requete.texte(15);
             t.Nom = requete.texte(16);
             t.Prenom = requete.texte(17);
+            t.GenreTexteVide = requete.entier(18) == 1;
+            t.MarqueTexteVide = requete.entier(19) == 1;
             d.Titre = int(donnees.Titres.size());
             index.insert(id, d.Titre);
             donnees.Titres.push_back(std::move(t));
@@ -57,27 +58,6 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
         donnees.Diffusions.push_back(d);
     }
     return donnees;
-}
-
-void VerifierChampsObligatoires(int type, qint64 premier, qint64 dernier, TJournalRapport &journal)
-{
-    const bool sacem = type == kRapportSACEM;
-    // Only the empty text counts: a NULL field is no finding.
-    const QString sql = sacem
-        ? QStringLiteral("SELECT DISTINCT t.`id`, t.`titre` FROM `diffusion_historique` h "
-                         "JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
-                         "JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
-                         "WHERE h.`date` BETWEEN ? AND ? AND t.`genre` = ? AND a.`artiste` <> ? ORDER BY t.`id`")
-        : QStringLiteral("SELECT DISTINCT t.`id`, t.`titre` FROM `diffusion_historique` h "
-                         "JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
-                         "WHERE h.`date` BETWEEN ? AND ? AND t.`marque` = ? ORDER BY t.`id`");
-    Requete requete(sql);
-    requete.lier(1, premier).lier(2, dernier).lier(3, QString(QLatin1String("")));
-    if (sacem)
-        requete.lier(4, QStringLiteral("*"));
-    const QString libelle = Texte(sacem ? 433 : 431);
-    while (requete.suivante())
-        journal.AjouterMessageRapport(TTypeMessageRapport::Erreur, ErreurChampObligatoire(libelle, requete.texte(1)));
 }
 
 } // namespace ondi

@@ -113,6 +113,20 @@ QString majusculesAZ(const QString &texte)
     return resultat;
 }
 
+// Already what NormaliserTitre makes of it (without numerals): the dates,
+// times and counts of every line.
+bool estNormalise(const QString &texte)
+{
+    QChar precedent;
+    for (const QChar c : texte) {
+        const bool garde = c == u' ' || c == u'\'' || c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+        if (!garde || (c == u' ' && precedent == u' '))
+            return false;
+        precedent = c;
+    }
+    return true;
+}
+
 bool estEmission(const QString &genre)
 {
     return genre == QLatin1String("EMI") || genre == QLatin1String("EMS");
@@ -160,6 +174,9 @@ QString heureMinuteSeconde(qint64 secondes, const QString &separateur)
 
 // --- Fixed-width lines ------------------------------------------------------------
 
+// A normalised value at its width: see EcrireChamp.
+QString cadrer(const QString &v, int largeur, bool numerique);
+
 // One line of a fixed-width layout, with the title its warnings name.
 class LigneFixe
 {
@@ -190,14 +207,25 @@ public:
 
     const QString &resultat() const { return m_texte; }
 
+    // A text field whose value was already normalised by the caller.
+    void texteNormalise(const QString &valeur, const QString &normalise, int largeur, const QString &libelle)
+    {
+        avertir(valeur, largeur, libelle);
+        m_texte += cadrer(normalise, largeur, false);
+    }
+
 private:
     void champ(const QString &valeur, int largeur, bool numerique, bool romains, const QString &libelle)
+    {
+        avertir(valeur, largeur, libelle);
+        m_texte += EcrireChamp(valeur, largeur, numerique, romains);
+    }
+    void avertir(const QString &valeur, int largeur, const QString &libelle)
     {
         if (m_journal && m_titre && !libelle.isEmpty() && nombreCaracteres(valeur) > largeur)
             m_journal->AjouterMessageRapport(TTypeMessageRapport::Avertissement,
                                              FormaterSansErreur(Texte(521), {libelle, m_titre->Titre, largeur}),
                                              m_titre->Id);
-        m_texte += EcrireChamp(valeur, largeur, numerique, romains);
     }
 
     TJournalRapport *m_journal;
@@ -213,7 +241,10 @@ public:
     {
         if (!m_octets.isEmpty())
             m_octets += "\r\n";
-        m_octets += VersAnsi(texte);
+        // The fixed-width lines are plain ASCII, which Latin-1 writes as
+        // Windows-1252 does, many times faster.
+        const bool ascii = std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        m_octets += ascii ? texte.toLatin1() : VersAnsi(texte);
     }
     QByteArray octets() const { return m_octets; }
 
@@ -282,7 +313,13 @@ void TJournalRapport::Vider()
 
 QString EcrireChamp(const QString &valeur, int largeur, bool numerique, bool romains)
 {
-    const QString v = NormaliserTitre(valeur, romains);
+    return cadrer(!romains && estNormalise(valeur) ? valeur : NormaliserTitre(valeur, romains), largeur, numerique);
+}
+
+namespace {
+
+QString cadrer(const QString &v, int largeur, bool numerique)
+{
     if (numerique) {
         if (v.size() >= largeur)
             return v.right(largeur);
@@ -292,6 +329,8 @@ QString EcrireChamp(const QString &valeur, int largeur, bool numerique, bool rom
         return v.left(largeur);
     return v + QString(largeur - v.size(), u' ');
 }
+
+} // namespace
 
 QString NomFichierSACEM(const QString &code, const QDate &premierJour, QChar lettre)
 {
@@ -377,6 +416,21 @@ QString MessageDureeCHT(const QString &titre, qint64 date, qint64 duree)
     return FormaterSansErreur(Texte(536), {titre, moment.toLower(), FormaterDuree(duree, true, true), libelleGenre()});
 }
 
+void VerifierChampsObligatoires(int type, const TDonneesDeclaration &donnees, TJournalRapport &journal)
+{
+    const bool sacem = type == kRapportSACEM;
+    std::vector<const TTitreDeclare *> titres;
+    for (const TTitreDeclare &t : donnees.Titres) {
+        if (sacem ? t.GenreTexteVide && t.Artiste != QLatin1String("*") : t.MarqueTexteVide)
+            titres.push_back(&t);
+    }
+    std::sort(titres.begin(), titres.end(),
+              [](const TTitreDeclare *a, const TTitreDeclare *b) { return a->Id < b->Id; });
+    const QString libelle = sacem ? libelleGenre() : libelleMarque();
+    for (const TTitreDeclare *t : titres)
+        journal.AjouterMessageRapport(TTypeMessageRapport::Erreur, ErreurChampObligatoire(libelle, t->Titre));
+}
+
 void VerifierDureesCHT(const TDonneesDeclaration &donnees, TJournalRapport &journal)
 {
     for (const TDiffusionDeclaree &d : donnees.Diffusions) {
@@ -388,13 +442,80 @@ void VerifierDureesCHT(const TDonneesDeclaration &donnees, TJournalRapport &jour
 
 // --- SACEM ------------------------------------------------------------------------------
 
+namespace {
+
+// What a SACEM record holds of its title, written once per title: its
+// warnings are about the title, so they come with its first record only
+// (later ones would be dropped as already given).
+struct TitreSACEM
+{
+    bool calcule = false;
+    QString titre;      // 34-93
+    QString genre;      // 175-177
+    QString support;    // 199
+    QString ayantDroit; // 278-307
+    QString fin;        // 323-400 after the rights holder's blanks
+    bool ayantDroitEcrit = false;
+};
+
+void calculerTitreSACEM(TitreSACEM &c, const TTitreDeclare &t, TJournalRapport &journal)
+{
+    LigneFixe titre(&journal, &t);
+    titre.texte(t.Titre, 60, true, libelleTitre());
+    c.titre = titre.resultat();
+    c.genre = EcrireChamp(t.Genre, 3, false);
+    c.support = EcrireChamp(t.Support, 1, false);
+
+    // The rights holder: the first of these that writes as something.
+    QString ayantDroit = t.Compositeur;
+    QString normalise = NormaliserTitre(ayantDroit, true);
+    QString libelle = libelleCompositeur();
+    if (normalise.isEmpty()) {
+        ayantDroit = t.Auteur;
+        normalise = NormaliserTitre(ayantDroit, true);
+        libelle = libelleAuteur();
+    }
+    if (normalise.isEmpty()) {
+        ayantDroit = rogner(t.Nom + u' ' + t.Prenom);
+        normalise = NormaliserTitre(ayantDroit, true);
+        libelle = libelleNom() + QStringLiteral(" / ") + libellePrenom();
+    }
+    if (normalise.isEmpty()) {
+        ayantDroit = t.Artiste;
+        normalise = NormaliserTitre(ayantDroit, true);
+        libelle = libelleArtiste();
+        journal.AjouterMessageRapport(TTypeMessageRapport::Avertissement,
+                                      FormaterSansErreur(Texte(520), {libelleNom(), t.Titre}), t.Id);
+    }
+    LigneFixe ayant(&journal, &t);
+    ayant.texteNormalise(ayantDroit, normalise, 30, libelle);
+    c.ayantDroit = ayant.resultat();
+    c.ayantDroitEcrit = !normalise.isEmpty();
+
+    LigneFixe fin;
+    fin.blancs(15);
+    fin.texte(t.Reference, 18);
+    fin.texte(t.Isrc, 12);
+    fin.blancs(5);
+    fin.fixe(QStringLiteral("B"));
+    fin.zeros(6);
+    fin.fixe(QStringLiteral("OU "));
+    fin.fixe(t.InterpretesPresents ? QStringLiteral("O") : QStringLiteral("N"));
+    fin.blancs(32);
+    c.fin = fin.resultat();
+    c.calcule = true;
+}
+
+} // namespace
+
 std::optional<QByteArray> EcrireDeclarationSACEM(const TDonneesDeclaration &donnees, const TParametresDeclaration &p,
                                                  TJournalRapport &journal, const TAvancementRapport &avancer)
 {
     Fichier fichier;
+    const QString code = EcrireChamp(p.Code, 3, false);
     {
         LigneFixe entete;
-        entete.texte(p.Code, 3);
+        entete.fixe(code);
         entete.fixe(QStringLiteral("000000"));
         entete.fixe(aaaammjj(p.Premier));
         entete.fixe(aaaammjj(p.Dernier));
@@ -406,9 +527,18 @@ std::optional<QByteArray> EcrireDeclarationSACEM(const TDonneesDeclaration &donn
         fichier.ligne(entete.resultat());
     }
 
+    static const QString apresTitre = QString(66, u' ') + QString(5, u'0') + QString(10, u' ');
+    static const QString apresDuree = QString(14, u' ') + u'N';
+    static const QString apresSupport = QStringLiteral("UUMUS") + QString(13, u' ') + QString(6, u'0')
+        + QStringLiteral("010001") + QString(18, u'0') + QString(30, u' ');
+    static const QString debutLigne = QString(2, u' ') + QStringLiteral("10") + QString(3, u' ')
+        + QStringLiteral("OT ");
+
+    std::vector<TitreSACEM> titres(donnees.Titres.size());
     qint64 traites = 0;
     qint64 enregistrements = 0;
     bool emissionAvecAyantDroit = false;
+    QString ligne;
     for (const TDiffusionDeclaree &d : donnees.Diffusions) {
         const TTitreDeclare &t = donnees.Titres[d.Titre];
         if (!estLue(d, t))
@@ -419,65 +549,28 @@ std::optional<QByteArray> EcrireDeclarationSACEM(const TDonneesDeclaration &donn
         if (emission && d.Duree < 501)
             continue;
 
-        LigneFixe ligne(&journal, &t);
-        ligne.texte(p.Code, 3);
-        ligne.nombre(++enregistrements, 6);
-        ligne.fixe(aaaammjj(d.Date));
-        ligne.fixe(heureMinuteSeconde(secondeDuJour(d.Date), {}));
-        ligne.blancs(2);
-        ligne.fixe(QStringLiteral("10"));
-        ligne.blancs(3);
-        ligne.fixe(QStringLiteral("OT "));
-        ligne.texte(t.Titre, 60, true, libelleTitre());
-        ligne.blancs(66);
-        ligne.zeros(5);
-        ligne.blancs(10);
-        ligne.texte(t.Genre, 3);
-        const qint64 duree = d.Duree % 86400;
-        ligne.nombre(heureMinuteSeconde(duree, {}), 6);
-        ligne.blancs(14);
-        ligne.fixe(QStringLiteral("N"));
-        ligne.texte(t.Support, 1);
-        ligne.fixe(QStringLiteral("UUMUS"));
-        ligne.blancs(13);
-        ligne.zeros(6);
-        ligne.fixe(QStringLiteral("010001"));
-        ligne.zeros(18);
-        ligne.blancs(30);
-
-        // The rights holder: the first of these that writes as something.
-        QString ayantDroit;
-        QString libelle;
-        const QString nomPrenom = rogner(t.Nom + u' ' + t.Prenom);
-        if (!NormaliserTitre(t.Compositeur, true).isEmpty()) {
-            ayantDroit = t.Compositeur;
-            libelle = libelleCompositeur();
-        } else if (!NormaliserTitre(t.Auteur, true).isEmpty()) {
-            ayantDroit = t.Auteur;
-            libelle = libelleAuteur();
-        } else if (!NormaliserTitre(nomPrenom, true).isEmpty()) {
-            ayantDroit = nomPrenom;
-            libelle = libelleNom() + QStringLiteral(" / ") + libellePrenom();
-        } else {
-            ayantDroit = t.Artiste;
-            libelle = libelleArtiste();
-            journal.AjouterMessageRapport(TTypeMessageRapport::Avertissement,
-                                          FormaterSansErreur(Texte(520), {libelleNom(), t.Titre}), t.Id);
-        }
-        ligne.texte(ayantDroit, 30, true, libelle);
-        if (emission && !NormaliserTitre(ayantDroit, true).isEmpty())
+        TitreSACEM &c = titres[std::size_t(d.Titre)];
+        if (!c.calcule)
+            calculerTitreSACEM(c, t, journal);
+        ligne.clear();
+        ligne.reserve(400);
+        ligne += code;
+        ligne += EcrireChamp(QString::number(++enregistrements), 6, true);
+        ligne += aaaammjj(d.Date);
+        ligne += heureMinuteSeconde(secondeDuJour(d.Date), {});
+        ligne += debutLigne;
+        ligne += c.titre;
+        ligne += apresTitre;
+        ligne += c.genre;
+        ligne += EcrireChamp(heureMinuteSeconde(d.Duree % 86400, {}), 6, true);
+        ligne += apresDuree;
+        ligne += c.support;
+        ligne += apresSupport;
+        ligne += c.ayantDroit;
+        ligne += c.fin;
+        fichier.ligne(ligne);
+        if (emission && c.ayantDroitEcrit)
             emissionAvecAyantDroit = true;
-
-        ligne.blancs(15);
-        ligne.texte(t.Reference, 18);
-        ligne.texte(t.Isrc, 12);
-        ligne.blancs(5);
-        ligne.fixe(QStringLiteral("B"));
-        ligne.zeros(6);
-        ligne.fixe(QStringLiteral("OU "));
-        ligne.fixe(t.InterpretesPresents ? QStringLiteral("O") : QStringLiteral("N"));
-        ligne.blancs(32);
-        fichier.ligne(ligne.resultat());
 
         if (t.Genre.compare(QLatin1String("CHT"), Qt::CaseInsensitive) == 0 && d.Duree > 1800)
             journal.AjouterMessageRapport(TTypeMessageRapport::Avertissement, MessageDureeCHT(t.Titre, d.Date, d.Duree),
@@ -490,7 +583,7 @@ std::optional<QByteArray> EcrireDeclarationSACEM(const TDonneesDeclaration &donn
                                   FormaterSansErreur(Texte(530), {libelleAuteur(), libelleCompositeur()}));
 
     LigneFixe fin;
-    fin.texte(p.Code, 3);
+    fin.fixe(code);
     fin.fixe(QString(24, u'9'));
     fin.blancs(3);
     fin.nombre(enregistrements, 6);
@@ -503,6 +596,23 @@ std::optional<QByteArray> EcrireDeclarationSACEM(const TDonneesDeclaration &donn
 }
 
 // --- SCPP -------------------------------------------------------------------------------
+
+namespace {
+
+// What an SCPP record holds of its title, around the play length, written
+// once per title (see TitreSACEM).
+struct TitreSCPP
+{
+    bool calcule = false;
+    bool ignore = false; // neither a last name nor an artist
+    QString avant;       // 1-72
+    QString apres;       // 79-301
+    QString fin;         // 310-350 after the number of plays
+    QString nom;         // normalised, while the title's first record is written
+    QString artiste;
+};
+
+} // namespace
 
 std::optional<QByteArray> EcrireDeclarationSCPP(const TDonneesDeclaration &donnees, const TParametresDeclaration &p,
                                                 TJournalRapport &journal, const TAvancementRapport &avancer)
@@ -553,39 +663,64 @@ std::optional<QByteArray> EcrireDeclarationSCPP(const TDonneesDeclaration &donne
     std::vector<Rang> ordre;
     ordre.reserve(groupes.size());
     for (const auto &[cle, g] : groupes)
-        ordre.push_back({g.derniere, donnees.Titres[cle.first].Id, cle.second, cle.first, g.plays});
+        ordre.push_back({g.derniere, donnees.Titres[std::size_t(cle.first)].Id, cle.second, cle.first, g.plays});
     std::sort(ordre.begin(), ordre.end(), [](const Rang &a, const Rang &b) {
         return std::tie(a.derniere, a.titreId, a.duree) < std::tie(b.derniere, b.titreId, b.duree);
     });
 
+    std::vector<TitreSCPP> titres(donnees.Titres.size());
+    QString ligne;
     for (const Rang &r : ordre) {
-        const TTitreDeclare &t = donnees.Titres[r.titre];
-        const bool sansNom = NormaliserTitre(t.Nom, true).isEmpty();
-        if (sansNom && NormaliserTitre(t.Artiste, true).isEmpty())
-            continue;
-        LigneFixe ligne(&journal, &t);
-        ligne.texte(t.Titre, 60, true, libelleTitre());
-        ligne.texte(t.Isrc, 12, false, libelleIsrc());
-        ligne.nombre(r.duree, 6, libelleDuree());
-        if (sansNom) {
-            journal.AjouterMessageRapport(TTypeMessageRapport::Avertissement,
-                                          FormaterSansErreur(Texte(520), {libelleNom(), t.Titre}), t.Id);
-            ligne.texte(t.Artiste, 40, true, libelleNom());
-        } else {
-            ligne.texte(t.Nom, 40, true, libelleArtiste());
+        const TTitreDeclare &t = donnees.Titres[std::size_t(r.titre)];
+        TitreSCPP &c = titres[std::size_t(r.titre)];
+        const bool premier = !c.calcule;
+        if (premier) {
+            c.calcule = true;
+            c.nom = NormaliserTitre(t.Nom, true);
+            c.artiste = NormaliserTitre(t.Artiste, true);
+            c.ignore = c.nom.isEmpty() && c.artiste.isEmpty();
+            if (c.ignore)
+                continue;
+            LigneFixe avant(&journal, &t);
+            avant.texte(t.Titre, 60, true, libelleTitre());
+            avant.texte(t.Isrc, 12, false, libelleIsrc());
+            c.avant = avant.resultat();
         }
-        ligne.texte(t.Prenom, 40, true, libellePrenom());
-        ligne.texte(t.Auteur, 40, true, libelleAuteur());
-        ligne.texte(t.Compositeur, 40, true, libelleCompositeur());
-        ligne.texte(t.Marque, 30, false, libelleMarque());
-        ligne.texte(t.Reference, 20, false, libelleReference());
-        ligne.nombre(t.CodeBarre, 13, libelleCodeBarre());
-        ligne.nombre(r.plays, 8);
-        ligne.nombre(t.Rondelle, 2, libelleRondelle());
-        ligne.nombre(t.Piste, 2, libellePiste());
-        ligne.fixe(QStringLiteral("I"));
-        ligne.blancs(36);
-        fichier.ligne(ligne.resultat());
+        if (c.ignore)
+            continue;
+        LigneFixe duree(&journal, &t);
+        duree.nombre(r.duree, 6, libelleDuree());
+        if (premier) {
+            LigneFixe apres(&journal, &t);
+            if (c.nom.isEmpty()) {
+                journal.AjouterMessageRapport(TTypeMessageRapport::Avertissement,
+                                              FormaterSansErreur(Texte(520), {libelleNom(), t.Titre}), t.Id);
+                apres.texteNormalise(t.Artiste, c.artiste, 40, libelleNom());
+            } else {
+                apres.texteNormalise(t.Nom, c.nom, 40, libelleArtiste());
+            }
+            apres.texte(t.Prenom, 40, true, libellePrenom());
+            apres.texte(t.Auteur, 40, true, libelleAuteur());
+            apres.texte(t.Compositeur, 40, true, libelleCompositeur());
+            apres.texte(t.Marque, 30, false, libelleMarque());
+            apres.texte(t.Reference, 20, false, libelleReference());
+            apres.nombre(t.CodeBarre, 13, libelleCodeBarre());
+            c.apres = apres.resultat();
+            LigneFixe fin(&journal, &t);
+            fin.nombre(t.Rondelle, 2, libelleRondelle());
+            fin.nombre(t.Piste, 2, libellePiste());
+            fin.fixe(QStringLiteral("I"));
+            fin.blancs(36);
+            c.fin = fin.resultat();
+        }
+        ligne.clear();
+        ligne.reserve(350);
+        ligne += c.avant;
+        ligne += duree.resultat();
+        ligne += c.apres;
+        ligne += EcrireChamp(QString::number(r.plays), 8, true);
+        ligne += c.fin;
+        fichier.ligne(ligne);
     }
 
     journal.AjouterMessageRapport(
@@ -595,6 +730,18 @@ std::optional<QByteArray> EcrireDeclarationSCPP(const TDonneesDeclaration &donne
 }
 
 // --- SPPF -------------------------------------------------------------------------------
+
+namespace {
+
+// What an SPPF line holds of its title, quoted once per title.
+struct TitreSPPF
+{
+    bool calcule = false;
+    bool ecrit = false; // the title and the performer write as something
+    QString milieu;     // the title to the ISRC, quoted, each followed by ";"
+};
+
+} // namespace
 
 std::optional<QByteArray> EcrireDeclarationSPPF(const TDonneesDeclaration &donnees, const TParametresDeclaration &p,
                                                 TJournalRapport &journal, const TAvancementRapport &avancer)
@@ -613,21 +760,34 @@ std::optional<QByteArray> EcrireDeclarationSPPF(const TDonneesDeclaration &donne
     }
 
     const QString periode = champCSV(QString(LettrePeriodeSPPF(p.Premier, p.Dernier)));
+    std::vector<TitreSPPF> titres(donnees.Titres.size());
     // The short date is the language's pattern: formatted once a day.
     qint64 jourPrecedent = -1;
     QString datePrecedente;
     qint64 traites = 0;
+    QString ligne;
     for (const TDiffusionDeclaree &d : donnees.Diffusions) {
         const TTitreDeclare &t = donnees.Titres[d.Titre];
         if (!estLue(d, t))
             continue;
         if (avancer && !avancer(++traites))
             return std::nullopt;
-        const QString titre = NormaliserTitre(t.Titre, false);
-        QString interprete = NormaliserTitre(rogner(t.Nom + u' ' + t.Prenom), false);
-        if (interprete.isEmpty())
-            interprete = NormaliserTitre(t.Artiste, false);
-        if (titre.isEmpty() || interprete.isEmpty() || d.Duree >= 86400)
+        TitreSPPF &c = titres[std::size_t(d.Titre)];
+        if (!c.calcule) {
+            c.calcule = true;
+            const QString titre = NormaliserTitre(t.Titre, false);
+            QString interprete = NormaliserTitre(rogner(t.Nom + u' ' + t.Prenom), false);
+            if (interprete.isEmpty())
+                interprete = NormaliserTitre(t.Artiste, false);
+            c.ecrit = !titre.isEmpty() && !interprete.isEmpty();
+            for (const QString &champ :
+                 {titre, interprete, majusculesAZ(t.Marque), majusculesAZ(t.Reference), majusculesAZ(t.Auteur),
+                  majusculesAZ(t.Compositeur), majusculesAZ(t.CodeBarre), majusculesAZ(t.Isrc)}) {
+                c.milieu += champCSV(champ);
+                c.milieu += u';';
+            }
+        }
+        if (!c.ecrit || d.Duree >= 86400)
             continue;
         if (t.Isrc.isEmpty())
             journal.AjouterMessageRapport(TTypeMessageRapport::Avertissement,
@@ -635,25 +795,13 @@ std::optional<QByteArray> EcrireDeclarationSPPF(const TDonneesDeclaration &donne
         const qint64 jour = jourUnix(d.Date);
         if (jour != jourPrecedent) {
             jourPrecedent = jour;
-            datePrecedente = FormaterDate({}, false, false, DateHeureDepuisUnixLocale(d.Date));
+            datePrecedente = champCSV(FormaterDate({}, false, false, DateHeureDepuisUnixLocale(d.Date))) + u';';
         }
-        const QString champs[] = {datePrecedente,
-                                  heureMinuteSeconde(secondeDuJour(d.Date), QStringLiteral(":")),
-                                  QString::number(d.Duree),
-                                  QStringLiteral("1"),
-                                  titre,
-                                  interprete,
-                                  majusculesAZ(t.Marque),
-                                  majusculesAZ(t.Reference),
-                                  majusculesAZ(t.Auteur),
-                                  majusculesAZ(t.Compositeur),
-                                  majusculesAZ(t.CodeBarre),
-                                  majusculesAZ(t.Isrc)};
-        QString ligne;
-        for (const QString &c : champs) {
-            ligne += champCSV(c);
-            ligne += u';';
-        }
+        ligne.clear();
+        ligne += datePrecedente;
+        ligne += u'"' + heureMinuteSeconde(secondeDuJour(d.Date), QStringLiteral(":")) + QStringLiteral("\";\"");
+        ligne += QString::number(d.Duree) + QStringLiteral("\";\"1\";");
+        ligne += c.milieu;
         ligne += periode;
         fichier.ligne(ligne);
     }

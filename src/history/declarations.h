@@ -36,16 +36,19 @@ struct TTitreDeclare
     qint64 Rondelle = 0;
     qint64 Piste = 0;
     bool InterpretesPresents = false;
+    // The genre or the label is the empty text (a NULL one is not).
+    bool GenreTexteVide = false;
+    bool MarqueTexteVide = false;
     QString Artiste;
     QString Nom;
     QString Prenom;
 };
 
-// A history row of a title that has a row after it.
+// A history row of a title.
 struct TDiffusionDeclaree
 {
     qint64 Date = 0;  // local Unix seconds
-    qint64 Duree = 0; // the next row's date minus this one's
+    qint64 Duree = 0; // the next row's date minus this one's; -1 without one
     int Titre = 0;    // index in TDonneesDeclaration::Titres
 };
 
@@ -136,6 +139,10 @@ QChar LettrePeriodeSPPF(qint64 premier, qint64 dernier);
 // The plays each kind reads: 3 s or more, artist not "*", and for SCPP and
 // SPPF's progress total no "EMI" or "EMS".
 qint64 TotalDeclaration(int type, const TDonneesDeclaration &donnees);
+// Logs an error for every title played in the period (any row, whatever its
+// length) whose required field is the empty text: the genre for SACEM
+// (artist "*" left out), the label for SCPP and SPPF. In title id order.
+void VerifierChampsObligatoires(int type, const TDonneesDeclaration &donnees, TJournalRapport &journal);
 // Logs an error for every "CHT" play of 86400 s or more (artist not "*").
 void VerifierDureesCHT(const TDonneesDeclaration &donnees, TJournalRapport &journal);
 // The pre-check error texts.

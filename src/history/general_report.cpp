@@ -245,8 +245,8 @@ void TThreadRapportGlobal::Executer()
 
 void TThreadRapportGlobal::ecrireDeclaration()
 {
-    VerifierChampsObligatoires(m_type, m_premier, m_dernier, m_journal);
     const TDonneesDeclaration donnees = LireDiffusionsDeclaration(m_premier, m_dernier);
+    VerifierChampsObligatoires(m_type, donnees, m_journal);
     VerifierDureesCHT(donnees, m_journal);
     const qint64 total = TotalDeclaration(m_type, donnees);
     if (ArretDemande() || m_journal.NombreErreurs > 0 || total == 0)

@@ -155,6 +155,36 @@ TEST(Declarations, SeuilsDeDureeEtGenres)
     }
 }
 
+TEST(Declarations, ChampsObligatoires)
+{
+    // Every play counts, whatever its length; only the empty text is
+    // missing (a NULL field reads empty but is no finding).
+    Diffusions d;
+    const int genreVide = d.titre(QStringLiteral("B genre vide"), QString());
+    d[genreVide].GenreTexteVide = true;
+    const int genreNul = d.titre(QStringLiteral("Genre nul"), QString());
+    const int seulGenreVide = d.titre(QStringLiteral("Seul"), QString(), QStringLiteral("*"));
+    d[seulGenreVide].GenreTexteVide = true;
+    const int marqueVide = d.titre(QStringLiteral("A marque vide"));
+    d[marqueVide].Marque.clear();
+    d[marqueVide].MarqueTexteVide = true;
+    const int seulMarqueVide = d.titre(QStringLiteral("Seul sans marque"), QStringLiteral("CHT"), QStringLiteral("*"));
+    d[seulMarqueVide].Marque.clear();
+    d[seulMarqueVide].MarqueTexteVide = true;
+    d.jouer(marqueVide, 2);
+    d.jouer(seulMarqueVide, 200);
+    d.jouer(seulGenreVide, 200);
+    d.jouer(genreNul, 200);
+    d.jouer(genreVide, -1);
+    TJournalRapport sacem, scpp;
+    VerifierChampsObligatoires(kRapportSACEM, d.donnees(), sacem);
+    VerifierChampsObligatoires(kRapportSCPP, d.donnees(), scpp);
+    EXPECT_EQ(sacem.TexteErreurs, QStringLiteral("Le champ \"Genre\" du titre \"B genre vide\" doit être renseigné."));
+    EXPECT_EQ(scpp.TexteErreurs,
+              QStringLiteral("Le champ \"Marque Producteur\" du titre \"A marque vide\" doit être renseigné.\n"
+                             "Le champ \"Marque Producteur\" du titre \"Seul sans marque\" doit être renseigné."));
+}
+
 TEST(Declarations, ChampsDeLaLigneSACEM)
 {
     Diffusions d;

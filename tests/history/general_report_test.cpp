@@ -323,6 +323,13 @@ TEST_F(RapportGlobal, LaDerniereLigneNEstDansAucuneDeclaration)
     const QStringList l = QString::fromLatin1(octets).split(QStringLiteral("\r\n"));
     ASSERT_EQ(l.size(), 2);
     EXPECT_TRUE(l[1].startsWith(QStringLiteral("\"01/01/2011\";\"00:01:00\";\"200\";\"1\";\"MMXII\"")));
+
+    // It is a play of the period all the same for the pre-checks.
+    Executer(QStringLiteral("UPDATE `diffusion_playlist_titres` SET `marque` = '' WHERE `id` = 1"));
+    const Resultat r = generer(demande(kRapportSPPF));
+    EXPECT_FALSE(QFileInfo::exists(m_reglages.FichierSPPF));
+    EXPECT_TRUE(r.journal.contains(QStringLiteral(
+        "(Erreur) - Le champ \"Marque Producteur\" du titre \"Rocky IV : l'été\" doit être renseigné.")));
 }
 
 TEST_F(RapportGlobal, LesArchivesSeLisentAvecPython)
