@@ -338,6 +338,7 @@ TEST_F(RapportGlobal, LesArchivesSeLisentAvecPython)
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     generer(demande(kRapportSACEM));
+    generer(demande(kRapportSCPP));
     generer(demande(kRapportSPPF, QStringLiteral("Radio Été")));
     const QString script = QStringLiteral(R"(
 import csv, io, json, sys, zipfile
@@ -353,17 +354,21 @@ for path in sys.argv[1:]:
 print(json.dumps(out))
 )");
     QProcess p;
-    p.start(python, {QStringLiteral("-c"), script, chemin(QStringLiteral("AB_1012a.zip")), m_reglages.FichierSPPF});
+    p.start(python,
+            {QStringLiteral("-c"), script, chemin(QStringLiteral("AB_1012a.zip")), m_reglages.FichierSCPP,
+             m_reglages.FichierSPPF});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QJsonArray archives = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-    ASSERT_EQ(archives.size(), 2);
+    ASSERT_EQ(archives.size(), 3);
     EXPECT_EQ(archives[0][QStringLiteral("names")].toArray(), QJsonArray({QStringLiteral("AB_1012a.txt")}));
     EXPECT_FALSE(archives[0][QStringLiteral("utf8")].toBool());
-    EXPECT_EQ(archives[1][QStringLiteral("names")].toArray(), QJsonArray({QStringLiteral("Radio Été.csv")}));
-    EXPECT_TRUE(archives[1][QStringLiteral("utf8")].toBool());
+    EXPECT_EQ(archives[1][QStringLiteral("names")].toArray(), QJsonArray({QStringLiteral("scpp.txt")}));
+    EXPECT_FALSE(archives[1][QStringLiteral("utf8")].toBool());
+    EXPECT_EQ(archives[2][QStringLiteral("names")].toArray(), QJsonArray({QStringLiteral("Radio Été.csv")}));
+    EXPECT_TRUE(archives[2][QStringLiteral("utf8")].toBool());
 
-    const QJsonArray lignes = archives[1][QStringLiteral("rows")].toArray();
+    const QJsonArray lignes = archives[2][QStringLiteral("rows")].toArray();
     ASSERT_EQ(lignes.size(), 15);
     for (const QJsonValue &ligne : lignes)
         EXPECT_EQ(ligne.toArray().size(), 13);
