@@ -6,7 +6,6 @@
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
 #include "foundation/zip.h"
-#include "history/custom_report.h"
 #include "history/declaration_plays.h"
 #include "history/history_recording.h"
 
@@ -288,9 +287,15 @@ void TThreadRapportGlobal::ecrireRapportPersonnalise()
 {
     m_position = -1;
     QString erreur;
-    const TResultatRapportPerso resultat = EcrireRapportPersonnalise(
-        m_code, m_premier, m_dernier, m_cible, [this](qint64 traites, qint64 total) { progression(traites, total); },
-        [this] { return ArretDemande(); }, erreur);
+    const auto avancer = [this](qint64 traites, qint64 total) { progression(traites, total); };
+    const auto arret = [this] { return ArretDemande(); };
+    const TResultatRapportPerso resultat = m_rappels.RapportPersonnalise
+        ? m_rappels.RapportPersonnalise(m_code, m_premier, m_dernier, m_cible, avancer, arret, erreur)
+        : EcrireRapportPersonnalise(m_code, m_premier, m_dernier, m_cible, avancer, arret, erreur);
+    // A stop ends as every stop does (the target deleted, "Compilation
+    // annulée."); an error as every failed save.
+    if (resultat == TResultatRapportPerso::Arrete)
+        m_arret = true;
     if (resultat == TResultatRapportPerso::Erreur)
         throw std::runtime_error(erreur.toStdString());
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
+#include "history/custom_report.h"
 #include "history/declarations.h"
 
 #include <QObject>
@@ -116,6 +117,13 @@ public:
         std::function<void(const QString &ligne)> Journal;
         std::function<void(int position, bool arretPossible)> Progression;
         std::function<void(const TFinRapport &fin)> Terminer;
+        // The custom report's writer, with EcrireRapportPersonnalise's
+        // arguments and result; empty: that function.
+        std::function<TResultatRapportPerso(const QString &codeTri, qint64 premier, qint64 dernier,
+                                            const QString &chemin,
+                                            const std::function<void(qint64, qint64)> &progression,
+                                            const std::function<bool()> &arretDemande, QString &erreur)>
+            RapportPersonnalise;
     };
 
     // aujourdhui: any second of today (local Unix), for the SCPP header.

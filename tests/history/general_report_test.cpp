@@ -489,6 +489,63 @@ TEST_F(RapportGlobal, StopPendantLEcriture)
     EXPECT_TRUE(journal.isEmpty());
 }
 
+TEST_F(RapportGlobal, RapportPersonnaliseSesTroisFins)
+{
+    // The custom writer's three results become the worker's ends; the
+    // writer gets the sort code and the period's bounds.
+    struct Cas
+    {
+        TResultatRapportPerso resultat;
+        QStringList lignes;
+        TBoiteRapport boite;
+        QString texteBoite;
+        bool fichier;
+    };
+    const Cas cas[] = {
+        {TResultatRapportPerso::Reussi, {Texte(522)}, TBoiteRapport::Information, Texte(502), true},
+        {TResultatRapportPerso::Arrete, {Texte(523)}, TBoiteRapport::Aucune, {}, false},
+        {TResultatRapportPerso::Erreur, {Texte(523)}, TBoiteRapport::Erreur, Texte(183), false},
+    };
+    const TVerificationRapport v = VerifierDemandeRapport(kRapportPersonnalise, m_reglages, {},
+                                                          chemin(QStringLiteral("p.csv")), QStringLiteral(" 510 "));
+    ASSERT_TRUE(v.Message.isEmpty());
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(int(c.resultat));
+        TFinRapport fin;
+        QList<int> positions;
+        QString code;
+        qint64 premier = 0, dernier = 0;
+        TThreadRapportGlobal::TRappels rappels;
+        rappels.Progression = [&](int position, bool) { positions << position; };
+        rappels.Terminer = [&](const TFinRapport &f) { fin = f; };
+        rappels.RapportPersonnalise = [&](const QString &codeTri, qint64 p, qint64 d, const QString &cible,
+                                          const std::function<void(qint64, qint64)> &progression,
+                                          const std::function<bool()> &, QString &erreur) {
+            code = codeTri;
+            premier = p;
+            dernier = d;
+            test::EcrireFichier(cible, "\"Titre\"");
+            progression(0, 0);
+            progression(0, 2);
+            progression(1, 2);
+            progression(2, 2);
+            erreur = QStringLiteral("disque plein");
+            return c.resultat;
+        };
+        TThreadRapportGlobal travail(v.Demande, local(2011, 1, 15), rappels);
+        travail.start();
+        ASSERT_TRUE(travail.wait(30000));
+        EXPECT_EQ(code, QStringLiteral("510"));
+        EXPECT_EQ(premier, local(2010, 12, 1));
+        EXPECT_EQ(dernier, local(2010, 12, 31, 23, 59, 59));
+        EXPECT_EQ(positions, QList<int>({0, 250, 500}));
+        EXPECT_EQ(fin.Lignes, c.lignes);
+        EXPECT_EQ(fin.Boite, c.boite);
+        EXPECT_EQ(fin.TexteBoite, c.texteBoite);
+        EXPECT_EQ(QFileInfo::exists(v.Demande.Cible), c.fichier);
+    }
+}
+
 TEST_F(RapportGlobal, LesDoublonsSontFusionnesALOuverture)
 {
     generer(demande(kRapportSPPF));
