@@ -5,6 +5,7 @@
 
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
+#include "history/general_report.h"
 #include "history/history_recording.h"
 
 #include <QByteArray>
@@ -102,6 +103,8 @@ public:
     // The title last created, for the playlist grid.
     TNouveauTitre NouveauTitre;
     EmplacementThread<TThreadMiseAJourHistorique> ThreadMiseAJourHistorique;
+    // The declaration files and the custom report of a period.
+    TRapportGlobal RapportGlobal;
 
     // --- What the update asks of the rest of the program (each optional) ---
     std::function<qint64()> Maintenant;                        // local Unix seconds

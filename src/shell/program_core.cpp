@@ -272,6 +272,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadEnvoiURL"), m_titrage->Envoi.ThreadEnvoiURL);
     registre.Inscrire(QStringLiteral("ThreadServeursDiffusion"), m_titrage->Poussee.ThreadServeursDiffusion);
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
+    registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
     registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
     registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
@@ -293,6 +294,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs));
     configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
     configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
+    configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(m_publicites->ClesConfiguration());
     configuration.AjouterEnregistrementListes([this] {
