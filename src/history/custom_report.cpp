@@ -3,6 +3,7 @@
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
+#include "foundation/datetime_format.h"
 #include "foundation/encodings.h"
 #include "foundation/texts.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace ondi {
@@ -40,23 +42,30 @@ QString diffusions()
     return Texte(kTexteDiffusions).replace(u'|', u' ');
 }
 
-// Every field between double quotes, an inner double quote doubled, ";"
-// between fields.
-void ajouterLigne(QString &texte, const QStringList &valeurs)
+// A field as it stands in the file: in Windows-1252, between double quotes,
+// an inner double quote doubled.
+QByteArray champ(const QString &valeur)
 {
-    bool premier = true;
+    QByteArray octets = VersAnsi(valeur);
+    octets.replace('"', QByteArrayLiteral("\"\""));
+    return '"' + octets + '"';
+}
+
+QByteArray champNombre(qint64 n)
+{
+    return '"' + QByteArray::number(n) + '"';
+}
+
+// Fields are separated by ";", none after the last.
+QByteArray ligne(const QStringList &valeurs)
+{
+    QByteArray octets;
     for (const QString &valeur : valeurs) {
-        if (!premier)
-            texte += u';';
-        premier = false;
-        texte += u'"';
-        for (QChar c : valeur) {
-            if (c == u'"')
-                texte += u'"';
-            texte += c;
-        }
-        texte += u'"';
+        if (!octets.isEmpty())
+            octets += ';';
+        octets += champ(valeur);
     }
+    return octets;
 }
 
 QStringList entete(TDispositionRapportPerso disposition)
@@ -197,14 +206,47 @@ qint64 total(TDispositionRapportPerso disposition, qint64 premier, qint64 dernie
 }
 
 // The wall-clock reading of a local Unix time, which is all the date
-// formatter reads: a local date-time would cost a time-zone look-up a line.
+// formatter reads: a local date-time would cost a time-zone look-up.
 QDateTime horloge(qint64 t)
 {
     return QDateTime::fromSecsSinceEpoch(t, QTimeZone::utc());
 }
 
-// One play as read: the texts are looked up by title id, so that a long
-// period costs a few numbers per play.
+QByteArray deuxChiffres(qint64 n)
+{
+    return QByteArray::number(n).rightJustified(2, '0');
+}
+
+// The play time field as FormaterDate writes it with the suffix
+// "- hh:mm:ss" and no day name: the language's short date, " - ", the time
+// with the locale's separator. The date is formatted once a day and the
+// time from its digits: formatting the whole text for every line would
+// cost more than reading the row.
+class Horodateur final
+{
+public:
+    QByteArray operator()(qint64 t)
+    {
+        const qint64 jour = DebutJour(t);
+        if (!m_prefixe || jour != m_jour) {
+            m_jour = jour;
+            const QByteArray date = champ(FormaterDate(QString(), false, false, horloge(jour)).trimmed());
+            m_prefixe = date.chopped(1) + QByteArrayLiteral(" - ");
+        }
+        const qint64 s = t - jour;
+        return *m_prefixe + deuxChiffres(s / 3600) + m_separateur + deuxChiffres(s / 60 % 60) + m_separateur
+            + deuxChiffres(s % 60) + '"';
+    }
+
+private:
+    // The separator as the field holds it (quoted, without the quotes).
+    const QByteArray m_separateur = champ(FormaterDateHeure(QStringLiteral(":"), horloge(0))).chopped(1).mid(1);
+    std::optional<QByteArray> m_prefixe; // the opening quote, the date and " - "
+    qint64 m_jour = 0;
+};
+
+// One play as read: its title and artist fields are kept once per title,
+// so that a long period costs a few numbers per play.
 struct TDiffusion
 {
     qint64 date = 0;
@@ -213,20 +255,11 @@ struct TDiffusion
     qint64 auditeurs = 0;
 };
 
-struct TTitreArtiste
-{
-    QString titre;
-    QString artiste;
-};
-
-// One line of totals, already as its fields.
-using TLigne = QStringList;
-
 // The rows of the layout, read while the connection is held and given back
 // before anything is written: the progress calls of a worker must not run
 // under the connection's lock. False when a stop came first.
 bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, const std::function<bool()> &arret,
-                    std::vector<TDiffusion> &diffusions, QHash<qint64, TTitreArtiste> &textes)
+                    std::vector<TDiffusion> &diffusions, QHash<qint64, QByteArray> &titresArtistes)
 {
     Requete requete(
         QStringLiteral("SELECT h.`date`, h.`titre_id`, COALESCE(n.`date` - h.`date`, 0) AS `duree`, h.`auditeurs`, "
@@ -242,15 +275,15 @@ bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, cons
             return false;
         const TDiffusion d{requete.entier(0), requete.entier(1), requete.entier(2), requete.entier(3)};
         diffusions.push_back(d);
-        // A title's texts are decoded once, at its first play.
-        if (!textes.contains(d.titreId))
-            textes.insert(d.titreId, {requete.texte(4), requete.texte(5)});
+        if (!titresArtistes.contains(d.titreId))
+            titresArtistes.insert(d.titreId, champ(requete.texte(4)) + ';' + champ(requete.texte(5)));
     }
     return true;
 }
 
+// The lines of totals, ready to write (read as lireDiffusions does).
 bool lireTotaux(TDispositionRapportPerso disposition, const QString &codeTri, const std::function<bool()> &arret,
-                std::vector<TLigne> &lignes)
+                std::vector<QByteArray> &lignes)
 {
     const bool parTitre = disposition == TDispositionRapportPerso::ParTitre;
     Requete requete(parTitre ? QStringLiteral("SELECT t.`titre`, a.`artiste`, g.`diffusions`, g.`duree`, g.`auditeurs` "
@@ -265,15 +298,14 @@ bool lireTotaux(TDispositionRapportPerso disposition, const QString &codeTri, co
     while (requete.suivante()) {
         if (arret())
             return false;
-        TLigne l;
+        QStringList champs;
         int c = 0;
-        l << requete.texte(c++);
+        champs << requete.texte(c++);
         if (parTitre)
-            l << requete.texte(c++);
-        l << QString::number(requete.entier(c));
-        l << FormaterDuree(requete.entier(c + 1), true, true);
-        l << QString::number(requete.entier(c + 2));
-        lignes.push_back(l);
+            champs << requete.texte(c++);
+        champs << QString::number(requete.entier(c)) << FormaterDuree(requete.entier(c + 1), true, true)
+               << QString::number(requete.entier(c + 2));
+        lignes.push_back(ligne(champs));
     }
     return true;
 }
@@ -305,14 +337,18 @@ public:
     QString erreur() const { return m_fichier.errorString(); }
 
     // Lines are separated, not ended: the last one has no line break.
-    bool ajouter(const QStringList &valeurs)
+    // The line is built in place: append its fields, then finirLigne().
+    QByteArray &nouvelleLigne()
     {
-        m_ligne.clear();
         if (m_lignes++ > 0)
-            m_ligne += QStringLiteral("\r\n");
-        ajouterLigne(m_ligne, valeurs);
-        m_tampon += VersAnsi(m_ligne);
-        return m_tampon.size() < kTailleTampon || vider();
+            m_tampon += "\r\n";
+        return m_tampon;
+    }
+    bool finirLigne() { return m_tampon.size() < kTailleTampon || vider(); }
+    bool ajouter(const QByteArray &ligne)
+    {
+        nouvelleLigne() += ligne;
+        return finirLigne();
     }
 
     bool terminer()
@@ -335,7 +371,6 @@ private:
     }
 
     QFile m_fichier;
-    QString m_ligne;
     QByteArray m_tampon;
     qint64 m_lignes = 0;
     bool m_ouvert = false;
@@ -438,7 +473,7 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
     progresser(0, 0);
 
     try {
-        if (!sortie.ajouter(entete(disposition))) {
+        if (!sortie.ajouter(ligne(entete(disposition)))) {
             erreur = sortie.erreur();
             return TResultatRapportPerso::Erreur;
         }
@@ -447,11 +482,11 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
         progresser(0, nombre);
 
         std::vector<TDiffusion> diffusions;
-        QHash<qint64, TTitreArtiste> textes;
-        std::vector<TLigne> totaux;
+        QHash<qint64, QByteArray> titresArtistes;
+        std::vector<QByteArray> totaux;
         bool complet = true;
         if (disposition == TDispositionRapportPerso::ParDiffusion) {
-            complet = lireDiffusions(codeTri, premier, dernier, arret, diffusions, textes);
+            complet = lireDiffusions(codeTri, premier, dernier, arret, diffusions, titresArtistes);
         } else {
             construireTotaux(disposition, premier, dernier);
             complet = lireTotaux(disposition, codeTri, arret, totaux);
@@ -462,7 +497,11 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
 
         const qint64 lignes = disposition == TDispositionRapportPerso::ParDiffusion ? qint64(diffusions.size())
                                                                                     : qint64(totaux.size());
-        const QString nonCommunique = Texte(kTexteNonCommunique);
+        const QByteArray nonCommunique = champ(Texte(kTexteNonCommunique));
+        Horodateur horodateur;
+        // Lengths repeat (the same title, the same break): each is formatted
+        // once.
+        QHash<qint64, QByteArray> durees;
         qint64 position = 0;
         for (qint64 i = 0; i < lignes; ++i) {
             if (arret())
@@ -479,11 +518,20 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
             bool ecrit = false;
             if (disposition == TDispositionRapportPerso::ParDiffusion) {
                 const TDiffusion &d = diffusions[size_t(i)];
-                const TTitreArtiste texte = textes.value(d.titreId);
-                ecrit = sortie.ajouter({QString::number(d.date),
-                                        FormaterDate(QStringLiteral("- hh:mm:ss"), false, false, horloge(d.date)),
-                                        texte.titre, texte.artiste, FormaterDuree(d.duree, true, true),
-                                        d.auditeurs < 0 ? nonCommunique : QString::number(d.auditeurs)});
+                auto duree = durees.constFind(d.duree);
+                if (duree == durees.cend())
+                    duree = durees.insert(d.duree, champ(FormaterDuree(d.duree, true, true)));
+                QByteArray &l = sortie.nouvelleLigne();
+                l += champNombre(d.date);
+                l += ';';
+                l += horodateur(d.date);
+                l += ';';
+                l += titresArtistes.value(d.titreId);
+                l += ';';
+                l += *duree;
+                l += ';';
+                l += d.auditeurs < 0 ? nonCommunique : champNombre(d.auditeurs);
+                ecrit = sortie.finirLigne();
             } else {
                 ecrit = sortie.ajouter(totaux[size_t(i)]);
             }
