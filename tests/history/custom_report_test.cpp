@@ -5,6 +5,7 @@
 // Python's csv module reading the file back.
 #include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/encodings.h"
 #include "foundation/texts.h"
 #include "history/custom_report.h"
@@ -179,6 +180,33 @@ TEST_F(RapportPerso, TheFileIsWindows1252WithCrLfBetweenLinesOnly)
     EXPECT_EQ(contenu.count('\n'), 6);
     EXPECT_FALSE(contenu.endsWith('\n'));
     EXPECT_TRUE(contenu.endsWith("\"3\""));
+}
+
+TEST_F(RapportPerso, ThePlayTimeIsTheDateFormattersTextInEveryLanguage)
+{
+    const struct
+    {
+        QLocale::Language langue;
+        const char *format;
+    } cas[] = {
+        {QLocale::French, "DD/MM/YYYY"},       {QLocale::English, "MM/DD/YY"},
+        {QLocale::German, "YYYY-MM-DD"},       {QLocale::Finnish, "d mmmm yyyy"}, // "." between hours and minutes
+        {QLocale::French, "dddd DD mmm YYYY"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.format);
+        QLocale::setDefault(QLocale(c.langue));
+        DefinirFormatsDate(QString::fromLatin1(c.format), QStringLiteral("dddd DD mmmm YYYY"));
+        ASSERT_EQ(ecrire(QStringLiteral("01234")), TResultatRapportPerso::Reussi);
+        const QStringList lignes = DepuisAnsi(octets()).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lignes.size(), 7);
+        for (const QString &l : lignes.mid(1)) {
+            const QStringList champs = l.mid(1, l.size() - 2).split(QStringLiteral("\";\""));
+            const QString attendu = FormaterDate(QStringLiteral("- hh:mm:ss"), false, false,
+                                                 DateHeureDepuisUnixLocale(champs.at(0).toLongLong()));
+            EXPECT_EQ(champs.at(1).toStdString(), attendu.toStdString());
+        }
+    }
 }
 
 TEST_F(RapportPerso, AnEmptyPeriodGivesTheHeaderLineAlone)
