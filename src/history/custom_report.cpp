@@ -46,9 +46,17 @@ QString diffusions()
 // an inner double quote doubled.
 QByteArray champ(const QString &valeur)
 {
-    QByteArray octets = VersAnsi(valeur);
-    octets.replace('"', QByteArrayLiteral("\"\""));
-    return '"' + octets + '"';
+    const QByteArray octets = VersAnsi(valeur);
+    QByteArray resultat;
+    resultat.reserve(octets.size() + 2);
+    resultat += '"';
+    for (char c : octets) {
+        if (c == '"')
+            resultat += '"';
+        resultat += c;
+    }
+    resultat += '"';
+    return resultat;
 }
 
 QByteArray champNombre(qint64 n)
@@ -486,6 +494,7 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
         std::vector<QByteArray> totaux;
         bool complet = true;
         if (disposition == TDispositionRapportPerso::ParDiffusion) {
+            diffusions.reserve(size_t(nombre));
             complet = lireDiffusions(codeTri, premier, dernier, arret, diffusions, titresArtistes);
         } else {
             construireTotaux(disposition, premier, dernier);
