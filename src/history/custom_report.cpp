@@ -14,6 +14,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -59,9 +61,14 @@ QByteArray champ(const QString &valeur)
     return resultat;
 }
 
-QByteArray champNombre(qint64 n)
+// A number field, appended where the line is being built.
+void ajouterNombre(QByteArray &ligne, qint64 n)
 {
-    return '"' + QByteArray::number(n) + '"';
+    char chiffres[24];
+    const auto fin = std::to_chars(std::begin(chiffres), std::end(chiffres), n).ptr;
+    ligne += '"';
+    ligne.append(chiffres, fin - chiffres);
+    ligne += '"';
 }
 
 // Fields are separated by ";", none after the last.
@@ -220,11 +227,6 @@ QDateTime horloge(qint64 t)
     return QDateTime::fromSecsSinceEpoch(t, QTimeZone::utc());
 }
 
-QByteArray deuxChiffres(qint64 n)
-{
-    return QByteArray::number(n).rightJustified(2, '0');
-}
-
 // The play time field as FormaterDate writes it with the suffix
 // "- hh:mm:ss" and no day name: the language's short date, " - ", the time
 // with the locale's separator. The date is formatted once a day and the
@@ -233,7 +235,8 @@ QByteArray deuxChiffres(qint64 n)
 class Horodateur final
 {
 public:
-    QByteArray operator()(qint64 t)
+    // Appends the field of moment t where the line is being built.
+    void ajouter(QByteArray &ligne, qint64 t)
     {
         const qint64 jour = DebutJour(t);
         if (!m_prefixe || jour != m_jour) {
@@ -241,12 +244,23 @@ public:
             const QByteArray date = champ(FormaterDate(QString(), false, false, horloge(jour)).trimmed());
             m_prefixe = date.chopped(1) + QByteArrayLiteral(" - ");
         }
-        const qint64 s = t - jour;
-        return *m_prefixe + deuxChiffres(s / 3600) + m_separateur + deuxChiffres(s / 60 % 60) + m_separateur
-            + deuxChiffres(s % 60) + '"';
+        const int s = int(t - jour);
+        ligne += *m_prefixe;
+        deuxChiffres(ligne, s / 3600);
+        ligne += m_separateur;
+        deuxChiffres(ligne, s / 60 % 60);
+        ligne += m_separateur;
+        deuxChiffres(ligne, s % 60);
+        ligne += '"';
     }
 
 private:
+    static void deuxChiffres(QByteArray &ligne, int n)
+    {
+        ligne += char('0' + n / 10);
+        ligne += char('0' + n % 10);
+    }
+
     // The separator as the field holds it (quoted, without the quotes).
     const QByteArray m_separateur = champ(FormaterDateHeure(QStringLiteral(":"), horloge(0))).chopped(1).mid(1);
     std::optional<QByteArray> m_prefixe; // the opening quote, the date and " - "
@@ -531,15 +545,18 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
                 if (duree == durees.cend())
                     duree = durees.insert(d.duree, champ(FormaterDuree(d.duree, true, true)));
                 QByteArray &l = sortie.nouvelleLigne();
-                l += champNombre(d.date);
+                ajouterNombre(l, d.date);
                 l += ';';
-                l += horodateur(d.date);
+                horodateur.ajouter(l, d.date);
                 l += ';';
                 l += titresArtistes.value(d.titreId);
                 l += ';';
                 l += *duree;
                 l += ';';
-                l += d.auditeurs < 0 ? nonCommunique : champNombre(d.auditeurs);
+                if (d.auditeurs < 0)
+                    l += nonCommunique;
+                else
+                    ajouterNombre(l, d.auditeurs);
                 ecrit = sortie.finirLigne();
             } else {
                 ecrit = sortie.ajouter(totaux[size_t(i)]);
