@@ -89,6 +89,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {217, "Audience du"},
     {235, "Artiste"},
     {236, "Titre"},
+    {237, "Heure de diffusion"},
     {251, "Paramétrage"},
     {256, "Répertoire :"},
     {257, "Base de données"},

@@ -69,7 +69,7 @@ void AvertirParBoite(QWidget *parent, const QString &texte)
 }
 
 void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, const QColor &fond, const QColor &texte,
-                        bool gras)
+                        bool gras, Qt::Alignment alignement)
 {
     const QColor sol = fond.isValid() ? fond : opt.palette.color(QPalette::Base);
     painter->save();
@@ -79,7 +79,7 @@ void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, cons
     painter->setFont(police);
     painter->setPen(texte);
     const QRect zone = opt.rect.adjusted(2, 0, -2, 0);
-    painter->drawText(zone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+    painter->drawText(zone, Qt::AlignVCenter | (alignement & Qt::AlignHorizontal_Mask) | Qt::TextSingleLine,
                       QFontMetrics(police).elidedText(opt.text, Qt::ElideRight, zone.width()));
     if (opt.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;

@@ -37,10 +37,10 @@ void AvertirParBoite(QWidget *parent, const QString &texte);
 
 // One line of an owner-drawn list: the ground (an invalid colour: the list's
 // own), the text in its colour on one line, cut with "..." when too long,
-// and the focus frame when the line has the focus. opt is already filled
-// for the line (initStyleOption).
+// placed by alignement (left or centred), and the focus frame when the line
+// has the focus. opt is already filled for the line (initStyleOption).
 void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, const QColor &fond, const QColor &texte,
-                        bool gras = false);
+                        bool gras = false, Qt::Alignment alignement = Qt::AlignLeft);
 
 // Brings the control into view: from it up through its parents, every tab
 // page met becomes the current page of its tab widget. Nothing for a null

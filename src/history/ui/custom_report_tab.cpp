@@ -1,0 +1,428 @@
+#include "history/ui/custom_report_tab.h"
+
+#include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ondi {
+namespace {
+
+// Captions that the translated-text table has no number for.
+const QString kLegendeOnglet = QStringLiteral("Personnalisé");
+const QString kLegendeRegroupement = QStringLiteral("Regroupement");
+const QString kLegendesRegroupement[3] = {QStringLiteral("Aucun"), QStringLiteral("Par titre"),
+                                          QStringLiteral("Par artiste")};
+const QString kLegendeClassement = QStringLiteral("Classement :");
+const QString kLegendeFichier = QStringLiteral("Fichier :");
+// Names for the screen reader only: these buttons show a sign.
+const QString kNomHaut = QStringLiteral("Monter le critère");
+const QString kNomBas = QStringLiteral("Descendre le critère");
+const QString kNomChoisir = QStringLiteral("Choisir le fichier");
+
+constexpr int kTexteFichierInvalide = 526;
+// The digit an item of the sort list stands for.
+constexpr int kRoleChiffre = Qt::UserRole;
+
+// The shared drawing of the small choice lists: each item on one line,
+// centred, the selected one in the highlight colours.
+class DessinCentre final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool choisi = opt.state & QStyle::State_Selected;
+        DessinerLigneListe(painter, opt, choisi ? opt.palette.color(QPalette::Highlight) : QColor(),
+                           opt.palette.color(choisi ? QPalette::HighlightedText : QPalette::Text), false,
+                           Qt::AlignHCenter);
+    }
+};
+
+// The sort list: its own drag, where the dragged item follows the mouse at
+// once instead of waiting for the drop, and the arrows with Ctrl or Shift.
+class ListeClassement final : public QListWidget
+{
+public:
+    explicit ListeClassement(TOngletRapportPerso &onglet)
+        : m_onglet(onglet)
+    {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        viewport()->setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *evenement) override
+    {
+        QListWidget::mousePressEvent(evenement);
+        m_onglet.Playlist_RapportPerso_ClassementListeMouseDown(indexAt(evenement->position().toPoint()).row());
+    }
+
+    void startDrag(Qt::DropActions) override
+    {
+        // The items move while the drag goes on: the drop has nothing left
+        // to do, and nothing is removed when it ends.
+        auto *drag = new QDrag(this);
+        auto *donnees = new QMimeData;
+        donnees->setData(QStringLiteral("application/x-ondivelkaster-classement"), {});
+        drag->setMimeData(donnees);
+        drag->exec(Qt::MoveAction);
+    }
+
+    void dragEnterEvent(QDragEnterEvent *evenement) override
+    {
+        if (evenement->source() == this)
+            evenement->acceptProposedAction();
+        else
+            evenement->ignore();
+    }
+
+    void dragMoveEvent(QDragMoveEvent *evenement) override
+    {
+        if (m_onglet.Playlist_RapportPerso_ClassementListeDragOver(evenement->source() == this,
+                                                                   indexAt(evenement->position().toPoint()).row()))
+            evenement->acceptProposedAction();
+        else
+            evenement->ignore();
+    }
+
+    void dropEvent(QDropEvent *evenement) override
+    {
+        if (evenement->source() == this)
+            evenement->acceptProposedAction();
+        else
+            evenement->ignore();
+    }
+
+    void keyPressEvent(QKeyEvent *evenement) override
+    {
+        if (m_onglet.Playlist_RapportPerso_ClassementListeKeyDown(evenement->key(), evenement->modifiers()))
+            evenement->accept();
+        else
+            QListWidget::keyPressEvent(evenement);
+    }
+
+private:
+    TOngletRapportPerso &m_onglet;
+};
+
+QString choisirFichierCsv(QWidget *parent, const QString &proposition)
+{
+    QFileDialog dialogue(parent);
+    dialogue.setAcceptMode(QFileDialog::AcceptSave);
+    dialogue.setFileMode(QFileDialog::AnyFile);
+    dialogue.setNameFilter(QStringLiteral("CSV (*.csv)"));
+    dialogue.setDefaultSuffix(QStringLiteral("csv"));
+    if (!proposition.isEmpty())
+        dialogue.selectFile(proposition);
+    if (dialogue.exec() != QDialog::Accepted)
+        return {};
+    return dialogue.selectedFiles().value(0);
+}
+
+} // namespace
+
+TOngletRapportPerso::TOngletRapportPerso(TReglagesRapportPerso &reglages, QWidget *parent)
+    : QWidget(parent)
+    , ChoisirFichier(choisirFichierCsv)
+    , m_reglages(reglages)
+{
+    setObjectName(QStringLiteral("OngletRapportPerso"));
+    setWindowTitle(kLegendeOnglet);
+    construire();
+    Recharger();
+}
+
+void TOngletRapportPerso::construire()
+{
+    auto *boite = new QGroupBox(kLegendeRegroupement, this);
+    boite->setObjectName(QStringLiteral("Playlist_RapportPerso_Regroupement"));
+    auto *groupe = new QButtonGroup(this);
+    auto *grille = new QGridLayout(boite);
+    for (int i = 0; i < 3; ++i) {
+        const QString nom = QStringLiteral("Playlist_RapportPerso_Regroupement%1").arg(i + 1);
+        auto *bouton = new QRadioButton(boite);
+        bouton->setObjectName(nom);
+        bouton->setAccessibleName(kLegendesRegroupement[i]);
+        groupe->addButton(bouton, i);
+        auto *label = new QLabel(kLegendesRegroupement[i], boite);
+        label->setObjectName(nom + QStringLiteral("Label"));
+        label->setTextFormat(Qt::PlainText);
+        label->setBuddy(bouton);
+        label->installEventFilter(this);
+        grille->addWidget(bouton, i, 0);
+        grille->addWidget(label, i, 1);
+        m_regroupements[i] = bouton;
+        m_legendesRegroupement[i] = label;
+    }
+    grille->setColumnStretch(1, 1);
+    // Only the button turned on speaks: a change toggles two.
+    connect(m_regroupements[0], &QRadioButton::toggled, this, [this](bool coche) {
+        if (coche)
+            Playlist_RapportPerso_Regroupement1Click();
+    });
+    connect(m_regroupements[1], &QRadioButton::toggled, this, [this](bool coche) {
+        if (coche)
+            Playlist_RapportPerso_Regroupement2Click();
+    });
+    connect(m_regroupements[2], &QRadioButton::toggled, this, [this](bool coche) {
+        if (coche)
+            Playlist_RapportPerso_Regroupement3Click();
+    });
+
+    m_classement = new ListeClassement(*this);
+    m_classement->setParent(this);
+    m_classement->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementListe"));
+    m_classement->setItemDelegate(new DessinCentre(m_classement));
+    auto *legendeClassement = Etiquette(kLegendeClassement, m_classement);
+    connect(m_classement, &QListWidget::currentRowChanged, this,
+            &TOngletRapportPerso::Playlist_RapportPerso_ClassementListeClick);
+
+    m_haut = new QToolButton(this);
+    m_haut->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementHaut"));
+    m_haut->setArrowType(Qt::UpArrow);
+    m_haut->setAccessibleName(kNomHaut);
+    m_haut->setToolTip(kNomHaut);
+    connect(m_haut, &QToolButton::clicked, this, &TOngletRapportPerso::Playlist_RapportPerso_ClassementHautClick);
+    m_bas = new QToolButton(this);
+    m_bas->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementBas"));
+    m_bas->setArrowType(Qt::DownArrow);
+    m_bas->setAccessibleName(kNomBas);
+    m_bas->setToolTip(kNomBas);
+    connect(m_bas, &QToolButton::clicked, this, &TOngletRapportPerso::Playlist_RapportPerso_ClassementBasClick);
+
+    auto *boutons = new QVBoxLayout;
+    boutons->addStretch(1);
+    boutons->addWidget(m_haut);
+    boutons->addWidget(m_bas);
+    boutons->addStretch(1);
+    auto *ligneClassement = new QHBoxLayout;
+    ligneClassement->addWidget(m_classement, 1);
+    ligneClassement->addLayout(boutons);
+
+    m_fichier = EditionNommee(QStringLiteral("Personnalise_Fichier"));
+    m_fichier->setParent(this);
+    m_fichier->setReadOnly(true);
+    auto *legendeFichier = Etiquette(kLegendeFichier, m_fichier);
+    auto *choisir = Bouton(QStringLiteral("Personnalise_FichierChoisir"), QStringLiteral("..."), kNomChoisir);
+    connect(choisir, &QPushButton::clicked, this, &TOngletRapportPerso::Personnalise_FichierChoisirClick);
+    auto *ligneFichier = new QHBoxLayout;
+    ligneFichier->addWidget(legendeFichier);
+    ligneFichier->addWidget(m_fichier, 1);
+    ligneFichier->addWidget(choisir);
+
+    auto *disposition = new QVBoxLayout(this);
+    disposition->addWidget(boite);
+    disposition->addWidget(legendeClassement);
+    disposition->addLayout(ligneClassement, 1);
+    disposition->addLayout(ligneFichier);
+}
+
+void TOngletRapportPerso::Recharger()
+{
+    m_chargement = true;
+    const int regroupement = qBound(int(kRegroupementAucun), m_reglages.Regroupement, int(kRegroupementArtiste));
+    m_regroupements[regroupement]->setChecked(true);
+    RemplirTriRapportPerso(m_reglages.Classement);
+    m_fichier->setText(m_reglages.Fichier);
+    m_chargement = false;
+}
+
+void TOngletRapportPerso::RemplirTriRapportPerso(const QString &code)
+{
+    if (!code.isEmpty()) {
+        m_classement->clear();
+        for (QChar chiffre : code) {
+            auto *element = new QListWidgetItem(m_classement);
+            element->setData(kRoleChiffre, chiffre);
+        }
+        m_classement->setCurrentRow(0);
+        Playlist_RapportPerso_ClassementListeClick();
+        ecrireClassement();
+    }
+    for (int i = 0; i < m_classement->count(); ++i) {
+        QListWidgetItem *element = m_classement->item(i);
+        element->setText(TexteCritereTri(element->data(kRoleChiffre).toChar()));
+    }
+}
+
+TTravailRapportPerso TOngletRapportPerso::Travail() const
+{
+    QString code;
+    for (int i = 0; i < m_classement->count(); ++i)
+        code += m_classement->item(i)->data(kRoleChiffre).toChar();
+    return {code, m_fichier->text()};
+}
+
+QString TOngletRapportPerso::VerifierAvantRapport() const
+{
+    const QString chemin = m_fichier->text();
+    if (!chemin.isEmpty() && QFileInfo(chemin).absoluteDir().exists())
+        return {};
+    return u'\n' + Texte(kTexteFichierInvalide);
+}
+
+void TOngletRapportPerso::Personnalise_FichierChoisirClick()
+{
+    QString proposition = m_fichier->text();
+    if (!proposition.isEmpty()) {
+        const QFileInfo actuel(proposition);
+        proposition = actuel.dir().filePath(actuel.completeBaseName() + QStringLiteral(".csv"));
+    }
+    m_fichier->setText(ChoisirFichier ? ChoisirFichier(window(), proposition) : QString());
+    m_reglages.Fichier = m_fichier->text();
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_Regroupement1Click()
+{
+    regroupementClick(kRegroupementAucun);
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_Regroupement2Click()
+{
+    regroupementClick(kRegroupementTitre);
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_Regroupement3Click()
+{
+    regroupementClick(kRegroupementArtiste);
+}
+
+void TOngletRapportPerso::regroupementClick(int regroupement)
+{
+    m_reglages.Regroupement = regroupement;
+    // While the settings are loaded at start, the stored order stands.
+    if (m_chargement || !HorlogeActive || !HorlogeActive())
+        return;
+    RemplirTriRapportPerso(CodeTriDefaut(regroupement));
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_Regroupement1LabelClick()
+{
+    m_regroupements[0]->setChecked(true);
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_Regroupement2LabelClick()
+{
+    m_regroupements[1]->setChecked(true);
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_Regroupement3LabelClick()
+{
+    m_regroupements[2]->setChecked(true);
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_ClassementListeClick()
+{
+    const int ligne = m_classement->currentRow();
+    m_haut->setEnabled(ligne > 0);
+    m_bas->setEnabled(ligne >= 0 && ligne < m_classement->count() - 1);
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_ClassementHautClick()
+{
+    const int ligne = m_classement->currentRow();
+    if (ligne > 0)
+        deplacer(ligne, ligne - 1);
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_ClassementBasClick()
+{
+    const int ligne = m_classement->currentRow();
+    if (ligne >= 0 && ligne < m_classement->count() - 1)
+        deplacer(ligne, ligne + 1);
+}
+
+bool TOngletRapportPerso::Playlist_RapportPerso_ClassementListeKeyDown(int touche, Qt::KeyboardModifiers modificateurs)
+{
+    if (!(modificateurs & (Qt::ControlModifier | Qt::ShiftModifier)))
+        return false;
+    if (touche == Qt::Key_Up)
+        Playlist_RapportPerso_ClassementHautClick();
+    else if (touche == Qt::Key_Down)
+        Playlist_RapportPerso_ClassementBasClick();
+    else
+        return false;
+    return true;
+}
+
+void TOngletRapportPerso::Playlist_RapportPerso_ClassementListeMouseDown(int ligne)
+{
+    m_glisse = ligne;
+    Playlist_RapportPerso_ClassementListeClick();
+}
+
+bool TOngletRapportPerso::Playlist_RapportPerso_ClassementListeDragOver(bool depuisLaListe, int ligne)
+{
+    if (!depuisLaListe)
+        return false;
+    if (ligne >= 0 && ligne < m_classement->count() && m_glisse >= 0 && m_glisse < m_classement->count()
+        && ligne != m_glisse) {
+        deplacer(m_glisse, ligne);
+        m_glisse = ligne;
+    }
+    return true;
+}
+
+void TOngletRapportPerso::deplacer(int de, int vers)
+{
+    QListWidgetItem *element = m_classement->takeItem(de);
+    m_classement->insertItem(vers, element);
+    m_classement->setCurrentRow(vers);
+    Playlist_RapportPerso_ClassementListeClick();
+    ecrireClassement();
+}
+
+void TOngletRapportPerso::ecrireClassement()
+{
+    m_reglages.Classement = Travail().CodeTri;
+}
+
+bool TOngletRapportPerso::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (evenement->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *souris = static_cast<QMouseEvent *>(evenement);
+    const auto *label = qobject_cast<QWidget *>(objet);
+    if (souris->button() != Qt::LeftButton || !label || !label->rect().contains(souris->position().toPoint()))
+        return false;
+    if (objet == m_legendesRegroupement[0])
+        Playlist_RapportPerso_Regroupement1LabelClick();
+    else if (objet == m_legendesRegroupement[1])
+        Playlist_RapportPerso_Regroupement2LabelClick();
+    else if (objet == m_legendesRegroupement[2])
+        Playlist_RapportPerso_Regroupement3LabelClick();
+    else
+        return false;
+    return true;
+}
+
+} // namespace ondi
