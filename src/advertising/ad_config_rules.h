@@ -105,6 +105,10 @@ public:
     // The main clock runs (true when empty): before that the start is still
     // under way and the disk is left alone.
     std::function<bool()> HorlogeActive;
+    // The ad minutes changed: the counters window is to show the break
+    // around now again at the next second (the break driver forgets the
+    // minute it last fed it).
+    std::function<void()> OublierDerniereMinuteCompteurs;
 
     // The page's keys, read into Reglages (EcartEcrans must be set before
     // the read: the minutes' load needs it).
