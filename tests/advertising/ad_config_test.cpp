@@ -3,6 +3,7 @@
 // keys, and what a change of interface does to the files the playout
 // software reads (on temporary folders, through fake driver tools).
 #include "advertising/ad_config_rules.h"
+#include "advertising/fake_interface_tools.h"
 #include "foundation/configuration.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
@@ -219,25 +220,6 @@ TEST_F(PubConfigCles, EcritureEtInterfaceAuDemarrage)
 
 namespace {
 
-// Simple stand-ins for the break driver's tools: "?" numbered, "_?"
-// appended when the pattern has none, ".mp3" when it has no extension.
-QString nomGeneriqueSimple(const QString &modele, int numero, bool intro, bool fin)
-{
-    QString m = modele.trimmed().isEmpty() ? QStringLiteral("pub_") : modele.trimmed();
-    if (!m.contains(u'?')) {
-        const qsizetype point = m.lastIndexOf(u'.');
-        QString base = point < 0 ? m : m.left(point);
-        const QString extension = point < 0 ? QString() : m.mid(point);
-        if (!base.endsWith(u'_'))
-            base += u'_';
-        m = base + u'?' + extension;
-    }
-    m.replace(u'?', intro ? QStringLiteral("0") : fin ? QStringLiteral("99") : QString::number(numero));
-    if (!m.contains(u'.'))
-        m += QStringLiteral(".mp3");
-    return m;
-}
-
 class PubConfigInterface : public ::testing::Test
 {
 protected:
@@ -246,14 +228,7 @@ protected:
         ASSERT_TRUE(racine.isValid());
         dossier = racine.filePath(QStringLiteral("diffusion"));
         ASSERT_TRUE(QDir().mkpath(dossier));
-        c.Outils.NomGenerique = nomGeneriqueSimple;
-        c.Outils.CreerFichierBlanc = [](const QString &d, const QString &nom) {
-            test::EcrireFichier(QDir(d).filePath(nom), QByteArrayLiteral("BLANC"));
-        };
-        c.Outils.EcrirePlaylistPublicites = [this](const QString &chemin, const QStringList &fichiers) {
-            playlists.append(chemin);
-            test::EcrireFichier(chemin, fichiers.join(u'\n').toUtf8());
-        };
+        c.Outils = test::OutilsSimples(&playlists);
         c.HorlogeActive = [this] { return horloge; };
         c.Reglages.Actif = true;
         c.Reglages.Maximum = 5;
@@ -293,7 +268,7 @@ TEST_F(PubConfigInterface, DuDossierALaPlaylist)
                                    QStringLiteral("pub_"), false);
     EXPECT_EQ(fichiers(dossier), QStringList{QStringLiteral("autre.mp3")});
     EXPECT_EQ(playlists, QStringList{playlist});
-    EXPECT_EQ(test::LireFichier(playlist), QByteArray());
+    EXPECT_EQ(test::LireFichier(playlist), QByteArrayLiteral("[Playlist]\r\nNumberOfEntries=0\r\nNextIndex=0"));
     EXPECT_EQ(c.ConfigPublicites.Mode, kInterfacePlaylist);
     EXPECT_EQ(c.ConfigPublicites.Chemin, playlist);
 

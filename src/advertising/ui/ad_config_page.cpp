@@ -225,7 +225,13 @@ TPageConfigPublicites::TPageConfigPublicites(TPlanificationPublicites &planifica
     ChargerReglages();
 }
 
-TPageConfigPublicites::~TPageConfigPublicites() = default;
+TPageConfigPublicites::~TPageConfigPublicites()
+{
+    // The children outlive this part of the page: an edit losing the focus
+    // as it goes must not reach a handler.
+    for (QObject *enfant : findChildren<QObject *>())
+        disconnect(enfant, nullptr, this, nullptr);
+}
 
 void TPageConfigPublicites::construire()
 {
