@@ -54,8 +54,11 @@ TPlanificationPublicites::~TPlanificationPublicites()
 
 TClesConfiguration TPlanificationPublicites::ClesConfiguration()
 {
-    return {CleEntiere(QStringLiteral("Publicités Jours"), JoursAPlanifier, kJoursPublicitesDefaut, kJoursPublicitesMin,
-                       kJoursPublicitesMax)};
+    TClesConfiguration cles = {CleEntiere(QStringLiteral("Publicités Jours"), JoursAPlanifier, kJoursPublicitesDefaut,
+                                          kJoursPublicitesMin, kJoursPublicitesMax)};
+    for (TCleConfiguration &cle : Configuration.ClesConfiguration())
+        cles.push_back(std::move(cle));
+    return cles;
 }
 
 qint64 TPlanificationPublicites::maintenant() const

@@ -3,6 +3,7 @@
 // worker when one falls due. What a run does is in ad_planner.h.
 #pragma once
 
+#include "advertising/ad_config_rules.h"
 #include "advertising/ad_model.h"
 #include "advertising/ad_planner.h"
 #include "foundation/configuration_keys.h"
@@ -74,6 +75,9 @@ public:
 
     // "Publicités Jours" (Publicites_Programmation_Recalculer_Jours), 3..31.
     int JoursAPlanifier = kJoursPublicitesDefaut;
+    // The advertising page's settings and the interface last applied.
+    TConfigurationPublicites Configuration;
+    // "Publicités Jours" and the keys of Configuration.
     TClesConfiguration ClesConfiguration();
 
     TProgrammationPublicites ProgrammationPublicites;

@@ -205,16 +205,20 @@ void TProgramme::construirePublicites()
     // re-planning, which the main clock starts when it falls due.
     m_publicites = std::make_unique<TPlanificationPublicites>();
     m_publicites->HorlogeActive = [this] { return HorlogeActive(); };
-    // The ad configuration as stored (its page keeps the same keys).
-    m_publicites->SpotsMaximum = [] {
-        return std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Maximum"), 5), 0, 20);
-    };
-    m_publicites->SpotsAutopromotions = [] {
-        return std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Répartition Autopromotions"), 3), 1, 20);
-    };
-    // The planner reads the items as numbers, in time order, each once.
-    m_publicites->MinutesEcrans = [] {
-        return LireConfiguration(QStringLiteral("Publicités Minutes"), {}).split(u',', Qt::SkipEmptyParts);
+    // The advertising page's settings; the minutes' gap and the preparation
+    // lead come from the settings file.
+    TConfigurationPublicites &configuration = m_publicites->Configuration;
+    configuration.EcartEcrans = ParametresFichier().EcartEcrans;
+    configuration.CopieEcrans = ParametresFichier().CopieEcrans;
+    configuration.HorlogeActive = [this] { return HorlogeActive(); };
+    const TReglagesPublicites &reglages = configuration.Reglages;
+    m_publicites->SpotsMaximum = [&reglages] { return reglages.Maximum; };
+    m_publicites->SpotsAutopromotions = [&reglages] { return reglages.Ratio; };
+    m_publicites->MinutesEcrans = [&reglages] {
+        QStringList minutes;
+        for (int minute : reglages.Minutes)
+            minutes.append(MinuteDeuxChiffres(minute));
+        return minutes;
     };
 }
 
@@ -305,6 +309,8 @@ void TProgramme::chargerConfiguration()
     DefinirChargementEnCours(true);
     configuration.ChargerConfiguration();
     DefinirChargementEnCours(false);
+    // The ad interface on disk is what the settings name.
+    m_publicites->Configuration.ChargerConfigPublicites();
     // A re-planning asked for at the previous run and not carried out.
     m_publicites->ChargerRequetePublicites();
     m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;

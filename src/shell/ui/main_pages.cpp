@@ -1,5 +1,6 @@
 #include "shell/ui/main_pages.h"
 
+#include "advertising/ui/ad_page.h"
 #include "audience/ui/audience_page.h"
 #include "history/history_update.h"
 #include "history/ui/playlist_page.h"
@@ -64,6 +65,11 @@ QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
     return new TPageAudience(programme.Audience(), programme.Listes().Audience, programme.ReglagesAudience(), parent);
 }
 
+QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
+{
+    return new TPagePublicites(programme.Publicites(), parent);
+}
+
 } // namespace
 
 const std::vector<TDescriptionPage> &PagesPrincipales()
@@ -76,7 +82,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
         {"PageAudience", QStringLiteral("Audience"), creerPageAudience},
         {"PageEnregistrement", QStringLiteral("Enregistrement"), creerPageEnregistrement},
         {"PageTelechargements", QStringLiteral("Téléchargements"), {}},
-        {"PagePublicites", QStringLiteral("Publicités"), {}},
+        {"PagePublicites", QStringLiteral("Publicités"), creerPagePublicites},
         {"PageOverlapping", QStringLiteral("Crossfading"), {}},
         {"PageCron", QStringLiteral("Tâche cron"), {}},
         {"PageBaseDonnees", QStringLiteral("Base de données"), {}},

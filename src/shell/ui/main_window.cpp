@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "advertising/ui/ad_page.h"
 #include "audience/ui/audience_page.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
@@ -286,6 +287,18 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
         if (m_code)
             connect(
                 pageAudience, &TPageAudience::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
+    }
+    // The advertising page's "Playlist" buttons show the ad playlist.
+    if (auto *pagePublicites = findChild<TPagePublicites *>()) {
+        disconnect(pagePublicites, &TPagePublicites::afficherScript, this, nullptr);
+        if (m_code)
+            connect(
+                pagePublicites, &TPagePublicites::afficherScript, this,
                 [this](const QString &ressource, const QString &recherche, const QString &remplacement,
                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
                     if (m_code)

@@ -1,0 +1,37 @@
+// The main window's page "Publicités": the advertising tool's own pages in
+// one page control. The configuration is there; the campaign editor and the
+// programme and history trees join it as they are built.
+#pragma once
+
+#include <QWidget>
+
+class QTabWidget;
+
+namespace ondi {
+
+class TPageConfigPublicites;
+class TPlanificationPublicites;
+
+class TPagePublicites final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPagePublicites)
+
+public:
+    // The planner (with the advertising settings) must outlive the page.
+    explicit TPagePublicites(TPlanificationPublicites &planification, QWidget *parent = nullptr);
+
+    QTabWidget *classeur() const { return m_classeur; }
+    TPageConfigPublicites *pageConfiguration() const { return m_configuration; }
+
+signals:
+    // A playlist for the script viewer, in the viewer's argument order.
+    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
+                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+
+private:
+    QTabWidget *m_classeur = nullptr;
+    TPageConfigPublicites *m_configuration = nullptr;
+};
+
+} // namespace ondi
