@@ -4,6 +4,8 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
+#include "foundation/safe_format.h"
+#include "foundation/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -214,14 +216,19 @@ TEcransPublicitaires::~TEcransPublicitaires()
 
 void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
 {
-    const TReglagesPublicites reglages = Reglages ? Reglages() : TReglagesPublicites{};
-    if (!reglages.Actif || m_enCours) {
-        emit AfficherIconePublicites(false);
+    const auto fenetreCompteurs = [this] { return FenetreCompteursPresente && FenetreCompteursPresente(); };
+    if (m_enCours)
         return;
-    }
     m_enCours = true;
-    const qint64 t = MinuteCourante(maintenant);
     try {
+        const TReglagesPublicites reglages = Reglages ? Reglages() : TReglagesPublicites{};
+        if (!reglages.Actif) {
+            if (fenetreCompteurs())
+                emit AfficherIconePublicites(false);
+            m_enCours = false;
+            return;
+        }
+        const qint64 t = MinuteCourante(maintenant);
         if (t != DerniereMinuteCopie && EstMinuteEcran(t, CopieEcrans, reglages.Minutes)) {
             DerniereMinuteCopie = t;
             preparer(t, reglages);
@@ -229,6 +236,10 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
         if (t != DerniereMinuteAuditeurs && EstMinuteEcran(t, 0, reglages.Minutes)) {
             DerniereMinuteAuditeurs = t;
             marquerAuditeurs(t);
+        }
+        if (t != DerniereMinuteCompteurs && fenetreCompteurs()) {
+            DerniereMinuteCompteurs = t;
+            actualiserCompteurs(t, reglages);
         }
     } catch (const std::exception &e) {
         // The steps done stay done; the next second runs normally.
@@ -322,6 +333,37 @@ void TEcransPublicitaires::marquerAuditeurs(qint64 t)
     }
     emit EcranDiffuse(t);
     emit EnvoyerRapportPublicitesWeb(false);
+}
+
+void TEcransPublicitaires::actualiserCompteurs(qint64 t, const TReglagesPublicites &reglages)
+{
+    int decalage = -3;
+    while (decalage <= 3 && !EstMinuteEcran(t, decalage, reglages.Minutes))
+        ++decalage;
+    if (decalage > 3) {
+        emit AfficherIconePublicites(false);
+        return;
+    }
+    const qint64 ecran = t + qint64(decalage) * 60;
+    const QString destination = dossierDestination(reglages);
+    QStringList lignes;
+    Requete r(QStringLiteral("SELECT COALESCE(repertoire_source, ''), COALESCE(nom, '') FROM pub_diffusions "
+                             "LEFT JOIN pub_campagnes ON (id_campagne=pub_campagnes.id) WHERE id_campagne>0 AND date=? "
+                             "ORDER BY rang ASC"));
+    r.lier(1, ecran);
+    while (r.suivante()) {
+        const QString dossier = r.texte(0);
+        if (dossierExiste(dossier) && !memeDossier(dossier, destination))
+            lignes.append(QStringLiteral("- ") + r.texte(1));
+    }
+    if (lignes.isEmpty()) {
+        emit AfficherIconePublicites(false);
+        return;
+    }
+    const qint64 jour = 86400;
+    emit BullePublicites(FormaterSansErreur(Texte(634), {FormaterDuree(((ecran % jour) + jour) % jour, true, false)}),
+                         lignes.join(u'\n').trimmed());
+    emit AfficherIconePublicites(MontrerPublicites && MontrerPublicites());
 }
 
 } // namespace ondi

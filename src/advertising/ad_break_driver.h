@@ -124,6 +124,10 @@ public:
     // The listeners of the audience servers (-1: the audience tool is off or
     // no server has a figure).
     std::function<int()> TotalAuditeurs;
+    // The counters window exists, and its "Montrer publicités" is ticked
+    // (each false when empty).
+    std::function<bool()> FenetreCompteursPresente;
+    std::function<bool()> MontrerPublicites;
     // The random source of the picks; called from the copy worker's thread.
     // AleatoireSysteme() when empty.
     TAleatoire Aleatoire;
@@ -135,19 +139,21 @@ public:
     // once a minute, and again when the clock is set back over it.
     qint64 DerniereMinuteCopie = 0;
     qint64 DerniereMinuteAuditeurs = 0;
+    // -1 refreshes the counters window at the next second (the ad minutes
+    // changed).
+    qint64 DerniereMinuteCompteurs = 0;
 
     EmplacementThread<TThreadCopiePublicites> ThreadCopiePublicites;
 
     // Each main-clock second, at maintenant (local Unix seconds).
     void GererEcransPublicitaires(qint64 maintenant);
 
-    // The spots of the break at ecran that the last preparation placed and
-    // that wait for their listener stamp.
-    QList<TSpotEcran> SpotsPlaces(qint64 ecran) const { return m_places.value(ecran); }
-
 signals:
-    // The counters window's ad icon (hidden while the tool is off).
+    // The counters window's ad icon (hidden while the tool is off), and its
+    // balloon: the break within three minutes and its campaigns, one
+    // "- name" line each.
     void AfficherIconePublicites(bool visible);
+    void BullePublicites(const QString &titre, const QString &texte);
     // A planned spot of the break at ecran that the playout software will not
     // play; its row keeps -2 (never aired) and is later cleared as a plan.
     void SpotNonPlace(qint64 ecran, const QString &campagne, ondi::TRaisonSpotNonPlace raison);
@@ -160,6 +166,7 @@ signals:
 private:
     void preparer(qint64 t, const TReglagesPublicites &reglages);
     void marquerAuditeurs(qint64 t);
+    void actualiserCompteurs(qint64 t, const TReglagesPublicites &reglages);
     void terminerCopie(qint64 ecran, const QList<TSpotEcran> &spots, const TBilanCopiePublicites &bilan);
 
     QHash<qint64, QList<TSpotEcran>> m_places;

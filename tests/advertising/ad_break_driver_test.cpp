@@ -196,6 +196,7 @@ TEST_F(PubEcrans, OutilInactifRienNeSePasse)
 {
     const qint64 id = spot(local(2027, 1, 4, 10, 30), 1, campagne("A", dossier("A", {"a.mp3"})));
     reglages.Actif = false;
+    ecrans.FenetreCompteursPresente = [] { return true; };
     int icones = 0;
     QObject::connect(&ecrans, &TEcransPublicitaires::AfficherIconePublicites, [&](bool visible) {
         EXPECT_FALSE(visible);
@@ -352,4 +353,70 @@ TEST_F(PubEcrans, MauvaisesEntreesRienNEstPerdu)
     ASSERT_NO_FATAL_FAILURE(seconde(midiTrente));
     EXPECT_EQ(auditeursDe(a12), -2);
     EXPECT_EQ(diffuses, (QList<qint64>{dixTrente, onzeTrente, midiTrente}));
+}
+
+// The counters window shows the campaigns of the break within three minutes.
+TEST_F(PubEcrans, BulleDesCompteurs)
+{
+    bool fenetre = false;
+    bool montrer = true;
+    ecrans.FenetreCompteursPresente = [&] { return fenetre; };
+    ecrans.MontrerPublicites = [&] { return montrer; };
+    QList<std::tuple<qint64, QString, QString>> bulles;
+    QList<std::pair<qint64, bool>> icones;
+    qint64 maintenant = 0;
+    QObject::connect(&ecrans, &TEcransPublicitaires::BullePublicites, [&](const QString &titre, const QString &texte) {
+        bulles.append({maintenant, titre, texte});
+    });
+    QObject::connect(&ecrans, &TEcransPublicitaires::AfficherIconePublicites, [&](bool visible) {
+        icones.append({maintenant, visible});
+    });
+    const auto pas = [&](qint64 t) {
+        maintenant = t;
+        seconde(t);
+    };
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    spot(ecran, 1, campagne(QStringLiteral("\u00c9t\u00e9"), dossier("A", {"a.mp3"})));
+    spot(ecran, 2, campagne("Absente", chemin("absent")));
+    spot(ecran, 3, campagne("Vide", dossier("vide")));
+
+    // No window: nothing to show.
+    for (qint64 t = local(2027, 1, 4, 10, 26); t < local(2027, 1, 4, 10, 29); t += 20)
+        ASSERT_NO_FATAL_FAILURE(pas(t));
+    EXPECT_TRUE(bulles.isEmpty());
+    EXPECT_TRUE(icones.isEmpty());
+
+    // Once a minute while the break is within three minutes; the missing
+    // folder is left out.
+    fenetre = true;
+    for (qint64 t = local(2027, 1, 4, 10, 29); t < local(2027, 1, 4, 10, 35); t += 20)
+        ASSERT_NO_FATAL_FAILURE(pas(t));
+    QList<std::tuple<qint64, QString, QString>> attendues;
+    QList<std::pair<qint64, bool>> iconesAttendues;
+    for (int m = 29; m <= 33; ++m) {
+        attendues.append({local(2027, 1, 4, 10, m), "Ecran publicitaire de 10:30", "- \u00c9t\u00e9\n- Vide"});
+        iconesAttendues.append({local(2027, 1, 4, 10, m), true});
+    }
+    iconesAttendues.append({local(2027, 1, 4, 10, 34), false});
+    EXPECT_EQ(bulles, attendues);
+    EXPECT_EQ(icones, iconesAttendues);
+
+    // "Montrer publicités" off: the balloon is kept up to date, the icon
+    // hidden; a change of the ad minutes refreshes at the next second.
+    montrer = false;
+    bulles.clear();
+    icones.clear();
+    ecrans.DerniereMinuteCompteurs = -1;
+    ASSERT_NO_FATAL_FAILURE(pas(local(2027, 1, 4, 10, 33, 50)));
+    EXPECT_EQ(bulles,
+              (QList<std::tuple<qint64, QString, QString>>{
+                  {local(2027, 1, 4, 10, 33, 50), "Ecran publicitaire de 10:30", "- \u00c9t\u00e9\n- Vide"}}));
+    bulles.clear();
+    reglages.Minutes = {30, 36};
+    ecrans.DerniereMinuteCompteurs = -1;
+    ASSERT_NO_FATAL_FAILURE(pas(local(2027, 1, 4, 10, 34, 51)));
+    EXPECT_EQ(icones,
+              (QList<std::pair<qint64, bool>>{{local(2027, 1, 4, 10, 33, 50), false},
+                                              {local(2027, 1, 4, 10, 34, 51), false}}));
+    EXPECT_TRUE(bulles.isEmpty()) << "the 10:36 break has no spot";
 }

@@ -217,10 +217,10 @@ TEST_F(EcransPublicitaires, PlacedSpotsGetTheListenersOfTheKitsIcecast)
     const QByteArray silence = test::LireFichier(test::DossierSources() + "/resources/audio/blanc.mp3");
     ASSERT_FALSE(silence.isEmpty());
     const auto fichier = [&](const QString &n) { return test::LireFichier(destination + u'/' + n); };
-    EXPECT_TRUE(test::Attendre([&] { return fichier("pub_99.mp3") == silence; }, 30000))
+    // The silent set is written first, then the spots copied over it.
+    EXPECT_TRUE(test::Attendre([&] { return fichier("pub_1.mp3") == test::LireFichier(spotA); }, 30000))
         << programme.readAll().toStdString();
-    EXPECT_EQ(fichier("pub_1.mp3"), test::LireFichier(spotA));
-    for (const char *n : {"pub_0.mp3", "pub_2.mp3", "pub_3.mp3", "pub_4.mp3", "pub_5.mp3"})
+    for (const char *n : {"pub_0.mp3", "pub_2.mp3", "pub_3.mp3", "pub_4.mp3", "pub_5.mp3", "pub_99.mp3"})
         EXPECT_EQ(fichier(n), silence) << n;
     EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden).size(), 7);
 
