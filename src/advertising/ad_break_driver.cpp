@@ -84,7 +84,8 @@ TBilanCopiePublicites PreparerEcranPublicitaire(const TReglagesCopiePublicites &
     TBilanCopiePublicites bilan;
     const auto arret = [&] { return interrompu && interrompu(); };
     const int nombreSources = int(reglages.Sources.size());
-    const int placables = std::min(nombreSources, std::max(0, reglages.Maximum));
+    const int maximum = std::clamp(reglages.Maximum, 0, kSpotsGeneriquesMax);
+    const int placables = std::min(nombreSources, maximum);
     for (int i = placables; i < nombreSources; ++i)
         bilan.NonPlaces.insert(i, TRaisonSpotNonPlace::AuDelaDuMaximum);
     const auto rienPlace = [&](TRaisonSpotNonPlace raison) {
@@ -131,7 +132,6 @@ TBilanCopiePublicites PreparerEcranPublicitaire(const TReglagesCopiePublicites &
     const QString destination = avecBarreFinale(reglages.Chemin);
     if (!dossierExiste(destination))
         return rienPlace(TRaisonSpotNonPlace::DestinationIntrouvable);
-    const int maximum = std::clamp(reglages.Maximum, 0, kSpotsGeneriquesMax);
     const QString nomIntro = NomGenerique(reglages.NomGenerique, 0, true, false);
     const QString nomFin = NomGenerique(reglages.NomGenerique, 0, false, true);
 
@@ -151,6 +151,7 @@ TBilanCopiePublicites PreparerEcranPublicitaire(const TReglagesCopiePublicites &
     }
     if (!arret() && dossierExiste(reglages.DossierIntro))
         CopierFichierAleatoire(reglages.DossierIntro, destination, nomIntro, aleatoire);
+    const TAleatoire premier = [](int) { return 0; }; // only to tell why a copy failed
     for (int i = 0; i < placables; ++i) {
         if (arret())
             return bilan;
@@ -159,10 +160,8 @@ TBilanCopiePublicites PreparerEcranPublicitaire(const TReglagesCopiePublicites &
             bilan.Places.append(i);
             continue;
         }
-        const qsizetype point = nom.lastIndexOf(u'.');
-        const bool sansFichier = FichierAleatoire(reglages.Sources.at(i), u'*' + nom.mid(point), [](int) {
-                                     return 0;
-                                 }).isEmpty();
+        const QString masque = u'*' + nom.mid(nom.lastIndexOf(u'.'));
+        const bool sansFichier = FichierAleatoire(reglages.Sources.at(i), masque, premier).isEmpty();
         bilan.NonPlaces.insert(
             i, sansFichier ? TRaisonSpotNonPlace::AucunFichierAudio : TRaisonSpotNonPlace::EcritureImpossible);
     }

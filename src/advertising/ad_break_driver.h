@@ -28,7 +28,8 @@ enum class TRaisonSpotNonPlace : int {
     DossierIntrouvable,     // the campaign folder is missing
     DossierDestination,     // the campaign folder is the destination itself
     AuDelaDuMaximum,        // the break holds more spots than the maximum
-    AucunFichierAudio,      // the campaign folder holds no file to play
+    AucunFichierAudio,      // the campaign folder holds no file to play (of the
+                            // generic name's extension, in the folder interface)
     CheminHorsAnsi,         // the playlist's code page cannot hold the file's path
     EcritureImpossible,     // the copy or the playlist could not be written
 };

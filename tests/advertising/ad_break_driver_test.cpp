@@ -420,3 +420,23 @@ TEST_F(PubEcrans, BulleDesCompteurs)
                                               {local(2027, 1, 4, 10, 34, 51), false}}));
     EXPECT_TRUE(bulles.isEmpty()) << "the 10:36 break has no spot";
 }
+
+// A spot whose path the playlist's code page cannot hold is left out of the
+// playlist, so it does not air; the others do.
+TEST_F(PubEcrans, PlaylistSansLesCheminsHorsWindows1252)
+{
+    reglages.Mode = kInterfacePlaylist;
+    reglages.FichierPlaylist = chemin("playout/pub.m3u");
+    const QString russe = dossier(QStringLiteral("\u0440\u0435\u043a\u043b\u0430\u043c\u0430"), {"r.mp3"});
+    const QString francais = dossier(QStringLiteral("r\u00e9clame"), {"f.mp3"});
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    const qint64 r = spot(ecran, 1, campagne("R", russe));
+    const qint64 f = spot(ecran, 2, campagne("F", francais));
+
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 28)));
+    EXPECT_EQ(test::LireFichier(reglages.FichierPlaylist), chemin(QStringLiteral("r\u00e9clame/f.mp3")).toLatin1());
+    EXPECT_EQ(nonPlaces, (QList<std::tuple<qint64, QString, Raison>>{{ecran, "R", Raison::CheminHorsAnsi}}));
+    ASSERT_NO_FATAL_FAILURE(seconde(ecran));
+    EXPECT_EQ(auditeursDe(r), -2);
+    EXPECT_EQ(auditeursDe(f), 2);
+}
