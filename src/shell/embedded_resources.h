@@ -1,5 +1,6 @@
 // The program's own compiled-in files (resources/resources.qrc): companion
-// web scripts under ":/scripts/", pictures under ":/images/".
+// web scripts under ":/scripts/", pictures under ":/images/", raw data (the
+// silent "BLANC" sound) under ":/RCDATA/".
 #pragma once
 
 namespace ondi {

@@ -1,5 +1,6 @@
 #include "shell/program_core.h"
 
+#include "advertising/ad_break_driver.h"
 #include "advertising/ad_planning_core.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
@@ -13,6 +14,7 @@
 #include "media/audio_services.h"
 #include "media/recording_scheduler.h"
 #include "shell/data_folder.h"
+#include "shell/embedded_resources.h"
 #include "shell/shutdown.h"
 #include "titling/send_settings.h"
 #include "titling/title_filters.h"
@@ -49,6 +51,28 @@ bool creerDossierPrive(const QString &dossier)
         return false;
     return QDir().mkdir(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
         || QFileInfo(dossier).isDir();
+}
+
+// The advertising page's settings as stored in the configuration table.
+TReglagesPublicites lireReglagesPublicites()
+{
+    TReglagesPublicites r;
+    r.Actif = LireConfigurationBooleen(QStringLiteral("Publicités actif"), false);
+    r.Minutes = MinutesPublicites(
+        LireConfiguration(QStringLiteral("Publicités Minutes")).split(u',', Qt::SkipEmptyParts));
+    r.Maximum = std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Maximum"), 5), 0, 20);
+    r.Ratio = std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Répartition Autopromotions"), 3), 1, 20);
+    r.FichierPlaylist = LireConfiguration(QStringLiteral("Publicités Interface Playlist Fichier"));
+    r.RepertoireDestination = LireConfiguration(QStringLiteral("Publicités Répertoire Destination"));
+    const int mode = LireConfigurationEntier(QStringLiteral("Publicités Interface Playlist"), 0);
+    r.Mode = mode == kInterfacePlaylist || mode == kInterfaceDossier
+        ? mode
+        : (r.RepertoireDestination.isEmpty() ? kInterfacePlaylist : kInterfaceDossier);
+    r.NomGenerique = LireConfiguration(QStringLiteral("Publicités Nom Générique"));
+    r.RepertoireDecrochages = LireConfiguration(QStringLiteral("Publicités Répertoire Décrochages"));
+    r.RepertoireRaccrochages = LireConfiguration(QStringLiteral("Publicités Répertoire Raccrochages"));
+    r.RepertoireLogos = LireConfiguration(QStringLiteral("Publicités Répertoire Logos"));
+    return r;
 }
 
 } // namespace
@@ -220,6 +244,13 @@ void TProgramme::construirePublicites()
             minutes.append(MinuteDeuxChiffres(minute));
         return minutes;
     };
+
+    // The break driver; its silent placeholder file is a compiled-in resource.
+    InitialiserRessources();
+    m_ecransPublicitaires = std::make_unique<TEcransPublicitaires>();
+    m_ecransPublicitaires->CopieEcrans = ParametresFichier().CopieEcrans;
+    m_ecransPublicitaires->Reglages = [] { return lireReglagesPublicites(); };
+    m_ecransPublicitaires->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
 }
 
 // --- The lists and their services (one step) -----------------------------------------------
@@ -251,6 +282,7 @@ void TProgramme::construireHorlogePrincipale()
     h.EnregistrerParametres = [] { EnregistrerParametres(); };
     h.Operations.EnregistrementEnCours = [this] { return m_enregistrements->EnregistrementEnCours(); };
     h.Operations.ArreterEnregistrement = [this] { m_enregistrements->ArreterEnregistrement(); };
+    h.GererEcransPublicitaires = [this] { m_ecransPublicitaires->GererEcransPublicitaires(MaintenantUnixLocale()); };
     h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
     h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };
     h.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
@@ -278,6 +310,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
     registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
+    registre.Inscrire(QStringLiteral("ThreadCopiePublicites"), m_ecransPublicitaires->ThreadCopiePublicites);
     registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
     registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
         if (m_enregistrements)
@@ -395,6 +428,7 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
 
 void TProgramme::libererCoeurs()
 {
+    m_ecransPublicitaires.reset();
     m_titrage.reset();
     if (m_historique)
         m_historique->TotalAuditeurs = nullptr;

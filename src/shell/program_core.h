@@ -30,6 +30,7 @@ class TMiseAJourHistorique;
 class TSondageAudience;
 class TEnregistrementsEmissions;
 class TPlanificationPublicites;
+class TEcransPublicitaires;
 
 enum class TResultatDemarrage {
     Demarre,
@@ -113,6 +114,8 @@ public:
     TEnregistrementsEmissions &Enregistrements() { return *m_enregistrements; }
     // The planning of the ad breaks of the coming days.
     TPlanificationPublicites &Publicites() { return *m_publicites; }
+    // The ad breaks: their files before each ad minute, their listeners after.
+    TEcransPublicitaires &EcransPublicitaires() { return *m_ecransPublicitaires; }
 
     // The main clock; the windows give it the Yes/No question of the long
     // operations and ask it before quitting.
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<TSondageAudience> m_audience;
     std::unique_ptr<TEnregistrementsEmissions> m_enregistrements;
     std::unique_ptr<TPlanificationPublicites> m_publicites;
+    std::unique_ptr<TEcransPublicitaires> m_ecransPublicitaires;
     QTimer *m_horloge = nullptr;
     QTimer *m_envoiServeursDiffusion = nullptr;
     bool m_lance = false;

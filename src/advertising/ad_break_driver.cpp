@@ -1,0 +1,368 @@
+#include "advertising/ad_break_driver.h"
+
+#include "advertising/ad_files.h"
+#include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/files.h"
+#include "foundation/safe_format.h"
+#include "foundation/texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcEcransPublicitaires, "ondivelkaster.advertising.breaks", QtInfoMsg)
+
+namespace ondi {
+
+namespace {
+
+bool dossierExiste(const QString &dossier)
+{
+    return !dossier.isEmpty() && QFileInfo(dossier).isDir();
+}
+
+// Two names of one folder. Compared by where they lead rather than by their
+// text: on a case-sensitive file system "Pub" and "pub" are two folders, and
+// a link or a "/./" leads to the same one.
+bool memeDossier(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// The folder where the playout software reads the break: the playlist
+// file's folder, or the destination folder.
+QString dossierDestination(const TReglagesPublicites &r)
+{
+    if (r.Mode == kInterfacePlaylist)
+        return r.FichierPlaylist.trimmed().isEmpty() ? QString() : QFileInfo(r.FichierPlaylist).absolutePath() + u'/';
+    return r.RepertoireDestination;
+}
+
+// A jingle or logo folder as the preparation uses it: empty when it is the
+// destination or does not exist.
+QString dossierJingles(const QString &dossier, const QString &destination)
+{
+    if (!dossierExiste(dossier) || memeDossier(dossier, destination))
+        return {};
+    return dossier;
+}
+
+QString avecBarreFinale(const QString &dossier)
+{
+    return dossier.isEmpty() || dossier.endsWith(u'/') ? dossier : dossier + u'/';
+}
+
+// The spots of the break at ecran, in rank order.
+QList<TSpotEcran> spotsEcran(qint64 ecran)
+{
+    QList<TSpotEcran> spots;
+    Requete r(QStringLiteral(
+        "SELECT pub_diffusions.id, id_campagne, rang, COALESCE(pub_campagnes.nom, nom_campagne, ''), "
+        "COALESCE(repertoire_source, '') FROM pub_diffusions LEFT JOIN pub_campagnes "
+        "ON (id_campagne=pub_campagnes.id) WHERE id_campagne>0 AND rang>0 AND date=? ORDER BY rang ASC"));
+    r.lier(1, ecran);
+    while (r.suivante())
+        spots.append({r.entier(0), r.entier(1), int(r.entier(2)), r.texte(3), r.texte(4)});
+    return spots;
+}
+
+} // namespace
+
+// --- What a preparation does ----------------------------------------------------------
+
+TBilanCopiePublicites PreparerEcranPublicitaire(const TReglagesCopiePublicites &reglages, const TAleatoire &aleatoire,
+                                                const std::function<bool()> &interrompu)
+{
+    TBilanCopiePublicites bilan;
+    const auto arret = [&] { return interrompu && interrompu(); };
+    const int nombreSources = int(reglages.Sources.size());
+    const int maximum = std::clamp(reglages.Maximum, 0, kSpotsGeneriquesMax);
+    const int placables = std::min(nombreSources, maximum);
+    for (int i = placables; i < nombreSources; ++i)
+        bilan.NonPlaces.insert(i, TRaisonSpotNonPlace::AuDelaDuMaximum);
+    const auto rienPlace = [&](TRaisonSpotNonPlace raison) {
+        for (int i = 0; i < placables; ++i)
+            bilan.NonPlaces.insert(i, raison);
+        return bilan;
+    };
+
+    if (reglages.ModePlaylist) {
+        if (reglages.Chemin.trimmed().isEmpty() || !dossierExiste(QFileInfo(reglages.Chemin).absolutePath()))
+            return rienPlace(TRaisonSpotNonPlace::DestinationIntrouvable);
+        QStringList entrees;
+        QList<std::pair<int, QString>> spots; // each listed spot's file
+        const auto ajouterJingle = [&](const QString &dossier) {
+            if (dossierExiste(dossier))
+                AjouterFichierPlaylist(entrees, FichierAleatoire(dossier, {}, aleatoire));
+        };
+        if (nombreSources == 0) {
+            ajouterJingle(reglages.DossierLogos);
+        } else {
+            ajouterJingle(reglages.DossierIntro);
+            for (int i = 0; i < placables; ++i) {
+                const QString fichier = FichierAleatoire(reglages.Sources.at(i), {}, aleatoire);
+                if (AjouterFichierPlaylist(entrees, fichier))
+                    spots.append({i, fichier});
+                else
+                    bilan.NonPlaces.insert(i, TRaisonSpotNonPlace::AucunFichierAudio);
+            }
+            ajouterJingle(reglages.DossierFin);
+        }
+        QStringList ignores;
+        const bool ecrite = EcrirePlaylistPublicites(reglages.Chemin, entrees, &ignores);
+        for (const auto &[i, fichier] : spots) {
+            if (ignores.contains(fichier))
+                bilan.NonPlaces.insert(i, TRaisonSpotNonPlace::CheminHorsAnsi);
+            else if (!ecrite)
+                bilan.NonPlaces.insert(i, TRaisonSpotNonPlace::EcritureImpossible);
+            else
+                bilan.Places.append(i);
+        }
+        return bilan;
+    }
+
+    const QString destination = avecBarreFinale(reglages.Chemin);
+    if (!dossierExiste(destination))
+        return rienPlace(TRaisonSpotNonPlace::DestinationIntrouvable);
+    const QString nomIntro = NomGenerique(reglages.NomGenerique, 0, true, false);
+    const QString nomFin = NomGenerique(reglages.NomGenerique, 0, false, true);
+
+    // Silence first: a spot whose copy fails below stays silent rather than
+    // replaying the previous break's spot.
+    CreerFichierBlanc(destination, nomIntro);
+    for (int n = 1; n <= maximum; ++n)
+        CreerFichierBlanc(destination, NomGenerique(reglages.NomGenerique, n));
+    CreerFichierBlanc(destination, nomFin);
+    for (int n = maximum + 1; n <= kSpotsGeneriquesMax; ++n)
+        SupprimerFichier(QDir(destination).filePath(NomGenerique(reglages.NomGenerique, n)));
+
+    if (nombreSources == 0) {
+        if (!arret() && dossierExiste(reglages.DossierLogos))
+            CopierFichierAleatoire(reglages.DossierLogos, destination, nomIntro, aleatoire);
+        return bilan;
+    }
+    if (!arret() && dossierExiste(reglages.DossierIntro))
+        CopierFichierAleatoire(reglages.DossierIntro, destination, nomIntro, aleatoire);
+    const TAleatoire premier = [](int) { return 0; }; // only to tell why a copy failed
+    for (int i = 0; i < placables; ++i) {
+        if (arret())
+            return bilan;
+        const QString nom = NomGenerique(reglages.NomGenerique, i + 1);
+        if (CopierFichierAleatoire(reglages.Sources.at(i), destination, nom, aleatoire)) {
+            bilan.Places.append(i);
+            continue;
+        }
+        const QString masque = u'*' + nom.mid(nom.lastIndexOf(u'.'));
+        const bool sansFichier = FichierAleatoire(reglages.Sources.at(i), masque, premier).isEmpty();
+        bilan.NonPlaces.insert(
+            i, sansFichier ? TRaisonSpotNonPlace::AucunFichierAudio : TRaisonSpotNonPlace::EcritureImpossible);
+    }
+    if (!arret() && dossierExiste(reglages.DossierFin))
+        CopierFichierAleatoire(reglages.DossierFin, destination, nomFin, aleatoire);
+    return bilan;
+}
+
+// --- The worker ---------------------------------------------------------------------------
+
+TThreadCopiePublicites::TThreadCopiePublicites(TReglagesCopiePublicites reglages, TAleatoire aleatoire,
+                                               Terminer terminer)
+    : m_reglages(std::move(reglages))
+    , m_aleatoire(aleatoire ? std::move(aleatoire) : AleatoireSysteme())
+    , m_terminer(std::move(terminer))
+{
+}
+
+void TThreadCopiePublicites::Executer()
+{
+    const TBilanCopiePublicites bilan = PreparerEcranPublicitaire(m_reglages, m_aleatoire,
+                                                                  [this] { return Termine(); });
+    // A stopped preparation reports nothing: its break was not prepared in full.
+    if (!Termine() && m_terminer)
+        Synchroniser([this, &bilan] { m_terminer(bilan); });
+}
+
+// --- The driver -----------------------------------------------------------------------
+
+bool EstMinuteEcran(qint64 t, int decalage, const QList<int> &minutes)
+{
+    const qint64 minute = ((t + qint64(decalage) * 60) / 60) % 60;
+    return minutes.contains(int(minute < 0 ? minute + 60 : minute));
+}
+
+qint64 MinuteCourante(qint64 t)
+{
+    return t - ((t % 60) + 60) % 60;
+}
+
+qint64 MinuteCourante(const QDateTime &moment)
+{
+    return MinuteCourante(UnixLocale(moment));
+}
+
+TEcransPublicitaires::~TEcransPublicitaires()
+{
+    m_fin = true;
+    ArreterThread(ThreadCopiePublicites, true);
+}
+
+void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
+{
+    const auto fenetreCompteurs = [this] { return FenetreCompteursPresente && FenetreCompteursPresente(); };
+    if (m_enCours)
+        return;
+    m_enCours = true;
+    try {
+        const TReglagesPublicites reglages = Reglages ? Reglages() : TReglagesPublicites{};
+        if (!reglages.Actif) {
+            if (fenetreCompteurs())
+                emit AfficherIconePublicites(false);
+            m_enCours = false;
+            return;
+        }
+        const qint64 t = MinuteCourante(maintenant);
+        if (t != DerniereMinuteCopie && EstMinuteEcran(t, CopieEcrans, reglages.Minutes)) {
+            DerniereMinuteCopie = t;
+            preparer(t, reglages);
+        }
+        if (t != DerniereMinuteAuditeurs && EstMinuteEcran(t, 0, reglages.Minutes)) {
+            DerniereMinuteAuditeurs = t;
+            marquerAuditeurs(t);
+        }
+        if (t != DerniereMinuteCompteurs && fenetreCompteurs()) {
+            DerniereMinuteCompteurs = t;
+            actualiserCompteurs(t, reglages);
+        }
+    } catch (const std::exception &e) {
+        // The steps done stay done; the next second runs normally.
+        qCWarning(lcEcransPublicitaires) << "ad break driver:" << e.what();
+    }
+    m_enCours = false;
+}
+
+void TEcransPublicitaires::preparer(qint64 t, const TReglagesPublicites &reglages)
+{
+    const QString destination = dossierDestination(reglages);
+    const qint64 ecran = t + qint64(CopieEcrans) * 60;
+
+    TReglagesCopiePublicites copie;
+    copie.ModePlaylist = reglages.Mode == kInterfacePlaylist;
+    copie.Chemin = copie.ModePlaylist ? reglages.FichierPlaylist : avecBarreFinale(reglages.RepertoireDestination);
+    copie.NomGenerique = reglages.NomGenerique;
+    copie.Maximum = reglages.Maximum;
+    copie.DossierIntro = dossierJingles(reglages.RepertoireDecrochages, destination);
+    copie.DossierFin = dossierJingles(reglages.RepertoireRaccrochages, destination);
+    copie.DossierLogos = dossierJingles(reglages.RepertoireLogos, destination);
+
+    // A folder missing, or the destination itself, is passed over: the
+    // spots after it move up.
+    const bool destinationExiste = dossierExiste(destination);
+    QList<TSpotEcran> gardes;
+    QList<std::pair<QString, TRaisonSpotNonPlace>> ecartes;
+    for (const TSpotEcran &spot : spotsEcran(ecran)) {
+        if (!destinationExiste)
+            ecartes.append({spot.Campagne, TRaisonSpotNonPlace::DestinationIntrouvable});
+        else if (memeDossier(spot.Dossier, destination))
+            ecartes.append({spot.Campagne, TRaisonSpotNonPlace::DossierDestination});
+        else if (!dossierExiste(spot.Dossier))
+            ecartes.append({spot.Campagne, TRaisonSpotNonPlace::DossierIntrouvable});
+        else {
+            gardes.append(spot);
+            copie.Sources.append(spot.Dossier);
+        }
+    }
+    m_places.remove(ecran);
+    for (const auto &[campagne, raison] : ecartes)
+        emit SpotNonPlace(ecran, campagne, raison);
+
+    // The previous preparation ends first (DemarrerThread waits for it).
+    if (!DemarrerThread(
+            ThreadCopiePublicites, copie, Aleatoire,
+            [this, ecran, gardes](const TBilanCopiePublicites &bilan) { terminerCopie(ecran, gardes, bilan); })) {
+        qCWarning(lcEcransPublicitaires) << "the ad break of" << ecran << "could not be prepared";
+        for (const TSpotEcran &spot : gardes)
+            emit SpotNonPlace(ecran, spot.Campagne, TRaisonSpotNonPlace::EcritureImpossible);
+    }
+}
+
+void TEcransPublicitaires::terminerCopie(qint64 ecran, const QList<TSpotEcran> &spots,
+                                         const TBilanCopiePublicites &bilan)
+{
+    if (m_fin)
+        return;
+    QList<TSpotEcran> &places = m_places[ecran];
+    places.clear();
+    for (int i : bilan.Places) {
+        if (i >= 0 && i < spots.size())
+            places.append(spots.at(i));
+    }
+    for (int i = 0; i < spots.size(); ++i) {
+        if (bilan.NonPlaces.contains(i))
+            emit SpotNonPlace(ecran, spots.at(i).Campagne, bilan.NonPlaces.value(i));
+    }
+}
+
+void TEcransPublicitaires::marquerAuditeurs(qint64 t)
+{
+    const int total = TotalAuditeurs ? TotalAuditeurs() : -1;
+    const QList<TSpotEcran> places = m_places.take(t);
+    // Breaks gone by without their stamp (a clock set forward) are dropped.
+    for (auto it = m_places.begin(); it != m_places.end();)
+        it = it.key() < t ? m_places.erase(it) : std::next(it);
+
+    // Only the spots placed for the playout software aired; the others of
+    // the break keep -2. A re-planning since the preparation may have given
+    // a row's id to another spot: the date and the campaign must match too.
+    if (!places.isEmpty()) {
+        Transaction transaction;
+        for (const TSpotEcran &spot : places) {
+            Executer(QStringLiteral("UPDATE pub_diffusions SET auditeurs=?, transmis=0 WHERE id=? AND date=? "
+                                    "AND id_campagne=?"),
+                     {total, spot.Id, t, spot.IdCampagne});
+        }
+        if (!transaction.valider())
+            qCWarning(lcEcransPublicitaires) << "the listeners of the ad break of" << t << "were not stored";
+    }
+    emit EcranDiffuse(t);
+    emit EnvoyerRapportPublicitesWeb(false);
+}
+
+void TEcransPublicitaires::actualiserCompteurs(qint64 t, const TReglagesPublicites &reglages)
+{
+    int decalage = -3;
+    while (decalage <= 3 && !EstMinuteEcran(t, decalage, reglages.Minutes))
+        ++decalage;
+    if (decalage > 3) {
+        emit AfficherIconePublicites(false);
+        return;
+    }
+    const qint64 ecran = t + qint64(decalage) * 60;
+    const QString destination = dossierDestination(reglages);
+    QStringList lignes;
+    Requete r(QStringLiteral("SELECT COALESCE(repertoire_source, ''), COALESCE(nom, '') FROM pub_diffusions "
+                             "LEFT JOIN pub_campagnes ON (id_campagne=pub_campagnes.id) WHERE id_campagne>0 AND date=? "
+                             "ORDER BY rang ASC"));
+    r.lier(1, ecran);
+    while (r.suivante()) {
+        const QString dossier = r.texte(0);
+        if (dossierExiste(dossier) && !memeDossier(dossier, destination))
+            lignes.append(QStringLiteral("- ") + r.texte(1));
+    }
+    if (lignes.isEmpty()) {
+        emit AfficherIconePublicites(false);
+        return;
+    }
+    const qint64 jour = 86400;
+    emit BullePublicites(FormaterSansErreur(Texte(634), {FormaterDuree(((ecran % jour) + jour) % jour, true, false)}),
+                         lignes.join(u'\n').trimmed());
+    emit AfficherIconePublicites(MontrerPublicites && MontrerPublicites());
+}
+
+} // namespace ondi

@@ -1,0 +1,442 @@
+// The ad break driver on an injected clock: the preparation of each break
+// for the playout software a few minutes ahead (playlist or generic files,
+// in temporary folders), and the listener stamp of the spots really placed.
+#include "advertising/ad_break_driver.h"
+#include "advertising/ad_files.h"
+#include "foundation/database.h"
+#include "support/database_fixture.h"
+#include "support/environment.h"
+#include "support/local_time.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+using namespace ondi;
+
+namespace {
+
+constexpr auto &local = test::UnixLocal;
+using Raison = TRaisonSpotNonPlace;
+
+QByteArray blanc()
+{
+    QFile f(QStringLiteral(":/RCDATA/BLANC"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(PubMinutes, MinuteCouranteEtMinuteEcran)
+{
+    EXPECT_EQ(MinuteCourante(local(2027, 1, 4, 10, 29, 59)), local(2027, 1, 4, 10, 29));
+    EXPECT_EQ(MinuteCourante(local(2027, 1, 4, 10, 29)), local(2027, 1, 4, 10, 29));
+    EXPECT_EQ(MinuteCourante(QDateTime(QDate(2027, 1, 4), QTime(10, 29, 59, 999))), local(2027, 1, 4, 10, 29));
+
+    const struct
+    {
+        int heure, minute, seconde, decalage;
+        QList<int> minutes;
+        bool attendu;
+    } cas[] = {
+        {10, 28, 0, 2, {30}, true},      {10, 28, 59, 2, {30}, true}, {10, 29, 0, 2, {30}, false},
+        {10, 30, 0, 0, {30}, true},      {10, 58, 10, 2, {0}, true},  {23, 59, 0, 1, {0}, true},
+        {10, 33, 0, -3, {15, 30}, true}, {10, 30, 0, 0, {}, false},   {10, 5, 0, 0, {0, 10, 50}, false},
+    };
+    for (const auto &c : cas) {
+        EXPECT_EQ(EstMinuteEcran(local(2027, 1, 4, c.heure, c.minute, c.seconde), c.decalage, c.minutes), c.attendu)
+            << c.heure << ":" << c.minute << ":" << c.seconde << " offset " << c.decalage;
+    }
+}
+
+// A database with the campaigns and the breaks, the driver on it, and the
+// folders of the spots and of the playout software in a temporary folder.
+class PubEcrans : public test::FixtureBase
+{
+protected:
+    QTemporaryDir racine;
+    TReglagesPublicites reglages;
+    TEcransPublicitaires ecrans;
+    int auditeurs = 2;
+    QList<std::tuple<qint64, QString, Raison>> nonPlaces;
+    QList<qint64> diffuses;
+    QList<qint64> preparations;
+    QList<qint64> marquages;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
+        ASSERT_FALSE(blanc().isEmpty());
+        reglages.Actif = true;
+        reglages.Minutes = {30};
+        reglages.Maximum = 5;
+        reglages.Mode = kInterfaceDossier;
+        reglages.RepertoireDestination = chemin("playout");
+        ASSERT_TRUE(QDir().mkpath(reglages.RepertoireDestination));
+        reglages.FichierPlaylist = chemin("playout/pub.pls");
+        ecrans.Reglages = [this] { return reglages; };
+        ecrans.TotalAuditeurs = [this] { return auditeurs; };
+        ecrans.Aleatoire = [](int) { return 0; };
+        ecrans.CopieEcrans = 2;
+        QObject::connect(&ecrans, &TEcransPublicitaires::SpotNonPlace,
+                         [this](qint64 ecran, const QString &campagne, Raison raison) {
+                             nonPlaces.append({ecran, campagne, raison});
+                         });
+        QObject::connect(&ecrans, &TEcransPublicitaires::EcranDiffuse, [this](qint64 e) { diffuses.append(e); });
+    }
+    void TearDown() override
+    {
+        ArreterThread(ecrans.ThreadCopiePublicites, true);
+        FixtureBase::TearDown();
+    }
+
+    QString chemin(const QString &nom) const { return racine.filePath(nom); }
+    QString destination(const QString &nom) const { return QDir(reglages.RepertoireDestination).filePath(nom); }
+
+    // A folder of the given files, each holding its own name.
+    QString dossier(const QString &nom, const QStringList &fichiers = {})
+    {
+        const QString d = chemin(nom);
+        EXPECT_TRUE(QDir().mkpath(d));
+        for (const QString &f : fichiers)
+            test::EcrireFichier(QDir(d).filePath(f), f.toUtf8());
+        return d;
+    }
+    qint64 campagne(const QString &nom, const QString &repertoire)
+    {
+        Executer("INSERT INTO pub_campagnes (nom, repertoire_source, id_annonceur, actif, commentaire) "
+                 "VALUES (?, ?, 1, -1, '')",
+                 {nom, repertoire});
+        return DernierIdInsere();
+    }
+    // The spot of rank rang of the break at date; it has not been sent yet.
+    qint64 spot(qint64 date, int rang, qint64 idCampagne)
+    {
+        Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, transmis, nom_campagne) "
+                 "SELECT ?, ?, ?, id, 1, nom FROM pub_campagnes WHERE id=?",
+                 {date, date - 86400, rang, idCampagne});
+        return DernierIdInsere();
+    }
+    int auditeursDe(qint64 id) { return ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE id=?", {id}).toInt(); }
+    int transmisDe(qint64 id) { return ValeurUnique("SELECT transmis FROM pub_diffusions WHERE id=?", {id}).toInt(); }
+
+    // One second of the main clock; a preparation started is waited for.
+    void seconde(qint64 t)
+    {
+        const qint64 copie = ecrans.DerniereMinuteCopie;
+        const qint64 marque = ecrans.DerniereMinuteAuditeurs;
+        ecrans.GererEcransPublicitaires(t);
+        ASSERT_TRUE(test::Attendre([&] {
+            DrainerAppelsSynchrones();
+            return !ecrans.ThreadCopiePublicites.Occupe();
+        }));
+        if (ecrans.DerniereMinuteCopie != copie)
+            preparations.append(t);
+        if (ecrans.DerniereMinuteAuditeurs != marque)
+            marquages.append(t);
+    }
+    // Every second of [debut, fin].
+    void secondes(qint64 debut, qint64 fin)
+    {
+        for (qint64 t = debut; t <= fin; ++t)
+            ASSERT_NO_FATAL_FAILURE(seconde(t));
+    }
+};
+
+TEST_F(PubEcrans, PreparationDeuxMinutesAvantPuisAuditeursALaMinute)
+{
+    reglages.Mode = kInterfacePlaylist;
+    reglages.RepertoireDecrochages = dossier("intro", {"intro.mp3"});
+    reglages.RepertoireRaccrochages = dossier("fin", {"fin.wav"});
+    const QString dA = dossier("A", {"a.mp3", "notes.txt"});
+    const QString dC = dossier("C", {"c.ogg"});
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    const qint64 a = spot(ecran, 1, campagne("A", dA));
+    const qint64 b = spot(ecran, 2, campagne("B", chemin("B-absent")));
+    const qint64 c = spot(ecran, 3, campagne("C", dC));
+    const qint64 suivant = spot(local(2027, 1, 4, 11, 30), 1, campagne("A2", dA));
+
+    ASSERT_NO_FATAL_FAILURE(secondes(local(2027, 1, 4, 10, 25), local(2027, 1, 4, 10, 31, 59)));
+    EXPECT_EQ(preparations, QList<qint64>{local(2027, 1, 4, 10, 28)});
+    EXPECT_EQ(marquages, QList<qint64>{ecran});
+    EXPECT_EQ(diffuses, QList<qint64>{ecran});
+
+    // The missing folder was passed over; the playlist holds the jingles
+    // around the spots that have a file.
+    EXPECT_EQ(test::LireFichier(reglages.FichierPlaylist),
+              ("[Playlist]\r\nFile0=" + QDir(chemin("intro")).filePath("intro.mp3")
+               + "\r\nFile1=" + QDir(dA).filePath("a.mp3") + "\r\nFile2=" + QDir(dC).filePath("c.ogg")
+               + "\r\nFile3=" + QDir(chemin("fin")).filePath("fin.wav") + "\r\nNumberOfEntries=4\r\nNextIndex=0")
+                  .toUtf8());
+    EXPECT_EQ(nonPlaces, (QList<std::tuple<qint64, QString, Raison>>{{ecran, "B", Raison::DossierIntrouvable}}));
+
+    // Only the placed spots aired; the other keeps -2 and is not due for
+    // the web report; the next break is untouched.
+    EXPECT_EQ(auditeursDe(a), 2);
+    EXPECT_EQ(auditeursDe(c), 2);
+    EXPECT_EQ(transmisDe(a), 0);
+    EXPECT_EQ(auditeursDe(b), -2);
+    EXPECT_EQ(transmisDe(b), 1);
+    EXPECT_EQ(auditeursDe(suivant), -2);
+
+    // The audience tool off: the next break's spots get -1.
+    auditeurs = -1;
+    ASSERT_NO_FATAL_FAILURE(secondes(local(2027, 1, 4, 11, 28), local(2027, 1, 4, 11, 28, 5)));
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 11, 30, 0)));
+    EXPECT_EQ(auditeursDe(suivant), -1);
+    EXPECT_EQ(transmisDe(suivant), 0);
+    EXPECT_EQ(auditeursDe(a), 2);
+}
+
+TEST_F(PubEcrans, OutilInactifRienNeSePasse)
+{
+    const qint64 id = spot(local(2027, 1, 4, 10, 30), 1, campagne("A", dossier("A", {"a.mp3"})));
+    reglages.Actif = false;
+    ecrans.FenetreCompteursPresente = [] { return true; };
+    int icones = 0;
+    QObject::connect(&ecrans, &TEcransPublicitaires::AfficherIconePublicites, [&](bool visible) {
+        EXPECT_FALSE(visible);
+        ++icones;
+    });
+    ASSERT_NO_FATAL_FAILURE(secondes(local(2027, 1, 4, 10, 27, 58), local(2027, 1, 4, 10, 30, 2)));
+    EXPECT_TRUE(preparations.isEmpty());
+    EXPECT_TRUE(marquages.isEmpty());
+    EXPECT_GT(icones, 0);
+    EXPECT_TRUE(QDir(reglages.RepertoireDestination).isEmpty());
+    EXPECT_EQ(auditeursDe(id), -2);
+}
+
+TEST_F(PubEcrans, MaximumCinqPuisTrois)
+{
+    QList<qint64> dix, onze;
+    for (int i = 1; i <= 5; ++i) {
+        const qint64 id = campagne(QString("C%1").arg(i), dossier(QString("C%1").arg(i), {QString("s%1.mp3").arg(i)}));
+        dix.append(spot(local(2027, 1, 4, 10, 30), i, id));
+        onze.append(spot(local(2027, 1, 4, 11, 30), i, id));
+    }
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 28, 1)));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(test::LireFichier(destination(QString("pub_%1.mp3").arg(i))), QString("s%1.mp3").arg(i).toUtf8());
+    EXPECT_EQ(test::LireFichier(destination("pub_0.mp3")), blanc());
+    EXPECT_EQ(test::LireFichier(destination("pub_99.mp3")), blanc());
+    EXPECT_FALSE(QFileInfo::exists(destination("pub_6.mp3")));
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 30, 1)));
+
+    // A spot file left above the maximum goes too, as far as 20.
+    test::EcrireFichier(destination("pub_12.mp3"), "stale");
+    test::EcrireFichier(destination("pub_21.mp3"), "not ours");
+    reglages.Maximum = 3;
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 11, 28)));
+    QStringList fichiers = QDir(reglages.RepertoireDestination).entryList(QDir::Files | QDir::Hidden);
+    fichiers.sort();
+    EXPECT_EQ(fichiers, (QStringList{"pub_0.mp3", "pub_1.mp3", "pub_2.mp3", "pub_21.mp3", "pub_3.mp3", "pub_99.mp3"}));
+    EXPECT_EQ(test::LireFichier(destination("pub_3.mp3")), QByteArray("s3.mp3"));
+    const qint64 onzeTrente = local(2027, 1, 4, 11, 30);
+    EXPECT_EQ(nonPlaces,
+              (QList<std::tuple<qint64, QString, Raison>>{{onzeTrente, "C4", Raison::AuDelaDuMaximum},
+                                                          {onzeTrente, "C5", Raison::AuDelaDuMaximum}}));
+
+    ASSERT_NO_FATAL_FAILURE(seconde(onzeTrente));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(auditeursDe(dix[i]), 2) << i;
+        EXPECT_EQ(auditeursDe(onze[i]), i < 3 ? 2 : -2) << i;
+    }
+}
+
+TEST_F(PubEcrans, MinuteSansEcranAvecLogo)
+{
+    reglages.RepertoireLogos = dossier("logos", {"logo.mp3"});
+    reglages.RepertoireDecrochages = dossier("intro", {"intro.mp3"});
+    test::EcrireFichier(destination("pub_2.mp3"), "previous break");
+
+    // Folder mode: the logo as the intro, everything else silent.
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 28)));
+    EXPECT_EQ(test::LireFichier(destination("pub_0.mp3")), QByteArray("logo.mp3"));
+    for (int n : {1, 2, 3, 4, 5, 99})
+        EXPECT_EQ(test::LireFichier(destination(NomGenerique({}, n, false, n == 99))), blanc()) << n;
+
+    // Playlist mode: the logo alone.
+    reglages.Mode = kInterfacePlaylist;
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 11, 28)));
+    EXPECT_EQ(
+        test::LireFichier(reglages.FichierPlaylist),
+        ("[Playlist]\r\nFile0=" + QDir(chemin("logos")).filePath("logo.mp3") + "\r\nNumberOfEntries=1\r\nNextIndex=0")
+            .toUtf8());
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 11, 30)));
+    EXPECT_EQ(diffuses, QList<qint64>{local(2027, 1, 4, 11, 30)});
+    EXPECT_TRUE(nonPlaces.isEmpty());
+}
+
+TEST_F(PubEcrans, DestinationJamaisSource)
+{
+    // The destination under other names: a "/./" path and a link to it.
+    test::EcrireFichier(destination("jingle.mp3"), "in the destination");
+    const QString lien = chemin("lien-playout");
+    ASSERT_TRUE(QFile::link(reglages.RepertoireDestination, lien));
+    reglages.RepertoireDecrochages = lien;
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    const qint64 soi = spot(ecran, 1, campagne("Soi", reglages.RepertoireDestination + "/./"));
+    const qint64 autre = spot(ecran, 2, campagne("Autre", dossier("autre", {"autre.mp3"})));
+
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 28)));
+    // The next spot moved up to the first file; the intro stays silent.
+    EXPECT_EQ(test::LireFichier(destination("pub_1.mp3")), QByteArray("autre.mp3"));
+    EXPECT_EQ(test::LireFichier(destination("pub_2.mp3")), blanc());
+    EXPECT_EQ(test::LireFichier(destination("pub_0.mp3")), blanc());
+    EXPECT_EQ(nonPlaces, (QList<std::tuple<qint64, QString, Raison>>{{ecran, "Soi", Raison::DossierDestination}}));
+    ASSERT_NO_FATAL_FAILURE(seconde(ecran));
+    EXPECT_EQ(auditeursDe(soi), -2);
+    EXPECT_EQ(auditeursDe(autre), 2);
+
+    // In playlist mode the destination is the playlist's folder.
+    reglages.Mode = kInterfacePlaylist;
+    reglages.RepertoireDecrochages.clear();
+    const qint64 onzeTrente = local(2027, 1, 4, 11, 30);
+    spot(onzeTrente, 1, campagne("Soi2", lien));
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 11, 28)));
+    EXPECT_EQ(test::LireFichier(reglages.FichierPlaylist),
+              QByteArray("[Playlist]\r\nNumberOfEntries=0\r\nNextIndex=0"));
+}
+
+TEST_F(PubEcrans, MauvaisesEntreesRienNEstPerdu)
+{
+    const QString dA = dossier("A", {"a.mp3"});
+    const QString vide = dossier("vide", {"notes.txt", "cover.jpg"});
+    const qint64 dixTrente = local(2027, 1, 4, 10, 30);
+    const qint64 onzeTrente = local(2027, 1, 4, 11, 30);
+    const qint64 midiTrente = local(2027, 1, 4, 12, 30);
+    const qint64 idA = campagne("A", dA);
+    const qint64 idVide = campagne("Vide", vide);
+    const qint64 a10 = spot(dixTrente, 1, idA);
+    const qint64 a11 = spot(onzeTrente, 1, idA);
+    const qint64 vide11 = spot(onzeTrente, 2, idVide);
+    const qint64 a11b = spot(onzeTrente, 3, idA);
+    const qint64 a12 = spot(midiTrente, 1, idA);
+
+    // The destination folder is missing: nothing is created, nothing aired.
+    ASSERT_TRUE(QDir(reglages.RepertoireDestination).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 28)));
+    ASSERT_NO_FATAL_FAILURE(seconde(dixTrente));
+    EXPECT_FALSE(QFileInfo::exists(reglages.RepertoireDestination));
+    EXPECT_EQ(auditeursDe(a10), -2);
+    EXPECT_EQ(nonPlaces,
+              (QList<std::tuple<qint64, QString, Raison>>{{dixTrente, "A", Raison::DestinationIntrouvable}}));
+
+    // Back, with a folder in the place of the third spot file, and a
+    // campaign folder holding no audio: the rest of the break runs.
+    nonPlaces.clear();
+    ASSERT_TRUE(QDir().mkpath(destination("pub_3.mp3")));
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 11, 28)));
+    EXPECT_EQ(test::LireFichier(destination("pub_1.mp3")), QByteArray("a.mp3"));
+    EXPECT_EQ(test::LireFichier(destination("pub_2.mp3")), blanc());
+    EXPECT_TRUE(QFileInfo(destination("pub_3.mp3")).isDir());
+    EXPECT_EQ(nonPlaces,
+              (QList<std::tuple<qint64, QString, Raison>>{{onzeTrente, "Vide", Raison::AucunFichierAudio},
+                                                          {onzeTrente, "A", Raison::EcritureImpossible}}));
+    ASSERT_NO_FATAL_FAILURE(seconde(onzeTrente));
+    EXPECT_EQ(auditeursDe(a11), 2);
+    EXPECT_EQ(auditeursDe(vide11), -2);
+    EXPECT_EQ(auditeursDe(a11b), -2);
+
+    // A playlist that cannot be written (a folder in its place) airs
+    // nothing; the folder interface's files stay as they were.
+    reglages.Mode = kInterfacePlaylist;
+    reglages.FichierPlaylist = destination("pub_3.mp3");
+    nonPlaces.clear();
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 12, 28)));
+    EXPECT_EQ(nonPlaces, (QList<std::tuple<qint64, QString, Raison>>{{midiTrente, "A", Raison::EcritureImpossible}}));
+    EXPECT_EQ(test::LireFichier(destination("pub_1.mp3")), QByteArray("a.mp3"));
+    ASSERT_NO_FATAL_FAILURE(seconde(midiTrente));
+    EXPECT_EQ(auditeursDe(a12), -2);
+    EXPECT_EQ(diffuses, (QList<qint64>{dixTrente, onzeTrente, midiTrente}));
+}
+
+// The counters window shows the campaigns of the break within three minutes.
+TEST_F(PubEcrans, BulleDesCompteurs)
+{
+    bool fenetre = false;
+    bool montrer = true;
+    ecrans.FenetreCompteursPresente = [&] { return fenetre; };
+    ecrans.MontrerPublicites = [&] { return montrer; };
+    QList<std::tuple<qint64, QString, QString>> bulles;
+    QList<std::pair<qint64, bool>> icones;
+    qint64 maintenant = 0;
+    QObject::connect(&ecrans, &TEcransPublicitaires::BullePublicites, [&](const QString &titre, const QString &texte) {
+        bulles.append({maintenant, titre, texte});
+    });
+    QObject::connect(&ecrans, &TEcransPublicitaires::AfficherIconePublicites, [&](bool visible) {
+        icones.append({maintenant, visible});
+    });
+    const auto pas = [&](qint64 t) {
+        maintenant = t;
+        seconde(t);
+    };
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    spot(ecran, 1, campagne(QStringLiteral("\u00c9t\u00e9"), dossier("A", {"a.mp3"})));
+    spot(ecran, 2, campagne("Absente", chemin("absent")));
+    spot(ecran, 3, campagne("Vide", dossier("vide")));
+
+    // No window: nothing to show.
+    for (qint64 t = local(2027, 1, 4, 10, 26); t < local(2027, 1, 4, 10, 29); t += 20)
+        ASSERT_NO_FATAL_FAILURE(pas(t));
+    EXPECT_TRUE(bulles.isEmpty());
+    EXPECT_TRUE(icones.isEmpty());
+
+    // Once a minute while the break is within three minutes; the missing
+    // folder is left out.
+    fenetre = true;
+    for (qint64 t = local(2027, 1, 4, 10, 29); t < local(2027, 1, 4, 10, 35); t += 20)
+        ASSERT_NO_FATAL_FAILURE(pas(t));
+    QList<std::tuple<qint64, QString, QString>> attendues;
+    QList<std::pair<qint64, bool>> iconesAttendues;
+    for (int m = 29; m <= 33; ++m) {
+        attendues.append({local(2027, 1, 4, 10, m), "Ecran publicitaire de 10:30", "- \u00c9t\u00e9\n- Vide"});
+        iconesAttendues.append({local(2027, 1, 4, 10, m), true});
+    }
+    iconesAttendues.append({local(2027, 1, 4, 10, 34), false});
+    EXPECT_EQ(bulles, attendues);
+    EXPECT_EQ(icones, iconesAttendues);
+
+    // "Montrer publicités" off: the balloon is kept up to date, the icon
+    // hidden; a change of the ad minutes refreshes at the next second.
+    montrer = false;
+    bulles.clear();
+    icones.clear();
+    ecrans.DerniereMinuteCompteurs = -1;
+    ASSERT_NO_FATAL_FAILURE(pas(local(2027, 1, 4, 10, 33, 50)));
+    EXPECT_EQ(bulles,
+              (QList<std::tuple<qint64, QString, QString>>{
+                  {local(2027, 1, 4, 10, 33, 50), "Ecran publicitaire de 10:30", "- \u00c9t\u00e9\n- Vide"}}));
+    bulles.clear();
+    reglages.Minutes = {30, 36};
+    ecrans.DerniereMinuteCompteurs = -1;
+    ASSERT_NO_FATAL_FAILURE(pas(local(2027, 1, 4, 10, 34, 51)));
+    EXPECT_EQ(icones,
+              (QList<std::pair<qint64, bool>>{{local(2027, 1, 4, 10, 33, 50), false},
+                                              {local(2027, 1, 4, 10, 34, 51), false}}));
+    EXPECT_TRUE(bulles.isEmpty()) << "the 10:36 break has no spot";
+}
+
+// A spot whose path the playlist's code page cannot hold is left out of the
+// playlist, so it does not air; the others do.
+TEST_F(PubEcrans, PlaylistSansLesCheminsHorsWindows1252)
+{
+    reglages.Mode = kInterfacePlaylist;
+    reglages.FichierPlaylist = chemin("playout/pub.m3u");
+    const QString russe = dossier(QStringLiteral("\u0440\u0435\u043a\u043b\u0430\u043c\u0430"), {"r.mp3"});
+    const QString francais = dossier(QStringLiteral("r\u00e9clame"), {"f.mp3"});
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    const qint64 r = spot(ecran, 1, campagne("R", russe));
+    const qint64 f = spot(ecran, 2, campagne("F", francais));
+
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 28)));
+    EXPECT_EQ(test::LireFichier(reglages.FichierPlaylist), chemin(QStringLiteral("r\u00e9clame/f.mp3")).toLatin1());
+    EXPECT_EQ(nonPlaces, (QList<std::tuple<qint64, QString, Raison>>{{ecran, "R", Raison::CheminHorsAnsi}}));
+    ASSERT_NO_FATAL_FAILURE(seconde(ecran));
+    EXPECT_EQ(auditeursDe(r), -2);
+    EXPECT_EQ(auditeursDe(f), 2);
+}
