@@ -1,5 +1,6 @@
 #include "advertising/ad_break_driver.h"
 
+#include "advertising/ad_config_rules.h"
 #include "advertising/ad_files.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
@@ -35,15 +36,6 @@ bool memeDossier(const QString &a, const QString &b)
         return false;
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-// The folder where the playout software reads the break: the playlist
-// file's folder, or the destination folder.
-QString dossierDestination(const TReglagesPublicites &r)
-{
-    if (r.Mode == kInterfacePlaylist)
-        return r.FichierPlaylist.trimmed().isEmpty() ? QString() : QFileInfo(r.FichierPlaylist).absolutePath() + u'/';
-    return r.RepertoireDestination;
 }
 
 // A jingle or logo folder as the preparation uses it: empty when it is the
@@ -249,7 +241,7 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
 
 void TEcransPublicitaires::preparer(qint64 t, const TReglagesPublicites &reglages)
 {
-    const QString destination = dossierDestination(reglages);
+    const QString destination = DossierDestinationPublicites(reglages);
     const qint64 ecran = t + qint64(CopieEcrans) * 60;
 
     TReglagesCopiePublicites copie;
@@ -344,7 +336,7 @@ void TEcransPublicitaires::actualiserCompteurs(qint64 t, const TReglagesPublicit
         return;
     }
     const qint64 ecran = t + qint64(decalage) * 60;
-    const QString destination = dossierDestination(reglages);
+    const QString destination = DossierDestinationPublicites(reglages);
     QStringList lignes;
     Requete r(QStringLiteral("SELECT COALESCE(repertoire_source, ''), COALESCE(nom, '') FROM pub_diffusions "
                              "LEFT JOIN pub_campagnes ON (id_campagne=pub_campagnes.id) WHERE id_campagne>0 AND date=? "

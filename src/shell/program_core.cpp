@@ -1,6 +1,7 @@
 #include "shell/program_core.h"
 
 #include "advertising/ad_break_driver.h"
+#include "advertising/ad_files.h"
 #include "advertising/ad_planning_core.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
@@ -51,28 +52,6 @@ bool creerDossierPrive(const QString &dossier)
         return false;
     return QDir().mkdir(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
         || QFileInfo(dossier).isDir();
-}
-
-// The advertising page's settings as stored in the configuration table.
-TReglagesPublicites lireReglagesPublicites()
-{
-    TReglagesPublicites r;
-    r.Actif = LireConfigurationBooleen(QStringLiteral("Publicités actif"), false);
-    r.Minutes = MinutesPublicites(
-        LireConfiguration(QStringLiteral("Publicités Minutes")).split(u',', Qt::SkipEmptyParts));
-    r.Maximum = std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Maximum"), 5), 0, 20);
-    r.Ratio = std::clamp(LireConfigurationEntier(QStringLiteral("Publicités Répartition Autopromotions"), 3), 1, 20);
-    r.FichierPlaylist = LireConfiguration(QStringLiteral("Publicités Interface Playlist Fichier"));
-    r.RepertoireDestination = LireConfiguration(QStringLiteral("Publicités Répertoire Destination"));
-    const int mode = LireConfigurationEntier(QStringLiteral("Publicités Interface Playlist"), 0);
-    r.Mode = mode == kInterfacePlaylist || mode == kInterfaceDossier
-        ? mode
-        : (r.RepertoireDestination.isEmpty() ? kInterfacePlaylist : kInterfaceDossier);
-    r.NomGenerique = LireConfiguration(QStringLiteral("Publicités Nom Générique"));
-    r.RepertoireDecrochages = LireConfiguration(QStringLiteral("Publicités Répertoire Décrochages"));
-    r.RepertoireRaccrochages = LireConfiguration(QStringLiteral("Publicités Répertoire Raccrochages"));
-    r.RepertoireLogos = LireConfiguration(QStringLiteral("Publicités Répertoire Logos"));
-    return r;
 }
 
 } // namespace
@@ -249,8 +228,24 @@ void TProgramme::construirePublicites()
     InitialiserRessources();
     m_ecransPublicitaires = std::make_unique<TEcransPublicitaires>();
     m_ecransPublicitaires->CopieEcrans = ParametresFichier().CopieEcrans;
-    m_ecransPublicitaires->Reglages = [] { return lireReglagesPublicites(); };
+    m_ecransPublicitaires->Reglages = [&configuration] { return configuration.Reglages; };
     m_ecransPublicitaires->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
+    // The configuration page brings the interface on disk in line with the
+    // driver's own file routines, and a change of minutes refreshes the
+    // counters window's break at the next second.
+    configuration.Outils.NomGenerique = [](const QString &modele, int numero, bool intro, bool fin) {
+        return NomGenerique(modele, numero, intro, fin);
+    };
+    configuration.Outils.CreerFichierBlanc = [](const QString &dossier, const QString &nom) {
+        CreerFichierBlanc(dossier, nom);
+    };
+    configuration.Outils.EcrirePlaylistPublicites = [](const QString &chemin, const QStringList &fichiers) {
+        EcrirePlaylistPublicites(chemin, fichiers);
+    };
+    configuration.Outils.ConstruirePlaylist = [](bool m3u, const QStringList &fichiers) {
+        return ConstruirePlaylist(m3u, fichiers);
+    };
+    configuration.OublierDerniereMinuteCompteurs = [this] { m_ecransPublicitaires->DerniereMinuteCompteurs = -1; };
 }
 
 // --- The lists and their services (one step) -----------------------------------------------
