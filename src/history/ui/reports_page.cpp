@@ -95,7 +95,19 @@ QPushButton *boutonChoisir(const QString &nom, const QString &accessible)
 {
     auto *bouton = Bouton(nom, QStringLiteral("..."), accessible);
     bouton->setToolTip(accessible);
+    // As narrow as its text: the path beside it gets the room.
+    bouton->setFixedWidth(bouton->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     return bouton;
+}
+
+// A tab's form keeps to the top of its page, whatever the page's height.
+QFormLayout *formulaireEnHaut(QWidget *page)
+{
+    auto *disposition = new QVBoxLayout(page);
+    auto *formulaire = new QFormLayout;
+    disposition->addLayout(formulaire);
+    disposition->addStretch(1);
+    return formulaire;
 }
 
 QString choisirArchive(QWidget *parent, const QString &actuel)
@@ -255,7 +267,7 @@ QWidget *TPageRapports::construireSACEM()
     ligneRepertoire->addWidget(m_repertoire, 1);
     ligneRepertoire->addWidget(choisir);
 
-    auto *formulaire = new QFormLayout(page);
+    auto *formulaire = formulaireEnHaut(page);
     formulaire->addRow(Etiquette(kLegendeCode, m_codeSACEM), m_codeSACEM);
     formulaire->addRow(Etiquette(kLegendeOrdonnancement, m_ordonnancement), ligneOrdonnancement);
     formulaire->addRow(Etiquette(Texte(kTexteRepertoire), m_repertoire), ligneRepertoire);
@@ -284,7 +296,7 @@ QWidget *TPageRapports::construireSCPP()
     ligneFichier->addWidget(m_fichierSCPP, 1);
     ligneFichier->addWidget(choisir);
 
-    auto *formulaire = new QFormLayout(page);
+    auto *formulaire = formulaireEnHaut(page);
     formulaire->addRow(Etiquette(kLegendeCode, m_codeSCPP), m_codeSCPP);
     formulaire->addRow(Etiquette(kLegendeCommentaire, m_commentaire), m_commentaire);
     formulaire->addRow(Etiquette(kLegendeFichier, m_fichierSCPP), ligneFichier);
@@ -304,7 +316,7 @@ QWidget *TPageRapports::construireSPPF()
     ligneFichier->addWidget(m_fichierSPPF, 1);
     ligneFichier->addWidget(choisir);
 
-    auto *formulaire = new QFormLayout(page);
+    auto *formulaire = formulaireEnHaut(page);
     formulaire->addRow(Etiquette(kLegendeFichier, m_fichierSPPF), ligneFichier);
     return page;
 }
