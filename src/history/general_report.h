@@ -173,6 +173,8 @@ public:
     TRapportGlobal() = default;
 
     TReglagesRapportGlobal Reglages;
+    // The custom report's tab ("Rapport personnalisé ..." keys).
+    TReglagesRapportPerso ReglagesPerso;
     EmplacementThread<TThreadRapportGlobal> ThreadRapportGlobal;
     // Local Unix seconds; the clock when not set.
     std::function<qint64()> Maintenant;

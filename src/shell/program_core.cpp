@@ -327,6 +327,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
     configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
+    configuration.Ajouter(ClesConfigurationRapportPerso(m_historique->RapportGlobal.ReglagesPerso));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(m_publicites->ClesConfiguration());
     configuration.AjouterEnregistrementListes([this] {

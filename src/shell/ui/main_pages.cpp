@@ -2,8 +2,11 @@
 
 #include "advertising/ui/ad_page.h"
 #include "audience/ui/audience_page.h"
+#include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
+#include "history/ui/custom_report_tab.h"
 #include "history/ui/playlist_page.h"
+#include "history/ui/reports_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
@@ -44,8 +47,8 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     return page;
 }
 
-// The broadcast pages in one page control: the titles database first; the
-// history and the reports join it.
+// The broadcast pages in one page control: the titles database and the
+// reports; the history joins them.
 QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
 {
     auto *page = new QWidget(parent);
@@ -53,6 +56,17 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     classeur->setObjectName(QStringLiteral("ClasseurDiffusion"));
     auto *playlist = new TPagePlaylist(programme.Historique());
     classeur->addTab(playlist, playlist->windowTitle());
+
+    auto *rapports = new TPageRapports(programme.Historique().RapportGlobal);
+    rapports->NomRadio = [&programme] { return programme.ReglagesShell().NomRadio; };
+    // Looked up at the click: the page is built before the window holds it.
+    rapports->AfficherOptions = [rapports] {
+        AfficherOnglets(rapports->window()->findChild<QWidget *>(QStringLiteral("PageOptions")));
+    };
+    rapports->OngletPerso().HorlogeActive = [&programme] { return programme.HorlogeActive(); };
+    classeur->addTab(rapports, rapports->windowTitle());
+    playlist->LibellesDeclarations = [rapports] { return rapports->LibellesDeclarations(); };
+
     playlist->Ouvrir();
     auto *disposition = new QVBoxLayout(page);
     disposition->setContentsMargins(0, 0, 0, 0);

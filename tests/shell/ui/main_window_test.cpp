@@ -1,13 +1,22 @@
 // The frame of the main window: the eleven pages in their order, each named
 // and numbered, and the bottom area, built from a started program core.
 #include "foundation/database.h"
+#include "foundation/texts.h"
+#include "history/history_update.h"
+#include "history/ui/custom_report_tab.h"
+#include "history/ui/playlist_page.h"
+#include "history/ui/reports_page.h"
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
+#include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace ondi;
@@ -49,4 +58,67 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
         EXPECT_EQ(fiche.page("PageTitrage"), nullptr);
     }
     EXPECT_EQ(ConnexionBDD(), nullptr) << "the database closes with the run";
+}
+
+// The broadcast page holds the reports beside the titles, wired to the run:
+// the station name of the options, the options page brought into view when
+// it is missing, the captions the titles' balloons name, the main clock that
+// lets a grouping refill the sort list, and the custom report's settings
+// kept from one run to the next.
+TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    RetablirTextesFrancais();
+    const QString cible = domicile.racine() + "/rapport.csv";
+    {
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        programme.ReglagesShell().NomRadio.clear();
+        TFicheOndivelkaster fiche(programme);
+
+        auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
+        ASSERT_NE(diffusion, nullptr);
+        ASSERT_EQ(diffusion->count(), 2);
+        EXPECT_EQ(diffusion->tabText(0), QString("Playlist"));
+        EXPECT_EQ(diffusion->tabText(1), QString("Rapports"));
+        auto *rapports = qobject_cast<TPageRapports *>(diffusion->widget(1));
+        ASSERT_NE(rapports, nullptr);
+        auto *playlist = qobject_cast<TPagePlaylist *>(diffusion->widget(0));
+        ASSERT_NE(playlist, nullptr);
+        ASSERT_TRUE(playlist->LibellesDeclarations);
+        EXPECT_EQ(playlist->LibellesDeclarations(), QStringList({"SACEM", "SCPP", "SPPF"}));
+
+        QStringList boites;
+        rapports->Avertir = [&](QWidget *, const QString &texte) { boites << texte; };
+        fiche.ClasseurPrincipal()->setCurrentWidget(fiche.page("PageDiffusion"));
+        diffusion->setCurrentWidget(rapports);
+        rapports->RapportGlobal_GenererClick();
+        EXPECT_EQ(boites, QStringList({"\n" + Texte(517)}));
+        EXPECT_EQ(fiche.ClasseurPrincipal()->currentWidget(), fiche.page("PageOptions"));
+        // The name typed on the options page is read at the click.
+        programme.ReglagesShell().NomRadio = "Radio Kerne";
+        rapports->RapportGlobal_GenererClick();
+        EXPECT_EQ(boites.value(1), "\n" + Texte(518));
+
+        // Before the clock runs a grouping keeps the order loaded at start.
+        TOngletRapportPerso &perso = rapports->OngletPerso();
+        perso.ChoisirFichier = [&](QWidget *, const QString &) { return cible; };
+        perso.Personnalise_FichierChoisirClick();
+        perso.Playlist_RapportPerso_Regroupement3LabelClick();
+        EXPECT_EQ(perso.Travail().CodeTri, QString("01234"));
+        // The window's close saves the settings.
+        EXPECT_TRUE(EnregistrerParametres());
+        programme.Arreter(fiche.EtapesArret());
+    }
+    {
+        // The next run loads them, the order giving way to the grouping's.
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        const TReglagesRapportPerso &r = programme.Historique().RapportGlobal.ReglagesPerso;
+        EXPECT_EQ(r.Fichier, cible);
+        EXPECT_EQ(r.Regroupement, kRegroupementArtiste);
+        EXPECT_EQ(r.Classement, QString("5234"));
+        programme.Arreter();
+    }
 }

@@ -1,0 +1,124 @@
+// The page "Rapports": the declaration files of a period for SACEM, SCPP and
+// SPPF and the custom playlist report, one tab sheet each, sharing the
+// period, "Générer", Stop, the progress bar and the log.
+//
+// The general report core (TRapportGlobal) owns the settings and the job;
+// the page shows and edits the settings (each change is written back at
+// once, so the settings save finds them up to date), checks a request
+// before it starts and shows what the job announces.
+//
+// Main thread only.
+#pragma once
+
+#include "history/general_report.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace ondi {
+
+class TOngletRapportPerso;
+
+class TPageRapports final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPageRapports)
+
+public:
+    // The core must outlive the page. The controls show its settings at once.
+    explicit TPageRapports(TRapportGlobal &rapport, QWidget *parent = nullptr);
+    ~TPageRapports() override;
+
+    // --- What the page asks of the rest of the program ---
+    // The station name as typed on the options page; unset: none.
+    std::function<QString()> NomRadio;
+    // Brings the options page into view (the station name is missing).
+    std::function<void()> AfficherOptions;
+    // The warning box of a request that cannot start.
+    std::function<void(QWidget *parent, const QString &texte)> Avertir;
+    // The box at the end of a job (never called with TBoiteRapport::Aucune).
+    std::function<void(QWidget *parent, TBoiteRapport boite, const QString &texte)> AfficherFin;
+    // The dialogs: the path chosen, empty when cancelled. The archive's save
+    // dialog (".zip") starts from the current path; the folder picker from
+    // the current folder; the log's save dialog (".log") asks before
+    // overwriting.
+    std::function<QString(QWidget *parent, const QString &actuel)> ChoisirArchive;
+    std::function<QString(QWidget *parent, const QString &actuel)> ChoisirDossier;
+    std::function<QString(QWidget *parent)> ChoisirJournal;
+
+    // The tab sheet "Personnalisé" (its own hooks: HorlogeActive, the CSV
+    // dialog).
+    TOngletRapportPerso &OngletPerso() const { return *m_perso; }
+    // The captions of the SACEM, SCPP and SPPF tab sheets, which the titles
+    // page's balloons name.
+    QStringList LibellesDeclarations() const;
+
+    // Refills the controls from the settings (after they are loaded).
+    void Recharger();
+
+    // Handlers, wired to their controls; callable as the controls would.
+    void RapportGlobal_GenererClick();
+    void RapportGlobal_StopClick();
+    // A change of either picker (changed: the one that changed).
+    void RapportGlobal_Date2Change(QDateEdit *changed);
+    void RapportGlobal_LogChange();
+    void RapportGlobal_ViderClick();
+    void RapportGlobal_EnregistrerClick();
+    void SACEM_RepertoireChoisirClick();
+    void SCPP_FichierChoisirClick();
+    void SPPF_FichierChoisirClick();
+    void SACEM_Ordonnancement_AutomatiqueClick();
+
+private:
+    void construire();
+    QWidget *construireSACEM();
+    QWidget *construireSCPP();
+    QWidget *construireSPPF();
+    void relier();
+    void ecrireDates();
+    int typeActif() const;
+    void afficherProgression(int position, bool arretPossible);
+    void terminer(TBoiteRapport boite, const QString &texte);
+    void masquerTravail();
+
+    TRapportGlobal &m_rapport;
+    TReglagesRapportGlobal &m_reglages;
+    bool m_chargement = false;   // the controls are being filled: no write-back
+    bool m_arretDemande = false; // Stop was clicked during this job
+
+    QDateEdit *m_date1 = nullptr;
+    QDateEdit *m_date2 = nullptr;
+    QTabWidget *m_classeur = nullptr; // ClasseurRapportsGeneraux
+    QWidget *m_pageSACEM = nullptr;
+    QWidget *m_pageSCPP = nullptr;
+    QWidget *m_pageSPPF = nullptr;
+    TOngletRapportPerso *m_perso = nullptr;
+    QPushButton *m_generer = nullptr;
+    QPushButton *m_stop = nullptr;
+    QProgressBar *m_progression = nullptr;
+    QPlainTextEdit *m_journal = nullptr;
+    QPushButton *m_vider = nullptr;
+    QPushButton *m_enregistrer = nullptr;
+
+    QLineEdit *m_codeSACEM = nullptr;
+    QComboBox *m_ordonnancement = nullptr;
+    QCheckBox *m_automatique = nullptr;
+    QLineEdit *m_repertoire = nullptr;
+    QLineEdit *m_codeSCPP = nullptr;
+    QPlainTextEdit *m_commentaire = nullptr;
+    QLineEdit *m_fichierSCPP = nullptr;
+    QLineEdit *m_fichierSPPF = nullptr;
+};
+
+} // namespace ondi
