@@ -4,6 +4,7 @@
 #include "polling_test_data.h"
 
 #include "audience/alerts.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/http.h"
 #include "support/database_fixture.h"
@@ -313,4 +314,58 @@ TEST_F(CompteurAlertes, TheServersAlertPostsTheFailingServersOfItsPoll)
     EXPECT_EQ(champs(pair.requetes().at(0)),
               (QStringList{"adresse1=host4.example:8000", "pseudo2=Radio 7", "adresse2=host7.example:8000"}));
     EXPECT_FALSE(reglages.Alertes.Serveurs.Url);
+}
+
+// --- The alerts' configuration keys ----------------------------------------------------
+
+namespace {
+class ClesAlertes : public test::FixtureBase
+{
+};
+} // namespace
+
+// The keys of the three kinds, read with their defaults and their limits,
+// written back under the same names.
+TEST_F(ClesAlertes, EachKindReadsAndWritesItsOwnKeys)
+{
+    TReglagesAudience reglages;
+    reglages.Alertes.Serveurs = {true, true, QStringLiteral("x")};
+    for (TCleConfiguration &cle : ClesConfigurationAudience(reglages))
+        cle.lire();
+    // Nothing stored: off, empty, two failing polls.
+    EXPECT_FALSE(reglages.Alertes.Serveurs.Fenetre);
+    EXPECT_FALSE(reglages.Alertes.Serveurs.Url);
+    EXPECT_TRUE(reglages.Alertes.Serveurs.Adresse.isEmpty());
+    EXPECT_EQ(reglages.Alertes.Pannes, 2);
+
+    const QList<QPair<QString, QString>> stockees = {
+        {"Alertes méthode 1", "-1"},
+        {"Alertes URL", "http://a.example/s.php"},
+        {"Téléchargements Alertes méthode 2", "-1"},
+        {"Téléchargements Alertes URL", "http://a.example/t.php"},
+        {"Podcast Alertes méthode 1", "-1"},
+        {"Podcast Alertes méthode 2", "-1"},
+        {"Podcast Alertes URL", "http://a.example/p.php"},
+        {"Alertes répétitions", "40"},
+    };
+    for (const auto &[cle, valeur] : stockees)
+        EcrireConfiguration(cle, valeur);
+    for (TCleConfiguration &cle : ClesConfigurationAudience(reglages))
+        cle.lire();
+    const TReglagesAlertes &a = reglages.Alertes;
+    EXPECT_TRUE(a.Serveurs.Fenetre && !a.Serveurs.Url);
+    EXPECT_EQ(a.Serveurs.Adresse, "http://a.example/s.php");
+    EXPECT_TRUE(!a.Telechargements.Fenetre && a.Telechargements.Url);
+    EXPECT_EQ(a.Telechargements.Adresse, "http://a.example/t.php");
+    EXPECT_TRUE(a.Podcasts.Fenetre && a.Podcasts.Url);
+    EXPECT_EQ(a.Podcasts.Adresse, "http://a.example/p.php");
+    EXPECT_EQ(a.Pannes, kPannesMax);
+
+    reglages.Alertes.Podcasts.Url = false;
+    reglages.Alertes.Pannes = 4;
+    for (TCleConfiguration &cle : ClesConfigurationAudience(reglages))
+        if (cle.ecrire)
+            cle.ecrire();
+    EXPECT_EQ(LireConfiguration(QStringLiteral("Podcast Alertes méthode 2")), "0");
+    EXPECT_EQ(LireConfiguration(QStringLiteral("Alertes répétitions")), "4");
 }
