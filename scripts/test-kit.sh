@@ -33,17 +33,24 @@ kit_wait_port() {
 
 # The PHP built-in server for the companion scripts: tests drop a script in
 # $TEST_PHP_ROOT and fetch it from $TEST_PHP_URL. Uploads up to 64 MB pass
-# (the defaults stop at 2 MB per file).
+# (the defaults stop at 2 MB per file). Every mail a script sends is stored,
+# as PHP hands it to sendmail, in a file of its own in $TEST_PHP_MAIL.
 kit_service_php() {
   local dir=$1 port
-  mkdir -p "$dir/www"
+  mkdir -p "$dir/www" "$dir/mail"
+  cat >"$dir/sendmail" <<SH
+#!/bin/sh
+cat >"\$(mktemp "$dir/mail/mail.XXXXXX")"
+SH
+  chmod +x "$dir/sendmail"
   port=$(kit_free_port)
-  php -d upload_max_filesize=64M -d post_max_size=64M -S "127.0.0.1:$port" -t "$dir/www" \
-    >"$dir/php.log" 2>&1 </dev/null &
+  php -d upload_max_filesize=64M -d post_max_size=64M -d sendmail_path="$dir/sendmail" \
+    -S "127.0.0.1:$port" -t "$dir/www" >"$dir/php.log" 2>&1 </dev/null &
   kit_track $!
   kit_wait_port "$port"
   export TEST_PHP_URL="http://127.0.0.1:$port"
   export TEST_PHP_ROOT="$dir/www"
+  export TEST_PHP_MAIL="$dir/mail"
 }
 KIT_SERVICES+=(php)
 

@@ -18,6 +18,8 @@ TClesConfiguration ClesConfigurationAudience(TReglagesAudience &r)
                         [cle, &r] { EcrireConfigurationBooleen(cle, r.ScriptPHP); }});
     }
     cles.push_back(CleEntiere(QStringLiteral("Serveurs_Intervalle"), r.Intervalle, 2, 1, 60));
+    for (TCleConfiguration &cle : ClesConfigurationAlertes(r.Alertes))
+        cles.push_back(std::move(cle));
     return cles;
 }
 

@@ -2,6 +2,7 @@
 // configuration keys of the "Serveurs" page of the audience tab).
 #pragma once
 
+#include "audience/alert_settings.h"
 #include "foundation/configuration_keys.h"
 
 #include <QString>
@@ -29,10 +30,13 @@ struct TReglagesAudience
     // (the settings file's [Options] "Password"); empty: none is sent.
     // Not a configuration key: it never goes into the database.
     QString MotDePasse;
+    // The three alerts' settings (the servers' alert is on this page; the
+    // downloads and podcasts pages edit theirs here too).
+    TReglagesAlertes Alertes;
 };
 
-// The configuration keys above (not the host nor the password, which the
-// shell fills in from the settings file).
+// The configuration keys above, the alerts' included (not the host nor the
+// password, which the shell fills in from the settings file).
 TClesConfiguration ClesConfigurationAudience(TReglagesAudience &r);
 
 } // namespace ondi

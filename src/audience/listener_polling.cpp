@@ -121,9 +121,14 @@ void TThreadServeurs::Executer()
 // --- The core ---------------------------------------------------------------------------
 
 TSondageAudience::TSondageAudience(TListesAudience &listes, TReglagesAudience &reglages)
-    : m_listes(listes)
+    : Alertes(reglages.Alertes)
+    , m_listes(listes)
     , m_reglages(reglages)
 {
+    // Only accepted polls announce failing servers, so only they count
+    // towards the servers' alert.
+    connect(this, &TSondageAudience::CompterAlerte, &Alertes, &TAlertes::CompterAlerte);
+    Alertes.MotDePasse = [this] { return m_reglages.MotDePasse; };
     HorlogeEnvoiServeurs.setObjectName(QStringLiteral("HorlogeEnvoiServeurs"));
     HorlogeEnvoiServeurs.setInterval(kIntervalleDemarrageMs);
     QObject::connect(&HorlogeEnvoiServeurs, &QTimer::timeout, [this] { HorlogeEnvoiServeursTimer(); });

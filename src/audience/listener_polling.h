@@ -6,6 +6,7 @@
 // of the polling).
 #pragma once
 
+#include "audience/alerts.h"
 #include "audience/audience_settings.h"
 #include "audience/polling_answers.h"
 #include "audience/polling_requests.h"
@@ -103,6 +104,10 @@ public:
     // Started at 1000 ms; stopped while a poll runs, re-armed at
     // Intervalle minutes by each store.
     QTimer HorlogeEnvoiServeurs;
+
+    // The alerts of the three kinds, with the servers' failure count fed by
+    // CompterAlerte; its settings are reglages.Alertes.
+    TAlertes Alertes;
 
     // Read time-outs of the next polls.
     int DelaiLectureDirectMs = kDelaiLectureDirectMs;

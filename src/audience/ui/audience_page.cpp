@@ -35,6 +35,11 @@ TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes,
     connect(&m_sondage, &TSondageAudience::ServeursMisAJour, m_serveurs, &TPageServeursAudience::ActualiserListe);
     connect(&m_sondage, &TSondageAudience::AfficherResultatBrut, this,
             [this](const QString &texte) { emit afficherScript({}, {}, {}, {}, {}, texte, {}); });
+    // A one-shot alert unchecks the boxes that fired.
+    connect(&m_sondage.Alertes, &TAlertes::ReglagesModifies, m_serveurs, [this](int type) {
+        if (type == kAlerteServeurs)
+            m_serveurs->ChargerReglagesAlerte();
+    });
     m_sondage.MettreAJourForcerMAJ();
 
     auto *disposition = new QVBoxLayout(this);

@@ -1,6 +1,6 @@
 // The main window's page "Audience": the audience tool's own pages in one
-// page control. The servers page is there; the statistics, the graphs and
-// the alerts join it as they are built.
+// page control. The servers page is there, with the servers' alert; the
+// statistics and the graphs join it as they are built.
 #pragma once
 
 #include <QWidget>

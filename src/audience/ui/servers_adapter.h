@@ -60,6 +60,17 @@ struct TChampsServeursAudience
     QLabel *Serveurs_IntervalleLabel = nullptr;
     QSpinBox *Serveurs_Intervalle = nullptr;
     QPushButton *Serveurs_ForcerMAJ = nullptr;
+
+    // The group "Alerte": what a run of failing polls does, and after how
+    // many.
+    QGroupBox *Serveurs_Alertes = nullptr;
+    QCheckBox *Serveurs_Alertes1 = nullptr; // the window comes up
+    QLabel *Serveurs_AlertesFenetreLabel = nullptr;
+    QCheckBox *Serveurs_Alertes2 = nullptr; // the address is called
+    QLabel *Serveurs_AlertesURLLabel = nullptr;
+    QLineEdit *Serveurs_AlertesURL = nullptr;
+    QSpinBox *Serveurs_AlertesPannes = nullptr;
+    QPushButton *Serveurs_AlertesPHP = nullptr;
 };
 
 class TAdaptateurServeursAudience final : public AdaptateurListe

@@ -53,6 +53,12 @@ const QString kNomURL = QStringLiteral("URL du script d'analyse");
 const QString kNomTestAdresse = QStringLiteral("Tester l'adresse du serveur");
 const QString kNomTestURL = QStringLiteral("Tester l'URL du script d'analyse");
 const QString kNomPHP = QStringLiteral("Afficher le script d'analyse");
+const QString kLegendeAlertes = QStringLiteral("Alerte");
+const QString kLegendeAlertesFenetre = QStringLiteral("Fenêtre surgissante");
+const QString kLegendeAlertesURL = QStringLiteral("Appel URL :");
+const QString kNomAlertesURL = QStringLiteral("URL du script d'alerte");
+const QString kNomAlertesPannes = QStringLiteral("Sondages en échec avant l'alerte");
+const QString kNomAlertesPHP = QStringLiteral("Afficher le script d'alerte");
 const QStringList kTypes = {QStringLiteral("Shoutcast"), QStringLiteral("Icecast"), QStringLiteral("Steamcast"),
                             QStringLiteral("Radionomy"), QStringLiteral("Shoutcast 2")};
 
@@ -66,6 +72,8 @@ constexpr int kTexteValider = 69;
 
 const QString kRessourceScript = QStringLiteral("PHPAnalyse");
 const QString kNomScript = QStringLiteral("phpanalyse.php");
+const QString kRessourceScriptAlerte = QStringLiteral("PHPALERTE_SERVEURS");
+const QString kNomScriptAlerte = QStringLiteral("php_alerte_serveurs.php");
 
 void activer(std::initializer_list<QWidget *> controles, bool actif)
 {
@@ -160,6 +168,7 @@ void TPageServeursAudience::construire()
     auto *droite = new QVBoxLayout;
     droite->addWidget(construirePanel());
     droite->addWidget(construireOutil());
+    droite->addWidget(construireAlertes());
     droite->addStretch(1);
 
     auto *disposition = new QHBoxLayout(this);
@@ -282,6 +291,55 @@ QWidget *TPageServeursAudience::construireOutil()
     grille->addWidget(c.Serveurs_ForcerMAJ, 3, 3);
     grille->setColumnStretch(1, 1);
     return c.Serveurs_Outil;
+}
+
+QWidget *TPageServeursAudience::construireAlertes()
+{
+    TChampsServeursAudience &c = m_champs;
+
+    c.Serveurs_Alertes = new QGroupBox(kLegendeAlertes);
+    c.Serveurs_Alertes->setObjectName(QStringLiteral("Serveurs_Alertes"));
+
+    // Boxes without text: their captions are labels of their own, which a
+    // click toggles like the box.
+    c.Serveurs_Alertes1 = new QCheckBox;
+    c.Serveurs_Alertes1->setObjectName(QStringLiteral("Serveurs_Alertes1"));
+    c.Serveurs_Alertes1->setAccessibleName(kLegendeAlertesFenetre);
+    c.Serveurs_AlertesFenetreLabel = Etiquette(kLegendeAlertesFenetre, c.Serveurs_Alertes1);
+    c.Serveurs_AlertesFenetreLabel->setObjectName(QStringLiteral("Serveurs_AlertesFenetreLabel"));
+    c.Serveurs_Alertes2 = new QCheckBox;
+    c.Serveurs_Alertes2->setObjectName(QStringLiteral("Serveurs_Alertes2"));
+    c.Serveurs_Alertes2->setAccessibleName(kLegendeAlertesURL);
+    c.Serveurs_AlertesURLLabel = Etiquette(kLegendeAlertesURL, c.Serveurs_Alertes2);
+    c.Serveurs_AlertesURLLabel->setObjectName(QStringLiteral("Serveurs_AlertesURLLabel"));
+    for (QLabel *etiquette : {c.Serveurs_AlertesFenetreLabel, c.Serveurs_AlertesURLLabel})
+        etiquette->installEventFilter(this);
+
+    c.Serveurs_AlertesURL = EditionNommee(QStringLiteral("Serveurs_AlertesURL"));
+    c.Serveurs_AlertesURL->setAccessibleName(kNomAlertesURL);
+    c.Serveurs_AlertesPannes = new QSpinBox;
+    c.Serveurs_AlertesPannes->setObjectName(QStringLiteral("Serveurs_AlertesPannes"));
+    c.Serveurs_AlertesPannes->setAccessibleName(kNomAlertesPannes);
+    c.Serveurs_AlertesPannes->setRange(kPannesMin, kPannesMax);
+    c.Serveurs_AlertesPannes->setValue(TReglagesAlertes{}.Pannes);
+    c.Serveurs_AlertesPHP = Bouton(QStringLiteral("Serveurs_AlertesPHP"), kLegendePHP, kNomAlertesPHP);
+
+    connect(c.Serveurs_Alertes1, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_AlertesChange);
+    connect(c.Serveurs_Alertes2, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_AlertesChange);
+    connect(c.Serveurs_AlertesURL, &QLineEdit::textChanged, this, &TPageServeursAudience::Serveurs_AlertesChange);
+    connect(c.Serveurs_AlertesPannes, &QSpinBox::valueChanged, this, &TPageServeursAudience::Serveurs_AlertesChange);
+    connect(c.Serveurs_AlertesPHP, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_AlertesPHPClick);
+
+    auto *grille = new QGridLayout(c.Serveurs_Alertes);
+    grille->addWidget(c.Serveurs_Alertes1, 0, 0);
+    grille->addWidget(c.Serveurs_AlertesFenetreLabel, 0, 1);
+    grille->addWidget(c.Serveurs_AlertesPannes, 0, 2, Qt::AlignLeft);
+    grille->addWidget(c.Serveurs_Alertes2, 1, 0);
+    grille->addWidget(c.Serveurs_AlertesURLLabel, 1, 1);
+    grille->addWidget(c.Serveurs_AlertesURL, 1, 2);
+    grille->addWidget(c.Serveurs_AlertesPHP, 1, 3);
+    grille->setColumnStretch(2, 1);
+    return c.Serveurs_Alertes;
 }
 
 void TPageServeursAudience::AfficherPremierServeur()
@@ -453,6 +511,22 @@ void TPageServeursAudience::ChargerReglages()
     m_reglages.Intervalle = c.Serveurs_Intervalle->value();
     c.Serveurs_LabelPanel->setVisible(c.Serveurs_Ordinateur->isChecked());
     actualiserOutil();
+    ChargerReglagesAlerte();
+}
+
+void TPageServeursAudience::ChargerReglagesAlerte()
+{
+    TChampsServeursAudience &c = m_champs;
+    const TReglagesAlertes &alertes = m_reglages.Alertes;
+    {
+        const QScopedValueRollback chargement(m_chargement, true);
+        c.Serveurs_Alertes1->setChecked(alertes.Serveurs.Fenetre);
+        c.Serveurs_Alertes2->setChecked(alertes.Serveurs.Url);
+        c.Serveurs_AlertesURL->setText(alertes.Serveurs.Adresse);
+        c.Serveurs_AlertesPannes->setValue(alertes.Pannes);
+    }
+    // The count in force is the one the operator sees.
+    m_reglages.Alertes.Pannes = c.Serveurs_AlertesPannes->value();
 }
 
 void TPageServeursAudience::actualiserOutil()
@@ -531,6 +605,33 @@ void TPageServeursAudience::Serveurs_ForcerMAJClick()
     emit forcerMiseAJour(modificateurs.testFlag(Qt::ControlModifier));
 }
 
+void TPageServeursAudience::Serveurs_AlertesFenetreLabelClick()
+{
+    m_champs.Serveurs_Alertes1->toggle();
+}
+
+void TPageServeursAudience::Serveurs_AlertesURLLabelClick()
+{
+    m_champs.Serveurs_Alertes2->toggle();
+}
+
+void TPageServeursAudience::Serveurs_AlertesChange()
+{
+    if (m_chargement)
+        return;
+    const TChampsServeursAudience &c = m_champs;
+    TReglagesAlertes &alertes = m_reglages.Alertes;
+    alertes.Serveurs.Fenetre = c.Serveurs_Alertes1->isChecked();
+    alertes.Serveurs.Url = c.Serveurs_Alertes2->isChecked();
+    alertes.Serveurs.Adresse = c.Serveurs_AlertesURL->text();
+    alertes.Pannes = c.Serveurs_AlertesPannes->value();
+}
+
+void TPageServeursAudience::Serveurs_AlertesPHPClick()
+{
+    emit afficherScript(kRessourceScriptAlerte, {}, {}, kNomScriptAlerte, {}, {}, {});
+}
+
 void TPageServeursAudience::ouvrir(QString adresse)
 {
     adresse = adresse.trimmed();
@@ -549,6 +650,12 @@ bool TPageServeursAudience::eventFilter(QObject *objet, QEvent *evenement)
         && static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_Delete) {
         Serveurs_SupprimerClick();
         return true;
+    }
+    if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(evenement)->button() == Qt::LeftButton) {
+        if (objet == m_champs.Serveurs_AlertesFenetreLabel)
+            Serveurs_AlertesFenetreLabelClick();
+        else if (objet == m_champs.Serveurs_AlertesURLLabel)
+            Serveurs_AlertesURLLabelClick();
     }
     if (objet == m_champs.Serveurs_ForcerMAJ) {
         if (type == QEvent::MouseButtonRelease)

@@ -105,6 +105,12 @@ public:
     void Serveurs_EnvoiPHPClick();
     // "Forcer màj": a raw run (its reply shown) when Ctrl is held.
     void Serveurs_ForcerMAJClick();
+    // The group "Alerte": the captions toggle their boxes; the boxes, the
+    // address and the count go to the settings as they change.
+    void Serveurs_AlertesFenetreLabelClick();
+    void Serveurs_AlertesURLLabelClick();
+    void Serveurs_AlertesChange();
+    void Serveurs_AlertesPHPClick();
 
     // For the adapter: what Valider does to the edited server, and the field
     // rules of each type (only while the type combo is enabled).
@@ -130,6 +136,9 @@ public slots:
     // read). Emits nothing; an interval out of range is written back as the
     // spin box holds it.
     void ChargerReglages();
+    // The alert group from the settings (also after an alert unchecked its
+    // boxes). Emits nothing.
+    void ChargerReglagesAlerte();
 
 signals:
     // "Forcer màj" was pressed; brut when Ctrl was held (the run's raw reply
@@ -158,6 +167,7 @@ private:
     void construire();
     QWidget *construirePanel();
     QWidget *construireOutil();
+    QWidget *construireAlertes();
     // Which of the tool box's controls are enabled, once the box has
     // re-enabled all of its children.
     void actualiserOutil();

@@ -15,9 +15,11 @@
 #include <QVBoxLayout>
 
 #include "advertising/ui/ad_page.h"
+#include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
 #include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/recording_page.h"
@@ -82,6 +84,15 @@ void TFicheOndivelkaster::relierCoeurs()
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")))
         connect(&programme.Enregistrements(), &TEnregistrementsEmissions::Journal, journal,
                 [journal](const QString &texte) { AjouterJournal(journal, texte); });
+
+    // An alert brings the window up on the tab pages of its window box.
+    programme.Audience().Alertes.MontrerAlerte = [fenetre = QPointer<TFicheOndivelkaster>(this)](int type) {
+        static const char *const boites[] = {"Serveurs_Alertes1", "Telechargements_Alertes1", "Podcast_Alertes1"};
+        if (!fenetre || type < 1 || type > 3)
+            return;
+        fenetre->MontrerApplication();
+        AfficherOnglets(fenetre->findChild<QWidget *>(QLatin1String(boites[type - 1])));
+    };
 
     // The long operations' question, before a quit or a maintenance. Once
     // the window is gone nobody can answer it: the operations keep running.

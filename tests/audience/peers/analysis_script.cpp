@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -16,11 +17,6 @@ namespace {
 
 std::atomic<int> g_copies{0};
 
-QString CheminScriptSource()
-{
-    return DossierSources() + QStringLiteral("/resources/scripts/phpanalyse.php");
-}
-
 QString LitteralPhp(const QString &valeur)
 {
     QString texte = valeur;
@@ -30,7 +26,7 @@ QString LitteralPhp(const QString &valeur)
 
 } // namespace
 
-bool ScriptAnalyse::Disponible(QString &raison)
+bool ScriptCompagnon::Disponible(QString &raison)
 {
     if (VariableKit("TEST_PHP_URL").isEmpty() || VariableKit("TEST_PHP_ROOT").isEmpty()) {
         raison = QStringLiteral("TEST_PHP_URL / TEST_PHP_ROOT unset: run through scripts/test "
@@ -40,12 +36,15 @@ bool ScriptAnalyse::Disponible(QString &raison)
     return true;
 }
 
-ScriptAnalyse::ScriptAnalyse(const QList<QPair<QString, QString>> &reglages)
+ScriptCompagnon::ScriptCompagnon(const QString &fichier, const QList<QPair<QString, QString>> &reglages)
 {
-    m_nom = QStringLiteral("phpanalyse_%1_%2.php").arg(QCoreApplication::applicationPid()).arg(g_copies++);
+    m_nom = QStringLiteral("%1_%2_%3.php")
+                .arg(QFileInfo(fichier).completeBaseName())
+                .arg(QCoreApplication::applicationPid())
+                .arg(g_copies++);
     m_chemin = QDir(VariableKit("TEST_PHP_ROOT")).filePath(m_nom);
 
-    QFile source(CheminScriptSource());
+    QFile source(DossierSources() + QStringLiteral("/resources/scripts/") + fichier);
     if (!source.open(QIODevice::ReadOnly)) {
         m_erreur = QStringLiteral("cannot read ") + source.fileName();
         return;
@@ -68,17 +67,17 @@ ScriptAnalyse::ScriptAnalyse(const QList<QPair<QString, QString>> &reglages)
         m_erreur = QStringLiteral("cannot write ") + m_chemin;
 }
 
-ScriptAnalyse::~ScriptAnalyse()
+ScriptCompagnon::~ScriptCompagnon()
 {
     QFile::remove(m_chemin);
 }
 
-QString ScriptAnalyse::url() const
+QString ScriptCompagnon::url() const
 {
     return VariableKit("TEST_PHP_URL") + u'/' + m_nom;
 }
 
-ScriptAnalyse::Reponse ScriptAnalyse::Poster(const QList<QPair<QString, QString>> &champs) const
+ScriptCompagnon::Reponse ScriptCompagnon::Poster(const QList<QPair<QString, QString>> &champs) const
 {
     TIDHttp http;
     http.ReadTimeout = 30000;

@@ -1,7 +1,7 @@
-// The station's companion script "phpanalyse.php" served by the test kit's
-// PHP server: each object drops its own copy (a name no other test uses) in
-// the server's folder, with the settings lines the test asks for, and takes
-// it away again.
+// The station's companion scripts ("phpanalyse.php", the alert scripts)
+// served by the test kit's PHP server: each object drops its own copy (a
+// name no other test uses) in the server's folder, with the settings lines
+// the test asks for, and takes it away again.
 #pragma once
 
 #include <QList>
@@ -18,18 +18,19 @@ inline void PrintTo(const QString &texte, std::ostream *flux)
 
 namespace ondi::test {
 
-class ScriptAnalyse final
+class ScriptCompagnon
 {
 public:
     // False (with the reason) when the test kit's PHP server is not there.
     static bool Disponible(QString &raison);
 
-    // reglages: settings of the script to set, by variable name without
-    // "$", e.g. {"ondi_motdepasse", "s3cret"}.
-    explicit ScriptAnalyse(const QList<QPair<QString, QString>> &reglages = {});
-    ~ScriptAnalyse();
-    ScriptAnalyse(const ScriptAnalyse &) = delete;
-    ScriptAnalyse &operator=(const ScriptAnalyse &) = delete;
+    // fichier: the script's name under resources/scripts/. reglages:
+    // settings of the script to set, by variable name without "$", e.g.
+    // {"ondi_motdepasse", "s3cret"}.
+    ScriptCompagnon(const QString &fichier, const QList<QPair<QString, QString>> &reglages = {});
+    ~ScriptCompagnon();
+    ScriptCompagnon(const ScriptCompagnon &) = delete;
+    ScriptCompagnon &operator=(const ScriptCompagnon &) = delete;
 
     // Empty when the copy is in place, else what went wrong.
     const QString &erreur() const { return m_erreur; }
@@ -47,6 +48,15 @@ private:
     QString m_nom;
     QString m_chemin;
     QString m_erreur;
+};
+
+class ScriptAnalyse final : public ScriptCompagnon
+{
+public:
+    explicit ScriptAnalyse(const QList<QPair<QString, QString>> &reglages = {})
+        : ScriptCompagnon(QStringLiteral("phpanalyse.php"), reglages)
+    {
+    }
 };
 
 // The items of a result text, in order, when it ends with the closing NUL

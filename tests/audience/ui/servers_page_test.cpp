@@ -1,13 +1,16 @@
 // The audience servers page against a real database: what Ajouter, Valider
 // and Supprimer store, the field rules of each server type, the line
-// colours, and the tool box's settings and signals.
+// colours, the tool box's settings and signals, and the alert group.
 #include "audience/audience_settings.h"
+#include "audience/listener_polling.h"
+#include "audience/ui/audience_page.h"
 #include "audience/ui/servers_page.h"
 #include "foundation/cipher.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "audience/audience_lists.h"
 #include "foundation/texts.h"
+#include "shell/script_viewer.h"
 #include "support/database_fixture.h"
 
 #include <QAbstractButton>
@@ -654,4 +657,72 @@ TEST_F(PageServeursAudience, ThePasswordIsShownNowhereButInItsMaskedField)
     }
     for (int i = 0; i < c->Serveurs_Liste->count(); ++i)
         EXPECT_FALSE(c->Serveurs_Liste->item(i)->text().contains("Zq9"));
+}
+
+// The group "Alerte": the settings in the controls, their captions toggling
+// the boxes, each change back in the settings, and "PHP..." offering the
+// servers' alert script, which the viewer finds under that name.
+TEST_F(PageServeursAudience, AlertGroupShowsAndEditsTheServersAlert)
+{
+    reglages.Alertes.Serveurs = {true, false, QStringLiteral("https://radio.example/php_alerte_serveurs.php")};
+    reglages.Alertes.Pannes = 15;
+    creer();
+    EXPECT_TRUE(c->Serveurs_Alertes1->isChecked());
+    EXPECT_FALSE(c->Serveurs_Alertes2->isChecked());
+    EXPECT_EQ(c->Serveurs_AlertesURL->text(), "https://radio.example/php_alerte_serveurs.php");
+    // Out of range: the count in force is the one shown.
+    EXPECT_EQ(c->Serveurs_AlertesPannes->value(), kPannesMax);
+    EXPECT_EQ(reglages.Alertes.Pannes, kPannesMax);
+    EXPECT_EQ(c->Serveurs_AlertesFenetreLabel->text(), "Fenêtre surgissante");
+    EXPECT_EQ(c->Serveurs_AlertesURLLabel->text(), "Appel URL :");
+    EXPECT_EQ(c->Serveurs_AlertesFenetreLabel->buddy(), c->Serveurs_Alertes1);
+    EXPECT_EQ(c->Serveurs_AlertesURLLabel->buddy(), c->Serveurs_Alertes2);
+
+    QTest::mouseClick(c->Serveurs_AlertesFenetreLabel, Qt::LeftButton);
+    EXPECT_FALSE(c->Serveurs_Alertes1->isChecked());
+    EXPECT_FALSE(reglages.Alertes.Serveurs.Fenetre);
+    QTest::mouseClick(c->Serveurs_AlertesURLLabel, Qt::LeftButton);
+    EXPECT_TRUE(c->Serveurs_Alertes2->isChecked());
+    EXPECT_TRUE(reglages.Alertes.Serveurs.Url);
+    c->Serveurs_Alertes1->click();
+    EXPECT_TRUE(reglages.Alertes.Serveurs.Fenetre);
+    c->Serveurs_AlertesURL->setText(QStringLiteral("http://autre.example/a.php"));
+    EXPECT_EQ(reglages.Alertes.Serveurs.Adresse, "http://autre.example/a.php");
+    c->Serveurs_AlertesPannes->setValue(3);
+    EXPECT_EQ(reglages.Alertes.Pannes, 3);
+    // The other kinds are their own pages' business.
+    EXPECT_FALSE(reglages.Alertes.Telechargements.Fenetre || reglages.Alertes.Telechargements.Url);
+    EXPECT_FALSE(reglages.Alertes.Podcasts.Fenetre || reglages.Alertes.Podcasts.Url);
+
+    QSignalSpy script(page.get(), &Page::afficherScript);
+    c->Serveurs_AlertesPHP->click();
+    ASSERT_EQ(script.size(), 1);
+    EXPECT_EQ(script.at(0).at(0).toString(), "PHPALERTE_SERVEURS");
+    EXPECT_EQ(script.at(0).at(3).toString(), "php_alerte_serveurs.php");
+    for (int i : {1, 2, 4, 5, 6})
+        EXPECT_TRUE(script.at(0).at(i).toString().isEmpty()) << i;
+    for (const char *nom : {"PHPALERTE_SERVEURS", "PHPALERTE_TELECHARGEMENT", "PHPALERTE_PODCASTING"})
+        EXPECT_TRUE(LireRessourceScript(QString::fromLatin1(nom)).has_value()) << nom;
+}
+
+// A one-shot alert of the servers unchecks the boxes that fired, and the
+// page follows; an address that is not http leaves the URL box checked.
+TEST_F(PageServeursAudience, AFiredServersAlertUnchecksItsBoxesOnThePage)
+{
+    reglages.Alertes.Serveurs = {true, true, QStringLiteral("ftp://radio.example/a.php")};
+    TSondageAudience sondage(listes, reglages);
+    sondage.HorlogeEnvoiServeurs.stop();
+    QList<int> montrees;
+    sondage.Alertes.MontrerAlerte = [&montrees](int type) { montrees.append(type); };
+    TPageAudience audience(sondage, listes, reglages);
+    const TChampsServeursAudience &champs = audience.pageServeurs()->champs();
+    ASSERT_TRUE(champs.Serveurs_Alertes1->isChecked());
+
+    sondage.Alertes.DeclencherAlerte(true, true, true, QList<QPair<QString, QString>>{{"adresse1", "a:8000"}},
+                                     kAlerteServeurs, reglages.Alertes.Serveurs.Adresse);
+    EXPECT_EQ(montrees, QList<int>{kAlerteServeurs});
+    EXPECT_FALSE(champs.Serveurs_Alertes1->isChecked());
+    EXPECT_TRUE(champs.Serveurs_Alertes2->isChecked());
+    EXPECT_FALSE(reglages.Alertes.Serveurs.Fenetre);
+    EXPECT_TRUE(reglages.Alertes.Serveurs.Url);
 }

@@ -1,5 +1,7 @@
 // The frame of the main window: the eleven pages in their order, each named
-// and numbered, and the bottom area, built from a started program core.
+// and numbered, and the bottom area, built from a started program core; an
+// alert bringing it up on its page.
+#include "audience/listener_polling.h"
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
@@ -9,6 +11,7 @@
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
+#include "shell/shutdown.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 
@@ -121,4 +124,29 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
         EXPECT_EQ(r.Classement, QString("5234"));
         programme.Arreter();
     }
+}
+
+// An alert with its window box brings the hidden window up on the page of
+// its settings; the three alert slots are stopped with the run.
+TEST(FicheOndivelkaster, AnAlertBringsTheWindowUpOnItsPage)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    for (const char *nom : {"ThreadsAlerte[1]", "ThreadsAlerte[2]", "ThreadsAlerte[3]"})
+        EXPECT_TRUE(RegistreTraitements().Inscrits().contains(QString::fromLatin1(nom))) << nom;
+    TFicheOndivelkaster fiche(programme);
+    fiche.ClasseurPrincipal()->setCurrentIndex(0);
+    ASSERT_FALSE(fiche.isVisible());
+
+    programme.Audience().Alertes.DeclencherAlerte(true, false, true, QList<QPair<QString, QString>>{{"adresse1", "a"}},
+                                                  kAlerteServeurs, QString());
+    EXPECT_TRUE(fiche.isVisible());
+    EXPECT_EQ(fiche.ClasseurPrincipal()->currentWidget(), fiche.page("PageAudience"));
+    auto *boite = fiche.findChild<QWidget *>(QStringLiteral("Serveurs_Alertes1"));
+    ASSERT_NE(boite, nullptr);
+    EXPECT_TRUE(boite->isVisibleTo(&fiche));
+
+    programme.Arreter(fiche.EtapesArret());
 }

@@ -1,0 +1,119 @@
+<?php
+// Ondivelkaster - e-mail alert when audience servers fail.
+//
+// The program calls this script from the audience servers page (group
+// "Alerte", "Appel URL :") once the chosen number of polls found failing
+// servers. It posts, for each failing server n counted from 1, adresse<n>
+// (host and port) and pseudo<n> (its name; absent for a server without
+// one), plus motdepasse when the program has a password (see below). The
+// script mails the list to the recipients below and answers "Mail envoyé !"
+// or "Erreur lors de l'envoi du mail !"; a post without any server sends
+// nothing. Install it on a web server whose PHP can send mail, then put its
+// address in the program.
+//
+// The alert is one-shot: the program unchecks its boxes once it has fired,
+// and the operator checks them again to be warned again.
+
+// The sender of the alert mails (the address alone, e.g. 'radio@example.com').
+$ondi_expediteur = 'radio@example.com';
+// The recipients, separated by ";" (e.g. 'moi@example.com;technique@example.com').
+$ondi_destinataires = 'moi@example.com';
+
+// The password shared with the program: its settings file, section
+// [Options], key "Password" (the same password as the station's other
+// companion scripts). Put the same text here between the single quotes,
+// writing \' for a quote and \\ for a backslash. Left empty, every post is
+// accepted; set, a post without that password is refused and sends nothing.
+$ondi_motdepasse = '';
+
+function ondi_html($texte)
+{
+    return htmlspecialchars((string)$texte, ENT_QUOTES | ENT_SUBSTITUTE, 'UTF-8');
+}
+
+function ondi_repondre($code, $texte)
+{
+    http_response_code($code);
+    header('Content-Type: text/plain; charset=UTF-8');
+    echo $texte;
+    exit;
+}
+
+// A posted field, trimmed; '' when absent or not a plain text field.
+function ondi_champ($nom)
+{
+    return isset($_POST[$nom]) && is_string($_POST[$nom]) ? trim($_POST[$nom]) : '';
+}
+
+// The text as a link to the address when that is an http or https URL, else
+// the text alone: a posted value never becomes a link of another kind.
+function ondi_lien($adresse, $texte)
+{
+    $url = filter_var($adresse, FILTER_VALIDATE_URL);
+    $schema = $url === false ? '' : strtolower((string)parse_url($url, PHP_URL_SCHEME));
+    if ($schema !== 'http' && $schema !== 'https') {
+        return ondi_html($texte);
+    }
+    return '<a href="' . ondi_html($url) . '">' . ondi_html($texte) . '</a>';
+}
+
+// "d/m/Y à H:i" of a posted Unix time (UTC seconds), on this server's clock.
+function ondi_date($secondes)
+{
+    return date('d/m/Y', (int)$secondes) . ' à ' . date('H:i', (int)$secondes);
+}
+
+// Sends the HTML message to the recipients of the settings. Only the
+// settings and the fixed subject go into the headers, never a posted value.
+function ondi_envoyer($sujet, $html)
+{
+    global $ondi_expediteur, $ondi_destinataires;
+    $destinataires = array();
+    foreach (explode(';', $ondi_destinataires) as $adresse) {
+        $adresse = trim($adresse);
+        if (filter_var($adresse, FILTER_VALIDATE_EMAIL) !== false) {
+            $destinataires[] = $adresse;
+        }
+    }
+    $expediteur = trim($ondi_expediteur);
+    if (empty($destinataires) || filter_var($expediteur, FILTER_VALIDATE_EMAIL) === false) {
+        return false;
+    }
+    $entetes = array(
+        'MIME-Version: 1.0',
+        'Content-Type: text/html; charset=UTF-8',
+        'Content-Transfer-Encoding: 8bit',
+        'From: Ondivelkaster Bot <' . $expediteur . '>',
+    );
+    $document = "<!DOCTYPE html>\n<html><head><meta charset=\"UTF-8\"><title>" . ondi_html($sujet)
+        . "</title></head>\n<body>\n" . $html . "</body></html>\n";
+    return mail(implode(', ', $destinataires), '=?UTF-8?B?' . base64_encode($sujet) . '?=', $document,
+        implode("\r\n", $entetes));
+}
+
+function ondi_terminer($envoye)
+{
+    if ($envoye) {
+        ondi_repondre(200, 'Mail envoyé !');
+    }
+    ondi_repondre(500, "Erreur lors de l'envoi du mail !");
+}
+
+if ($ondi_motdepasse !== '' && !hash_equals($ondi_motdepasse, ondi_champ('motdepasse'))) {
+    ondi_repondre(403, 'Refused');
+}
+
+$serveurs = array();
+for ($n = 1; ($adresse = ondi_champ('adresse' . $n)) !== ''; $n++) {
+    $nom = ondi_champ('pseudo' . $n);
+    $serveurs[] = '<li>' . ($nom === '' ? '' : ondi_html($nom) . ' - ') . ondi_lien('http://' . $adresse, $adresse)
+        . '</li>';
+}
+if (empty($serveurs)) {
+    ondi_repondre(400, "Erreur lors de l'envoi du mail !");
+}
+
+$html = '<p>Alerte du ' . ondi_html(ondi_date(time())) . " : les serveurs suivants sont défectueux.</p>\n"
+    . "<ul>\n" . implode("\n", $serveurs) . "\n</ul>\n"
+    . "<p>Pensez à recocher les cases d'alerte dans Ondivelkaster pour être de nouveau averti.</p>\n";
+ondi_terminer(ondi_envoyer('Ondivelkaster - Serveurs défectueux', $html));
