@@ -107,6 +107,9 @@ public:
 
     // A change of the cron URL or period: the next tick calls at once.
     void ReinitialiserCron() { m_compteurCron = -1; }
+    // A call made out of turn ("&Envoyer maintenant"): the period counts
+    // from it (0).
+    void DefinirCompteurCron(int compteur) { m_compteurCron = compteur; }
 
     // The state the tick carries from one second to the next.
     int CompteurCron() const { return m_compteurCron; }

@@ -13,6 +13,7 @@
 #include "foundation/texts.h"
 #include "history/history_update.h"
 #include "media/audio_services.h"
+#include "media/cron_task.h"
 #include "media/recording_scheduler.h"
 #include "shell/data_folder.h"
 #include "shell/embedded_resources.h"
@@ -289,6 +290,11 @@ void TProgramme::construireHorlogePrincipale()
             && !DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire).isEmpty();
     };
     h.DossierArchivage = [this] { return DossierArchivageUtilisable(m_reglagesShell.OptionArchivageRepertoire); };
+    m_cron = std::make_unique<TTacheCron>();
+    h.CronActif = [this] { return m_cron->Reglages.Actif; };
+    h.PeriodeCron = [this] { return m_cron->Reglages.Secondes; };
+    h.UrlCron = [this] { return m_cron->Reglages.URL; };
+    h.LancerAppelCron = [this] { m_cron->LancerAppelCron(); };
 }
 
 void TProgramme::inscrireTraitements()
@@ -310,6 +316,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadsAlerte[3]"), m_audience->Alertes.ThreadsAlerte[2]);
     registre.Inscrire(QStringLiteral("ThreadCopiePublicites"), m_ecransPublicitaires->ThreadCopiePublicites);
     registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
+    registre.Inscrire(QStringLiteral("ThreadCrontab"), m_cron->ThreadCrontab);
     registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
         if (m_enregistrements)
             m_enregistrements->LibererThreadEnregistrement();
@@ -332,6 +339,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
     configuration.Ajouter(ClesConfigurationRapportPerso(m_historique->RapportGlobal.ReglagesPerso));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
+    configuration.Ajouter(ClesConfigurationCron(m_cron->Reglages));
     configuration.Ajouter(m_publicites->ClesConfiguration());
     configuration.AjouterEnregistrementListes([this] {
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
@@ -433,6 +441,7 @@ void TProgramme::libererCoeurs()
         m_historique->TotalAuditeurs = nullptr;
     m_audience.reset();
     m_enregistrements.reset();
+    m_cron.reset();
     // The kinds' closures hold the lists and the planner.
     RegistreListes().Vider();
     m_publicites.reset();

@@ -31,6 +31,7 @@ class TSondageAudience;
 class TEnregistrementsEmissions;
 class TPlanificationPublicites;
 class TEcransPublicitaires;
+class TTacheCron;
 
 enum class TResultatDemarrage {
     Demarre,
@@ -116,6 +117,8 @@ public:
     TPlanificationPublicites &Publicites() { return *m_publicites; }
     // The ad breaks: their files before each ad minute, their listeners after.
     TEcransPublicitaires &EcransPublicitaires() { return *m_ecransPublicitaires; }
+    // The periodic call of the station's cron address.
+    TTacheCron &Cron() { return *m_cron; }
 
     // The main clock; the windows give it the Yes/No question of the long
     // operations and ask it before quitting.
@@ -164,6 +167,7 @@ private:
     std::unique_ptr<TEnregistrementsEmissions> m_enregistrements;
     std::unique_ptr<TPlanificationPublicites> m_publicites;
     std::unique_ptr<TEcransPublicitaires> m_ecransPublicitaires;
+    std::unique_ptr<TTacheCron> m_cron;
     QTimer *m_horloge = nullptr;
     QTimer *m_envoiServeursDiffusion = nullptr;
     bool m_lance = false;

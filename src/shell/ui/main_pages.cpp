@@ -8,6 +8,7 @@
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
 #include "media/recording_scheduler.h"
+#include "media/ui/cron_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
 #include "titling/titling.h"
@@ -84,6 +85,16 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
     return new TPagePublicites(programme.Publicites(), parent);
 }
 
+// The cron page shows the main clock's countdown and moves its count.
+QWidget *creerPageCron(TProgramme &programme, QWidget *parent)
+{
+    auto *page = new TPageCron(programme.Cron(), parent);
+    THorlogePrincipale &horloge = programme.HorlogePrincipale();
+    page->DefinirCompteurCron = [&horloge](int compteur) { horloge.DefinirCompteurCron(compteur); };
+    QObject::connect(&horloge, &THorlogePrincipale::AfficherLabelAppel, page, &TPageCron::AfficherLabelAppel);
+    return page;
+}
+
 } // namespace
 
 const std::vector<TDescriptionPage> &PagesPrincipales()
@@ -98,7 +109,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
         {"PageTelechargements", QStringLiteral("Téléchargements"), {}},
         {"PagePublicites", QStringLiteral("Publicités"), creerPagePublicites},
         {"PageOverlapping", QStringLiteral("Crossfading"), {}},
-        {"PageCron", QStringLiteral("Tâche cron"), {}},
+        {"PageCron", QStringLiteral("Tâche cron"), creerPageCron},
         {"PageBaseDonnees", QStringLiteral("Base de données"), {}},
         {"PageOptions", QStringLiteral("Paramètres"), {}},
     };

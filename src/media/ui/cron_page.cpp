@@ -1,0 +1,206 @@
+#include "media/ui/cron_page.h"
+
+#include "foundation/ui/page_widgets.h"
+#include "foundation/urls.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace ondi {
+namespace {
+
+const QString kLegendePage = QStringLiteral("Tâche cron");
+const QString kLegendeOutil = QStringLiteral("Outil actif");
+const QString kLegendeURL = QStringLiteral("URL à appeler :");
+const QString kLegendeSecondes = QStringLiteral("Appel toutes les (secondes) :");
+const QString kLegendeTest = QStringLiteral("Tester");
+const QString kNomTest = QStringLiteral("Tester l'URL à appeler");
+const QString kLegendeEnvoyer = QStringLiteral("&Envoyer maintenant");
+const QString kLegendeVider = QStringLiteral("&Vider");
+const QString kNomJournal = QStringLiteral("Journal des appels");
+
+} // namespace
+
+TPageCron::TPageCron(TTacheCron &cron, QWidget *parent)
+    : QWidget(parent)
+    , ouvertureURL(OuvrirDansNavigateur)
+    , m_cron(cron)
+{
+    setWindowTitle(kLegendePage);
+    construire();
+    connect(&m_cron, &TTacheCron::JournalChange, this, &TPageCron::afficherJournal);
+    connect(&m_cron, &TTacheCron::EtatAppelChange, this, [this] { Cron_URLChange(false); });
+    AfficherReglages();
+    afficherJournal();
+}
+
+void TPageCron::construire()
+{
+    m_outil = new QCheckBox(kLegendeOutil);
+    m_outil->setObjectName(QStringLiteral("Cron_Outil"));
+    connect(m_outil, &QCheckBox::clicked, this, &TPageCron::Cron_OutilClick);
+
+    m_url = EditionNommee(QStringLiteral("Cron_URL"));
+    m_url->installEventFilter(this);
+    connect(m_url, &QLineEdit::textEdited, this, [this] { Cron_URLChange(true); });
+    connect(m_url, &QLineEdit::editingFinished, this, &TPageCron::Cron_URLEditionFinie);
+    m_urlTest = Bouton(QStringLiteral("Cron_URLTest"), kLegendeTest, kNomTest);
+    connect(m_urlTest, &QPushButton::clicked, this, &TPageCron::Cron_URLTestClick);
+
+    m_secondes = new QSpinBox;
+    m_secondes->setObjectName(QStringLiteral("Cron_Secondes"));
+    m_secondes->setRange(kPeriodeCronMinimum, kPeriodeCronMaximum);
+    // A typed period counts once it is entered, not at every digit.
+    m_secondes->setKeyboardTracking(false);
+    connect(m_secondes, &QSpinBox::valueChanged, this, &TPageCron::Cron_SecondesChange);
+
+    m_labelAppel = LabelInformation(QStringLiteral("LabelAppel"));
+
+    m_envoyer = Bouton(QStringLiteral("Cron_Envoyer"), kLegendeEnvoyer);
+    connect(m_envoyer, &QPushButton::clicked, this, &TPageCron::Cron_EnvoyerClick);
+    m_vider = Bouton(QStringLiteral("Cron_Vider"), kLegendeVider);
+    m_vider->setEnabled(false);
+    connect(m_vider, &QPushButton::clicked, this, &TPageCron::Cron_ViderClick);
+
+    m_memo = new QPlainTextEdit;
+    m_memo->setObjectName(QStringLiteral("Cron_Memo"));
+    m_memo->setReadOnly(true);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo->setAccessibleName(kNomJournal);
+
+    auto *grille = new QGridLayout;
+    grille->addWidget(m_outil, 0, 0, 1, 3);
+    grille->addWidget(Etiquette(kLegendeURL, m_url), 1, 0);
+    grille->addWidget(m_url, 1, 1);
+    grille->addWidget(m_urlTest, 1, 2);
+    grille->addWidget(Etiquette(kLegendeSecondes, m_secondes), 2, 0);
+    auto *periode = new QHBoxLayout;
+    periode->addWidget(m_secondes);
+    periode->addWidget(m_labelAppel, 1);
+    grille->addLayout(periode, 2, 1, 1, 2);
+    grille->setColumnStretch(1, 1);
+
+    auto *boutons = new QHBoxLayout;
+    boutons->addWidget(m_envoyer);
+    boutons->addWidget(m_vider);
+    boutons->addStretch(1);
+
+    auto *disposition = new QVBoxLayout(this);
+    disposition->addLayout(grille);
+    disposition->addLayout(boutons);
+    disposition->addWidget(m_memo, 1);
+}
+
+void TPageCron::AfficherReglages()
+{
+    m_chargement = true;
+    {
+        const QSignalBlocker b1(m_outil), b2(m_url), b3(m_secondes);
+        m_outil->setChecked(m_cron.Reglages.Actif);
+        m_url->setText(m_cron.Reglages.URL);
+        m_secondes->setValue(m_cron.Reglages.Secondes);
+    }
+    m_urlModifiee = false;
+    m_chargement = false;
+    Cron_URLChange(false);
+}
+
+void TPageCron::AfficherLabelAppel(const QString &texte)
+{
+    m_labelAppel->setText(texte);
+}
+
+void TPageCron::Cron_URLChange(bool utilisateur)
+{
+    const bool valide = URLCronValide(m_url->text().trimmed());
+    m_urlTest->setEnabled(valide);
+    m_envoyer->setEnabled(valide && !m_cron.AppelEnCours());
+    if (!utilisateur || m_chargement)
+        return;
+    m_cron.Reglages.URL = m_url->text();
+    // Typing goes on: the call waits for the end of the edit, so that no
+    // half-typed address is called.
+    m_urlModifiee = true;
+}
+
+void TPageCron::Cron_URLEditionFinie()
+{
+    if (!m_urlModifiee)
+        return;
+    m_urlModifiee = false;
+    definirCompteur(-1);
+}
+
+void TPageCron::Cron_SecondesChange()
+{
+    if (m_chargement)
+        return;
+    m_cron.Reglages.Secondes = m_secondes->value();
+    Cron_URLChange(false);
+    definirCompteur(-1);
+}
+
+void TPageCron::Cron_OutilClick()
+{
+    m_cron.Reglages.Actif = m_outil->isChecked();
+    definirCompteur(-1);
+}
+
+void TPageCron::Cron_EnvoyerClick()
+{
+    if (!URLCronValide(m_url->text().trimmed()))
+        return;
+    m_cron.LancerAppelCron();
+    definirCompteur(0);
+}
+
+void TPageCron::Cron_ViderClick()
+{
+    m_cron.ViderJournal();
+}
+
+void TPageCron::Cron_URLTestClick()
+{
+    const QString adresse = m_url->text().trimmed();
+    if (URLCronValide(adresse) && ouvertureURL)
+        ouvertureURL(QUrl(adresse));
+}
+
+bool TPageCron::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == m_url && evenement->type() == QEvent::KeyPress) {
+        const int touche = static_cast<QKeyEvent *>(evenement)->key();
+        if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
+            // Enter calls the address as it stands and ends the edit: leaving
+            // the field afterwards calls no more.
+            m_urlModifiee = false;
+            if (m_envoyer->isEnabled())
+                m_envoyer->click();
+        }
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void TPageCron::afficherJournal()
+{
+    const QStringList &journal = m_cron.Journal();
+    m_memo->setPlainText(journal.join(u'\n'));
+    m_vider->setEnabled(!journal.isEmpty());
+}
+
+void TPageCron::definirCompteur(int compteur)
+{
+    if (DefinirCompteurCron)
+        DefinirCompteurCron(compteur);
+}
+
+} // namespace ondi
