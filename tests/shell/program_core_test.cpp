@@ -137,7 +137,7 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
         ASSERT_NE(ConnexionBDD(), nullptr);
         EXPECT_EQ(marqueursFin(), 0) << "the pages go before the history's end marker";
     };
-    RegistreTraitements().Inscrire("ThreadCrontab", [&] {
+    RegistreTraitements().Inscrire("ThreadAnalyzeCD", [&] {
         etapes << "traitements";
         ASSERT_NE(ConnexionBDD(), nullptr) << "the workers stop before the database closes";
         EXPECT_EQ(marqueursFin(), 1) << "the end marker is written before the workers stop";
