@@ -13,6 +13,7 @@
 #include "foundation/texts.h"
 #include "history/history_update.h"
 #include "media/audio_services.h"
+#include "media/podcasts.h"
 #include "media/recording_scheduler.h"
 #include "shell/data_folder.h"
 #include "shell/embedded_resources.h"
@@ -200,6 +201,18 @@ void TProgramme::construireEnregistrements()
     m_enregistrements->ListePodcasts = &m_listes.Media.Podcasts;
     connect(&m_titrage->Cycle, &TCycleTitrage::PlanifierEnregistrement, m_enregistrements.get(),
             qOverload<int, qint64>(&TEnregistrementsEmissions::PlanifierEnregistrement));
+
+    // The podcast queue: a finished recording joins it, the title cycle
+    // starts what falls due, and its journal is the recordings' one.
+    m_podcasts = std::make_unique<TPodcasts>(m_listes.Media.Podcasts);
+    m_podcasts->Journal = [this](const QString &texte) { emit m_enregistrements->Journal(texte); };
+    m_enregistrements->AjouterPodcast = [this](TPodcast &p) {
+        m_enregistrements->ReglagesPodcast = m_podcasts->Reglages.ReglagesEmissions();
+        const int index = m_podcasts->EnregistrerInfosPodcast(p, false);
+        if (index >= 0)
+            p = m_podcasts->Liste().at(index);
+    };
+    connect(&m_titrage->Cycle, &TCycleTitrage::PlanifierPodcasts, m_podcasts.get(), &TPodcasts::PlanifierPodcasts);
 }
 
 void TProgramme::construirePublicites()
@@ -272,11 +285,15 @@ void TProgramme::construireHorlogePrincipale()
     auto &h = m_horlogePrincipale;
     h.ExecuterCycleTitrage = [this](qint64 t) {
         m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
+        // The recordings queue their podcasts with the page's defaults.
+        m_enregistrements->ReglagesPodcast = m_podcasts->Reglages.ReglagesEmissions();
         m_titrage->Cycle.ExecuterCycleTitrage(t);
     };
     h.EnregistrerParametres = [] { EnregistrerParametres(); };
     h.Operations.EnregistrementEnCours = [this] { return m_enregistrements->EnregistrementEnCours(); };
     h.Operations.ArreterEnregistrement = [this] { m_enregistrements->ArreterEnregistrement(); };
+    h.Operations.EnvoiPodcastEnCours = [this] { return m_podcasts->EnvoiPodcastEnCours(); };
+    h.Operations.ArreterEnvoiPodcast = [this] { m_podcasts->ArreterEnvoiPodcast(); };
     h.GererEcransPublicitaires = [this] { m_ecransPublicitaires->GererEcransPublicitaires(MaintenantUnixLocale()); };
     h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
     h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };
@@ -311,6 +328,7 @@ void TProgramme::inscrireTraitements()
         if (m_enregistrements)
             m_enregistrements->LibererThreadEnregistrement();
     });
+    registre.Inscrire(QStringLiteral("ThreadPodcastingFTP"), m_podcasts->ThreadPodcastingFTP);
     registre.Inscrire(QStringLiteral("ThreadTestEnregistrement"), [this] {
         if (m_enregistrements)
             m_enregistrements->LibererThreadTestEnregistrement();
@@ -329,6 +347,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(m_publicites->ClesConfiguration());
+    configuration.Ajouter(ClesConfigurationPodcasts(m_podcasts->Reglages));
     configuration.AjouterEnregistrementListes([this] {
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
@@ -428,6 +447,7 @@ void TProgramme::libererCoeurs()
     if (m_historique)
         m_historique->TotalAuditeurs = nullptr;
     m_audience.reset();
+    m_podcasts.reset();
     m_enregistrements.reset();
     // The kinds' closures hold the lists and the planner.
     RegistreListes().Vider();

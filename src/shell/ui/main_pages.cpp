@@ -4,6 +4,7 @@
 #include "audience/ui/audience_page.h"
 #include "history/history_update.h"
 #include "history/ui/playlist_page.h"
+#include "media/podcasts.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
@@ -32,6 +33,7 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     auto *enregistrement = new TPageEnregistrement(programme.Enregistrements(), programme.Titrage().Emissions);
     // The frame names the main page "PageEnregistrement".
     enregistrement->setObjectName(QStringLiteral("OngletEnregistrement"));
+    enregistrement->NomWebCompatible = [](const QString &nom) { return NomWebCompatible(nom); };
     classeur->addTab(enregistrement, enregistrement->windowTitle());
     auto *journal = new QPlainTextEdit;
     journal->setObjectName(QStringLiteral("Podcast_Journal"));
