@@ -1,6 +1,7 @@
 // The podcast queue without a server: web-compatible names, the remote path,
 // the time of a transfer added by hand, the list's lines, the load of rows
 // cut by the previous run, the order after a store, and a damaged row.
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/lists.h"
 #include "media/podcasts.h"
@@ -143,6 +144,37 @@ TEST_F(FilePodcasts, StoringKeepsTheListInTimeOrderAndFailedStoresOnlyTheState)
     });
     EXPECT_EQ(lignes, (QStringList{"-1 300 /b.mp3", "1 100 /a.mp3", "1 50 /c.mp3"}));
     EXPECT_EQ(podcasts.Liste().first().Id, c);
+}
+
+// The settings go through their keys and come back; the FTP password never
+// lands in clear, and the fixed hours keep their time of day.
+TEST_F(FilePodcasts, TheSettingsKeysRoundTripWithThePasswordEnciphered)
+{
+    TReglagesPodcasts ecrits;
+    ecrits.FTP = {QStringLiteral("ftp.radio"), QStringLiteral("moi"), QStringLiteral("s3cret"), 2121, 120, true};
+    ecrits.Emissions = {true, true, 6 * 60 + 30, QStringLiteral("/emissions/")};
+    ecrits.Manuels = {false, true, 23 * 60, QStringLiteral("/manuels/")};
+    ecrits.Alerte = {true, false, QStringLiteral("http://radio/a.php")};
+    for (const TCleConfiguration &c : ClesConfigurationPodcasts(ecrits))
+        c.ecrire();
+    const QString stocke = LireConfiguration(QStringLiteral("FTP Passe"));
+    EXPECT_FALSE(stocke.isEmpty());
+    EXPECT_FALSE(stocke.contains(QStringLiteral("s3cret")));
+
+    TReglagesPodcasts lus;
+    for (const TCleConfiguration &c : ClesConfigurationPodcasts(lus))
+        c.lire();
+    EXPECT_EQ(lus.FTP.Passe, QStringLiteral("s3cret"));
+    EXPECT_EQ(lus.FTP.Port, 2121);
+    EXPECT_EQ(lus.FTP.Debit, 120);
+    EXPECT_TRUE(lus.FTP.Passif);
+    EXPECT_EQ(lus.Emissions.HeureFixeMinutes(), 6 * 60 + 30);
+    EXPECT_EQ(lus.ReglagesEmissions().RepertoireFTPDefaut, QStringLiteral("/emissions/"));
+    EXPECT_TRUE(lus.ReglagesEmissions().WebCompatible);
+    EXPECT_EQ(lus.Manuels.HeureFixeMinutes(), 23 * 60);
+    EXPECT_EQ(lus.Alerte.Adresse, QStringLiteral("http://radio/a.php"));
+    EXPECT_TRUE(lus.Alerte.Fenetre);
+    EXPECT_FALSE(lus.Alerte.Url);
 }
 
 // A row whose file is gone fails alone: its journal line, its alert, and the

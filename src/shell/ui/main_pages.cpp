@@ -6,6 +6,7 @@
 #include "history/ui/playlist_page.h"
 #include "media/podcasts.h"
 #include "media/recording_scheduler.h"
+#include "media/ui/podcast_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
 #include "titling/titling.h"
@@ -24,7 +25,7 @@ QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
 }
 
 // The recording tool: the recording page beside the journal of the
-// recordings (and, later, of the podcast uploads).
+// recordings and the podcast uploads, with the podcast pages.
 QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
 {
     auto *page = new QWidget(parent);
@@ -35,6 +36,10 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     enregistrement->setObjectName(QStringLiteral("OngletEnregistrement"));
     enregistrement->NomWebCompatible = [](const QString &nom) { return NomWebCompatible(nom); };
     classeur->addTab(enregistrement, enregistrement->windowTitle());
+    auto *podcasts = new TPagePodcasts(programme.Podcasts());
+    classeur->addTab(podcasts, podcasts->windowTitle());
+    for (QWidget *reglages : {podcasts->PageFTP(), podcasts->PageEmissions(), podcasts->PageManuels()})
+        classeur->addTab(reglages, reglages->windowTitle());
     auto *journal = new QPlainTextEdit;
     journal->setObjectName(QStringLiteral("Podcast_Journal"));
     journal->setReadOnly(true);
