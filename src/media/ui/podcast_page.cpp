@@ -105,10 +105,19 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
 
 TPagePodcasts::~TPagePodcasts()
 {
-    // The pages beside this one are parented elsewhere once placed.
-    for (QWidget *p : {m_pageFTP, m_pageEmissions, m_pageManuels})
-        if (p && !p->parent())
+    // The controls outlive this part of the page for a moment: none of their
+    // signals may reach it any more.
+    for (QObject *enfant : findChildren<QObject *>())
+        disconnect(enfant, nullptr, this, nullptr);
+    // The pages beside this one belong to whatever they were placed in.
+    for (QWidget *p : {m_pageFTP.data(), m_pageEmissions.data(), m_pageManuels.data()}) {
+        if (!p)
+            continue;
+        if (p->parent())
+            disconnect(p, nullptr, this, nullptr);
+        else
             delete p;
+    }
 }
 
 void TPagePodcasts::construireListe()

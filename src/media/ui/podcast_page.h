@@ -10,6 +10,7 @@
 
 #include "media/podcasts.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -107,9 +108,10 @@ private:
     QLabel *m_progressionLabel[2] = {};
     QProgressBar *m_progression[2] = {};
 
-    QWidget *m_pageFTP = nullptr;
-    QWidget *m_pageEmissions = nullptr;
-    QWidget *m_pageManuels = nullptr;
+    // Placed in another widget, they may go before this page does.
+    QPointer<QWidget> m_pageFTP;
+    QPointer<QWidget> m_pageEmissions;
+    QPointer<QWidget> m_pageManuels;
     QLineEdit *m_port = nullptr; // FTP_Port
     QCheckBox *m_alerteFenetre = nullptr;
     QCheckBox *m_alerteURL = nullptr;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -219,6 +220,28 @@ TEST_F(PagePodcasts, TheAlertCaptionsToggleTheirBoxesAndPhpShowsTheScript)
     EXPECT_EQ(script[0][3].toString(), QStringLiteral("php_alerte_podcasting.php"));
     EXPECT_EQ(script[0][4].toString(), QStringLiteral("http://radio.example/a.php"));
     ftp->hide();
+}
+
+// Placed as the program places them, the pages go with their tab widget in
+// whatever order it deletes them.
+TEST_F(PagePodcasts, ThePagesGoWithTheTabWidgetTheyWerePlacedIn)
+{
+    ajouter(QStringLiteral("/r/a.mp3"), 100);
+    for (const bool pagesDAbord : {false, true}) {
+        auto classeur = std::make_unique<QTabWidget>();
+        auto *page = new TPagePodcasts(m_podcasts);
+        QList<QWidget *> pages{page->PageFTP(), page->PageEmissions(), page->PageManuels()};
+        if (pagesDAbord)
+            pages.append(page);
+        else
+            pages.prepend(page);
+        for (QWidget *w : pages)
+            classeur->addTab(w, w->windowTitle());
+        classeur->show();
+        classeur.reset();
+    }
+    // The settings the pages edited stay with the queue.
+    EXPECT_EQ(m_podcasts.Reglages.FTP.Port, 21);
 }
 
 } // namespace
