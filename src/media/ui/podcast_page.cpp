@@ -510,8 +510,11 @@ void TPagePodcasts::Upload_Options1InterrompreClick()
     const int index = IndexSelectionne();
     if (index < 0)
         return;
-    if (Confirmer(this, remplir(385, QFileInfo(m_podcasts.Liste()[index].Nom).fileName())))
-        m_podcasts.ArreterEnvoiPodcast();
+    if (!Confirmer(this, remplir(385, QFileInfo(m_podcasts.Liste()[index].Nom).fileName())))
+        return;
+    for (QPushButton *b : m_interrompre)
+        b->setEnabled(false);
+    m_podcasts.ArreterEnvoiPodcast();
 }
 
 void TPagePodcasts::Upload_SupprimerClick()
@@ -524,6 +527,8 @@ void TPagePodcasts::Upload_SupprimerClick()
     if (p.Etat == 0) {
         if (!Confirmer(this, remplir(386, nom)))
             return;
+        for (QPushButton *b : m_interrompre)
+            b->setEnabled(false);
         m_podcasts.ArreterEnvoiPodcast();
     } else if (!Confirmer(this, remplir(384, nom))) {
         return;
