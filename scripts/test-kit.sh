@@ -186,6 +186,29 @@ PA
 }
 KIT_SERVICES+=(pulse)
 
+# An FTP server (pyftpdlib, tests/support/ftp_server.py) with faults a test
+# can ask for: each user name logs in with $TEST_FTP_PASSWORD into its own
+# folder $TEST_FTP_ROOT/<user>; the user's commands land in
+# $TEST_FTP_STATE/<user>.log and its faults are read from
+# $TEST_FTP_STATE/<user>.json (see the script). The system python3 carries
+# pyftpdlib (PATH may lead to another one).
+kit_service_ftp() {
+  local dir=$1 port password
+  mkdir -p "$dir/root" "$dir/state"
+  port=$(kit_free_port)
+  password=$(od -An -tx1 -N8 /dev/urandom | tr -d ' \n')
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../tests/support/ftp_server.py" \
+    "$port" "$dir/root" "$dir/state" "$password" >"$dir/ftp.log" 2>&1 </dev/null &
+  kit_track $!
+  kit_wait_port "$port"
+  export TEST_FTP_HOST=127.0.0.1
+  export TEST_FTP_PORT=$port
+  export TEST_FTP_PASSWORD=$password
+  export TEST_FTP_ROOT="$dir/root"
+  export TEST_FTP_STATE="$dir/state"
+}
+KIT_SERVICES+=(ftp)
+
 kit_stop() {
   local pid i alive dir
   for pid in "${KIT_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done

@@ -14,6 +14,7 @@
 #include "history/history_update.h"
 #include "media/audio_services.h"
 #include "media/cron_task.h"
+#include "media/podcasts.h"
 #include "media/recording_scheduler.h"
 #include "shell/data_folder.h"
 #include "shell/embedded_resources.h"
@@ -201,6 +202,25 @@ void TProgramme::construireEnregistrements()
     m_enregistrements->ListePodcasts = &m_listes.Media.Podcasts;
     connect(&m_titrage->Cycle, &TCycleTitrage::PlanifierEnregistrement, m_enregistrements.get(),
             qOverload<int, qint64>(&TEnregistrementsEmissions::PlanifierEnregistrement));
+
+    // The podcast queue: a finished recording joins it, the title cycle
+    // starts what falls due, and its journal is the recordings' one.
+    m_podcasts = std::make_unique<TPodcasts>(m_listes.Media.Podcasts);
+    m_podcasts->Journal = [this](const QString &texte) { emit m_enregistrements->Journal(texte); };
+    // A failed upload raises the podcast alert with the other alerts' settings.
+    m_podcasts->Alerte = &m_reglagesAudience.Alertes.Podcasts;
+    m_podcasts->DeclencherAlerte = [this](bool fenetre, bool url, bool uneFois,
+                                          const QList<QPair<QString, QString>> &paires, int type,
+                                          const QString &adresse) {
+        m_audience->Alertes.DeclencherAlerte(fenetre, url, uneFois, paires, type, adresse);
+    };
+    m_enregistrements->AjouterPodcast = [this](TPodcast &p) {
+        m_enregistrements->ReglagesPodcast = m_podcasts->Reglages.ReglagesEmissions();
+        const int index = m_podcasts->EnregistrerInfosPodcast(p, false);
+        if (index >= 0)
+            p = m_podcasts->Liste().at(index);
+    };
+    connect(&m_titrage->Cycle, &TCycleTitrage::PlanifierPodcasts, m_podcasts.get(), &TPodcasts::PlanifierPodcasts);
 }
 
 void TProgramme::construirePublicites()
@@ -273,11 +293,15 @@ void TProgramme::construireHorlogePrincipale()
     auto &h = m_horlogePrincipale;
     h.ExecuterCycleTitrage = [this](qint64 t) {
         m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
+        // The recordings queue their podcasts with the page's defaults.
+        m_enregistrements->ReglagesPodcast = m_podcasts->Reglages.ReglagesEmissions();
         m_titrage->Cycle.ExecuterCycleTitrage(t);
     };
     h.EnregistrerParametres = [] { EnregistrerParametres(); };
     h.Operations.EnregistrementEnCours = [this] { return m_enregistrements->EnregistrementEnCours(); };
     h.Operations.ArreterEnregistrement = [this] { m_enregistrements->ArreterEnregistrement(); };
+    h.Operations.EnvoiPodcastEnCours = [this] { return m_podcasts->EnvoiPodcastEnCours(); };
+    h.Operations.ArreterEnvoiPodcast = [this] { m_podcasts->ArreterEnvoiPodcast(); };
     h.GererEcransPublicitaires = [this] { m_ecransPublicitaires->GererEcransPublicitaires(MaintenantUnixLocale()); };
     h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
     h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };
@@ -321,6 +345,7 @@ void TProgramme::inscrireTraitements()
         if (m_enregistrements)
             m_enregistrements->LibererThreadEnregistrement();
     });
+    registre.Inscrire(QStringLiteral("ThreadPodcastingFTP"), m_podcasts->ThreadPodcastingFTP);
     registre.Inscrire(QStringLiteral("ThreadTestEnregistrement"), [this] {
         if (m_enregistrements)
             m_enregistrements->LibererThreadTestEnregistrement();
@@ -341,6 +366,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(ClesConfigurationCron(m_cron->Reglages));
     configuration.Ajouter(m_publicites->ClesConfiguration());
+    configuration.Ajouter(ClesConfigurationPodcasts(m_podcasts->Reglages));
     configuration.AjouterEnregistrementListes([this] {
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
@@ -440,6 +466,7 @@ void TProgramme::libererCoeurs()
     if (m_historique)
         m_historique->TotalAuditeurs = nullptr;
     m_audience.reset();
+    m_podcasts.reset();
     m_enregistrements.reset();
     m_cron.reset();
     // The kinds' closures hold the lists and the planner.

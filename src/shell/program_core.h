@@ -29,6 +29,7 @@ class TTitrage;
 class TMiseAJourHistorique;
 class TSondageAudience;
 class TEnregistrementsEmissions;
+class TPodcasts;
 class TPlanificationPublicites;
 class TEcransPublicitaires;
 class TTacheCron;
@@ -113,6 +114,8 @@ public:
     TReglagesAudience &ReglagesAudience() { return m_reglagesAudience; }
     // The recording of broadcasts and the sound-card test.
     TEnregistrementsEmissions &Enregistrements() { return *m_enregistrements; }
+    // The podcast queue and its FTP upload.
+    TPodcasts &Podcasts() { return *m_podcasts; }
     // The planning of the ad breaks of the coming days.
     TPlanificationPublicites &Publicites() { return *m_publicites; }
     // The ad breaks: their files before each ad minute, their listeners after.
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<TMiseAJourHistorique> m_historique;
     std::unique_ptr<TSondageAudience> m_audience;
     std::unique_ptr<TEnregistrementsEmissions> m_enregistrements;
+    std::unique_ptr<TPodcasts> m_podcasts;
     std::unique_ptr<TPlanificationPublicites> m_publicites;
     std::unique_ptr<TEcransPublicitaires> m_ecransPublicitaires;
     std::unique_ptr<TTacheCron> m_cron;

@@ -1,14 +1,18 @@
 #include "shell/ui/main_pages.h"
 
 #include "advertising/ui/ad_page.h"
+#include "audience/alerts.h"
+#include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
 #include "history/ui/custom_report_tab.h"
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
+#include "media/podcasts.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/cron_page.h"
+#include "media/ui/podcast_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
 #include "titling/titling.h"
@@ -27,7 +31,7 @@ QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
 }
 
 // The recording tool: the recording page beside the journal of the
-// recordings (and, later, of the podcast uploads).
+// recordings and the podcast uploads, with the podcast pages.
 QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
 {
     auto *page = new QWidget(parent);
@@ -36,7 +40,16 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     auto *enregistrement = new TPageEnregistrement(programme.Enregistrements(), programme.Titrage().Emissions);
     // The frame names the main page "PageEnregistrement".
     enregistrement->setObjectName(QStringLiteral("OngletEnregistrement"));
+    enregistrement->NomWebCompatible = [](const QString &nom) { return NomWebCompatible(nom); };
     classeur->addTab(enregistrement, enregistrement->windowTitle());
+    auto *podcasts = new TPagePodcasts(programme.Podcasts());
+    classeur->addTab(podcasts, podcasts->windowTitle());
+    QObject::connect(&programme.Audience().Alertes, &TAlertes::ReglagesModifies, podcasts, [podcasts](int type) {
+        if (type == kAlertePodcasts)
+            podcasts->ActualiserAlerte();
+    });
+    for (QWidget *reglages : {podcasts->PageFTP(), podcasts->PageEmissions(), podcasts->PageManuels()})
+        classeur->addTab(reglages, reglages->windowTitle());
     auto *journal = new QPlainTextEdit;
     journal->setObjectName(QStringLiteral("Podcast_Journal"));
     journal->setReadOnly(true);

@@ -22,6 +22,7 @@
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
+#include "media/ui/podcast_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
@@ -298,6 +299,17 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
         if (m_code)
             connect(
                 pageAudience, &TPageAudience::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
+    }
+    if (auto *pagePodcasts = findChild<TPagePodcasts *>()) {
+        disconnect(pagePodcasts, &TPagePodcasts::afficherScript, this, nullptr);
+        if (m_code)
+            connect(
+                pagePodcasts, &TPagePodcasts::afficherScript, this,
                 [this](const QString &ressource, const QString &recherche, const QString &remplacement,
                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
                     if (m_code)

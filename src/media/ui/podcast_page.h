@@ -1,0 +1,126 @@
+// The podcast pages of the recording tool: "Podcast" (the transfer list
+// Upload_Liste with its detail pages "Fichier" and "Paramètres FTP"),
+// "Paramètres serveur FTP" with the podcast alert, and the defaults pages
+// "Podcasts émissions" and "Podcasts manuels".
+//
+// The queue (TPodcasts) owns the transfers, the upload and the settings; the
+// pages show and edit them. Settings are written into the queue's settings
+// as they are edited.
+#pragma once
+
+#include "media/podcasts.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTabWidget;
+class QTimeEdit;
+
+namespace ondi {
+
+// The colours of a line of Upload_Liste: ground by state, selected or not
+// (the text is blue).
+QColor CouleurLignePodcast(int etat, bool selectionnee);
+
+class TPagePodcasts final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPagePodcasts)
+
+public:
+    // podcasts must outlive the page. The list is shown at once.
+    explicit TPagePodcasts(TPodcasts &podcasts, QWidget *parent = nullptr);
+    // The alert's boxes as its settings now hold them (a one-shot alert
+    // unchecks the boxes that fired).
+    void ActualiserAlerte();
+    ~TPagePodcasts() override;
+
+    // The list from the queue, the row with that id selected (-1 keeps the
+    // selection), then its details.
+    void RemplirListe(qint64 selection = -1);
+    // The details of a row (-1: none).
+    void AfficherInfosPodcast(int index);
+    int IndexSelectionne() const;
+
+    void Upload_AjouterClick();
+    void Upload_SupprimerClick();
+    void Upload_Options1ValiderClick();
+    void Upload_Options1InterrompreClick();
+    void Upload_OptionsFichierChoixClick();
+    void Upload_OptionsNomFTPChange();
+    void Upload_OptionsNomFTPDblClick();
+    void Upload_OptionsProgrammationMaintenantClick();
+
+    // --- Hooks (defaults: the dialogs) ---
+    std::function<QString(QWidget *parent, const QString &dossier)> ChoisirFichier;
+    std::function<bool(QWidget *parent, const QString &texte)> Confirmer;
+    std::function<qint64()> Maintenant; // local Unix seconds
+
+    // The pages to place beside this one, built with it.
+    QWidget *PageFTP() const { return m_pageFTP; }
+    QWidget *PageEmissions() const { return m_pageEmissions; }
+    QWidget *PageManuels() const { return m_pageManuels; }
+
+signals:
+    // "PHP..." of the alert: the companion script for the script viewer, in
+    // the viewer's argument order.
+    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
+                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    void construireListe();
+    QWidget *construireFTP();
+    QWidget *construireDefaut(const QString &prefixe, TReglagesPodcastDefaut &reglages);
+    void progression(qint64 id, qint64 position, qint64 total);
+    void finEnvoi(qint64 id);
+    void activerValider();
+    void montrerProgression(bool visible);
+
+    TPodcasts &m_podcasts;
+    bool m_chargement = false;
+    qint64 m_total = 0;
+
+    QTableWidget *m_liste = nullptr; // Upload_Liste
+    QPushButton *m_ajouter = nullptr;
+    QPushButton *m_supprimer = nullptr;
+    QTabWidget *m_details = nullptr;
+    QLineEdit *m_fichier = nullptr; // Upload_OptionsFichier
+    QPushButton *m_choixFichier = nullptr;
+    QLabel *m_taille = nullptr;
+    QDateEdit *m_jour = nullptr;
+    QTimeEdit *m_heure = nullptr;
+    QPushButton *m_maintenant = nullptr;
+    QLineEdit *m_repertoireFTP = nullptr; // Upload_OptionsRepertoireFTP
+    QLineEdit *m_nomFTP = nullptr;        // Upload_OptionsNomFTP
+    QPushButton *m_valider[2] = {};
+    QPushButton *m_interrompre[2] = {};
+    QLabel *m_progressionLabel[2] = {};
+    QProgressBar *m_progression[2] = {};
+
+    // Placed in another widget, they may go before this page does.
+    QPointer<QWidget> m_pageFTP;
+    QPointer<QWidget> m_pageEmissions;
+    QPointer<QWidget> m_pageManuels;
+    QLineEdit *m_port = nullptr; // FTP_Port
+    QCheckBox *m_alerteFenetre = nullptr;
+    QCheckBox *m_alerteURL = nullptr;
+    QLabel *m_alerteFenetreLabel = nullptr;
+    QLabel *m_alerteURLLabel = nullptr;
+    QList<QPair<QLabel *, QCheckBox *>> m_legendes; // captions that toggle their box
+};
+
+} // namespace ondi
