@@ -193,7 +193,10 @@ TEST_F(FilePodcasts, ADamagedRowFailsAloneWithItsJournalLineAndAlert)
                                            const QString &) { alertes += type == 3; };
     QObject::connect(&podcasts, &TPodcasts::FinEnvoi, [&fins](qint64) { ++fins; });
     podcasts.PlanifierPodcasts(1000);
-    EXPECT_EQ(podcasts.IdEnCours(), 1);
+    // The worker may already have ended on the missing file: the slot keeps
+    // it until its end is handled on this thread.
+    ASSERT_TRUE(podcasts.ThreadPodcastingFTP);
+    EXPECT_EQ(podcasts.ThreadPodcastingFTP->Id(), 1);
     EXPECT_EQ(LignePodcast(podcasts.Liste()[0]), QStringLiteral("=En cours..."));
     ASSERT_TRUE(QTest::qWaitFor([&fins] { return fins > 0; }, 5000));
 
