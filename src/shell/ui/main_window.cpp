@@ -32,6 +32,7 @@
 #include "shell/ui/script_window.h"
 #include "titling/titling.h"
 #include "titling/ui/broadcasts_page.h"
+#include "titling/ui/messages_page.h"
 #include "titling/ui/send_page.h"
 #include "titling/ui/titling_page.h"
 
@@ -287,6 +288,17 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
         if (m_code)
             connect(
                 pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
+    }
+    if (auto *pageMessages = findChild<TPageMessages *>()) {
+        disconnect(pageMessages, &TPageMessages::afficherScript, this, nullptr);
+        if (m_code)
+            connect(
+                pageMessages, &TPageMessages::afficherScript, this,
                 [this](const QString &ressource, const QString &recherche, const QString &remplacement,
                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
                     if (m_code)
