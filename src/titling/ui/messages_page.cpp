@@ -101,6 +101,7 @@ void TPageMessages::construire()
     m_enCours->setObjectName(QStringLiteral("MessageEnCours"));
     m_enCours->setReadOnly(true);
     m_enCours->setToolTip(kIndiceEnCours);
+    m_enCours->setPlaceholderText(kIndiceEnCours);
     m_enCours->setAccessibleName(kIndiceEnCours);
     m_heureProchain = LabelInformation(QStringLiteral("HeureProchainMessage"));
     m_heureProchain->setWordWrap(false);
