@@ -3,11 +3,14 @@
 // rule, the retry after a refused post, the tool switched off, the address
 // rules and the form's fields. The companion script itself runs under the
 // test kit's PHP server in peers/.
+#include "foundation/database.h"
 #include "foundation/workers.h"
+#include "support/database_fixture.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
 #include "support/local_time.h"
 #include "titling/custom_messages.h"
+#include "titling/titling_settings.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -271,4 +274,35 @@ TEST(MessagesPersonnalises, ChevauchementEntreMessagesDistinctsParLaCasse)
     emissions.EvenementAffiche = 0;
     EXPECT_EQ(emissions.ChevauchementEvenement(2, 719, 800),
               QStringLiteral("Horaire non validé : chevauchement avec\n\"flash\""));
+}
+
+namespace {
+class ClesMessages : public test::FixtureBase
+{
+};
+} // namespace
+
+TEST_F(ClesMessages, LuesApresLAnnonceEtDansLeurType)
+{
+    TReglagesModes modes;
+    const bool messagesAnimateurs = true;
+    TReglagesMessages reglages;
+    const TClesConfiguration cles = ClesConfigurationTitrage(modes, messagesAnimateurs, &reglages);
+    QStringList noms;
+    for (const TCleConfiguration &cle : cles)
+        noms << cle.cle;
+    const qsizetype annonce = noms.indexOf(QStringLiteral("Annonce_B"));
+    ASSERT_GE(annonce, 0);
+    EXPECT_EQ(noms.mid(annonce, 5),
+              QStringList({"Annonce_B", "Message_Actif", "Message_URL", "Message_Defaut", "Emission prioritaire"}));
+
+    Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Message_Actif', '-1')");
+    Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Message_URL', ?)",
+             {QStringLiteral("http://exemple.invalid/") + QString(600, u'x')});
+    Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Message_Defaut', ' Bienvenue ')");
+    for (const TCleConfiguration &cle : cles)
+        cle.lire();
+    EXPECT_TRUE(reglages.Outil);
+    EXPECT_EQ(reglages.URL.size(), kLongueurMaxURLMessage);
+    EXPECT_EQ(reglages.Defaut, QStringLiteral(" Bienvenue "));
 }
