@@ -163,7 +163,10 @@ void TFicheOndivelkaster::construireClasseurs()
         page->setObjectName(QLatin1String(description.nom));
         // The page's identifying number: the saved tab order refers to it.
         page->setProperty("HelpContext", int(position));
-        m_classeurPrincipal->addTab(page, description.legende);
+        const int onglet = m_classeurPrincipal->addTab(page, description.legende);
+        // The custom messages exist only with [Options] "Messages animateurs".
+        if (qstrcmp(description.nom, "PageMessages") == 0)
+            m_classeurPrincipal->setTabVisible(onglet, ParametresFichier().MessagesAnimateurs);
     }
     disposition->addWidget(m_classeurPrincipal, 1);
 
