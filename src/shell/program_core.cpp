@@ -163,6 +163,7 @@ void TProgramme::construireTitrage()
     m_titrage->Charger();
     // The send step: the queue to the web site and the push to the servers.
     m_titrage->Envoi.MotDePasse = ParametresFichier().MotDePasseMessages;
+    m_titrage->Messages.MotDePasseMessages = ParametresFichier().MotDePasseMessages;
     m_titrage->Poussee.DelaiEnvoiServeurs = ParametresFichier().DelaiEnvoiServeurs;
 }
 
@@ -332,6 +333,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadsEvenement[2]"), m_titrage->Emissions.ThreadsEvenement[1]);
     registre.Inscrire(QStringLiteral("ThreadEnvoiURL"), m_titrage->Envoi.ThreadEnvoiURL);
     registre.Inscrire(QStringLiteral("ThreadServeursDiffusion"), m_titrage->Poussee.ThreadServeursDiffusion);
+    registre.Inscrire(QStringLiteral("ThreadMessages"), m_titrage->Messages.ThreadMessages);
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
     registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
@@ -358,7 +360,8 @@ void TProgramme::chargerConfiguration()
     auto &configuration = RegistreConfiguration();
     configuration.Vider();
     configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
-    configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs));
+    configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs,
+                                                   &m_titrage->Messages.Reglages));
     configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
     configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
@@ -386,6 +389,7 @@ void TProgramme::chargerConfiguration()
 void TProgramme::Lancer(qint64 maintenant)
 {
     m_envoiServeursDiffusion->start();
+    m_titrage->Messages.HorlogeMessages.start();
     m_horloge->start();
     // The 10-minute save counts from the end of the start.
     DefinirDerniereSauvegardeParametres(maintenant);
@@ -414,6 +418,8 @@ void TProgramme::arreterHorloges()
 {
     m_horloge->stop();
     m_envoiServeursDiffusion->stop();
+    if (m_titrage)
+        m_titrage->Messages.HorlogeMessages.stop();
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
 }

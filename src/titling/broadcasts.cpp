@@ -354,4 +354,25 @@ QString TEmissions::ChevauchementEmission(int jour, int debut, int fin) const
     return ondi::ChevauchementEmission(Emissions, EmissionAffichee, jour, debut, fin);
 }
 
+int TEmissions::IndexEvenementEnCours() const
+{
+    return ondi::IndexEvenementEnCours(Evenements, Maintenant());
+}
+
+QString TEmissions::TexteEvenementEnCours() const
+{
+    const int index = IndexEvenementEnCours();
+    return index < 0 ? QString() : Evenements[index].Nom;
+}
+
+TProchainEvenement TEmissions::ProchainMessage() const
+{
+    return ondi::ProchainMessage(PlanningEvenements, Evenements, Maintenant());
+}
+
+QString TEmissions::ChevauchementEvenement(int jour, int debut, int fin) const
+{
+    return ondi::ChevauchementEvenement(Evenements, EvenementAffiche, jour, debut, fin);
+}
+
 } // namespace ondi

@@ -72,6 +72,8 @@ public:
 
     // The broadcast shown in the editor, -1 none (left out of the overlap check).
     int EmissionAffichee = -1;
+    // The same for the message editor.
+    int EvenementAffiche = -1;
 
     // The workers, index 0 for broadcasts and 1 for messages.
     std::array<EmplacementThread<TThreadEvenement>, 2> ThreadsEvenement;
@@ -120,6 +122,14 @@ public:
     TProchainEvenementEntier ProchaineEmissionEntier() const;
     // jour 0 Monday; the broadcast shown is left out.
     QString ChevauchementEmission(int jour, int debut, int fin) const;
+
+    // The messages': the first message in list order running now (-1
+    // none), its text (empty when none), the next one to come.
+    int IndexEvenementEnCours() const;
+    QString TexteEvenementEnCours() const;
+    TProchainEvenement ProchainMessage() const;
+    // jour 0 Monday; the message shown is left out.
+    QString ChevauchementEvenement(int jour, int debut, int fin) const;
 
 signals:
     // A week map (and its text) was replaced.

@@ -7,6 +7,7 @@ TTitrage::TTitrage(TListesTitrage &listes, QObject *parent)
     , Cycle(Sources, Emissions, listes)
     , Envoi(Cycle)
     , Poussee(listes.ServeursDiffusion)
+    , Messages(Emissions)
     , m_listes(listes)
 {
     Envoi.ProchaineEmission = [this] { return Emissions.ProchaineEmissionEntier(); };
@@ -45,6 +46,8 @@ void TTitrage::Arreter()
 {
     Poussee.Arreter();
     ArreterThread(Envoi.ThreadEnvoiURL, true);
+    Messages.HorlogeMessages.stop();
+    ArreterThread(Messages.ThreadMessages, true);
     Sources.ArreterTout();
     for (auto &slot : Emissions.ThreadsEvenement)
         ArreterThread(slot, true);

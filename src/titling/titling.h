@@ -5,6 +5,7 @@
 
 #include "titling/titling_lists.h"
 #include "titling/broadcasts.h"
+#include "titling/custom_messages.h"
 #include "titling/sources.h"
 #include "titling/send_queue.h"
 #include "titling/title_cycle.h"
@@ -32,6 +33,8 @@ public:
     // broadcast servers.
     TFileEnvoi Envoi;
     TPousseeServeursDiffusion Poussee;
+    // The message of the moment, to the station's web site.
+    TMessagesPersonnalises Messages;
 
     // The one-second send step: the queue, then the push every few ticks.
     void HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant);

@@ -6,7 +6,8 @@
 
 namespace ondi {
 
-TClesConfiguration ClesConfigurationTitrage(TReglagesModes &r, const bool &messagesAnimateurs)
+TClesConfiguration ClesConfigurationTitrage(TReglagesModes &r, const bool &messagesAnimateurs,
+                                            TReglagesMessages *messages)
 {
     TClesConfiguration cles;
     {
@@ -25,6 +26,10 @@ TClesConfiguration ClesConfigurationTitrage(TReglagesModes &r, const bool &messa
     }
     cles.push_back(CleTexte(QStringLiteral("Annonce"), r.TexteAnnonceA, {}, true, kLongueurMaxAnnonce));
     cles.push_back(CleTexte(QStringLiteral("Annonce_B"), r.TexteAnnonceB, {}, true, kLongueurMaxAnnonce));
+    if (messages) {
+        for (TCleConfiguration &cle : ClesConfigurationMessages(*messages))
+            cles.push_back(std::move(cle));
+    }
     cles.push_back(CleEntiere(QStringLiteral("Emission prioritaire"), r.EmissionPrioritaire, 0, 0, 2));
     cles.push_back(CleBooleenne(QStringLiteral("Titres & Nom alternés"), r.TitresNomAlternes, false));
     cles.push_back(CleEntiere(QStringLiteral("Titres & Nom durée"), r.TitresNomDuree, 30, 10, 300));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/configuration_keys.h"
+#include "titling/custom_messages.h"
 #include "titling/title_cycle.h"
 
 namespace ondi {
@@ -13,7 +14,9 @@ constexpr int kLongueurMaxAnnonce = 255;
 // The keys, in the order the start reads them. messagesAnimateurs is the
 // settings file's [Options] "Messages animateurs", read when the keys are
 // read: without it the announcement is not restored (it reads unchecked);
-// the save stores its state either way.
-TClesConfiguration ClesConfigurationTitrage(TReglagesModes &reglages, const bool &messagesAnimateurs);
+// the save stores its state either way. The custom messages' keys, when
+// given, are read right after the announcement's.
+TClesConfiguration ClesConfigurationTitrage(TReglagesModes &reglages, const bool &messagesAnimateurs,
+                                            TReglagesMessages *messages = nullptr);
 
 } // namespace ondi

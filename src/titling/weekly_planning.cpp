@@ -208,15 +208,31 @@ QString TextePlanning(const TPlanningSemaine &planning, const QStringList &noms,
 
 // --- The occurrence running now ---------------------------------------------
 
-int IndexEmissionEnCours(const QList<TEvenementPodcastable> &emissions, qint64 maintenant)
+namespace {
+
+// Broadcasts and messages share their planning part (TEvenement); the
+// questions below are asked of either list.
+template<class E> int indexElementEnCours(const QList<E> &elements, qint64 maintenant)
 {
     const int jour = indexJour(maintenant);
     const int minute = minuteDuJour(maintenant);
-    for (qsizetype i = 0; i < emissions.size(); ++i) {
-        if (PlageCouvre(emissions[i].Jours[std::size_t(jour)], minute))
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (PlageCouvre(elements[i].Jours[std::size_t(jour)], minute))
             return int(i);
     }
     return -1;
+}
+
+} // namespace
+
+int IndexElementEnCours(const QList<TEvenement> &elements, qint64 maintenant)
+{
+    return indexElementEnCours(elements, maintenant);
+}
+
+int IndexElementEnCours(const QList<TEvenementPodcastable> &elements, qint64 maintenant)
+{
+    return indexElementEnCours(elements, maintenant);
 }
 
 qint64 DebutOccurrence(const TJoursPlanning &jours, qint64 maintenant)
@@ -281,19 +297,48 @@ TOccurrencePlanning ChercherProchainElement(const TPlanningSemaine &planning, in
     return {};
 }
 
+namespace {
+
+template<class E>
+TProchainEvenement prochainElement(const TPlanningSemaine &planning, const QList<E> &elements, qint64 maintenant,
+                                   const QString &aucun, const QString &prochain)
+{
+    const TOccurrencePlanning occurrence = ChercherProchainElement(planning, int(elements.size()), maintenant);
+    if (occurrence.index < 0)
+        return {aucun, prochain + QStringLiteral(" :")};
+    // The search reaches the same weekday a week on: "today" only for today's date.
+    const QString jour = DebutJour(occurrence.moment) == DebutJour(maintenant)
+        ? Texte(8)
+        : NomsJours().value(indexJour(occurrence.moment)).toLower();
+    return {elements[occurrence.index].Nom,
+            prochain + u' ' + jour + u' ' + Texte(9) + u' ' + MinutesVersHeure(minuteDuJour(occurrence.moment))
+                + QStringLiteral(" :")};
+}
+
+} // namespace
+
+TProchainEvenement ProchainElement(const TPlanningSemaine &planning, const QList<TEvenement> &elements,
+                                   qint64 maintenant, const QString &aucun, const QString &prochain)
+{
+    return prochainElement(planning, elements, maintenant, aucun, prochain);
+}
+
+TProchainEvenement ProchainElement(const TPlanningSemaine &planning, const QList<TEvenementPodcastable> &elements,
+                                   qint64 maintenant, const QString &aucun, const QString &prochain)
+{
+    return prochainElement(planning, elements, maintenant, aucun, prochain);
+}
+
 TProchainEvenement ProchaineEmission(const TPlanningSemaine &planning, const QList<TEvenementPodcastable> &emissions,
                                      qint64 maintenant)
 {
-    const TOccurrencePlanning prochaine = ChercherProchainElement(planning, int(emissions.size()), maintenant);
-    if (prochaine.index < 0)
-        return {Texte(44), Texte(42) + QStringLiteral(" :")};
-    // The search reaches the same weekday a week on: "today" only for today's date.
-    const QString jour = DebutJour(prochaine.moment) == DebutJour(maintenant)
-        ? Texte(8)
-        : NomsJours().value(indexJour(prochaine.moment)).toLower();
-    return {emissions[prochaine.index].Nom,
-            Texte(42) + u' ' + jour + u' ' + Texte(9) + u' ' + MinutesVersHeure(minuteDuJour(prochaine.moment))
-                + QStringLiteral(" :")};
+    return ProchainElement(planning, emissions, maintenant, Texte(44), Texte(42));
+}
+
+TProchainEvenement ProchainMessage(const TPlanningSemaine &planning, const QList<TEvenement> &evenements,
+                                   qint64 maintenant)
+{
+    return ProchainElement(planning, evenements, maintenant, u'(' + Texte(94) + u')', Texte(92));
 }
 
 TProchainEvenementEntier ProchaineEmissionEntier(const TPlanningSemaine &planning,
@@ -312,26 +357,50 @@ TProchainEvenementEntier ProchaineEmissionEntier(const TPlanningSemaine &plannin
 
 // --- Editor checks ----------------------------------------------------------
 
-int IndexChevauchement(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut, int fin)
+namespace {
+
+template<class E> int indexChevauchement(const QList<E> &elements, int exclu, int jour, int debut, int fin)
 {
     if (jour < 0 || jour > 6)
         return -1;
     TPlageJour candidat{1, debut, fin};
-    if (exclu >= 0 && exclu < emissions.size())
-        candidat.Actif = emissions[exclu].Jours[std::size_t(jour)].Actif;
-    for (qsizetype i = 0; i < emissions.size(); ++i) {
-        if (i != exclu && PlagesSeChevauchent(candidat, emissions[i].Jours[std::size_t(jour)]))
+    if (exclu >= 0 && exclu < elements.size())
+        candidat.Actif = elements[exclu].Jours[std::size_t(jour)].Actif;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (i != exclu && PlagesSeChevauchent(candidat, elements[i].Jours[std::size_t(jour)]))
             return int(i);
     }
     return -1;
 }
 
-QString ChevauchementEmission(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut, int fin)
+template<class E> QString chevauchement(const QList<E> &elements, int exclu, int jour, int debut, int fin)
 {
-    const int autre = IndexChevauchement(emissions, exclu, jour, debut, fin);
+    const int autre = indexChevauchement(elements, exclu, jour, debut, fin);
     if (autre < 0)
         return {};
-    return Texte(40) + u'\n' + u'"' + emissions[autre].Nom + u'"';
+    return Texte(40) + u'\n' + u'"' + elements[autre].Nom + u'"';
+}
+
+} // namespace
+
+int IndexChevauchement(const QList<TEvenement> &elements, int exclu, int jour, int debut, int fin)
+{
+    return indexChevauchement(elements, exclu, jour, debut, fin);
+}
+
+int IndexChevauchement(const QList<TEvenementPodcastable> &elements, int exclu, int jour, int debut, int fin)
+{
+    return indexChevauchement(elements, exclu, jour, debut, fin);
+}
+
+QString ChevauchementEmission(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut, int fin)
+{
+    return chevauchement(emissions, exclu, jour, debut, fin);
+}
+
+QString ChevauchementEvenement(const QList<TEvenement> &evenements, int exclu, int jour, int debut, int fin)
+{
+    return chevauchement(evenements, exclu, jour, debut, fin);
 }
 
 // --- Advertising ------------------------------------------------------------

@@ -100,9 +100,18 @@ QString TextePlanning(const TPlanningSemaine &planning, const QStringList &noms,
 
 // --- The occurrence running now -------------------------------------------
 
-// Index of the first broadcast, in list order, whose entry for today covers
-// the current minute; -1 none. Reads the list, not the map.
-int IndexEmissionEnCours(const QList<TEvenementPodcastable> &emissions, qint64 maintenant);
+// Index of the first item, in list order, whose entry for today covers the
+// current minute; -1 none. Reads the list, not the map.
+int IndexElementEnCours(const QList<TEvenement> &elements, qint64 maintenant);
+int IndexElementEnCours(const QList<TEvenementPodcastable> &elements, qint64 maintenant);
+inline int IndexEmissionEnCours(const QList<TEvenementPodcastable> &emissions, qint64 maintenant)
+{
+    return IndexElementEnCours(emissions, maintenant);
+}
+inline int IndexEvenementEnCours(const QList<TEvenement> &evenements, qint64 maintenant)
+{
+    return IndexElementEnCours(evenements, maintenant);
+}
 
 // First second of the occurrence of today's range, walked back over midnight
 // through the days before that run up to 23:59 (a day that does not end at
@@ -144,23 +153,35 @@ struct TOccurrencePlanning
 // rebuilds) count as empty.
 TOccurrencePlanning ChercherProchainElement(const TPlanningSemaine &planning, int nombre, qint64 maintenant);
 
-// "Prochaine émission aujourd'hui à 10:00 :"; "aujourd'hui" only for today's
-// date, else the lower-case day name.
+// "<prochain> aujourd'hui à 10:00 :"; "aujourd'hui" only for today's date,
+// else the lower-case day name. With nothing to come: Nom aucun and Quand
+// "<prochain> :".
+TProchainEvenement ProchainElement(const TPlanningSemaine &planning, const QList<TEvenement> &elements,
+                                   qint64 maintenant, const QString &aucun, const QString &prochain);
+TProchainEvenement ProchainElement(const TPlanningSemaine &planning, const QList<TEvenementPodcastable> &elements,
+                                   qint64 maintenant, const QString &aucun, const QString &prochain);
+// "Prochaine émission ..." or "(Aucune)".
 TProchainEvenement ProchaineEmission(const TPlanningSemaine &planning, const QList<TEvenementPodcastable> &emissions,
                                      qint64 maintenant);
+// "Prochain message ..." or "(Aucun)".
+TProchainEvenement ProchainMessage(const TPlanningSemaine &planning, const QList<TEvenement> &evenements,
+                                   qint64 maintenant);
 // Debut in UTC; Duree the whole occurrence, midnight included.
 TProchainEvenementEntier ProchaineEmissionEntier(const TPlanningSemaine &planning,
                                                  const QList<TEvenementPodcastable> &emissions, qint64 maintenant);
 
 // --- Editor checks --------------------------------------------------------
 
-// Index of the first broadcast other than exclu that, on weekday jour (0
+// Index of the first item other than exclu that, on weekday jour (0
 // Monday), is enabled and shares a minute with [debut, fin]; -1 none. The
-// candidate counts as enabled when exclu names no broadcast, else it takes
+// candidate counts as enabled when exclu names no item, else it takes
 // exclu's enabled flag for that day.
-int IndexChevauchement(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut, int fin);
-// The editor's report of that overlap, or an empty text.
+int IndexChevauchement(const QList<TEvenement> &elements, int exclu, int jour, int debut, int fin);
+int IndexChevauchement(const QList<TEvenementPodcastable> &elements, int exclu, int jour, int debut, int fin);
+// The editor's report of that overlap (the other item's name in double
+// quotes), or an empty text.
 QString ChevauchementEmission(const QList<TEvenementPodcastable> &emissions, int exclu, int jour, int debut, int fin);
+QString ChevauchementEvenement(const QList<TEvenement> &evenements, int exclu, int jour, int debut, int fin);
 
 // --- Advertising --------------------------------------------------------
 

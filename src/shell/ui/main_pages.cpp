@@ -15,7 +15,9 @@
 #include "media/ui/podcast_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
+#include "shell/settings.h"
 #include "titling/titling.h"
+#include "titling/ui/messages_page.h"
 #include "titling/ui/titling_page.h"
 
 #include <QPlainTextEdit>
@@ -28,6 +30,18 @@ namespace {
 QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
 {
     return new TPageTitrage(programme.Titrage(), parent);
+}
+
+// The custom messages exist only with the settings file's [Options]
+// "Messages animateurs"; without it the page stays empty and disabled.
+QWidget *creerPageMessages(TProgramme &programme, QWidget *parent)
+{
+    if (!ParametresFichier().MessagesAnimateurs) {
+        auto *page = new QWidget(parent);
+        page->setEnabled(false);
+        return page;
+    }
+    return new TPageMessages(programme.Titrage().Emissions, programme.Titrage().Messages, parent);
 }
 
 // The recording tool: the recording page beside the journal of the
@@ -115,7 +129,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
     // Built-in French captions; the language file replaces them.
     static const std::vector<TDescriptionPage> pages = {
         {"PageTitrage", QStringLiteral("Titrage"), creerPageTitrage},
-        {"PageMessages", QStringLiteral("Messages"), {}},
+        {"PageMessages", QStringLiteral("Messages"), creerPageMessages},
         {"PageDiffusion", QStringLiteral("Diffusion"), creerPageDiffusion},
         {"PageAudience", QStringLiteral("Audience"), creerPageAudience},
         {"PageEnregistrement", QStringLiteral("Enregistrement"), creerPageEnregistrement},

@@ -33,6 +33,7 @@
 #include "shell/ui/script_window.h"
 #include "titling/titling.h"
 #include "titling/ui/broadcasts_page.h"
+#include "titling/ui/messages_page.h"
 #include "titling/ui/send_page.h"
 #include "titling/ui/titling_page.h"
 
@@ -163,7 +164,10 @@ void TFicheOndivelkaster::construireClasseurs()
         page->setObjectName(QLatin1String(description.nom));
         // The page's identifying number: the saved tab order refers to it.
         page->setProperty("HelpContext", int(position));
-        m_classeurPrincipal->addTab(page, description.legende);
+        const int onglet = m_classeurPrincipal->addTab(page, description.legende);
+        // The custom messages exist only with [Options] "Messages animateurs".
+        if (qstrcmp(description.nom, "PageMessages") == 0)
+            m_classeurPrincipal->setTabVisible(onglet, ParametresFichier().MessagesAnimateurs);
     }
     disposition->addWidget(m_classeurPrincipal, 1);
 
@@ -288,6 +292,17 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
         if (m_code)
             connect(
                 pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
+    }
+    if (auto *pageMessages = findChild<TPageMessages *>()) {
+        disconnect(pageMessages, &TPageMessages::afficherScript, this, nullptr);
+        if (m_code)
+            connect(
+                pageMessages, &TPageMessages::afficherScript, this,
                 [this](const QString &ressource, const QString &recherche, const QString &remplacement,
                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
                     if (m_code)

@@ -1,6 +1,7 @@
 #include "titling/ui/broadcasts_page.h"
 
 #include "foundation/ui/page_widgets.h"
+#include "titling/ui/day_grid.h"
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"
@@ -30,9 +31,6 @@ const QColor kVert(0, 128, 0);
 const QColor kMarron(128, 0, 0);
 // Today's times of a broadcast being recorded.
 const QColor kFondVerrouille(228, 226, 222);
-
-const std::array<const char *, 7> kSuffixesJours = {"Lundi",    "Mardi",  "Mercredi", "Jeudi",
-                                                    "Vendredi", "Samedi", "Dimanche"};
 
 // A name the editor may add or rename to (uniqueness is checked apart).
 bool nomAjoutable(const QString &nom)
@@ -113,26 +111,17 @@ void TPageEmissions::construire()
     editeur->addLayout(ligneNom);
 
     // The seven days: a box (its caption is the day name) and the times.
-    auto *grilleJours = new QGridLayout;
-    const QStringList jours = NomsJours();
+    m_grille = new TGrilleJours(QStringLiteral("EmissionCheck"), QStringLiteral("EmissionEdit"));
     for (int j = 0; j < 7; ++j) {
-        const QString suffixe = QLatin1String(kSuffixesJours[std::size_t(j)]);
-        auto *boite = new QCheckBox(jours.value(j));
-        boite->setObjectName(QStringLiteral("EmissionCheck") + suffixe);
-        boite->installEventFilter(this);
-        connect(boite, &QCheckBox::toggled, this, [this, boite] { EmissionCheckDimancheClick(boite); });
-        auto *champ = new QLineEdit;
-        champ->setObjectName(QStringLiteral("EmissionEdit") + suffixe);
-        champ->setAccessibleName(jours.value(j));
-        champ->setPlaceholderText(QStringLiteral("HH:MM - HH:MM"));
-        champ->installEventFilter(this);
-        connect(champ, &QLineEdit::textChanged, this, [this, j] { EmissionEditLundiChange(j); });
-        m_jours[std::size_t(j)] = boite;
-        m_horaires[std::size_t(j)] = champ;
-        grilleJours->addWidget(boite, j, 0);
-        grilleJours->addWidget(champ, j, 1);
+        m_jours[std::size_t(j)] = m_grille->boite(j);
+        m_horaires[std::size_t(j)] = m_grille->champ(j);
     }
-    editeur->addLayout(grilleJours);
+    connect(m_grille, &TGrilleJours::BoiteCliquee, this,
+            [this](int j) { EmissionCheckDimancheClick(m_jours[std::size_t(j)]); });
+    connect(m_grille, &TGrilleJours::ChampModifie, this, &TPageEmissions::EmissionEditLundiChange);
+    connect(m_grille, &TGrilleJours::ChampEntre, this, &TPageEmissions::EmissionEditDimancheEnter);
+    connect(m_grille, &TGrilleJours::Quitte, this, &TPageEmissions::EmissionCheckDimancheExit);
+    editeur->addWidget(m_grille);
 
     // The ad-free box: its caption is a separate label that toggles it.
     m_publicites = new QCheckBox;
@@ -228,11 +217,7 @@ void TPageEmissions::AfficherEmission(int index, bool selectionner)
         m_emissions.EmissionAffichee = index;
         const TEvenementPodcastable &e = m_emissions.Emissions[index];
         activerEditeur(true);
-        for (std::size_t j = 0; j < 7; ++j) {
-            const TPlageJour &p = e.Jours[j];
-            m_jours[j]->setChecked(p.Actif != 0);
-            m_horaires[j]->setText(MinutesVersHeure(p.Debut) + QStringLiteral(" - ") + MinutesVersHeure(p.Fin));
-        }
+        m_grille->Afficher(e.Jours);
         m_publicites->setChecked(e.PubDesactivee);
         int choix = 0;
         const auto &sources = m_listes.SourcesTitrage.elements;
@@ -257,10 +242,7 @@ void TPageEmissions::DesactiverEditeur(bool effacer)
     activerEditeur(false);
     if (!effacer)
         return;
-    for (std::size_t j = 0; j < 7; ++j) {
-        m_jours[j]->setChecked(false);
-        m_horaires[j]->clear();
-    }
+    m_grille->Effacer();
     m_source->setCurrentIndex(0);
     m_publicites->setChecked(false);
 }
@@ -283,10 +265,7 @@ void TPageEmissions::VerrouillerHorairesEnregistrement()
 void TPageEmissions::activerEditeur(bool actif)
 {
     m_info->setEnabled(actif);
-    for (std::size_t j = 0; j < 7; ++j) {
-        m_jours[j]->setEnabled(actif);
-        m_horaires[j]->setEnabled(actif);
-    }
+    m_grille->Activer(actif);
     m_source->setEnabled(actif);
     m_labelSource->setEnabled(actif);
     m_publicites->setEnabled(actif);
@@ -400,8 +379,7 @@ void TPageEmissions::EmissionCheckDimancheClick(QWidget *emetteur)
     if (m_remplissage || !indexValide(m_emissions.EmissionAffichee))
         return;
     TEvenementPodcastable &e = m_emissions.Emissions[m_emissions.EmissionAffichee];
-    for (std::size_t j = 0; j < 7; ++j)
-        e.Jours[j].Actif = m_jours[j]->isChecked() ? 1 : 0;
+    m_grille->LireActifs(e.Jours);
     e.PubDesactivee = m_publicites->isChecked();
     const int choix = m_source->currentIndex();
     const auto &sources = m_listes.SourcesTitrage.elements;
@@ -501,16 +479,8 @@ bool TPageEmissions::eventFilter(QObject *objet, QEvent *evenement)
     } else if (objet == m_labelPublicites && type == QEvent::MouseButtonRelease) {
         EmissionLabelPublicitesClick();
         return true;
-    } else if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        for (int j = 0; j < 7; ++j) {
-            QLineEdit *champ = m_horaires[std::size_t(j)];
-            if (objet == champ && type == QEvent::FocusIn)
-                EmissionEditDimancheEnter(j);
-            else if (type == QEvent::FocusOut && (objet == champ || objet == m_jours[std::size_t(j)]))
-                EmissionCheckDimancheExit();
-        }
-        if (objet == m_publicites && type == QEvent::FocusOut)
-            EmissionCheckDimancheExit();
+    } else if (objet == m_publicites && type == QEvent::FocusOut) {
+        EmissionCheckDimancheExit();
     }
     return QWidget::eventFilter(objet, evenement);
 }

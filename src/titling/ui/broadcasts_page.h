@@ -27,6 +27,8 @@ class QTabWidget;
 
 namespace ondi {
 
+class TGrilleJours;
+
 class TPageEmissions final : public QWidget
 {
     Q_OBJECT
@@ -129,6 +131,7 @@ private:
     QPushButton *m_ajouter = nullptr;
     QPushButton *m_renommer = nullptr;
     QPushButton *m_supprimer = nullptr;
+    TGrilleJours *m_grille = nullptr;
     std::array<QCheckBox *, 7> m_jours{};
     std::array<QLineEdit *, 7> m_horaires{};
     QCheckBox *m_publicites = nullptr;

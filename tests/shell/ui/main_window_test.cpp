@@ -13,6 +13,8 @@
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/ui/main_window.h"
+#include "foundation/ini_file.h"
+#include "titling/ui/messages_page.h"
 #include "support/environment.h"
 
 #include <QDir>
@@ -23,6 +25,25 @@
 #include <gtest/gtest.h>
 
 using namespace ondi;
+
+TEST(FicheOndivelkaster, TheMessagesPageComesWithItsOption)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    TFichierIni ini(CheminFichierParametres());
+    ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), true);
+    ASSERT_TRUE(ini.Enregistrer());
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    EXPECT_TRUE(fiche.ClasseurPrincipal()->isTabVisible(1));
+    auto *page = fiche.findChild<TPageMessages *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), QString("PageMessages"));
+    EXPECT_TRUE(page->isEnabled());
+    programme.Arreter(fiche.EtapesArret());
+}
 
 TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
 {
@@ -51,6 +72,9 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
             EXPECT_EQ(classeur->widget(i)->property("HelpContext").toInt(), i);
             EXPECT_EQ(fiche.page(noms.at(i)), classeur->widget(i));
         }
+        // Without [Options] "Messages animateurs" the messages have no tab.
+        EXPECT_FALSE(classeur->isTabVisible(1));
+        EXPECT_EQ(fiche.findChild<TPageMessages *>(), nullptr);
         ASSERT_NE(fiche.ClasseurBas(), nullptr);
         EXPECT_EQ(fiche.ClasseurBas()->widget(0)->objectName(), QString("PageInfos"));
         EXPECT_NE(fiche.page("LabelMiseAJour"), nullptr);

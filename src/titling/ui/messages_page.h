@@ -1,0 +1,128 @@
+// The page "Messages": the custom message editor (tab "Messages
+// personnalisés": message combo, add/rename/delete, the seven days with
+// their times), the week's planning text (tab "Planning de la semaine"),
+// the post's settings (tool box, address with its test and "PHP..." buttons,
+// default message), the message of the moment and the next one.
+//
+// The messages live in TEmissions; the page edits that list in place and
+// asks the core to store it. The post's settings live in
+// TMessagesPersonnalises.
+#pragma once
+
+#include "titling/broadcasts.h"
+#include "titling/custom_messages.h"
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace ondi {
+
+class TGrilleJours;
+
+class TPageMessages final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPageMessages)
+
+public:
+    // Yes/No question; true for Yes.
+    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
+
+    // Both must outlive the page. The combo is filled from the messages in
+    // memory and the first one is shown.
+    TPageMessages(TEmissions &emissions, TMessagesPersonnalises &messages, QWidget *parent = nullptr);
+    ~TPageMessages() override;
+
+    // Fills the combo from the messages in memory (after a load) and shows
+    // the first one, or leaves the editor disabled and cleared.
+    void RemplirListeEvenements();
+    // The settings' controls from the core (after the keys were read).
+    void Recharger();
+
+    // --- Handlers -------------------------------------------------------
+
+    void ListeEvenementsChange();
+    void AjouterClick();
+    void RenommerClick();
+    // Asks first (see confirmation).
+    void SupprimerClick();
+    void CheckLundiClick(int jour);
+    void CheckLundiExit();
+    // jour 0 Monday. Reads the day's field into the shown message.
+    void EditLundiChange(int jour);
+    void EditLundiEnter(int jour);
+    void Message_OutilClick();
+    void Message_URLChange();
+    void Message_URLTestClick();
+    void EnvoiURLMessageClick();
+
+    // Fills the editor with message index; with selectionner its text also
+    // goes into the combo.
+    void AfficherEvenement(int index, bool selectionner);
+    // Disables the message editor and, with effacer, clears it.
+    void DesactiverEditeur(bool effacer);
+
+    // --- Hooks ----------------------------------------------------------
+
+    // Replaced by tests; the default shows a message box.
+    Confirmation confirmation;
+    // Opens an address in the web browser; replaced by tests.
+    std::function<void(const QUrl &url)> ouvertureURL;
+
+public slots:
+    void AfficherMessageEnCours(const QString &texte);
+    void AfficherProchainMessage(const TProchainEvenement &prochain);
+
+signals:
+    // The companion script for the script viewer, in the viewer's argument
+    // order: resource, search, replacement, proposed name, URL, text, extension.
+    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
+                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    void construire();
+    void planningRecalcule(int type);
+    void actualiserBoutons(int trouve);
+    void informer(const QString &texte, const QColor &couleur);
+    int chercherEvenement(const QString &texte) const;
+    bool indexValide(int index) const;
+
+    TEmissions &m_emissions;
+    TMessagesPersonnalises &m_messages;
+    // Set while the page itself fills controls: their change handlers then
+    // do nothing.
+    bool m_remplissage = false;
+
+    QCheckBox *m_outil = nullptr;      // Message_Outil
+    QLineEdit *m_url = nullptr;        // Message_URL
+    QPushButton *m_test = nullptr;     // Message_URLTest
+    QPushButton *m_php = nullptr;      // EnvoiURLMessage
+    QLineEdit *m_defaut = nullptr;     // Message_Defaut
+    QLineEdit *m_enCours = nullptr;    // MessageEnCours
+    QLabel *m_prochain = nullptr;      // Prochain_Message
+    QLabel *m_heureProchain = nullptr; // HeureProchainMessage
+    QTabWidget *m_classeur = nullptr;
+    QComboBox *m_liste = nullptr; // ListeEvenements
+    QPushButton *m_ajouter = nullptr;
+    QPushButton *m_renommer = nullptr;
+    QPushButton *m_supprimer = nullptr;
+    TGrilleJours *m_grille = nullptr;
+    QLabel *m_info = nullptr;             // LabelInfo
+    QPlainTextEdit *m_planning = nullptr; // PlanningEvenements
+};
+
+} // namespace ondi
