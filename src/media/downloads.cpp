@@ -437,7 +437,10 @@ void TIndyInAThread::ExecuterFtp(void *poignee)
     if (partiel)
         Verifier(curl_easy_setopt(curl, CURLOPT_QUOTE, sonde.get()));
     Verifier(curl_easy_setopt(curl, CURLOPT_NOBODY, 1L));
+    // libcurl hands the size and date it learns here to the body as well.
+    t.ignorer = true;
     Conclure(t, ExecuterCurl(curl));
+    t.ignorer = false;
     bool reprise = false;
     if (partiel)
         for (const QByteArray &ligne : t.enTetes.split('\n'))
