@@ -4,6 +4,8 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "media/scheduled_downloads.h"
+#include "foundation/database.h"
+#include "support/database_fixture.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
 #include "support/local_time.h"
@@ -278,4 +280,66 @@ TEST_F(TelechargementsPlanifies, AnEmptyDownloadOrAFolderThatCannotBeWrittenFail
     EXPECT_TRUE(m_journal.contains("Erreur durant le transfert de vide.mp3. (" + pair.url("/vide.mp3") + ")"));
     EXPECT_TRUE(m_journal.contains("Erreur durant le transfert de f.mp3. (" + pair.url("/f.mp3") + ")"));
     EXPECT_TRUE(m_alertes.isEmpty());
+}
+
+namespace {
+
+class TelechargementsPlanifiesBase : public test::FixtureBase
+{
+protected:
+    TListesMedia listes;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
+        DefinirMaxTelechargements(50);
+        InscrireListesMedia(RegistreListes(), listes);
+    }
+    void TearDown() override
+    {
+        RegistreListes().Vider();
+        FixtureBase::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(TelechargementsPlanifiesBase, ADuplicateIsAnInactiveRowOfItsOwnWithinTheCap)
+{
+    {
+        Transaction t;
+        for (int i = 0; i < 51; ++i)
+            Executer("INSERT INTO telechargements (source, login, passe, repertoire, nom, heure, jours, actif) "
+                     "VALUES (?, 'u', '', '/d', ?, 510, 1, -1)",
+                     {QString("http://h/%1").arg(i), QString("f%1").arg(i)});
+        ASSERT_TRUE(t.valider());
+    }
+    ASSERT_TRUE(ChargerListe(kListeTelechargements));
+    TTelechargementsPlanifies planifies(listes.Telechargements);
+    planifies.Charger();
+    ASSERT_EQ(planifies.Nombre(), 50);
+    EXPECT_EQ(planifies.Element(0)->Id, planifies.Element(0)->Ligne.Id) << "the row id is the engine's id";
+    EXPECT_EQ(planifies.Element(0)->Fichier, "/d/f0");
+    EXPECT_EQ(planifies.Element(0)->TentativesMax, 2);
+    EXPECT_EQ(planifies.Element(0)->RedirectionsMax, 2);
+    EXPECT_EQ(planifies.Dupliquer(0), nullptr) << "the list is full";
+
+    planifies.Supprimer(49);
+    TIndyDownloadableFileAdvanced *copie = planifies.Dupliquer(1);
+    ASSERT_NE(copie, nullptr);
+    EXPECT_FALSE(copie->Ligne.Actif);
+    EXPECT_EQ(copie->Ligne.ModeleURL, "http://h/1");
+    EXPECT_EQ(copie->Ligne.Heure, 510);
+    EXPECT_EQ(copie->Ligne.Login, "u");
+    EXPECT_LT(copie->Id, 0) << "no row yet";
+    ASSERT_TRUE(planifies.Enregistrer());
+    EXPECT_GT(copie->Ligne.Id, 0);
+    EXPECT_EQ(copie->Id, copie->Ligne.Id);
+    // The removed row is gone, the copy has its own, the row the cap left
+    // out is kept.
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM telechargements").toInt(), 51);
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM telechargements WHERE source = 'http://h/1'").toInt(), 2);
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM telechargements WHERE source = 'http://h/49'").toInt(), 0);
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM telechargements WHERE source = 'http://h/50'").toInt(), 1);
+    EXPECT_EQ(ValeurUnique("SELECT actif FROM telechargements WHERE id = ?", {copie->Ligne.Id}).toInt(), 0);
 }
