@@ -258,6 +258,12 @@ void TTelechargementsPlanifies::Supprimer(int index)
     m_moteur.Supprimer(index);
 }
 
+void TTelechargementsPlanifies::AnnulerEchec(TIndyDownloadableFileAdvanced &e)
+{
+    e.Annuler();
+    emit Journal(Texte(136).replace(u'%', URLSansIdentifiants(e.URLEtendue)));
+}
+
 bool TTelechargementsPlanifies::TelechargementEnCours() const
 {
     for (int i = 0; i < Nombre(); ++i)

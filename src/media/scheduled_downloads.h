@@ -98,6 +98,9 @@ public:
     TIndyDownloadableFileAdvanced *Dupliquer(int index);
     void Supprimer(int index);
 
+    // A failed item whose settings are saved again is cancelled first.
+    void AnnulerEchec(TIndyDownloadableFileAdvanced &e);
+
     // The main clock's long operation: at least one item runs / stop them.
     bool TelechargementEnCours() const;
     void ArreterTelechargements();

@@ -14,6 +14,7 @@
 #include "history/history_update.h"
 #include "media/audio_services.h"
 #include "media/recording_scheduler.h"
+#include "media/scheduled_downloads.h"
 #include "shell/data_folder.h"
 #include "shell/embedded_resources.h"
 #include "shell/shutdown.h"
@@ -69,6 +70,14 @@ TProgramme::TProgramme(QObject *parent)
     m_envoiServeursDiffusion->setInterval(1000);
     connect(m_envoiServeursDiffusion, &QTimer::timeout, this,
             [this] { HorlogeEnvoiServeursDiffusionTimer(MaintenantUnixLocale()); });
+
+    m_horlogeTelechargements = new QTimer(this);
+    m_horlogeTelechargements->setObjectName(QStringLiteral("HorlogeTelechargements"));
+    m_horlogeTelechargements->setInterval(1000);
+    connect(m_horlogeTelechargements, &QTimer::timeout, this, [this] {
+        if (m_telechargements)
+            m_telechargements->HorlogeTelechargementsTimer(MaintenantUnixLocale());
+    });
 }
 
 TProgramme::~TProgramme()
@@ -102,6 +111,8 @@ TResultatDemarrage TProgramme::Demarrer()
     construirePublicites();
     // The lists once every core that registers services on them is built.
     chargerListes();
+    // The downloads engine's items come from their list.
+    construireTelechargements();
     construireHorlogePrincipale();
     inscrireTraitements();
     // Last: the configuration keys are those of the cores just built.
@@ -265,6 +276,18 @@ void TProgramme::chargerListes()
 }
 // --- End of the lists step -----------------------------------------------------------------
 
+void TProgramme::construireTelechargements()
+{
+    m_telechargements = std::make_unique<TTelechargementsPlanifies>(m_listes.Media.Telechargements);
+    m_telechargements->EcartTelechargements = ParametresFichier().EcartTelechargements;
+    m_telechargements->Charger();
+    // A list read again (a database replaced) gives the engine new items.
+    connect(&RegistreListes(), &TRegistreListes::ListeChargee, m_telechargements.get(), [this](TTypeListe type) {
+        if (type == kListeTelechargements)
+            m_telechargements->Charger();
+    });
+}
+
 void TProgramme::construireHorlogePrincipale()
 {
     // The main clock: the title cycle each second, then the rest of the
@@ -277,6 +300,8 @@ void TProgramme::construireHorlogePrincipale()
     h.EnregistrerParametres = [] { EnregistrerParametres(); };
     h.Operations.EnregistrementEnCours = [this] { return m_enregistrements->EnregistrementEnCours(); };
     h.Operations.ArreterEnregistrement = [this] { m_enregistrements->ArreterEnregistrement(); };
+    h.Operations.TelechargementEnCours = [this] { return m_telechargements->TelechargementEnCours(); };
+    h.Operations.ArreterTelechargements = [this] { m_telechargements->ArreterTelechargements(); };
     h.GererEcransPublicitaires = [this] { m_ecransPublicitaires->GererEcransPublicitaires(MaintenantUnixLocale()); };
     h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
     h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };
@@ -350,6 +375,7 @@ void TProgramme::Lancer(qint64 maintenant)
 {
     m_envoiServeursDiffusion->start();
     m_horloge->start();
+    m_horlogeTelechargements->start();
     // The 10-minute save counts from the end of the start.
     DefinirDerniereSauvegardeParametres(maintenant);
     m_lance = true;
@@ -377,6 +403,7 @@ void TProgramme::arreterHorloges()
 {
     m_horloge->stop();
     m_envoiServeursDiffusion->stop();
+    m_horlogeTelechargements->stop();
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
 }
@@ -408,7 +435,14 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
     };
     // The pages hold references into the cores: they go before the history
     // end marker, the workers and the cores themselves.
-    etapes.LibererListes = fenetres.LibererPages;
+    // The downloads go with the in-memory lists: every item stopped, its
+    // ".part" deleted.
+    etapes.LibererListes = [this, pages = fenetres.LibererPages] {
+        if (pages)
+            pages();
+        if (m_telechargements)
+            m_telechargements->Liberer();
+    };
     etapes.MarquerFinHistorique = [this] {
         if (m_historique)
             m_historique->MarquerFin();
@@ -430,6 +464,7 @@ void TProgramme::libererCoeurs()
         m_historique->TotalAuditeurs = nullptr;
     m_audience.reset();
     m_enregistrements.reset();
+    m_telechargements.reset();
     // The kinds' closures hold the lists and the planner.
     RegistreListes().Vider();
     m_publicites.reset();

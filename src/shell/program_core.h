@@ -31,6 +31,7 @@ class TSondageAudience;
 class TEnregistrementsEmissions;
 class TPlanificationPublicites;
 class TEcransPublicitaires;
+class TTelechargementsPlanifies;
 
 enum class TResultatDemarrage {
     Demarre,
@@ -116,6 +117,8 @@ public:
     TPlanificationPublicites &Publicites() { return *m_publicites; }
     // The ad breaks: their files before each ad minute, their listeners after.
     TEcransPublicitaires &EcransPublicitaires() { return *m_ecransPublicitaires; }
+    // The scheduled downloads, run each second by "HorlogeTelechargements".
+    TTelechargementsPlanifies &Telechargements() { return *m_telechargements; }
 
     // The main clock; the windows give it the Yes/No question of the long
     // operations and ask it before quitting.
@@ -145,6 +148,7 @@ private:
     void construireEnregistrements();
     void construirePublicites();
     void chargerListes();
+    void construireTelechargements();
     void construireHorlogePrincipale();
     void inscrireTraitements();
     void chargerConfiguration();
@@ -164,7 +168,9 @@ private:
     std::unique_ptr<TEnregistrementsEmissions> m_enregistrements;
     std::unique_ptr<TPlanificationPublicites> m_publicites;
     std::unique_ptr<TEcransPublicitaires> m_ecransPublicitaires;
+    std::unique_ptr<TTelechargementsPlanifies> m_telechargements;
     QTimer *m_horloge = nullptr;
+    QTimer *m_horlogeTelechargements = nullptr;
     QTimer *m_envoiServeursDiffusion = nullptr;
     bool m_lance = false;
     bool m_arrete = false;

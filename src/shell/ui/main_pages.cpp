@@ -8,6 +8,8 @@
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
 #include "media/recording_scheduler.h"
+#include "media/scheduled_downloads.h"
+#include "media/ui/downloads_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
 #include "titling/titling.h"
@@ -74,6 +76,11 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     return page;
 }
 
+QWidget *creerPageTelechargements(TProgramme &programme, QWidget *parent)
+{
+    return new TPageTelechargements(programme.Telechargements(), programme.Telechargements().Alerte, parent);
+}
+
 QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
 {
     return new TPageAudience(programme.Audience(), programme.Listes().Audience, programme.ReglagesAudience(), parent);
@@ -95,7 +102,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
         {"PageDiffusion", QStringLiteral("Diffusion"), creerPageDiffusion},
         {"PageAudience", QStringLiteral("Audience"), creerPageAudience},
         {"PageEnregistrement", QStringLiteral("Enregistrement"), creerPageEnregistrement},
-        {"PageTelechargements", QStringLiteral("Téléchargements"), {}},
+        {"PageTelechargements", QStringLiteral("Téléchargements"), creerPageTelechargements},
         {"PagePublicites", QStringLiteral("Publicités"), creerPagePublicites},
         {"PageOverlapping", QStringLiteral("Crossfading"), {}},
         {"PageCron", QStringLiteral("Tâche cron"), {}},

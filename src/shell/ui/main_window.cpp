@@ -20,6 +20,8 @@
 #include "foundation/texts.h"
 #include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
+#include "media/scheduled_downloads.h"
+#include "media/ui/downloads_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
@@ -81,6 +83,9 @@ void TFicheOndivelkaster::relierCoeurs()
     }
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")))
         connect(&programme.Enregistrements(), &TEnregistrementsEmissions::Journal, journal,
+                [journal](const QString &texte) { AjouterJournal(journal, texte); });
+    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Telechargements_Memo")))
+        connect(&programme.Telechargements(), &TTelechargementsPlanifies::Journal, journal,
                 [journal](const QString &texte) { AjouterJournal(journal, texte); });
 
     // The long operations' question, before a quit or a maintenance. Once
@@ -287,6 +292,17 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
         if (m_code)
             connect(
                 pageAudience, &TPageAudience::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
+    }
+    if (auto *pageTelechargements = findChild<TPageTelechargements *>()) {
+        disconnect(pageTelechargements, &TPageTelechargements::afficherScript, this, nullptr);
+        if (m_code)
+            connect(
+                pageTelechargements, &TPageTelechargements::afficherScript, this,
                 [this](const QString &ressource, const QString &recherche, const QString &remplacement,
                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
                     if (m_code)
