@@ -299,8 +299,10 @@ QWidget *TPageTelechargements::construirePanel()
     g->addWidget(c.Telechargements_Heure, l, 1);
     g->addLayout(jours, l++, 2, 1, 2);
     g->addWidget(libelleRepertoire, l, 0);
-    g->addWidget(c.Telechargements_Repertoire, l, 1, 1, 2);
-    g->addWidget(c.Telechargements_RepertoireChoix, l++, 3);
+    auto *repertoire = new QHBoxLayout;
+    repertoire->addWidget(c.Telechargements_Repertoire, 1);
+    repertoire->addWidget(c.Telechargements_RepertoireChoix);
+    g->addLayout(repertoire, l++, 1, 1, 3);
     g->addWidget(libelleNom, l, 0);
     g->addWidget(c.Telechargements_Nom, l++, 1, 1, 3);
     g->addWidget(c.Telechargements_Info3, l++, 1, 1, 3);
