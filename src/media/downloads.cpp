@@ -246,8 +246,15 @@ void TIndyInAThread::Executer()
             Verifier(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(std::max(1, (m_delaiLecture + 999) / 1000))));
             Verifier(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_delaiLecture)));
         }
-        if (m_debit > 0)
+        // libcurl reads several buffers in a row before it looks at the rate
+        // limit: small buffers keep a limited rate close to its figure, large
+        // ones spare calls on a fast link.
+        if (m_debit > 0) {
             Verifier(curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(m_debit) * 1024));
+            Verifier(curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 4096L));
+        } else {
+            Verifier(curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024));
+        }
         // TLS 1.2 at least, 1.3 when the server offers it; the certificate and
         // the host name are always checked.
         Verifier(curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2)));
