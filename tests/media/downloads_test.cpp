@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -369,6 +370,24 @@ TEST_F(Telechargements, AStoppedTransferIsSuspendedUntilCancelled)
     EXPECT_FALSE(QFile::exists(Cible() + ".part"));
     EXPECT_FALSE(QFile::exists(Cible()));
     EXPECT_EQ(m_journal.echecs + m_journal.reussites, 0);
+}
+
+TEST_F(Telechargements, ACancelEndsAWaitingTransferAtOnce)
+{
+    PairHttpFactice pair;
+    pair.Definir("/muet", ReponseScriptee::Silence());
+    TIndyDownloadableFile *e = Element(pair.url("/muet"));
+    e->DelaiLecture = 0; // no read time-out: only the stop can end it
+    e->Demarrer();
+    ASSERT_TRUE(Attendre([&] { return pair.nombreRequetes() == 1; }));
+    QElapsedTimer chrono;
+    chrono.start();
+    e->Annuler();
+    // A stop is seen within 100 ms; the margin is for loaded machines.
+    EXPECT_LT(chrono.elapsed(), 500);
+    EXPECT_FALSE(e->Tache);
+    EXPECT_EQ(e->Etat, 0);
+    EXPECT_FALSE(QFile::exists(Cible() + ".part"));
 }
 
 TEST(TelechargementsConstruction, SettingsAreClampedAndIdsCount)

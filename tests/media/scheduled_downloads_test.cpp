@@ -270,12 +270,24 @@ TEST_F(TelechargementsPlanifies, AnEmptyDownloadOrAFolderThatCannotBeWrittenFail
     bloque.Repertoire = m_dossier.filePath("fichier") + "/sous/";
     TTelechargement bon = Ligne(pair.url("/f.mp3"));
     bon.NomFichier = QStringLiteral("bon.mp3");
-    m_liste.elements = {vide, bloque, bon};
+    // No server there, and one that never answers.
+    TTelechargement injoignable = Ligne(QStringLiteral("http://127.0.0.1:1/loin.mp3"));
+    pair.Definir("/muet2.mp3", ReponseScriptee::Silence());
+    TTelechargement muet = Ligne(pair.url("/muet2.mp3"));
+    muet.DelaiLectureMs = 1000;
+    m_liste.elements = {vide, bloque, bon, injoignable, muet};
     m_planifies.Charger();
     Tic(Moment(2026, 3, 16, 8, 30));
     EXPECT_EQ(m_planifies.Element(0)->Etat, 1);
     EXPECT_EQ(m_planifies.Element(1)->Etat, 1);
     EXPECT_EQ(m_planifies.Element(2)->Etat, 2);
+    EXPECT_EQ(m_planifies.Element(3)->Etat, 1);
+    EXPECT_EQ(m_planifies.Element(4)->Etat, 1);
+    EXPECT_EQ(m_planifies.Element(4)->Tentatives, 3);
+    EXPECT_TRUE(m_journal.contains("Erreur durant le transfert de loin.mp3. (http://127.0.0.1:1/loin.mp3)"));
+    EXPECT_TRUE(m_journal.contains("Erreur durant le transfert de muet2.mp3. (" + pair.url("/muet2.mp3") + ")"));
+    // A failed item keeps its ".part" for its retry.
+    EXPECT_TRUE(QFile::exists(m_dossier.filePath("muet2.mp3.part")));
     EXPECT_EQ(LireFichier(m_dossier.filePath("bon.mp3")), "contenu");
     EXPECT_TRUE(m_journal.contains("Erreur durant le transfert de vide.mp3. (" + pair.url("/vide.mp3") + ")"));
     EXPECT_TRUE(m_journal.contains("Erreur durant le transfert de f.mp3. (" + pair.url("/f.mp3") + ")"));
@@ -342,4 +354,24 @@ TEST_F(TelechargementsPlanifiesBase, ADuplicateIsAnInactiveRowOfItsOwnWithinTheC
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM telechargements WHERE source = 'http://h/49'").toInt(), 0);
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM telechargements WHERE source = 'http://h/50'").toInt(), 1);
     EXPECT_EQ(ValeurUnique("SELECT actif FROM telechargements WHERE id = ?", {copie->Ligne.Id}).toInt(), 0);
+}
+
+TEST_F(TelechargementsPlanifiesBase, ADamagedRowNeitherStartsNorHarmsTheOthers)
+{
+    Executer("INSERT INTO telechargements (source, login, passe, repertoire, nom, heure, jours, actif) VALUES "
+             "('::', '', 'not enciphered', '', '', 'abc', 999, -1), "
+             "('http://h/bon.mp3', 'u', '', '/d', 'bon.mp3', 510, 127, 0)");
+    ASSERT_TRUE(ChargerListe(kListeTelechargements));
+    TTelechargementsPlanifies planifies(listes.Telechargements);
+    QStringList journal;
+    QObject::connect(&planifies, &TTelechargementsPlanifies::Journal, [&](const QString &l) { journal << l; });
+    planifies.Charger();
+    ASSERT_EQ(planifies.Nombre(), 2);
+    for (int minute : {0, 510})
+        planifies.HorlogeTelechargementsTimer(test::UnixLocal(2026, 3, 16) + minute * 60);
+    EXPECT_TRUE(journal.isEmpty());
+    EXPECT_FALSE(planifies.TelechargementEnCours());
+    ASSERT_TRUE(planifies.Enregistrer());
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM telechargements").toInt(), 2);
+    EXPECT_EQ(ValeurUnique("SELECT nom FROM telechargements WHERE source = 'http://h/bon.mp3'").toString(), "bon.mp3");
 }
