@@ -64,6 +64,8 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {119, "Mise à jour disponible !"},
     {121, "Tous les fichiers (*.*)"},
     {125, "Heure"},
+    {126, "&Tester"},
+    {127, "Sto&pper"},
     {129, "Sélection du fichier à enregistrer"},
     {132, "Début du téléchargement de %."},
     {133, "Téléchargement réussi de %."},

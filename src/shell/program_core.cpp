@@ -16,6 +16,7 @@
 #include "media/cron_task.h"
 #include "media/podcasts.h"
 #include "media/recording_scheduler.h"
+#include "media/scheduled_downloads.h"
 #include "shell/data_folder.h"
 #include "shell/embedded_resources.h"
 #include "shell/shutdown.h"
@@ -71,6 +72,14 @@ TProgramme::TProgramme(QObject *parent)
     m_envoiServeursDiffusion->setInterval(1000);
     connect(m_envoiServeursDiffusion, &QTimer::timeout, this,
             [this] { HorlogeEnvoiServeursDiffusionTimer(MaintenantUnixLocale()); });
+
+    m_horlogeTelechargements = new QTimer(this);
+    m_horlogeTelechargements->setObjectName(QStringLiteral("HorlogeTelechargements"));
+    m_horlogeTelechargements->setInterval(1000);
+    connect(m_horlogeTelechargements, &QTimer::timeout, this, [this] {
+        if (m_telechargements)
+            m_telechargements->HorlogeTelechargementsTimer(MaintenantUnixLocale());
+    });
 }
 
 TProgramme::~TProgramme()
@@ -104,6 +113,8 @@ TResultatDemarrage TProgramme::Demarrer()
     construirePublicites();
     // The lists once every core that registers services on them is built.
     chargerListes();
+    // The downloads engine's items come from their list.
+    construireTelechargements();
     construireHorlogePrincipale();
     inscrireTraitements();
     // Last: the configuration keys are those of the cores just built.
@@ -287,6 +298,25 @@ void TProgramme::chargerListes()
 }
 // --- End of the lists step -----------------------------------------------------------------
 
+void TProgramme::construireTelechargements()
+{
+    m_telechargements = std::make_unique<TTelechargementsPlanifies>(m_listes.Media.Telechargements);
+    m_telechargements->EcartTelechargements = ParametresFichier().EcartTelechargements;
+    // A download given up raises the download alert with the other alerts' settings.
+    m_telechargements->Alerte = &m_reglagesAudience.Alertes.Telechargements;
+    m_telechargements->DeclencherAlerte = [this](bool fenetre, bool url, bool uneFois,
+                                                 const QList<QPair<QString, QString>> &paires, int type,
+                                                 const QString &adresse) {
+        m_audience->Alertes.DeclencherAlerte(fenetre, url, uneFois, paires, type, adresse);
+    };
+    m_telechargements->Charger();
+    // A list read again (a database replaced) gives the engine new items.
+    connect(&RegistreListes(), &TRegistreListes::ListeChargee, m_telechargements.get(), [this](TTypeListe type) {
+        if (type == kListeTelechargements)
+            m_telechargements->Charger();
+    });
+}
+
 void TProgramme::construireHorlogePrincipale()
 {
     // The main clock: the title cycle each second, then the rest of the
@@ -303,6 +333,8 @@ void TProgramme::construireHorlogePrincipale()
     h.Operations.ArreterEnregistrement = [this] { m_enregistrements->ArreterEnregistrement(); };
     h.Operations.EnvoiPodcastEnCours = [this] { return m_podcasts->EnvoiPodcastEnCours(); };
     h.Operations.ArreterEnvoiPodcast = [this] { m_podcasts->ArreterEnvoiPodcast(); };
+    h.Operations.TelechargementEnCours = [this] { return m_telechargements->TelechargementEnCours(); };
+    h.Operations.ArreterTelechargements = [this] { m_telechargements->ArreterTelechargements(); };
     h.GererEcransPublicitaires = [this] { m_ecransPublicitaires->GererEcransPublicitaires(MaintenantUnixLocale()); };
     h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
     h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };
@@ -391,6 +423,7 @@ void TProgramme::Lancer(qint64 maintenant)
     m_envoiServeursDiffusion->start();
     m_titrage->Messages.HorlogeMessages.start();
     m_horloge->start();
+    m_horlogeTelechargements->start();
     // The 10-minute save counts from the end of the start.
     DefinirDerniereSauvegardeParametres(maintenant);
     m_lance = true;
@@ -420,6 +453,7 @@ void TProgramme::arreterHorloges()
     m_envoiServeursDiffusion->stop();
     if (m_titrage)
         m_titrage->Messages.HorlogeMessages.stop();
+    m_horlogeTelechargements->stop();
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
 }
@@ -451,7 +485,14 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
     };
     // The pages hold references into the cores: they go before the history
     // end marker, the workers and the cores themselves.
-    etapes.LibererListes = fenetres.LibererPages;
+    // The downloads go with the in-memory lists: every item stopped, its
+    // ".part" deleted.
+    etapes.LibererListes = [this, pages = fenetres.LibererPages] {
+        if (pages)
+            pages();
+        if (m_telechargements)
+            m_telechargements->Liberer();
+    };
     etapes.MarquerFinHistorique = [this] {
         if (m_historique)
             m_historique->MarquerFin();
@@ -475,6 +516,7 @@ void TProgramme::libererCoeurs()
     m_podcasts.reset();
     m_enregistrements.reset();
     m_cron.reset();
+    m_telechargements.reset();
     // The kinds' closures hold the lists and the planner.
     RegistreListes().Vider();
     m_publicites.reset();

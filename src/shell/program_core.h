@@ -33,6 +33,7 @@ class TPodcasts;
 class TPlanificationPublicites;
 class TEcransPublicitaires;
 class TTacheCron;
+class TTelechargementsPlanifies;
 
 enum class TResultatDemarrage {
     Demarre,
@@ -122,6 +123,8 @@ public:
     TEcransPublicitaires &EcransPublicitaires() { return *m_ecransPublicitaires; }
     // The periodic call of the station's cron address.
     TTacheCron &Cron() { return *m_cron; }
+    // The scheduled downloads, run each second by "HorlogeTelechargements".
+    TTelechargementsPlanifies &Telechargements() { return *m_telechargements; }
 
     // The main clock; the windows give it the Yes/No question of the long
     // operations and ask it before quitting.
@@ -151,6 +154,7 @@ private:
     void construireEnregistrements();
     void construirePublicites();
     void chargerListes();
+    void construireTelechargements();
     void construireHorlogePrincipale();
     void inscrireTraitements();
     void chargerConfiguration();
@@ -172,7 +176,9 @@ private:
     std::unique_ptr<TPlanificationPublicites> m_publicites;
     std::unique_ptr<TEcransPublicitaires> m_ecransPublicitaires;
     std::unique_ptr<TTacheCron> m_cron;
+    std::unique_ptr<TTelechargementsPlanifies> m_telechargements;
     QTimer *m_horloge = nullptr;
+    QTimer *m_horlogeTelechargements = nullptr;
     QTimer *m_envoiServeursDiffusion = nullptr;
     bool m_lance = false;
     bool m_arrete = false;

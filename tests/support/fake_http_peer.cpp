@@ -76,7 +76,7 @@ QList<PartieFormulaire> PartiesFormulaire(const RequeteRecue &requete)
 // ---------------------------------------------------------------------------
 // Replies
 
-enum class Sorte { Octets, Fermer, Silence, Volumineuse };
+enum class Sorte { Octets, Fermer, Silence, Volumineuse, Fichier };
 
 struct ReponseScriptee::Donnees
 {
@@ -84,6 +84,9 @@ struct ReponseScriptee::Donnees
     QByteArray octets;      // Octets: everything; Volumineuse: the head
     qint64 tailleCorps = 0; // Volumineuse
     int delaiMs = 0;
+    bool accepteRanges = false; // Fichier
+    bool sertPlages = false;    // Fichier
+    qint64 couperApres = -1;    // Volumineuse, Fichier
 };
 
 ReponseScriptee::ReponseScriptee()
@@ -199,6 +202,22 @@ ReponseScriptee ReponseScriptee::Volumineuse(qint64 taille, bool sansLongueur)
     r.m_d->tailleCorps = taille;
     r.m_d->octets = Tete(200, {{"Content-Type", "application/octet-stream"}}, sansLongueur ? -1 : taille);
     return r;
+}
+
+ReponseScriptee ReponseScriptee::Fichier(const QByteArray &contenu, bool accepteRanges, bool sertPlages)
+{
+    ReponseScriptee r;
+    r.m_d->sorte = Sorte::Fichier;
+    r.m_d->octets = contenu;
+    r.m_d->accepteRanges = accepteRanges;
+    r.m_d->sertPlages = sertPlages;
+    return r;
+}
+
+ReponseScriptee &ReponseScriptee::CouperApres(qint64 octets)
+{
+    m_d->couperApres = octets;
+    return *this;
 }
 
 ReponseScriptee &ReponseScriptee::Delai(int ms)
@@ -360,6 +379,38 @@ struct PairHttpFactice::Etat
         return ReponseScriptee::Statut(404, "no reply scripted");
     }
 
+    void servirFichier(int fd, const RequeteRecue &requete, const ReponseScriptee::Donnees &d)
+    {
+        QList<QPair<QByteArray, QByteArray>> enTetes{{"Content-Type", "application/octet-stream"}};
+        if (d.accepteRanges)
+            enTetes.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+        const QByteArray &contenu = d.octets;
+        if (requete.methode == "HEAD") {
+            const QByteArray tete = Tete(200, enTetes, contenu.size());
+            envoyer(fd, tete.constData(), tete.size());
+            return;
+        }
+        int code = 200;
+        qint64 debut = 0;
+        const QByteArray plage = requete.enTete("range");
+        if (d.sertPlages && plage.startsWith("bytes=") && plage.endsWith('-')) {
+            bool ok = false;
+            const qint64 n = plage.mid(6, plage.size() - 7).toLongLong(&ok);
+            if (ok && n <= contenu.size()) {
+                code = 206;
+                debut = n;
+                enTetes.append(qMakePair(QByteArray("Content-Range"),
+                                         "bytes " + QByteArray::number(n) + '-' + QByteArray::number(contenu.size() - 1)
+                                             + '/' + QByteArray::number(contenu.size())));
+            }
+        }
+        const QByteArray corps = contenu.mid(debut);
+        const QByteArray tete = Tete(code, enTetes, corps.size());
+        const qint64 longueur = d.couperApres >= 0 ? qMin<qint64>(d.couperApres, corps.size()) : corps.size();
+        if (envoyer(fd, tete.constData(), tete.size()))
+            envoyer(fd, corps.constData(), longueur);
+    }
+
     void servir(int fd)
     {
         RequeteRecue requete;
@@ -385,11 +436,15 @@ struct PairHttpFactice::Etat
                     if (!envoyer(fd, d.octets.constData(), d.octets.size()))
                         break;
                     const QByteArray morceau(16384, 'x');
-                    for (qint64 reste = d.tailleCorps; reste > 0; reste -= morceau.size())
+                    const qint64 aEnvoyer = d.couperApres >= 0 ? qMin(d.couperApres, d.tailleCorps) : d.tailleCorps;
+                    for (qint64 reste = aEnvoyer; reste > 0; reste -= morceau.size())
                         if (!envoyer(fd, morceau.constData(), qMin<qint64>(reste, morceau.size())))
                             break;
                     break;
                 }
+                case Sorte::Fichier:
+                    servirFichier(fd, requete, d);
+                    break;
                 }
             }
         }

@@ -71,6 +71,15 @@ public:
     // Content-Length unless sansLongueur (then the end of the connection
     // ends the body).
     static ReponseScriptee Volumineuse(qint64 taille, bool sansLongueur = false);
+    // A file served like a static file server: HEAD gets the headers alone,
+    // with "Accept-Ranges: bytes" when accepteRanges; a GET with
+    // "Range: bytes=N-" gets 206 and Content-Range from N when sertPlages,
+    // else a 200 with the whole file.
+    static ReponseScriptee Fichier(const QByteArray &contenu, bool accepteRanges = true, bool sertPlages = true);
+
+    // A body cut after that many bytes (the headers still announce it all):
+    // the connection then closes.
+    ReponseScriptee &CouperApres(qint64 octets);
 
     // Waits that long after reading the request before replying.
     ReponseScriptee &Delai(int ms);

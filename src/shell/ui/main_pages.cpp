@@ -13,6 +13,8 @@
 #include "media/recording_scheduler.h"
 #include "media/ui/cron_page.h"
 #include "media/ui/podcast_page.h"
+#include "media/scheduled_downloads.h"
+#include "media/ui/downloads_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
@@ -102,6 +104,12 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     return page;
 }
 
+QWidget *creerPageTelechargements(TProgramme &programme, QWidget *parent)
+{
+    auto *page = new TPageTelechargements(programme.Telechargements(), *programme.Telechargements().Alerte, parent);
+    return page;
+}
+
 QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
 {
     return new TPageAudience(programme.Audience(), programme.Listes().Audience, programme.ReglagesAudience(), parent);
@@ -133,7 +141,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
         {"PageDiffusion", QStringLiteral("Diffusion"), creerPageDiffusion},
         {"PageAudience", QStringLiteral("Audience"), creerPageAudience},
         {"PageEnregistrement", QStringLiteral("Enregistrement"), creerPageEnregistrement},
-        {"PageTelechargements", QStringLiteral("Téléchargements"), {}},
+        {"PageTelechargements", QStringLiteral("Téléchargements"), creerPageTelechargements},
         {"PagePublicites", QStringLiteral("Publicités"), creerPagePublicites},
         {"PageOverlapping", QStringLiteral("Crossfading"), {}},
         {"PageCron", QStringLiteral("Tâche cron"), creerPageCron},

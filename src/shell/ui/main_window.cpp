@@ -23,6 +23,8 @@
 #include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/podcast_page.h"
+#include "media/scheduled_downloads.h"
+#include "media/ui/downloads_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
@@ -85,6 +87,9 @@ void TFicheOndivelkaster::relierCoeurs()
     }
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")))
         connect(&programme.Enregistrements(), &TEnregistrementsEmissions::Journal, journal,
+                [journal](const QString &texte) { AjouterJournal(journal, texte); });
+    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Telechargements_Memo")))
+        connect(&programme.Telechargements(), &TTelechargementsPlanifies::Journal, journal,
                 [journal](const QString &texte) { AjouterJournal(journal, texte); });
 
     // An alert brings the window up on the tab pages of its window box.
@@ -325,6 +330,17 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
         if (m_code)
             connect(
                 pagePodcasts, &TPagePodcasts::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
+    }
+    if (auto *pageTelechargements = findChild<TPageTelechargements *>()) {
+        disconnect(pageTelechargements, &TPageTelechargements::afficherScript, this, nullptr);
+        if (m_code)
+            connect(
+                pageTelechargements, &TPageTelechargements::afficherScript, this,
                 [this](const QString &ressource, const QString &recherche, const QString &remplacement,
                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
                     if (m_code)

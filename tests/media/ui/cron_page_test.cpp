@@ -76,9 +76,11 @@ protected:
     }
     void attendreFinAppel()
     {
+        // The worker clears its busy flag before it hands its reply to this
+        // thread: wait for the worker itself to end, reply shown.
         ASSERT_TRUE(Attendre([this] {
             QCoreApplication::processEvents();
-            return !cron.AppelEnCours();
+            return !cron.AppelEnCours() && (!cron.ThreadCrontab || cron.ThreadCrontab->isFinished());
         }));
         QCoreApplication::processEvents();
     }
