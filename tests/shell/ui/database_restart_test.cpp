@@ -65,7 +65,11 @@ TEST_F(Redemarrage, ARestoredSnapshotIsTheDatabaseOfTheNextStart)
     Executer([&](TPageBaseDonnees &page, TFicheOndivelkaster &fiche) {
         cheminBDD = CheminBDD();
         EcrireConfiguration(kMarque, QStringLiteral("instantané"));
+        // The second "Ajouter" saves the settings again, which changes
+        // nothing in the database file: no second snapshot.
         page.findChild<QPushButton *>(QStringLiteral("Instantane_Nouveau"))->click();
+        page.findChild<QPushButton *>(QStringLiteral("Instantane_Nouveau"))->click();
+        EXPECT_EQ(page.findChild<QComboBox *>(QStringLiteral("Instantane_Liste"))->count(), 1);
         EcrireConfiguration(kMarque, QStringLiteral("après"));
         fiche.show();
         page.findChild<QPushButton *>(QStringLiteral("Instantane_Restaurer"))->click();
