@@ -27,7 +27,12 @@ bool LireConfigurationBooleen(const QString &Cle, bool Defaut)
 
 void EcrireConfiguration(const QString &Cle, const QString &Valeur)
 {
-    Executer(QStringLiteral("INSERT OR REPLACE INTO `configuration` (`Cle`, `Valeur`) VALUES (?, ?)"), {Cle, Valeur});
+    // An unchanged value is not written again: a save that changes nothing
+    // leaves the database file as it was, time included (a snapshot of it
+    // is then recognised as current).
+    Executer(QStringLiteral("INSERT OR REPLACE INTO `configuration` (`Cle`, `Valeur`) SELECT ?, ? WHERE NOT EXISTS "
+                            "(SELECT 1 FROM `configuration` WHERE `Cle` = ? AND `Valeur` IS ?)"),
+             {Cle, Valeur, Cle, Valeur});
 }
 
 void EcrireConfigurationEntier(const QString &Cle, int Valeur)

@@ -6,6 +6,7 @@
 #include "foundation/dates.h"
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
+#include "foundation/database_snapshots.h"
 #include "foundation/ini_file.h"
 #include "media/media_lists.h"
 #include "foundation/platform/program.h"
@@ -88,10 +89,8 @@ void EcrireFichierParametres(const QString &section, const QString &cle, const Q
 
 QString CheminInstantaneLibre(const QString &cheminBDD)
 {
-    const QFileInfo info(cheminBDD);
-    const QString base = info.absolutePath() + u'/' + info.completeBaseName();
     for (int n = 2;; ++n) {
-        const QString chemin = base + QStringLiteral(" (%1).db").arg(n);
+        const QString chemin = NomInstantane(cheminBDD, n);
         if (!QFileInfo::exists(chemin))
             return chemin;
     }

@@ -459,6 +459,25 @@ TEST_F(Base, ConfigurationValuesAndTheirTextForms)
     EXPECT_EQ(LireConfigurationEntier("index_serveurs", -1), 12);
 }
 
+// A save that changes nothing must leave the file untouched, so that an
+// unchanged database keeps its time.
+TEST_F(Base, WritingAnUnchangedValueChangesNothing)
+{
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EcrireConfiguration("k", "v");
+    EcrireConfiguration("vide", "");
+    const int avant = sqlite3_total_changes(ConnexionBDD()->handle);
+    const QByteArray octetsAvant = octets();
+    EcrireConfiguration("k", "v");
+    EcrireConfiguration("vide", "");
+    EXPECT_EQ(sqlite3_total_changes(ConnexionBDD()->handle), avant);
+    EXPECT_EQ(octets(), octetsAvant);
+    EcrireConfiguration("k", "w");
+    EXPECT_EQ(sqlite3_total_changes(ConnexionBDD()->handle), avant + 1);
+    EXPECT_EQ(LireConfiguration("k"), QString("w"));
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM configuration WHERE Cle = 'k'").toInt(), 1);
+}
+
 TEST_F(Base, NestedTransactionsCommitAtTheOutermostLevel)
 {
     ASSERT_TRUE(OuvrirBaseDonnees());

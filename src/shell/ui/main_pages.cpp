@@ -18,6 +18,8 @@
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
+#include "shell/ui/database_page.h"
+#include "shell/ui/main_window.h"
 #include "titling/titling.h"
 #include "titling/ui/messages_page.h"
 #include "titling/ui/titling_page.h"
@@ -130,6 +132,22 @@ QWidget *creerPageCron(TProgramme &programme, QWidget *parent)
     return page;
 }
 
+// The database page; its replacements close the main window it sits in.
+QWidget *creerPageBaseDonnees(TProgramme &programme, QWidget *parent)
+{
+    auto *page = new TPageBaseDonnees(programme.ReglagesShell(), parent);
+    page->EnregistrerParametres = [] { return EnregistrerParametres(); };
+    page->PoserQuestionOperationLongues = [&programme] {
+        return programme.HorlogePrincipale().Operations.PoserQuestionOperationLongues();
+    };
+    page->FermerDefinitivement = [page] {
+        if (auto *fenetre = qobject_cast<TFicheOndivelkaster *>(page->window()))
+            fenetre->FermerDefinitivement();
+    };
+    page->ActualiserInstantanes(false);
+    return page;
+}
+
 } // namespace
 
 const std::vector<TDescriptionPage> &PagesPrincipales()
@@ -145,7 +163,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
         {"PagePublicites", QStringLiteral("Publicités"), creerPagePublicites},
         {"PageOverlapping", QStringLiteral("Crossfading"), {}},
         {"PageCron", QStringLiteral("Tâche cron"), creerPageCron},
-        {"PageBaseDonnees", QStringLiteral("Base de données"), {}},
+        {"PageBaseDonnees", QStringLiteral("Base de données"), creerPageBaseDonnees},
         {"PageOptions", QStringLiteral("Paramètres"), {}},
     };
     return pages;

@@ -1,0 +1,35 @@
+// The copy of the database to a file the user chooses ("Exporter", and the
+// backup offered before the database is replaced), which later pages call too.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace ondi {
+
+struct TSauvegardeBaseDonnees
+{
+    QWidget *Parent = nullptr;
+    QString Dossier; // where the dialog opens (the weekly backup folder)
+    // The settings save, handed in by the shell: the copy holds them.
+    std::function<bool()> EnregistrerParametres;
+    // The save dialog; an empty answer is a cancel. Default: the file dialog.
+    std::function<QString(const QString &dossier)> ChoisirFichier;
+    // The information and error boxes. Default: message boxes.
+    std::function<void(const QString &texte)> Informer;
+    std::function<void(const QString &texte)> Signaler;
+};
+
+// True when the database (the open connection's) was copied over the chosen
+// file, with the database file's time. Cancelled: false with no box. The
+// database itself, under any spelling or through a link, is refused with the
+// error box, as is a failed copy.
+bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde);
+
+// True when chemin, which may not exist yet, names the file cheminBDD.
+bool EstFichierBase(const QString &chemin, const QString &cheminBDD);
+
+} // namespace ondi

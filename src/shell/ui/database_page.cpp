@@ -1,0 +1,312 @@
+#include "shell/ui/database_page.h"
+
+#include "foundation/database.h"
+#include "foundation/database_snapshots.h"
+#include "foundation/files.h"
+#include "foundation/platform/program.h"
+#include "foundation/restart.h"
+#include "foundation/strings.h"
+#include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
+#include "shell/finalization.h"
+#include "shell/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ondi {
+namespace {
+
+constexpr auto kCleDatabase = "Database";
+
+// Box texts start with a carriage return (a blank line above the text).
+QString texteBoite(int numero)
+{
+    return u'\r' + Texte(numero);
+}
+
+// The application-starting cursor while a snapshot is taken.
+class CurseurAttente final
+{
+public:
+    CurseurAttente() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~CurseurAttente() { QApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY_MOVE(CurseurAttente)
+};
+
+} // namespace
+
+TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
+    : QWidget(parent)
+    , m_reglages(reglages)
+{
+    setObjectName(QStringLiteral("PageBaseDonnees"));
+    setWindowTitle(QStringLiteral("Base de données"));
+
+    auto *instantanes = new QGroupBox(QStringLiteral("Instantanés"), this);
+    m_liste = new QComboBox(instantanes);
+    m_liste->setObjectName(QStringLiteral("Instantane_Liste"));
+    m_liste->setAccessibleName(QStringLiteral("Instantanés"));
+    m_liste->installEventFilter(this);
+    m_nouveau = Bouton(QStringLiteral("Instantane_Nouveau"), QStringLiteral("Ajouter"),
+                       QStringLiteral("Ajouter un instantané"));
+    m_supprimer = Bouton(QStringLiteral("Instantane_Supprimer"), QStringLiteral("Supprimer"),
+                         QStringLiteral("Supprimer l'instantané"));
+    m_restaurer = Bouton(QStringLiteral("Instantane_Restaurer"), QStringLiteral("Restaurer"),
+                         QStringLiteral("Restaurer l'instantané"));
+    auto *grilleInstantanes = new QHBoxLayout(instantanes);
+    grilleInstantanes->addWidget(m_liste, 1);
+    for (QPushButton *bouton : {m_nouveau, m_supprimer, m_restaurer})
+        grilleInstantanes->addWidget(bouton);
+    connect(m_nouveau, &QPushButton::clicked, this, &TPageBaseDonnees::Instantane_NouveauClick);
+    connect(m_supprimer, &QPushButton::clicked, this, &TPageBaseDonnees::Instantane_SupprimerClick);
+    connect(m_restaurer, &QPushButton::clicked, this, &TPageBaseDonnees::Instantane_RestaurerClick);
+
+    auto *base = new QGroupBox(QStringLiteral("Base de données"), this);
+    auto *exporter = Bouton(QStringLiteral("Options_Exporter"), QStringLiteral("Exporter"),
+                            QStringLiteral("Exporter la base de données"));
+    auto *importer = Bouton(QStringLiteral("Options_Importer"), QStringLiteral("Importer"),
+                            QStringLiteral("Importer une base de données"));
+    auto *compacter = Bouton(QStringLiteral("Options_Compacter"), QStringLiteral("Compacter"),
+                             QStringLiteral("Compacter la base de données"));
+    auto *vider = Bouton(QStringLiteral("Options_Vider"), QStringLiteral("Vider"),
+                         QStringLiteral("Vider la base de données"));
+    auto *grilleBase = new QHBoxLayout(base);
+    for (QPushButton *bouton : {exporter, importer, compacter, vider})
+        grilleBase->addWidget(bouton);
+    grilleBase->addStretch();
+    connect(exporter, &QPushButton::clicked, this, &TPageBaseDonnees::Options_ExporterClick);
+    connect(importer, &QPushButton::clicked, this, &TPageBaseDonnees::Options_ImporterClick);
+    connect(compacter, &QPushButton::clicked, this, &TPageBaseDonnees::Options_CompacterClick);
+    connect(vider, &QPushButton::clicked, this, &TPageBaseDonnees::Options_ViderClick);
+
+    auto *archivage = new QGroupBox(QStringLiteral("Archivage"), this);
+    m_option4 = new QCheckBox(archivage);
+    m_option4->setObjectName(QStringLiteral("Options_Option4"));
+    m_option4Label = new QLabel(QStringLiteral("Archivage automatisé chaque dimanche à minuit"), archivage);
+    m_option4Label->setObjectName(QStringLiteral("Options_Option4Label"));
+    m_option4->setAccessibleName(m_option4Label->text());
+    m_option4Label->installEventFilter(this);
+    m_option4Repertoire = EditionNommee(QStringLiteral("Options_Option4Repertoire"));
+    m_option4Repertoire->setAccessibleName(QStringLiteral("Dossier d'archivage"));
+    auto *grilleArchivage = new QGridLayout(archivage);
+    grilleArchivage->addWidget(m_option4, 0, 0);
+    grilleArchivage->addWidget(m_option4Label, 0, 1);
+    grilleArchivage->addWidget(Etiquette(QStringLiteral("Dossier :"), m_option4Repertoire), 1, 0, 1, 2);
+    grilleArchivage->addWidget(m_option4Repertoire, 2, 0, 1, 2);
+    grilleArchivage->setColumnStretch(1, 1);
+
+    m_option4->setChecked(m_reglages.OptionArchivage);
+    m_option4Repertoire->setText(m_reglages.OptionArchivageRepertoire);
+    Options_Option4RepertoireChange();
+    connect(m_option4, &QCheckBox::toggled, this, [this](bool coche) { m_reglages.OptionArchivage = coche; });
+    connect(m_option4Repertoire, &QLineEdit::textChanged, this, &TPageBaseDonnees::Options_Option4RepertoireChange);
+
+    auto *disposition = new QVBoxLayout(this);
+    disposition->addWidget(instantanes);
+    disposition->addWidget(base);
+    disposition->addWidget(archivage);
+    disposition->addStretch();
+
+    m_supprimer->setEnabled(false);
+    m_restaurer->setEnabled(false);
+}
+
+void TPageBaseDonnees::ActualiserInstantanes(bool avecNouveau)
+{
+    const QString selection = m_liste->currentData().toString();
+    const TListeInstantanes liste = ondi::ActualiserInstantanes(CheminBDD(), avecNouveau);
+    m_liste->clear();
+    for (qsizetype i = 0; i < liste.Chemins.size(); ++i)
+        m_liste->addItem(liste.Textes[i], liste.Chemins[i]);
+    // The selection follows its file when it is still there; else the newest.
+    const int index = m_liste->findData(selection);
+    m_liste->setCurrentIndex(index >= 0 ? index : (m_liste->count() > 0 ? 0 : -1));
+    const bool existent = m_liste->count() > 0;
+    m_supprimer->setEnabled(existent);
+    m_restaurer->setEnabled(existent);
+}
+
+bool TPageBaseDonnees::SauvegarderBaseDonnees()
+{
+    TSauvegardeBaseDonnees sauvegarde;
+    sauvegarde.Parent = this;
+    sauvegarde.Dossier = m_option4Repertoire->text();
+    sauvegarde.EnregistrerParametres = EnregistrerParametres;
+    sauvegarde.ChoisirFichier = ChoisirFichierExport;
+    sauvegarde.Informer = Informer;
+    sauvegarde.Signaler = Signaler;
+    return ondi::SauvegarderBaseDonnees(sauvegarde);
+}
+
+void TPageBaseDonnees::Instantane_NouveauClick()
+{
+    for (QPushButton *bouton : {m_nouveau, m_supprimer, m_restaurer})
+        bouton->setEnabled(false);
+    QApplication::processEvents();
+    {
+        CurseurAttente curseur;
+        if (EnregistrerParametres)
+            EnregistrerParametres();
+        ActualiserInstantanes(true);
+    }
+    m_nouveau->setEnabled(true);
+}
+
+void TPageBaseDonnees::Instantane_SupprimerClick()
+{
+    const QString chemin = m_liste->currentData().toString();
+    if (chemin.isEmpty())
+        return;
+    const QString texte = texteBoite(484);
+    if (!(ConfirmerOuiNon ? ConfirmerOuiNon(texte) : ConfirmerParBoite(this, texte)))
+        return;
+    SupprimerFichier(chemin);
+    ActualiserInstantanes(false);
+}
+
+void TPageBaseDonnees::Instantane_RestaurerClick()
+{
+    const QString chemin = m_liste->currentData().toString();
+    if (chemin.isEmpty() || !QFileInfo(chemin).isFile())
+        return;
+    if (!preparerRemplacement(true))
+        return;
+    if (EstFichierBase(chemin, CheminBDD()) || !fichierAccepte(chemin) || !confirmerRedemarrage())
+        return;
+    demanderRemplacement(chemin);
+}
+
+void TPageBaseDonnees::Options_ExporterClick()
+{
+    SauvegarderBaseDonnees();
+}
+
+void TPageBaseDonnees::Options_ImporterClick()
+{
+    if (!preparerRemplacement(true))
+        return;
+    const QString dossier = m_option4Repertoire->text();
+    const QString chemin = ChoisirFichierImport
+        ? ChoisirFichierImport(dossier)
+        : QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir une base de données"), dossier,
+                                       QStringLiteral("Base de données (*.db);;Tous les fichiers (*)"));
+    if (chemin.isEmpty() || EstFichierBase(chemin, CheminBDD()))
+        return;
+    if (!fichierAccepte(chemin) || !confirmerRedemarrage())
+        return;
+    demanderRemplacement(chemin);
+}
+
+void TPageBaseDonnees::Options_CompacterClick()
+{
+    if (!preparerRemplacement(false) || !confirmerRedemarrage())
+        return;
+    QApplication::processEvents();
+    if (EnregistrerParametres)
+        EnregistrerParametres();
+    Finalisation = {kFinalisationRedemarrage, QStringLiteral("/R")};
+    if (FermerDefinitivement)
+        FermerDefinitivement();
+}
+
+void TPageBaseDonnees::Options_ViderClick()
+{
+    if (!preparerRemplacement(true) || !confirmerRedemarrage())
+        return;
+    EcrireFichierParametres(QString::fromUtf8(kSectionGeneral), QLatin1String(kCleDatabase), QStringLiteral("*"));
+    // At once, without closing the window: its close step would save the
+    // settings into a database that goes anyway.
+    if (Redemarrer)
+        Redemarrer(QString());
+    else
+        RedemarrerProgramme(QString());
+}
+
+void TPageBaseDonnees::Options_Option4RepertoireChange()
+{
+    const QString dossier = m_option4Repertoire->text();
+    const bool existe = !dossier.trimmed().isEmpty() && QFileInfo(dossier).isDir();
+    m_option4->setEnabled(existe);
+    m_option4Label->setEnabled(existe);
+    m_reglages.OptionArchivageRepertoire = dossier;
+}
+
+void TPageBaseDonnees::Options_Option4LabelClick()
+{
+    if (m_option4->isEnabled())
+        m_option4->toggle();
+}
+
+bool TPageBaseDonnees::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == m_option4Label && evenement->type() == QEvent::MouseButtonRelease)
+        Options_Option4LabelClick();
+    else if (objet == m_liste && evenement->type() == QEvent::KeyPress
+             && static_cast<QKeyEvent *>(evenement)->key() == Qt::Key_F5) {
+        ActualiserInstantanes(false);
+        return true;
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+bool TPageBaseDonnees::preparerRemplacement(bool offrirSauvegarde)
+{
+    if (PoserQuestionOperationLongues && !PoserQuestionOperationLongues())
+        return false;
+    if (!offrirSauvegarde)
+        return true;
+    const QString texte = texteBoite(260);
+    const QMessageBox::StandardButton reponse = DemanderSauvegarde
+        ? DemanderSauvegarde(texte)
+        : QMessageBox::warning(this, QApplication::applicationName(), texte.trimmed(),
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (reponse == QMessageBox::Cancel)
+        return false;
+    return reponse != QMessageBox::Yes || SauvegarderBaseDonnees();
+}
+
+bool TPageBaseDonnees::fichierAccepte(const QString &chemin)
+{
+    if (EstBaseDonneesImportable(chemin))
+        return true;
+    const QString texte = u'\r' + RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151));
+    if (Signaler)
+        Signaler(texte);
+    else
+        QMessageBox::critical(this, QApplication::applicationName(), texte.trimmed());
+    return false;
+}
+
+bool TPageBaseDonnees::confirmerRedemarrage()
+{
+    const QString texte = texteBoite(207);
+    if (ConfirmerOkAnnuler)
+        return ConfirmerOkAnnuler(texte);
+    return QMessageBox::warning(this, QApplication::applicationName(), texte.trimmed(),
+                                QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Ok;
+}
+
+void TPageBaseDonnees::demanderRemplacement(const QString &chemin)
+{
+    EcrireFichierParametres(QString::fromUtf8(kSectionGeneral), QLatin1String(kCleDatabase), chemin);
+    Finalisation = {kFinalisationRedemarrage, QString()};
+    if (FermerDefinitivement)
+        FermerDefinitivement();
+}
+
+} // namespace ondi
