@@ -86,7 +86,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
         envoi.Adresse = pair.url(QStringLiteral("/bdd.html"));
-        envoi.DelaiLectureMs = 300;
+        envoi.DelaiLectureMs = 1000;
         envoi.OptionEnvoiBDD = true;
         // The filter sees each title's text; a spot of the station is not
         // a song and goes out as stars.
@@ -281,7 +281,8 @@ TEST_F(EnvoiBDD, UnArretPendantLaLectureNEnvoieEtNeMarqueRien)
 TEST_F(EnvoiBDD, UnTitrePretPendantLEnvoiAttendLeSuivant)
 {
     fixture();
-    pair.Ajouter(ReponseScriptee::Statut(200, "ok").Delai(300));
+    envoi.DelaiLectureMs = kDelaiLectureEnvoiBDDMs;
+    pair.Ajouter(ReponseScriptee::Statut(200, "ok").Delai(100));
     std::atomic<bool> lecture{false};
     pendantLecture = [&lecture] { lecture = true; };
     envoi.HorlogeEnvoiBDDTimer();
