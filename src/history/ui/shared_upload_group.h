@@ -58,15 +58,16 @@ QString LegendeOptionEnvoiBDD();
 void MenuPlaylist_Item11Click(const TEnvoiBDD &envoi, bool plusieursLignes, const QString &artiste,
                               const QString &titre);
 
-// Adds the item to the titles grid's popup menu, enabled only when a server
-// is set; lireLigne gives, when it is triggered, whether several rows are
-// selected and the current row's artist and title.
+// What the popup item needs of the grid when it is triggered.
 struct TLigneConsultee
 {
-    bool PlusieursLignes = false;
-    QString Artiste;
+    bool PlusieursLignes = false; // several rows are selected
+    QString Artiste;              // the current row's
     QString Titre;
 };
+// Adds the item (STRING529, "MenuPlaylist_Item11") to the titles grid's popup
+// menu, enabled only when a server is set; lireLigne is asked when it is
+// triggered.
 QAction *AjouterMenuPlaylist_Item11(QMenu &menu, const TEnvoiBDD &envoi, std::function<TLigneConsultee()> lireLigne);
 
 } // namespace ondi
