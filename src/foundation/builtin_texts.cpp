@@ -188,6 +188,8 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {522, "Compilation réussie."},
     {523, "Compilation annulée."},
     {526, "Merci de préciser un fichier ou répertoire d'enregistrement valide."},
+    {528, "Autoriser %s à collecter de façon anonyme vos données de playlist (titres et artistes) marquées \"%s\", pour gérer la base de données commune consultable sur le site officiel"},
+    {529, "Consulter la base commune"},
     {530, "Veillez à bien avoir renseigné les champs \"%s\" et \"%s\" sous la forme \"Nom Prénom\"."},
     {534, "Conseil"},
     {536, "Le titre \"%s\" a été diffusé %s durant %s : cette durée semble anormalement élevée. Indiquez un %s mieux adapté ou supprimez l'entrée de votre historique."},

@@ -7,6 +7,7 @@
 #include "foundation/workers.h"
 #include "history/general_report.h"
 #include "history/history_recording.h"
+#include "history/shared_upload.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -105,6 +106,8 @@ public:
     EmplacementThread<TThreadMiseAJourHistorique> ThreadMiseAJourHistorique;
     // The declaration files and the custom report of a period.
     TRapportGlobal RapportGlobal;
+    // The upload of the ready titles to the publisher's shared database.
+    TEnvoiBDD EnvoiBDD;
 
     // --- What the update asks of the rest of the program (each optional) ---
     std::function<qint64()> Maintenant;                        // local Unix seconds

@@ -192,6 +192,13 @@ void TProgramme::construireHistorique()
     };
     connect(&m_titrage->Cycle, &TCycleTitrage::MettreAJourHistorique, m_historique.get(), mettreAJourHistorique);
     connect(&m_titrage->Emissions, &TEmissions::MettreAJourHistorique, m_historique.get(), mettreAJourHistorique);
+    // Each upload of the shared titles database filters with the filters in
+    // force when it starts, on its own copy.
+    m_historique->EnvoiBDD.CopierFiltresTitre = [this] {
+        return [filtres = m_listes.Titrage.ModificationsTitrage.elements](const QString &titre) {
+            return AppliquerFiltresTitre(titre, filtres);
+        };
+    };
 }
 
 void TProgramme::construireAudience()
@@ -368,6 +375,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadMessages"), m_titrage->Messages.ThreadMessages);
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
     registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
+    registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[1]"), m_audience->Alertes.ThreadsAlerte[0]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[2]"), m_audience->Alertes.ThreadsAlerte[1]);
@@ -398,6 +406,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
     configuration.Ajouter(ClesConfigurationRapportPerso(m_historique->RapportGlobal.ReglagesPerso));
+    configuration.Ajouter(ClesConfigurationEnvoiBDD(m_historique->EnvoiBDD));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(ClesConfigurationCron(m_cron->Reglages));
     configuration.Ajouter(m_publicites->ClesConfiguration());
@@ -456,6 +465,8 @@ void TProgramme::arreterHorloges()
     m_horlogeTelechargements->stop();
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
+    if (m_historique)
+        m_historique->EnvoiBDD.HorlogeEnvoiBDD.stop();
 }
 
 // --- The take-down ------------------------------------------------------------------------

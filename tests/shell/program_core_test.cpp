@@ -10,6 +10,7 @@
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
+#include "history/shared_upload.h"
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
@@ -69,6 +70,40 @@ protected:
         FermerBaseDonnees();
     }
 };
+
+TEST_F(Programme, TheSharedTitlesUploadFollowsTheBuiltInServerAndFiltersWithACopy)
+{
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] {
+        Executer("INSERT INTO titrage_modifications (avant, apres, type, occurrence) VALUES ('Pub *', '', 1, 0)");
+    }));
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TEnvoiBDD &envoi = programme.Historique().EnvoiBDD;
+    EXPECT_TRUE(RegistreTraitements().Inscrits().contains("ThreadEnvoiBDD"));
+    // Loading the option applied it: with no server built in, nothing runs.
+    const bool serveur = !HoteServeurEditeur().isEmpty();
+    EXPECT_EQ(envoi.ServeurDefini(), serveur);
+    EXPECT_EQ(envoi.OptionEnvoiBDD, serveur);
+    EXPECT_EQ(envoi.HorlogeEnvoiBDD.isActive(), serveur);
+
+    // The upload filters with the filters of its start, whatever changes later.
+    const TFiltreTitreCopie filtre = envoi.CopierFiltresTitre();
+    programme.Listes().Titrage.ModificationsTitrage.elements.clear();
+    EXPECT_TRUE(filtre("Pub Radio - Spot").isEmpty());
+    EXPECT_EQ(filtre("Zaz - Je veux"), "Zaz - Je veux");
+
+    envoi.OptionEnvoiBDD = true;
+    envoi.Adresse = "http://127.0.0.1:9/bdd.html";
+    envoi.Options_Option5Click();
+    programme.Lancer(MaintenantUnixLocale());
+    ASSERT_TRUE(envoi.HorlogeEnvoiBDD.isActive());
+    // Its timer stops with the others, before the pages go.
+    TArretFenetres fenetres;
+    bool horlogeActive = true;
+    fenetres.LibererPages = [&] { horlogeActive = envoi.HorlogeEnvoiBDD.isActive(); };
+    programme.Arreter(fenetres);
+    EXPECT_FALSE(horlogeActive);
+}
 
 TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInOrder)
 {

@@ -1,0 +1,126 @@
+#include "history/ui/shared_upload_group.h"
+
+#include "foundation/platform/program.h"
+#include "foundation/safe_format.h"
+#include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
+#include "history/playlist_columns.h"
+#include "history/shared_upload.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+
+#include <utility>
+
+namespace ondi {
+
+QString LegendeOptionEnvoiBDD()
+{
+    return FormaterSansErreur(Texte(528),
+                              {QString::fromLatin1(kNomProduit), ColonnesPlaylist().at(kColonneTraite).Titre});
+}
+
+TGroupeEnvoiBDD::TGroupeEnvoiBDD(TEnvoiBDD &envoi, QWidget *parent)
+    : QWidget(parent)
+    , m_envoi(envoi)
+{
+    setObjectName(QStringLiteral("GroupeEnvoiBDD"));
+    m_option = new QCheckBox(this);
+    m_option->setObjectName(QStringLiteral("Options_Option5"));
+    m_legende = new QLabel(this);
+    m_legende->setObjectName(QStringLiteral("Options_Option5Label"));
+    m_legende->setTextFormat(Qt::PlainText);
+    m_legende->setWordWrap(true);
+    m_legende->setBuddy(m_option);
+    m_legende->installEventFilter(this);
+    m_test = Bouton(QStringLiteral("Options_Option5Test"), QStringLiteral("Tester"));
+    m_test->setParent(this);
+
+    auto *disposition = new QHBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    disposition->addWidget(m_option, 0, Qt::AlignTop);
+    disposition->addWidget(m_legende, 1);
+    disposition->addWidget(m_test, 0, Qt::AlignTop);
+
+    ActualiserLibelles();
+    Actualiser();
+    connect(m_option, &QCheckBox::clicked, this, &TGroupeEnvoiBDD::Options_Option5Click);
+    connect(m_test, &QPushButton::clicked, this, &TGroupeEnvoiBDD::Options_Option5TestClick);
+}
+
+void TGroupeEnvoiBDD::Actualiser()
+{
+    m_option->setChecked(m_envoi.OptionEnvoiBDD);
+    // Without a server there is no page to show.
+    m_test->setEnabled(m_envoi.ServeurDefini());
+}
+
+void TGroupeEnvoiBDD::ActualiserLibelles()
+{
+    const QString legende = LegendeOptionEnvoiBDD();
+    m_legende->setText(legende);
+    m_option->setAccessibleName(legende);
+    m_test->setToolTip(Texte(529));
+    m_test->setAccessibleName(Texte(529));
+}
+
+void TGroupeEnvoiBDD::Options_Option5Click()
+{
+    m_envoi.OptionEnvoiBDD = m_option->isChecked();
+    m_envoi.Options_Option5Click();
+}
+
+void TGroupeEnvoiBDD::Options_Option5LabelClick()
+{
+    // A click on the caption is a click on the box, schedule included.
+    m_option->click();
+}
+
+void TGroupeEnvoiBDD::Options_Option5TestClick()
+{
+    if (m_envoi.ServeurDefini())
+        OuvrirDansNavigateur(QUrl(m_envoi.Adresse));
+}
+
+bool TGroupeEnvoiBDD::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == m_legende && evenement->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(evenement)->button() == Qt::LeftButton
+        && m_legende->rect().contains(static_cast<QMouseEvent *>(evenement)->position().toPoint())) {
+        Options_Option5LabelClick();
+        return true;
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void MenuPlaylist_Item11Click(const TEnvoiBDD &envoi, bool plusieursLignes, const QString &artiste,
+                              const QString &titre)
+{
+    if (!envoi.ServeurDefini())
+        return;
+    if (plusieursLignes)
+        OuvrirDansNavigateur(QUrl(envoi.Adresse));
+    else
+        OuvrirDansNavigateur(QUrl(AdresseConsultationTitre(envoi.Adresse, artiste, titre)));
+}
+
+QAction *AjouterMenuPlaylist_Item11(QMenu &menu, const TEnvoiBDD &envoi, std::function<TLigneConsultee()> lireLigne)
+{
+    QAction *item = menu.addAction(Texte(529));
+    item->setObjectName(QStringLiteral("MenuPlaylist_Item11"));
+    item->setEnabled(envoi.ServeurDefini());
+    QObject::connect(item, &QAction::triggered, item, [&envoi, lireLigne = std::move(lireLigne)] {
+        const TLigneConsultee ligne = lireLigne ? lireLigne() : TLigneConsultee();
+        MenuPlaylist_Item11Click(envoi, ligne.PlusieursLignes, ligne.Artiste, ligne.Titre);
+    });
+    return item;
+}
+
+} // namespace ondi
