@@ -1,5 +1,6 @@
 #include "history/playlist_editing.h"
 
+#include "foundation/database.h"
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"
 
@@ -191,6 +192,141 @@ QList<TElementPopupPlaylist> ElementsPopupPlaylist(const TContextePopupPlaylist 
         {QStringLiteral("MenuPlaylist_Item3"), QStringLiteral("Supprimer par titre"), true},
         {QStringLiteral("MenuPlaylist_Item4"), QStringLiteral("Supprimer par artiste"), parmi({1, 2, 5, 6})},
     };
+}
+
+// --- Storing -----------------------------------------------------------------------
+
+namespace {
+
+const QString kTitres = QStringLiteral("diffusion_playlist_titres");
+const QString kArtistes = QStringLiteral("diffusion_playlist_artistes");
+
+} // namespace
+
+bool EnregistrerChampTitre(qint64 titreId, int champ, const QString &valeur)
+{
+    QVariant v;
+    switch (champ) {
+    case kColonneTraite:
+    case kColonneInterpretesPresents:
+        v = std::clamp<qint64>(valeur.trimmed().toLongLong(), 0, 1);
+        break;
+    case kColonneDuree:
+    case kColonneRondelle:
+    case kColonnePiste:
+        // Text ranks above every number in SQLite: an emptied duration is 0.
+        v = valeur.trimmed().toLongLong();
+        break;
+    case kColonneIntroTiming:
+        v = valeur.toDouble();
+        break;
+    case kColonneTitre:
+    case kColonneAuteur:
+    case kColonneCompositeur:
+    case kColonneMarque:
+    case kColonneGenre:
+    case kColonneSupport:
+    case kColonneIsrc:
+    case kColonneReferenceCommerciale:
+    case kColonneCodeBarre:
+        v = valeur;
+        break;
+    default:
+        return false;
+    }
+    const QString nom = NomChampPlaylist(champ);
+    if (champ == kColonneIntroTiming)
+        Executer(QStringLiteral("UPDATE `%1` SET `%2` = ? WHERE `id` = ?").arg(kTitres, nom), {v, titreId});
+    else
+        Executer(QStringLiteral("UPDATE `%1` SET `%2` = ?, `transmis` = 0 WHERE `id` = ?").arg(kTitres, nom),
+                 {v, titreId});
+    return true;
+}
+
+bool EnregistrerChampArtiste(qint64 artisteId, int champ, const QString &valeur)
+{
+    if (champ != kColonneArtiste && champ != kColonneNom && champ != kColonnePrenom)
+        return false;
+    Executer(QStringLiteral("UPDATE `%1` SET `%2` = ? WHERE `id` = ?").arg(kArtistes, NomChampPlaylist(champ)),
+             {valeur, artisteId});
+    return true;
+}
+
+int NombreTitresArtiste(qint64 artisteId)
+{
+    return ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE `artiste_id` = ?").arg(kTitres), {artisteId})
+        .toInt();
+}
+
+qint64 ArtisteNomme(const QString &texte, qint64 sauf)
+{
+    return ValeurUnique(
+               QStringLiteral("SELECT `id` FROM `%1` WHERE `artiste` = ? AND `id` <> ? LIMIT 1").arg(kArtistes),
+               {texte, sauf})
+        .toLongLong();
+}
+
+qint64 TitreDeLArtiste(qint64 artisteId, const QString &titre, qint64 sauf)
+{
+    return ValeurUnique(
+               QStringLiteral("SELECT `id` FROM `%1` WHERE `artiste_id` = ? AND `titre` = ? AND `id` <> ? LIMIT 1")
+                   .arg(kTitres),
+               {artisteId, titre, sauf})
+        .toLongLong();
+}
+
+qint64 LierTitreANouvelArtiste(qint64 titreId, const QString &alias)
+{
+    Transaction transaction;
+    Executer(QStringLiteral("INSERT INTO `%1` (`artiste`) VALUES (?)").arg(kArtistes), {alias});
+    const qint64 artisteId = DernierIdInsere();
+    Executer(QStringLiteral("UPDATE `%1` SET `artiste_id` = ?, `transmis` = 0 WHERE `id` = ?").arg(kTitres),
+             {artisteId, titreId});
+    if (!transaction.valider())
+        throw ErreurBase(QStringLiteral("the title could not be moved to its new artist"));
+    return artisteId;
+}
+
+QString TexteProvisoire(const QString &legende, const TTirageLettres &lettres)
+{
+    return legende + QStringLiteral(" (") + lettres(8) + u')';
+}
+
+TNouveauTitre AjouterTitrePlaylist(const std::optional<TNouveauTitre> &artiste, const QString &recherche,
+                                   const TTirageLettres &lettres)
+{
+    const QString cherche = recherche.trimmed();
+    QString dernieres;
+    auto provisoire = [&](int legende) {
+        dernieres = lettres(8);
+        return Texte(legende) + QStringLiteral(" (") + dernieres + u')';
+    };
+    TNouveauTitre t;
+    Transaction transaction;
+    if (artiste) {
+        t.ArtisteId = artiste->ArtisteId;
+        t.Artiste = artiste->Artiste;
+        t.Nom = artiste->Nom;
+        t.Prenom = artiste->Prenom;
+        t.Titre = cherche.isEmpty() ? provisoire(236) : cherche;
+        while (TitreDeLArtiste(t.ArtisteId, t.Titre, 0) > 0)
+            t.Titre = provisoire(236);
+    } else {
+        t.Artiste = cherche.isEmpty() ? provisoire(235) : cherche;
+        while (ArtisteNomme(t.Artiste, 0) > 0)
+            t.Artiste = provisoire(235);
+        Executer(QStringLiteral("INSERT INTO `%1` (`artiste`, `nom`, `prenom`) VALUES (?, '', '')").arg(kArtistes),
+                 {t.Artiste});
+        t.ArtisteId = DernierIdInsere();
+        // The new title shares the letters of its new artist when it has some.
+        t.Titre = dernieres.isEmpty() ? provisoire(236) : Texte(236) + QStringLiteral(" (") + dernieres + u')';
+    }
+    Executer(QStringLiteral("INSERT INTO `%1` (`titre`, `artiste_id`) VALUES (?, ?)").arg(kTitres),
+             {t.Titre, t.ArtisteId});
+    t.Id = DernierIdInsere();
+    if (!transaction.valider())
+        throw ErreurBase(QStringLiteral("the new title could not be stored"));
+    return t;
 }
 
 } // namespace ondi

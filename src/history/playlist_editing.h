@@ -3,10 +3,14 @@
 // popup items the grid offers with which captions.
 #pragma once
 
+#include "history/history_recording.h"
 #include "history/playlist_columns.h"
 
 #include <QList>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace ondi {
 
@@ -95,5 +99,36 @@ struct TElementPopupPlaylist
 // The items of PopupMenu_Playlist in their order, with their captions and
 // visibility for the clicked column and the selection.
 QList<TElementPopupPlaylist> ElementsPopupPlaylist(const TContextePopupPlaylist &c);
+
+// --- Storing (main thread or worker; each throws ErreurBase) -----------------------------
+
+// A title's own column: the value bound as the column's type (a duration,
+// a number or a check as an integer, an emptied duration as 0, the intro
+// timing as a real) with transmis set to 0 for every column but the intro
+// timing. False for a field that is not a title's own column.
+bool EnregistrerChampTitre(qint64 titreId, int champ, const QString &valeur);
+// The artist's alias, name or first name; titles' transmis stays.
+bool EnregistrerChampArtiste(qint64 artisteId, int champ, const QString &valeur);
+
+int NombreTitresArtiste(qint64 artisteId);
+// The other artist named texte (0 when none).
+qint64 ArtisteNomme(const QString &texte, qint64 sauf);
+// Another title of the artist with that text (0 when none).
+qint64 TitreDeLArtiste(qint64 artisteId, const QString &titre, qint64 sauf);
+
+// This title alone moves to a new artist named alias: the artist's id is the
+// one its own insert got (a history insert meanwhile cannot take its place).
+qint64 LierTitreANouvelArtiste(qint64 titreId, const QString &alias);
+
+// A placeholder: the caption, " (", 8 random capital letters and ")".
+using TTirageLettres = std::function<QString(int n)>;
+QString TexteProvisoire(const QString &legende, const TTirageLettres &lettres);
+
+// Adds a title by hand: to the artist of artiste (the current row), or, with
+// none, to a new artist named by recherche (else a placeholder). The title
+// is recherche, else a placeholder, redrawn while the artist already has a
+// title of that text. Ids are those of the inserts themselves.
+TNouveauTitre AjouterTitrePlaylist(const std::optional<TNouveauTitre> &artiste, const QString &recherche,
+                                   const TTirageLettres &lettres);
 
 } // namespace ondi
