@@ -2,7 +2,10 @@
 
 #include "foundation/database.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/safe_format.h"
+#include "foundation/texts.h"
 #include "history/history_update.h"
+#include "history/playlist_editing.h"
 #include "history/ui/playlist_grid.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -73,6 +77,26 @@ TPagePlaylist::TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent)
     m_rangs.resize(kNombreColonnesPlaylist);
     for (int champ = 0; champ < kNombreColonnesPlaylist; ++champ)
         m_rangs[champ] = champ + 1;
+    QuestionOuiNonAnnuler = [this](const QString &texte) {
+        return int(QMessageBox::question(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    };
+    AvertissementOkAnnuler = [this](const QString &texte) {
+        return QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
+                                    QMessageBox::Ok | QMessageBox::Cancel)
+            == QMessageBox::Ok;
+    };
+    LancerMaintenancePlaylist = [](int operation, const QList<qint64> &ids, int colonne, qint64 cible,
+                                   qint64 selection) {
+        qCInfo(lcPlaylist).nospace() << "titles maintenance " << operation << " not available: ids " << ids
+                                     << ", column " << colonne << ", target " << cible << ", select " << selection;
+    };
+    EditerCellule = [this](int ligne, int champ) {
+        if (champ == kColonneTraite || champ == kColonneInterpretesPresents)
+            BasculerCase(ligne, champ);
+        else
+            m_grille->edit(m_grille->Modele()->index(ligne, champ));
+    };
     construire();
     relier();
 }
@@ -105,6 +129,10 @@ void TPagePlaylist::construire()
     m_grille = new TGrillePlaylist;
     m_grille->Entete()->DefinirIcones(m_reglages.InfobullesPlaylist);
     m_grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto *dessin = qobject_cast<TDessinPlaylist *>(m_grille->itemDelegate()))
+        dessin->Enregistrer = [this](int ligne, int champ, const QString &texte) {
+            GrillePlaylistEditorDataToGrid(ligne, champ, texte);
+        };
 
     m_vide = new QLabel(QStringLiteral("La base des titres est vide : chaque titre y entre à sa première "
                                        "diffusion."));
@@ -601,6 +629,170 @@ void TPagePlaylist::afficherBalloon()
                                   texte.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     QToolTip::showText(m_balloonPoint, html, m_grille->Entete(), {}, kDureeBalloonMs);
     m_balloonMontre = m_balloonChamp;
+}
+
+// --- Editing ------------------------------------------------------------------------------------
+
+void TPagePlaylist::BasculerCase(int ligne, int champ)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const qint64 id = IdLignePlaylist(kColonneId, ligne);
+    if (id <= 0 || (champ != kColonneTraite && champ != kColonneInterpretesPresents))
+        return;
+    const QString valeur = modele->Valeur(ligne, champ).trimmed().toLongLong() != 0 ? QStringLiteral("0")
+                                                                                    : QStringLiteral("1");
+    try {
+        EnregistrerChampTitre(id, champ, valeur);
+        modele->DefinirValeur(ligne, champ, valeur);
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the check could not be stored:" << e.what();
+    }
+}
+
+void TPagePlaylist::GrillePlaylistEditorDataToGrid(int ligne, int champ, const QString &texte)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const qint64 id = IdLignePlaylist(kColonneId, ligne);
+    const qint64 artisteId = IdLignePlaylist(kColonneArtisteId, ligne);
+    if (id <= 0)
+        return;
+    // An editor closed on the value it opened with changes nothing, not
+    // even transmis.
+    auto stocker = [&](const QString &valeur) {
+        if (valeur == modele->Valeur(ligne, champ))
+            return;
+        if (EnregistrerChampTitre(id, champ, valeur))
+            modele->DefinirValeur(ligne, champ, valeur);
+    };
+    try {
+        switch (champ) {
+        case kColonneArtiste:
+            editerAlias(ligne, texte);
+            return;
+        case kColonneTitre:
+            editerTitre(ligne, texte);
+            return;
+        case kColonneIntroTiming: {
+            const QString valeur = ValeurIntroTiming(texte, locale().decimalPoint().at(0));
+            if (valeur.toDouble() == modele->Valeur(ligne, champ).toDouble())
+                return;
+            stocker(valeur);
+            if (IntroTimingModifie)
+                IntroTimingModifie(id, valeur);
+            return;
+        }
+        case kColonneDuree:
+        case kColonneGenre:
+        case kColonneSupport:
+        case kColonneIsrc:
+        case kColonneCodeBarre: {
+            const TMaskInfos &masque = MasquesColonnes()[champ];
+            TValeurSaisie v;
+            if (!masque.Vide.isEmpty() && texte == masque.Vide)
+                v = {QString(), true};
+            else
+                v = ValeurColonne(texte, champ, masque, champ == kColonneGenre ? Genres() : Supports());
+            if (!v.Valide)
+                return;
+            if (champ == kColonneDuree && v.Valeur.isEmpty())
+                v.Valeur = QStringLiteral("0");
+            stocker(v.Valeur);
+            return;
+        }
+        case kColonneNom:
+        case kColonnePrenom:
+            if (artisteId <= 0 || texte == modele->Valeur(ligne, champ))
+                return;
+            EnregistrerChampArtiste(artisteId, champ, texte);
+            modele->DefinirValeurArtiste(artisteId, champ, texte);
+            return;
+        case kColonneRondelle:
+        case kColonnePiste: {
+            stocker(QString::number(ValeurNumero(texte, champ)));
+            return;
+        }
+        default:
+            stocker(texte);
+        }
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the edit could not be stored:" << e.what();
+    }
+}
+
+void TPagePlaylist::editerAlias(int ligne, const QString &texte)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const QString nouveau = texte.trimmed();
+    const QString ancien = modele->Valeur(ligne, kColonneArtiste);
+    const qint64 id = IdLignePlaylist(kColonneId, ligne);
+    const qint64 artisteId = IdLignePlaylist(kColonneArtisteId, ligne);
+    if (nouveau.isEmpty() || nouveau == ancien || artisteId <= 0)
+        return;
+    TPorteeAlias portee = PorteeAlias(nouveau, NombreTitresArtiste(artisteId));
+    if (portee == TPorteeAlias::Demander) {
+        const QString qTitre = GuillemetsPlaylist(modele->Valeur(ligne, kColonneTitre));
+        const QString qNouveau = GuillemetsPlaylist(nouveau), qAncien = GuillemetsPlaylist(ancien);
+        const int reponse = QuestionOuiNonAnnuler(
+            FormaterSansErreur(Texte(486), {qTitre, qNouveau, qAncien, qAncien, qAncien, qNouveau, qAncien, qNouveau}));
+        if (reponse == QMessageBox::Yes)
+            portee = TPorteeAlias::CeTitre;
+        else if (reponse == QMessageBox::No)
+            portee = TPorteeAlias::Artiste;
+        else
+            return;
+    }
+    const qint64 autre = ArtisteNomme(nouveau, artisteId);
+    const bool identique = autre > 0 && TitreDeLArtiste(autre, modele->Valeur(ligne, kColonneTitre), id) > 0;
+    const TDecisionAlias decision = DecisionAlias(portee, autre > 0, identique);
+    if (decision.Avertissement == 273
+        && !AvertissementOkAnnuler(
+            RemplirPlaylist(Texte(273), GuillemetsPlaylist(modele->Valeur(ligne, kColonneTitre)))))
+        return;
+    if (decision.Avertissement == 272
+        && !AvertissementOkAnnuler(RemplirPlaylist(Texte(272), GuillemetsPlaylist(nouveau))))
+        return;
+    switch (decision.Action) {
+    case TActionAlias::LierAArtiste:
+        LancerMaintenancePlaylist(4, {id}, kColonneArtiste, autre, id);
+        break;
+    case TActionAlias::FusionnerArtiste:
+        LancerMaintenancePlaylist(3, {artisteId}, kColonneArtiste, autre, id);
+        break;
+    case TActionAlias::NouvelArtiste:
+        SuspendrePlaylist(TSuspension::Suspendre);
+        try {
+            LierTitreANouvelArtiste(id, nouveau);
+        } catch (const ErreurBase &e) {
+            qCWarning(lcPlaylist).noquote() << "the title could not be moved:" << e.what();
+        }
+        SuspendrePlaylist(TSuspension::Reprendre, true, id);
+        break;
+    case TActionAlias::RenommerArtiste:
+        EnregistrerChampArtiste(artisteId, kColonneArtiste, nouveau);
+        modele->DefinirValeurArtiste(artisteId, kColonneArtiste, nouveau);
+        if (ActualiserArtistesRapport)
+            ActualiserArtistesRapport();
+        break;
+    }
+}
+
+void TPagePlaylist::editerTitre(int ligne, const QString &texte)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const QString nouveau = texte.trimmed();
+    const qint64 id = IdLignePlaylist(kColonneId, ligne);
+    const qint64 artisteId = IdLignePlaylist(kColonneArtisteId, ligne);
+    if (nouveau.isEmpty() || nouveau == modele->Valeur(ligne, kColonneTitre))
+        return;
+    const qint64 autre = TitreDeLArtiste(artisteId, nouveau, id);
+    if (autre > 0) {
+        if (!AvertissementOkAnnuler(RemplirPlaylist(Texte(273), GuillemetsPlaylist(nouveau))))
+            return;
+        LancerMaintenancePlaylist(2, {id}, kColonneTitre, autre, autre);
+        return;
+    }
+    EnregistrerChampTitre(id, kColonneTitre, nouveau);
+    modele->DefinirValeur(ligne, kColonneTitre, nouveau);
 }
 
 // --- Reading the grid ---------------------------------------------------------------------------

@@ -58,8 +58,21 @@ public:
     // row, and more than one), else deleting the selected titles.
     std::function<void()> Vider;
     std::function<void()> SupprimerParTitre;
-    // Enter (or Space) on a cell.
+    // Enter (or Space) on a cell: by default a check column toggles at
+    // once and any other opens its editor.
     std::function<void(int ligne, int champ)> EditerCellule;
+    // The edits' questions: Yes / No / Cancel (a QMessageBox button) and
+    // an OK / Cancel warning (true for OK); message boxes by default.
+    std::function<int(const QString &texte)> QuestionOuiNonAnnuler;
+    std::function<bool(const QString &texte)> AvertissementOkAnnuler;
+    // The batch operations on the titles (merges, links), handed to the
+    // maintenance worker; logged until it is plugged in.
+    std::function<void(int operation, const QList<qint64> &ids, int colonne, qint64 idCible, qint64 idSelection)>
+        LancerMaintenancePlaylist;
+    // A title's intro timing changed (the counters window shows it).
+    std::function<void(qint64 titreId, const QString &introTiming)> IntroTimingModifie;
+    // An artist was renamed (the per-artist report's list of artists).
+    std::function<void()> ActualiserArtistesRapport;
     // The captions of the three declaration pages, named by the balloons.
     std::function<QStringList()> LibellesDeclarations;
 
@@ -105,6 +118,13 @@ public:
     // applied now.
     void TraiterInactiviteApplication();
 
+    // --- Editing ---
+    // Stores an edited cell's text by its column's kind; an invalid text
+    // or a declined question leaves the cell and the database as they were.
+    void GrillePlaylistEditorDataToGrid(int ligne, int champ, const QString &texte);
+    // A check column's value flipped and stored at once.
+    void BasculerCase(int ligne, int champ);
+
     // --- Reading the grid ---
     qint64 IdLignePlaylist(int champ, int ligne) const;
     QList<qint64> ListerIdsSelection(int champ, qint64 exclu = 0) const;
@@ -131,6 +151,8 @@ private:
     };
 
     void construire();
+    void editerAlias(int ligne, const QString &texte);
+    void editerTitre(int ligne, const QString &texte);
     void relier();
     bool charger();
     void appliquerDisposition();
