@@ -3,6 +3,7 @@
 #include "foundation/database.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/safe_format.h"
+#include "foundation/text_routines.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
 #include "history/playlist_editing.h"
@@ -91,6 +92,13 @@ TPagePlaylist::TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent)
         qCInfo(lcPlaylist).nospace() << "titles maintenance " << operation << " not available: ids " << ids
                                      << ", column " << colonne << ", target " << cible << ", select " << selection;
     };
+    ConfirmerAvertissement = [this](const QString &texte) {
+        return QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
+                                    QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    Vider = [this] { Playlist_ViderClick(); };
+    SupprimerParTitre = [this] { MenuPlaylist_Item3Click(QStringLiteral("MenuPlaylist_Item3")); };
     EditerCellule = [this](int ligne, int champ) {
         if (champ == kColonneTraite || champ == kColonneInterpretesPresents)
             BasculerCase(ligne, champ);
@@ -120,11 +128,21 @@ void TPagePlaylist::construire()
     m_infobulles->setObjectName(QStringLiteral("Playlist_Infobulles"));
     m_infobulles->setChecked(m_reglages.InfobullesPlaylist);
 
+    m_ignorerAvertissement = new QCheckBox(QStringLiteral("Ne pas afficher les messages d'avertissement"));
+    m_ignorerAvertissement->setObjectName(QStringLiteral("Playlist_IgnorerAvertissementCheckBox"));
+    m_ignorerAvertissement->setChecked(m_reglages.IgnorerAvertissementPlaylist);
+    m_ajouter = Bouton(QStringLiteral("Playlist_Ajouter"), QStringLiteral("Ajouter"));
+    m_viderBouton = Bouton(QStringLiteral("Playlist_Vider"), QStringLiteral("Vider"),
+                           QStringLiteral("Supprimer toutes les données de la playlist"));
+
     auto *barre = new QHBoxLayout;
     barre->addWidget(m_recherche, 1);
     barre->addWidget(m_rechercher);
+    barre->addWidget(m_ajouter);
+    barre->addWidget(m_viderBouton);
     barre->addSpacing(12);
     barre->addWidget(m_infobulles);
+    barre->addWidget(m_ignorerAvertissement);
 
     m_grille = new TGrillePlaylist;
     m_grille->Entete()->DefinirIcones(m_reglages.InfobullesPlaylist);
@@ -158,6 +176,10 @@ void TPagePlaylist::relier()
 {
     connect(m_rechercher, &QPushButton::clicked, this, [this] { RechercherPlaylist(m_recherche->text(), -1); });
     connect(m_recherche, &QLineEdit::textChanged, this, [this] { actualiserBoutonRecherche(); });
+    connect(m_ignorerAvertissement, &QCheckBox::toggled, this,
+            [this](bool ignorer) { m_reglages.IgnorerAvertissementPlaylist = ignorer; });
+    connect(m_ajouter, &QPushButton::clicked, this, &TPagePlaylist::MenuPlaylist_Item5Click);
+    connect(m_viderBouton, &QPushButton::clicked, this, &TPagePlaylist::Playlist_ViderClick);
     connect(m_infobulles, &QCheckBox::toggled, this, [this](bool montrer) {
         m_reglages.InfobullesPlaylist = montrer;
         m_grille->Entete()->DefinirIcones(montrer);
@@ -345,6 +367,8 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
             m_grille->setEnabled(false);
             m_rechercher->setEnabled(false);
             m_recherche->setEnabled(false);
+            m_ajouter->setEnabled(false);
+            m_viderBouton->setEnabled(false);
             if (ActualiserImportExport)
                 ActualiserImportExport(false);
         }
@@ -448,6 +472,8 @@ void TPagePlaylist::ActualiserEtatPlaylist()
     m_vide->setVisible(!lignes);
     m_grille->setEnabled(active);
     m_recherche->setEnabled(true);
+    m_ajouter->setEnabled(!m_ferme);
+    m_viderBouton->setEnabled(active);
     if (DefinirCibleDepot)
         DefinirCibleDepot(lignes ? static_cast<QWidget *>(m_grille) : this);
     if (ActualiserImportExport)
@@ -575,12 +601,51 @@ void TPagePlaylist::supprimer()
 
 void TPagePlaylist::menuGrille(const QPoint &point)
 {
+    TModelePlaylist *modele = m_grille->Modele();
+    const QModelIndex clic = m_grille->indexAt(point);
+    const QList<int> selection = m_grille->LignesSelectionnees();
+    if (!clic.isValid() || !selection.contains(clic.row()))
+        return;
+    m_grille->DefinirColonneCliquee(clic.column());
+    const QModelIndex courant = m_grille->currentIndex();
+    const int reference = courant.isValid() && selection.contains(courant.row()) ? courant.row() : clic.row();
+    TContextePopupPlaylist contexte;
+    contexte.Colonne = clic.column();
+    contexte.LignesSelectionnees = int(selection.size());
+    contexte.MultiArtistes = SelectionMultiArtistes();
+    contexte.AliasReference = modele->Valeur(reference, kColonneArtiste);
+    contexte.ValeurReference = modele->Valeur(reference, clic.column());
+    contexte.TexteReference = TexteColonne(contexte.ValeurReference, clic.column());
+    contexte.AliasCourant = modele->Valeur(courant.isValid() ? courant.row() : reference, kColonneArtiste);
+    contexte.LegendeNom = modele->headerData(kColonneNom, Qt::Horizontal).toString();
+    contexte.LegendePrenom = modele->headerData(kColonnePrenom, Qt::Horizontal).toString();
+
     QMenu menu(this);
-    menu.setObjectName(QStringLiteral("MenuPlaylist"));
-    QAction *copier = menu.addAction(QStringLiteral("Copier"), this, &TPagePlaylist::CopierSelection);
-    copier->setObjectName(QStringLiteral("MenuPlaylist_Item6"));
-    copier->setShortcut(QKeySequence::Copy);
-    copier->setEnabled(!m_grille->LignesSelectionnees().isEmpty());
+    menu.setObjectName(QStringLiteral("PopupMenu_Playlist"));
+    for (const TElementPopupPlaylist &e : ElementsPopupPlaylist(contexte)) {
+        QAction *action = menu.addAction(e.Legende);
+        action->setObjectName(e.Nom);
+        action->setVisible(e.Visible);
+        const QString nom = e.Nom;
+        if (nom == QLatin1String("MenuPlaylist_Item6")) {
+            action->setShortcut(QKeySequence::Copy);
+            connect(action, &QAction::triggered, this, &TPagePlaylist::CopierSelection);
+        } else if (nom == QLatin1String("MenuPlaylist_Item5")) {
+            connect(action, &QAction::triggered, this, &TPagePlaylist::MenuPlaylist_Item5Click);
+        } else if (nom == QLatin1String("MenuPlaylist_Item7")) {
+            action->setEnabled(bool(AnalyserCD));
+            connect(action, &QAction::triggered, this, [this] { AnalyserCD(); });
+        } else if (nom == QLatin1String("MenuPlaylist_Item8")) {
+            action->setEnabled(bool(RapportArtiste));
+            connect(action, &QAction::triggered, this,
+                    [this, alias = contexte.AliasCourant] { RapportArtiste(alias); });
+        } else if (nom == QLatin1String("MenuPlaylist_Item11")) {
+            action->setEnabled(bool(ConsulterBaseCommune));
+            connect(action, &QAction::triggered, this, [this] { ConsulterBaseCommune(); });
+        } else {
+            connect(action, &QAction::triggered, this, [this, nom] { MenuPlaylist_Item3Click(nom); });
+        }
+    }
     if (CompleterMenu)
         CompleterMenu(menu);
     menu.exec(m_grille->viewport()->mapToGlobal(point));
@@ -793,6 +858,134 @@ void TPagePlaylist::editerTitre(int ligne, const QString &texte)
     }
     EnregistrerChampTitre(id, kColonneTitre, nouveau);
     modele->DefinirValeur(ligne, kColonneTitre, nouveau);
+}
+
+bool TPagePlaylist::confirmer(const QString &texte)
+{
+    return m_reglages.IgnorerAvertissementPlaylist || ConfirmerAvertissement(texte);
+}
+
+void TPagePlaylist::MenuPlaylist_Item5Click()
+{
+    if (m_ferme)
+        return;
+    TModelePlaylist *modele = m_grille->Modele();
+    m_grille->setFocus(); // closes an open cell editor
+    std::optional<TNouveauTitre> artiste;
+    const QModelIndex courant = m_grille->currentIndex();
+    if (modele->rowCount() > 0) {
+        const int ligne = courant.isValid() ? courant.row() : 0;
+        TNouveauTitre a;
+        a.ArtisteId = IdLignePlaylist(kColonneArtisteId, ligne);
+        a.Artiste = modele->Valeur(ligne, kColonneArtiste);
+        a.Nom = modele->Valeur(ligne, kColonneNom);
+        a.Prenom = modele->Valeur(ligne, kColonnePrenom);
+        artiste = a;
+    }
+    TNouveauTitre titre;
+    try {
+        titre = AjouterTitrePlaylist(artiste, m_recherche->text(), LettresAleatoires);
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the title could not be added:" << e.what();
+        return;
+    }
+    modele->Ajouter(NouvelleLignePlaylist(titre));
+    ActualiserEtatPlaylist();
+    // The title cell of the new row, opened so the user types the title.
+    const int ligne = modele->LigneDeId(kColonneId, titre.Id);
+    if (ligne < 0)
+        return;
+    m_grille->AllerA(ligne, kColonneTitre);
+    m_grille->scrollTo(modele->index(ligne, kColonneTitre));
+    m_grille->setFocus();
+    m_grille->edit(modele->index(ligne, kColonneTitre));
+}
+
+void TPagePlaylist::MenuPlaylist_Item3Click(const QString &item)
+{
+    if (m_ferme || Suspendue())
+        return;
+    TModelePlaylist *modele = m_grille->Modele();
+    m_grille->setFocus(); // closes an open cell editor
+    const QList<int> selection = m_grille->LignesSelectionnees();
+    if (selection.isEmpty())
+        return;
+    const QModelIndex courant = m_grille->currentIndex();
+    const int reference = courant.isValid() && selection.contains(courant.row()) ? courant.row() : selection.last();
+    const int colonne = m_grille->ColonneCliquee();
+    const qint64 titreRef = IdLignePlaylist(kColonneId, reference);
+    const qint64 artisteRef = IdLignePlaylist(kColonneArtisteId, reference);
+    const QString vide = Texte(287);
+    const QString ligneVide = QStringLiteral("|");
+    auto lancer = [this](int operation, const QList<qint64> &ids, int kind, qint64 cible, qint64 choix) {
+        LancerMaintenancePlaylist(operation, ids, kind, cible, choix);
+    };
+
+    if (item == QLatin1String("MenuPlaylist_Item12")) {
+        const bool titres = colonne == kColonneAuteur || colonne == kColonneCompositeur;
+        lancer(10, ListerIdsSelection(titres ? kColonneId : kColonneArtisteId), colonne, 0, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item9") || item == QLatin1String("MenuPlaylist_Item10")) {
+        lancer(9, ListerIdsSelection(kColonneArtisteId),
+               item == QLatin1String("MenuPlaylist_Item9") ? kColonneNom : kColonnePrenom, 0, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item0")) {
+        if (selection.size() < 2 || !SelectionMultiArtistes())
+            return;
+        if (!confirmer(RemplirPlaylist(Texte(485), GuillemetsPlaylist(modele->Valeur(reference, kColonneArtiste)))))
+            return;
+        lancer(4, ListerIdsSelection(kColonneId, titreRef), kColonneArtiste, artisteRef, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item1")) {
+        if (selection.size() < 2 || titreRef <= 0)
+            return;
+        QString question;
+        int operation = 5;
+        qint64 choix = 0;
+        if (colonne == kColonneTitre) {
+            question = RemplirPlaylist(Texte(452), GuillemetsPlaylist(modele->Valeur(reference, kColonneTitre), vide));
+            if (SelectionMultiArtistes())
+                question += u'|'
+                    + RemplirPlaylist(Texte(453), GuillemetsPlaylist(modele->Valeur(reference, kColonneArtiste), vide));
+            operation = 2;
+            choix = titreRef;
+        } else if (colonne == kColonneTraite || colonne == kColonneInterpretesPresents) {
+            question = ligneVide + Texte(modele->Valeur(reference, colonne).trimmed().toLongLong() != 0 ? 477 : 478);
+        } else {
+            question = ligneVide
+                + RemplirPlaylist(Texte(446),
+                                  GuillemetsPlaylist(TexteColonne(modele->Valeur(reference, colonne), colonne), vide));
+        }
+        if (!confirmer(question))
+            return;
+        lancer(operation, ListerIdsSelection(kColonneId, titreRef), colonne, titreRef, choix);
+    } else if (item == QLatin1String("MenuPlaylist_Item2")) {
+        if (colonne != kColonneDuree || !confirmer(Texte(448)))
+            return;
+        lancer(6, ListerIdsSelection(kColonneId), kColonneDuree, 0, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item3")) {
+        if (!confirmer(Texte(441) + ligneVide + u'|' + Texte(440)))
+            return;
+        lancer(7, ListerIdsSelection(kColonneId), kColonneId, 0, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item4")) {
+        if (!confirmer(Texte(442) + ligneVide + u'|' + Texte(440)))
+            return;
+        lancer(7, ListerIdsSelection(kColonneArtisteId), kColonneArtisteId, 0, 0);
+    }
+}
+
+void TPagePlaylist::Playlist_ViderClick()
+{
+    if (m_ferme)
+        return;
+    const int sauvegarde = QuestionOuiNonAnnuler(QStringLiteral("|") + Texte(260));
+    if (sauvegarde == QMessageBox::Cancel)
+        return;
+    if (sauvegarde == QMessageBox::Yes && !(SauvegarderBaseDonnees && SauvegarderBaseDonnees()))
+        return;
+    if (!ConfirmerAvertissement(QStringLiteral("|") + Texte(450)))
+        return;
+    m_grille->setFocus(); // closes an open cell editor
+    SuspendrePlaylist(TSuspension::Suspendre);
+    LancerMaintenancePlaylist(8, {}, kColonneId, 0, 0);
+    SuspendrePlaylist(TSuspension::Reprendre);
 }
 
 // --- Reading the grid ---------------------------------------------------------------------------

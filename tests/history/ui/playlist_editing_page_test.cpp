@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -246,4 +248,74 @@ TEST_F(EditionGrille, AliasChangesFollowTheDecisionTable)
     taper(1, kColonneTitre, QStringLiteral("Delta"));
     EXPECT_EQ(operations.last(), QStringLiteral("2 1 2 4 4"));
     EXPECT_EQ(lire(QStringLiteral("titre"), 1).toString(), QStringLiteral("Alpha"));
+}
+
+TEST_F(EditionGrille, AddingATitleOpensItsTitleCellOnItsOwnRow)
+{
+    page->Grille()->AllerA(ligneDe(3), kColonneTitre);
+    page->findChild<QPushButton *>(QStringLiteral("Playlist_Ajouter"))->click();
+    // A title recorded by the history meanwhile joins the grid too.
+    Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (50, 'Ondes', 2)"));
+    TNouveauTitre historiqueTitre;
+    historiqueTitre.Id = 50;
+    historiqueTitre.ArtisteId = 2;
+    historiqueTitre.Titre = QStringLiteral("Ondes");
+    page->AjouterTitre(historiqueTitre);
+    page->findChild<QPushButton *>(QStringLiteral("Playlist_Ajouter"))->click();
+
+    const QList<QVariant> titres = [] {
+        QList<QVariant> t;
+        Requete r(
+            QStringLiteral("SELECT titre FROM diffusion_playlist_titres WHERE artiste_id = 2 AND id NOT IN (3, 50) "
+                           "ORDER BY id"));
+        while (r.suivante())
+            t.append(r.texte(0));
+        return t;
+    }();
+    ASSERT_EQ(titres.size(), 2);
+    EXPECT_NE(titres[0], titres[1]);
+    EXPECT_TRUE(titres[1].toString().startsWith(QStringLiteral("Titre (")));
+    // The editor stands on the last added title.
+    const QModelIndex courant = page->Grille()->currentIndex();
+    EXPECT_EQ(courant.column(), kColonneTitre);
+    EXPECT_EQ(page->Grille()->Modele()->Valeur(courant.row(), kColonneTitre), titres[1].toString());
+    EXPECT_TRUE(page->Grille()->viewport()->findChild<QWidget *>(QStringLiteral("EditeurPlaylist")));
+}
+
+TEST_F(EditionGrille, BatchItemsAskUnlessWarningsAreOffAndClearingAlwaysAsks)
+{
+    int confirmations = 0;
+    bool accepter = false;
+    page->ConfirmerAvertissement = [&](const QString &) {
+        ++confirmations;
+        return accepter;
+    };
+    page->Grille()->AllerA(1, kColonneDuree);
+    page->Grille()->SelectionnerLignes(0, 1);
+    page->MenuPlaylist_Item3Click(QStringLiteral("MenuPlaylist_Item2"));
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(operations.isEmpty());
+
+    page->findChild<QCheckBox *>(QStringLiteral("Playlist_IgnorerAvertissementCheckBox"))->setChecked(true);
+    EXPECT_TRUE(historique.Reglages.IgnorerAvertissementPlaylist);
+    page->MenuPlaylist_Item3Click(QStringLiteral("MenuPlaylist_Item3"));
+    EXPECT_EQ(confirmations, 1);
+    ASSERT_EQ(operations.size(), 1);
+    EXPECT_TRUE(operations[0].startsWith(QStringLiteral("7 "))) << operations[0].toStdString();
+
+    // The clearing asks whatever the switch: Cancel, then a failed backup,
+    // stop it; No skips the backup and goes on to the last question.
+    bool sauvegardee = false;
+    page->SauvegarderBaseDonnees = [&] { return sauvegardee; };
+    reponse = QMessageBox::Cancel;
+    page->Playlist_ViderClick();
+    reponse = QMessageBox::Yes;
+    page->Playlist_ViderClick();
+    EXPECT_EQ(confirmations, 1);
+    sauvegardee = true;
+    accepter = true;
+    page->Playlist_ViderClick();
+    EXPECT_EQ(confirmations, 2);
+    ASSERT_EQ(operations.size(), 2);
+    EXPECT_EQ(operations[1], QStringLiteral("8 0 18 0 0"));
 }
