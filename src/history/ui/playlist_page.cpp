@@ -223,6 +223,12 @@ void TPagePlaylist::relier()
             EditerCellule(courant.row(), courant.column());
     });
     connect(m_grille, &QWidget::customContextMenuRequested, this, &TPagePlaylist::menuGrille);
+    // One click on a check cell of a single selected row toggles it.
+    connect(m_grille, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if ((index.column() == kColonneTraite || index.column() == kColonneInterpretesPresents)
+            && m_grille->LignesSelectionnees().size() == 1)
+            BasculerCase(index.row(), index.column());
+    });
     connect(m_vide, &QWidget::customContextMenuRequested, this, &TPagePlaylist::menuVide);
 
     connect(&m_historique, &TMiseAJourHistorique::TitreAjoute, this, &TPagePlaylist::AjouterTitre);

@@ -171,11 +171,18 @@ TEST_F(EditionGrille, EditorsStoreTheirFormsAndClearTransmisByTheRule)
     EXPECT_EQ(cellule(2, kColonneNom), QStringLiteral("Nouveau"));
     EXPECT_EQ(lire(QStringLiteral("transmis"), 1).toInt(), 1);
 
-    // A check column toggles at once.
+    // A check column toggles at once, by Space or Enter and by each click.
     transmis();
     page->EditerCellule(ligneDe(3), kColonneTraite);
     EXPECT_EQ(lire(QStringLiteral("traite"), 3).toInt(), 1);
     EXPECT_EQ(lire(QStringLiteral("transmis"), 3).toInt(), 0);
+    TGrillePlaylist *g = page->Grille();
+    const QPoint centre = g->visualRect(g->Modele()->index(ligneDe(3), kColonneInterpretesPresents)).center();
+    ASSERT_TRUE(g->viewport()->rect().contains(centre));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(lire(QStringLiteral("interpretes_presents"), 3).toInt(), 1);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(lire(QStringLiteral("interpretes_presents"), 3).toInt(), 0);
 }
 
 TEST_F(EditionGrille, InvalidTextsRevertWithNothingStored)
