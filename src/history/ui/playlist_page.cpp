@@ -857,7 +857,8 @@ void TPagePlaylist::editerTitre(int ligne, const QString &texte)
         return;
     const qint64 autre = TitreDeLArtiste(artisteId, nouveau, id);
     if (autre > 0) {
-        if (!AvertissementOkAnnuler(RemplirPlaylist(Texte(273), GuillemetsPlaylist(nouveau))))
+        if (!m_reglages.IgnorerAvertissementPlaylist
+            && !AvertissementOkAnnuler(RemplirPlaylist(Texte(273), GuillemetsPlaylist(nouveau))))
             return;
         LancerMaintenancePlaylist(2, {id}, kColonneTitre, autre, autre);
         return;

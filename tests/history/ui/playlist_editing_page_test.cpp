@@ -252,8 +252,15 @@ TEST_F(EditionGrille, AliasChangesFollowTheDecisionTable)
     Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (4, 'Delta', 1)"));
     page->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
     page->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+    const int avant = int(avertissements.size());
     taper(1, kColonneTitre, QStringLiteral("Delta"));
     EXPECT_EQ(operations.last(), QStringLiteral("2 1 2 4 4"));
+    EXPECT_EQ(avertissements.size(), avant + 1);
+    // With warnings off the merge goes without its warning.
+    historique.Reglages.IgnorerAvertissementPlaylist = true;
+    taper(1, kColonneTitre, QStringLiteral("Delta"));
+    EXPECT_EQ(avertissements.size(), avant + 1);
+    EXPECT_EQ(operations.size(), 3);
     EXPECT_EQ(lire(QStringLiteral("titre"), 1).toString(), QStringLiteral("Alpha"));
 }
 
