@@ -32,6 +32,7 @@ TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
                               kArchivageJamais, kArchivageJamais, kArchivageMois));
     cles.push_back(CleTexte(QStringLiteral("Playlist colonnes"), r.DispositionPlaylist));
     cles.push_back(CleBooleenne(QStringLiteral("Playlist Infobulles"), r.InfobullesPlaylist, true));
+    cles.push_back(CleBooleenne(QStringLiteral("Playlist avertissement"), r.IgnorerAvertissementPlaylist, false));
     return cles;
 }
 

@@ -41,6 +41,9 @@ struct TReglagesHistorique
     // "Playlist Infobulles": the declaration icons and balloons of the
     // titles grid's header.
     bool InfobullesPlaylist = true;
+    // "Playlist avertissement": the titles grid's confirmations are skipped
+    // and taken as accepted.
+    bool IgnorerAvertissementPlaylist = false;
 };
 
 // The configuration keys of the history recording, its archive and the

@@ -1,5 +1,7 @@
 #include "history/ui/playlist_grid.h"
 
+#include "foundation/ui/own_controls.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -142,6 +144,31 @@ void TModelePlaylist::Ajouter(const TLignePlaylist &ligne)
 void TModelePlaylist::Vider()
 {
     Remplacer({});
+}
+
+Qt::ItemFlags TModelePlaylist::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const int champ = index.column();
+    if (index.isValid() && champ <= kDerniereColonneVisiblePlaylist && !caseACocher(champ))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void TModelePlaylist::DefinirValeur(int ligne, int champ, const QString &valeur)
+{
+    if (ligne < 0 || ligne >= m_lignes.size() || !champValide(champ))
+        return;
+    m_lignes[ligne].definir(champ, valeur);
+    emit dataChanged(index(ligne, champ), index(ligne, champ));
+}
+
+void TModelePlaylist::DefinirValeurArtiste(qint64 artisteId, int champ, const QString &valeur)
+{
+    const QString id = QString::number(artisteId);
+    for (int ligne = 0; ligne < m_lignes.size(); ++ligne)
+        if (m_lignes[ligne].vue(kColonneArtisteId) == id)
+            DefinirValeur(ligne, champ, valeur);
 }
 
 void TModelePlaylist::DefinirColonnes(const QList<TTypeColumnObject> &colonnes)
@@ -498,6 +525,103 @@ void TDessinPlaylist::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
 }
 
+// --- The editors ---------------------------------------------------------------------
+
+QWidget *TDessinPlaylist::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const int champ = index.column();
+    if (!(index.flags() & Qt::ItemIsEditable) || m_grille->selectionModel()->selectedRows().size() > 1)
+        return nullptr;
+    QWidget *editeur = nullptr;
+    switch (champ) {
+    case kColonneIntroTiming:
+    case kColonneRondelle:
+    case kColonnePiste: {
+        auto *e = new TNumEditDecimal(parent);
+        e->setAllowDecimales(champ == kColonneIntroTiming);
+        e->setAlignment(TEditAlignment::alCenter);
+        editeur = e;
+        break;
+    }
+    case kColonneDuree:
+    case kColonneIsrc:
+    case kColonneCodeBarre: {
+        auto *e = new TAlignMaskEdit(parent);
+        e->DefinirMasque(MasquesColonnes()[champ].Masque);
+        // The empty form the mask shows.
+        e->setText(QString());
+        e->Defaut = e->displayText();
+        e->setAlignment(TAlignmentValue::taCenter);
+        editeur = e;
+        break;
+    }
+    case kColonneGenre:
+    case kColonneSupport: {
+        auto *e = new TAlignComboBox(parent);
+        e->setEditable(false);
+        QStringList libelles;
+        for (const TGenre &g : champ == kColonneGenre ? Genres() : Supports())
+            libelles.append(g.Libelle);
+        libelles.sort(Qt::CaseInsensitive);
+        e->addItems(libelles);
+        e->SetItemsAlignment(0);
+        editeur = e;
+        break;
+    }
+    default: {
+        auto *e = new TAlignEdit(parent);
+        e->setAlignment(TAlignmentValue::taCenter);
+        editeur = e;
+    }
+    }
+    editeur->setObjectName(QStringLiteral("EditeurPlaylist"));
+    editeur->setAutoFillBackground(true);
+    QPalette palette = editeur->palette();
+    palette.setColor(QPalette::Base, Qt::yellow);
+    palette.setColor(QPalette::Button, Qt::yellow);
+    palette.setColor(QPalette::Text, Qt::blue);
+    palette.setColor(QPalette::ButtonText, Qt::blue);
+    editeur->setPalette(palette);
+    QFont police = editeur->font();
+    police.setBold(true);
+    editeur->setFont(police);
+    return editeur;
+}
+
+void TDessinPlaylist::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const int champ = index.column();
+    const QString affiche = index.data(Qt::DisplayRole).toString();
+    if (auto *combo = qobject_cast<TAlignComboBox *>(editor)) {
+        combo->setCurrentIndex(qMax(0, combo->findText(affiche)));
+    } else if (auto *masque = qobject_cast<TAlignMaskEdit *>(editor)) {
+        const QString vide = MasquesColonnes()[champ].Vide;
+        masque->setText(affiche.isEmpty() || affiche == masque->Defaut ? vide : affiche);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        edit->setText(champ == kColonneIntroTiming ? QString(affiche).replace(u'.', QLocale().decimalPoint())
+                                                   : affiche);
+    }
+}
+
+void TDessinPlaylist::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+{
+    QString texte;
+    if (auto *combo = qobject_cast<TAlignComboBox *>(editor))
+        texte = combo->currentText();
+    else if (auto *masque = qobject_cast<TAlignMaskEdit *>(editor))
+        texte = masque->displayText();
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        texte = edit->text();
+    if (Enregistrer)
+        Enregistrer(index.row(), index.column(), texte);
+}
+
+void TDessinPlaylist::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                           const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
 // --- TGrillePlaylist ------------------------------------------------------------------------
 
 TGrillePlaylist::TGrillePlaylist(QWidget *parent)
@@ -519,7 +643,8 @@ TGrillePlaylist::TGrillePlaylist(QWidget *parent)
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Enter, Space and a double click open the editors (the page decides).
+    setEditTriggers(QAbstractItemView::DoubleClicked);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setWordWrap(false);

@@ -34,6 +34,9 @@ public:
     // columns, which are drawn); Qt::UserRole: the stored text.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The visible columns open an editor, except the two check columns
+    // (toggled at once) and the ids.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     const QList<TLignePlaylist> &Lignes() const { return m_lignes; }
     QString Valeur(int ligne, int champ) const;
@@ -46,6 +49,10 @@ public:
     // view keeps its place.
     void Ajouter(const TLignePlaylist &ligne);
     void Vider();
+    // A stored value changed by an edit, in memory only.
+    void DefinirValeur(int ligne, int champ, const QString &valeur);
+    // The same for every row of an artist (its alias, name, first name).
+    void DefinirValeurArtiste(qint64 artisteId, int champ, const QString &valeur);
 
     const QList<TTypeColumnObject> &Colonnes() const { return m_colonnes; }
     // The captions and groups of the language in force.
@@ -154,6 +161,20 @@ public:
     std::function<int()> ColonneCliquee;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The cell editors by column kind (the program's own controls, yellow
+    // with a bold blue font): numbers, masked texts, label lists, texts.
+    // Only while the selection is one row.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    // Hands the editor's text to Enregistrer; the model is changed there.
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
+    // What an edit stores: the row, the field and the editor's text (for a
+    // masked editor left at its empty form, the mask's Vide).
+    std::function<void(int ligne, int champ, const QString &texte)> Enregistrer;
 
     static QColor Fond();
     static QColor Texte();

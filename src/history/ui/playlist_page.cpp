@@ -2,7 +2,11 @@
 
 #include "foundation/database.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/safe_format.h"
+#include "foundation/text_routines.h"
+#include "foundation/texts.h"
 #include "history/history_update.h"
+#include "history/playlist_editing.h"
 #include "history/ui/playlist_grid.h"
 
 #include <QApplication>
@@ -14,6 +18,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -73,6 +78,33 @@ TPagePlaylist::TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent)
     m_rangs.resize(kNombreColonnesPlaylist);
     for (int champ = 0; champ < kNombreColonnesPlaylist; ++champ)
         m_rangs[champ] = champ + 1;
+    QuestionOuiNonAnnuler = [this](const QString &texte) {
+        return int(QMessageBox::question(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    };
+    AvertissementOkAnnuler = [this](const QString &texte) {
+        return QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
+                                    QMessageBox::Ok | QMessageBox::Cancel)
+            == QMessageBox::Ok;
+    };
+    LancerMaintenancePlaylist = [](int operation, const QList<qint64> &ids, int colonne, qint64 cible,
+                                   qint64 selection) {
+        qCInfo(lcPlaylist).nospace() << "titles maintenance " << operation << " not available: ids " << ids
+                                     << ", column " << colonne << ", target " << cible << ", select " << selection;
+    };
+    ConfirmerAvertissement = [this](const QString &texte) {
+        return QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
+                                    QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    Vider = [this] { Playlist_ViderClick(); };
+    SupprimerParTitre = [this] { MenuPlaylist_Item3Click(QStringLiteral("MenuPlaylist_Item3")); };
+    EditerCellule = [this](int ligne, int champ) {
+        if (champ == kColonneTraite || champ == kColonneInterpretesPresents)
+            BasculerCase(ligne, champ);
+        else
+            m_grille->edit(m_grille->Modele()->index(ligne, champ));
+    };
     construire();
     relier();
 }
@@ -96,15 +128,29 @@ void TPagePlaylist::construire()
     m_infobulles->setObjectName(QStringLiteral("Playlist_Infobulles"));
     m_infobulles->setChecked(m_reglages.InfobullesPlaylist);
 
+    m_ignorerAvertissement = new QCheckBox(QStringLiteral("Ne pas afficher les messages d'avertissement"));
+    m_ignorerAvertissement->setObjectName(QStringLiteral("Playlist_IgnorerAvertissementCheckBox"));
+    m_ignorerAvertissement->setChecked(m_reglages.IgnorerAvertissementPlaylist);
+    m_ajouter = Bouton(QStringLiteral("Playlist_Ajouter"), QStringLiteral("Ajouter"));
+    m_viderBouton = Bouton(QStringLiteral("Playlist_Vider"), QStringLiteral("Vider"),
+                           QStringLiteral("Supprimer toutes les données de la playlist"));
+
     auto *barre = new QHBoxLayout;
     barre->addWidget(m_recherche, 1);
     barre->addWidget(m_rechercher);
+    barre->addWidget(m_ajouter);
+    barre->addWidget(m_viderBouton);
     barre->addSpacing(12);
     barre->addWidget(m_infobulles);
+    barre->addWidget(m_ignorerAvertissement);
 
     m_grille = new TGrillePlaylist;
     m_grille->Entete()->DefinirIcones(m_reglages.InfobullesPlaylist);
     m_grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (auto *dessin = qobject_cast<TDessinPlaylist *>(m_grille->itemDelegate()))
+        dessin->Enregistrer = [this](int ligne, int champ, const QString &texte) {
+            GrillePlaylistEditorDataToGrid(ligne, champ, texte);
+        };
 
     m_vide = new QLabel(QStringLiteral("La base des titres est vide : chaque titre y entre à sa première "
                                        "diffusion."));
@@ -130,6 +176,10 @@ void TPagePlaylist::relier()
 {
     connect(m_rechercher, &QPushButton::clicked, this, [this] { RechercherPlaylist(m_recherche->text(), -1); });
     connect(m_recherche, &QLineEdit::textChanged, this, [this] { actualiserBoutonRecherche(); });
+    connect(m_ignorerAvertissement, &QCheckBox::toggled, this,
+            [this](bool ignorer) { m_reglages.IgnorerAvertissementPlaylist = ignorer; });
+    connect(m_ajouter, &QPushButton::clicked, this, &TPagePlaylist::MenuPlaylist_Item5Click);
+    connect(m_viderBouton, &QPushButton::clicked, this, &TPagePlaylist::Playlist_ViderClick);
     connect(m_infobulles, &QCheckBox::toggled, this, [this](bool montrer) {
         m_reglages.InfobullesPlaylist = montrer;
         m_grille->Entete()->DefinirIcones(montrer);
@@ -173,6 +223,12 @@ void TPagePlaylist::relier()
             EditerCellule(courant.row(), courant.column());
     });
     connect(m_grille, &QWidget::customContextMenuRequested, this, &TPagePlaylist::menuGrille);
+    // One click on a check cell of a single selected row toggles it.
+    connect(m_grille, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if ((index.column() == kColonneTraite || index.column() == kColonneInterpretesPresents)
+            && m_grille->LignesSelectionnees().size() == 1)
+            BasculerCase(index.row(), index.column());
+    });
     connect(m_vide, &QWidget::customContextMenuRequested, this, &TPagePlaylist::menuVide);
 
     connect(&m_historique, &TMiseAJourHistorique::TitreAjoute, this, &TPagePlaylist::AjouterTitre);
@@ -317,6 +373,8 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
             m_grille->setEnabled(false);
             m_rechercher->setEnabled(false);
             m_recherche->setEnabled(false);
+            m_ajouter->setEnabled(false);
+            m_viderBouton->setEnabled(false);
             if (ActualiserImportExport)
                 ActualiserImportExport(false);
         }
@@ -420,6 +478,8 @@ void TPagePlaylist::ActualiserEtatPlaylist()
     m_vide->setVisible(!lignes);
     m_grille->setEnabled(active);
     m_recherche->setEnabled(true);
+    m_ajouter->setEnabled(!m_ferme);
+    m_viderBouton->setEnabled(active);
     if (DefinirCibleDepot)
         DefinirCibleDepot(lignes ? static_cast<QWidget *>(m_grille) : this);
     if (ActualiserImportExport)
@@ -547,12 +607,51 @@ void TPagePlaylist::supprimer()
 
 void TPagePlaylist::menuGrille(const QPoint &point)
 {
+    TModelePlaylist *modele = m_grille->Modele();
+    const QModelIndex clic = m_grille->indexAt(point);
+    const QList<int> selection = m_grille->LignesSelectionnees();
+    if (!clic.isValid() || !selection.contains(clic.row()))
+        return;
+    m_grille->DefinirColonneCliquee(clic.column());
+    const QModelIndex courant = m_grille->currentIndex();
+    const int reference = courant.isValid() && selection.contains(courant.row()) ? courant.row() : clic.row();
+    TContextePopupPlaylist contexte;
+    contexte.Colonne = clic.column();
+    contexte.LignesSelectionnees = int(selection.size());
+    contexte.MultiArtistes = SelectionMultiArtistes();
+    contexte.AliasReference = modele->Valeur(reference, kColonneArtiste);
+    contexte.ValeurReference = modele->Valeur(reference, clic.column());
+    contexte.TexteReference = TexteColonne(contexte.ValeurReference, clic.column());
+    contexte.AliasCourant = modele->Valeur(courant.isValid() ? courant.row() : reference, kColonneArtiste);
+    contexte.LegendeNom = modele->headerData(kColonneNom, Qt::Horizontal).toString();
+    contexte.LegendePrenom = modele->headerData(kColonnePrenom, Qt::Horizontal).toString();
+
     QMenu menu(this);
-    menu.setObjectName(QStringLiteral("MenuPlaylist"));
-    QAction *copier = menu.addAction(QStringLiteral("Copier"), this, &TPagePlaylist::CopierSelection);
-    copier->setObjectName(QStringLiteral("MenuPlaylist_Item6"));
-    copier->setShortcut(QKeySequence::Copy);
-    copier->setEnabled(!m_grille->LignesSelectionnees().isEmpty());
+    menu.setObjectName(QStringLiteral("PopupMenu_Playlist"));
+    for (const TElementPopupPlaylist &e : ElementsPopupPlaylist(contexte)) {
+        QAction *action = menu.addAction(e.Legende);
+        action->setObjectName(e.Nom);
+        action->setVisible(e.Visible);
+        const QString nom = e.Nom;
+        if (nom == QLatin1String("MenuPlaylist_Item6")) {
+            action->setShortcut(QKeySequence::Copy);
+            connect(action, &QAction::triggered, this, &TPagePlaylist::CopierSelection);
+        } else if (nom == QLatin1String("MenuPlaylist_Item5")) {
+            connect(action, &QAction::triggered, this, &TPagePlaylist::MenuPlaylist_Item5Click);
+        } else if (nom == QLatin1String("MenuPlaylist_Item7")) {
+            action->setEnabled(bool(AnalyserCD));
+            connect(action, &QAction::triggered, this, [this] { AnalyserCD(); });
+        } else if (nom == QLatin1String("MenuPlaylist_Item8")) {
+            action->setEnabled(bool(RapportArtiste));
+            connect(action, &QAction::triggered, this,
+                    [this, alias = contexte.AliasCourant] { RapportArtiste(alias); });
+        } else if (nom == QLatin1String("MenuPlaylist_Item11")) {
+            action->setEnabled(bool(ConsulterBaseCommune));
+            connect(action, &QAction::triggered, this, [this] { ConsulterBaseCommune(); });
+        } else {
+            connect(action, &QAction::triggered, this, [this, nom] { MenuPlaylist_Item3Click(nom); });
+        }
+    }
     if (CompleterMenu)
         CompleterMenu(menu);
     menu.exec(m_grille->viewport()->mapToGlobal(point));
@@ -601,6 +700,299 @@ void TPagePlaylist::afficherBalloon()
                                   texte.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     QToolTip::showText(m_balloonPoint, html, m_grille->Entete(), {}, kDureeBalloonMs);
     m_balloonMontre = m_balloonChamp;
+}
+
+// --- Editing ------------------------------------------------------------------------------------
+
+void TPagePlaylist::BasculerCase(int ligne, int champ)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const qint64 id = IdLignePlaylist(kColonneId, ligne);
+    if (id <= 0 || (champ != kColonneTraite && champ != kColonneInterpretesPresents))
+        return;
+    const QString valeur = modele->Valeur(ligne, champ).trimmed().toLongLong() != 0 ? QStringLiteral("0")
+                                                                                    : QStringLiteral("1");
+    try {
+        EnregistrerChampTitre(id, champ, valeur);
+        modele->DefinirValeur(ligne, champ, valeur);
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the check could not be stored:" << e.what();
+    }
+}
+
+void TPagePlaylist::GrillePlaylistEditorDataToGrid(int ligne, int champ, const QString &texte)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const qint64 id = IdLignePlaylist(kColonneId, ligne);
+    const qint64 artisteId = IdLignePlaylist(kColonneArtisteId, ligne);
+    if (id <= 0)
+        return;
+    // An editor closed on the value it opened with changes nothing, not
+    // even transmis.
+    auto stocker = [&](const QString &valeur) {
+        if (valeur == modele->Valeur(ligne, champ))
+            return;
+        if (EnregistrerChampTitre(id, champ, valeur))
+            modele->DefinirValeur(ligne, champ, valeur);
+    };
+    try {
+        switch (champ) {
+        case kColonneArtiste:
+            editerAlias(ligne, texte);
+            return;
+        case kColonneTitre:
+            editerTitre(ligne, texte);
+            return;
+        case kColonneIntroTiming: {
+            const QString valeur = ValeurIntroTiming(texte, locale().decimalPoint().at(0));
+            if (valeur.toDouble() == modele->Valeur(ligne, champ).toDouble())
+                return;
+            stocker(valeur);
+            if (IntroTimingModifie)
+                IntroTimingModifie(id, valeur);
+            return;
+        }
+        case kColonneDuree:
+        case kColonneGenre:
+        case kColonneSupport:
+        case kColonneIsrc:
+        case kColonneCodeBarre: {
+            const TMaskInfos &masque = MasquesColonnes()[champ];
+            TValeurSaisie v;
+            if (!masque.Vide.isEmpty() && texte == masque.Vide)
+                v = {QString(), true};
+            else
+                v = ValeurColonne(texte, champ, masque, champ == kColonneGenre ? Genres() : Supports());
+            if (!v.Valide)
+                return;
+            if (champ == kColonneDuree && v.Valeur.isEmpty())
+                v.Valeur = QStringLiteral("0");
+            stocker(v.Valeur);
+            return;
+        }
+        case kColonneNom:
+        case kColonnePrenom:
+            if (artisteId <= 0 || texte == modele->Valeur(ligne, champ))
+                return;
+            EnregistrerChampArtiste(artisteId, champ, texte);
+            modele->DefinirValeurArtiste(artisteId, champ, texte);
+            return;
+        case kColonneRondelle:
+        case kColonnePiste: {
+            stocker(QString::number(ValeurNumero(texte, champ)));
+            return;
+        }
+        default:
+            stocker(texte);
+        }
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the edit could not be stored:" << e.what();
+    }
+}
+
+void TPagePlaylist::editerAlias(int ligne, const QString &texte)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const QString nouveau = texte.trimmed();
+    const QString ancien = modele->Valeur(ligne, kColonneArtiste);
+    const qint64 id = IdLignePlaylist(kColonneId, ligne);
+    const qint64 artisteId = IdLignePlaylist(kColonneArtisteId, ligne);
+    if (nouveau.isEmpty() || nouveau == ancien || artisteId <= 0)
+        return;
+    TPorteeAlias portee = PorteeAlias(nouveau, NombreTitresArtiste(artisteId));
+    if (portee == TPorteeAlias::Demander) {
+        const QString qTitre = GuillemetsPlaylist(modele->Valeur(ligne, kColonneTitre));
+        const QString qNouveau = GuillemetsPlaylist(nouveau), qAncien = GuillemetsPlaylist(ancien);
+        const int reponse = QuestionOuiNonAnnuler(
+            FormaterSansErreur(Texte(486), {qTitre, qNouveau, qAncien, qAncien, qAncien, qNouveau, qAncien, qNouveau}));
+        if (reponse == QMessageBox::Yes)
+            portee = TPorteeAlias::CeTitre;
+        else if (reponse == QMessageBox::No)
+            portee = TPorteeAlias::Artiste;
+        else
+            return;
+    }
+    const qint64 autre = ArtisteNomme(nouveau, artisteId);
+    const bool identique = autre > 0 && TitreDeLArtiste(autre, modele->Valeur(ligne, kColonneTitre), id) > 0;
+    const TDecisionAlias decision = DecisionAlias(portee, autre > 0, identique);
+    if (decision.Avertissement == 273
+        && !AvertissementOkAnnuler(
+            RemplirPlaylist(Texte(273), GuillemetsPlaylist(modele->Valeur(ligne, kColonneTitre)))))
+        return;
+    if (decision.Avertissement == 272
+        && !AvertissementOkAnnuler(RemplirPlaylist(Texte(272), GuillemetsPlaylist(nouveau))))
+        return;
+    switch (decision.Action) {
+    case TActionAlias::LierAArtiste:
+        LancerMaintenancePlaylist(4, {id}, kColonneArtiste, autre, id);
+        break;
+    case TActionAlias::FusionnerArtiste:
+        LancerMaintenancePlaylist(3, {artisteId}, kColonneArtiste, autre, id);
+        break;
+    case TActionAlias::NouvelArtiste:
+        SuspendrePlaylist(TSuspension::Suspendre);
+        try {
+            LierTitreANouvelArtiste(id, nouveau);
+        } catch (const ErreurBase &e) {
+            qCWarning(lcPlaylist).noquote() << "the title could not be moved:" << e.what();
+        }
+        SuspendrePlaylist(TSuspension::Reprendre, true, id);
+        break;
+    case TActionAlias::RenommerArtiste:
+        EnregistrerChampArtiste(artisteId, kColonneArtiste, nouveau);
+        modele->DefinirValeurArtiste(artisteId, kColonneArtiste, nouveau);
+        if (ActualiserArtistesRapport)
+            ActualiserArtistesRapport();
+        break;
+    }
+}
+
+void TPagePlaylist::editerTitre(int ligne, const QString &texte)
+{
+    TModelePlaylist *modele = m_grille->Modele();
+    const QString nouveau = texte.trimmed();
+    const qint64 id = IdLignePlaylist(kColonneId, ligne);
+    const qint64 artisteId = IdLignePlaylist(kColonneArtisteId, ligne);
+    if (nouveau.isEmpty() || nouveau == modele->Valeur(ligne, kColonneTitre))
+        return;
+    const qint64 autre = TitreDeLArtiste(artisteId, nouveau, id);
+    if (autre > 0) {
+        if (!m_reglages.IgnorerAvertissementPlaylist
+            && !AvertissementOkAnnuler(RemplirPlaylist(Texte(273), GuillemetsPlaylist(nouveau))))
+            return;
+        LancerMaintenancePlaylist(2, {id}, kColonneTitre, autre, autre);
+        return;
+    }
+    EnregistrerChampTitre(id, kColonneTitre, nouveau);
+    modele->DefinirValeur(ligne, kColonneTitre, nouveau);
+}
+
+bool TPagePlaylist::confirmer(const QString &texte)
+{
+    return m_reglages.IgnorerAvertissementPlaylist || ConfirmerAvertissement(texte);
+}
+
+void TPagePlaylist::MenuPlaylist_Item5Click()
+{
+    if (m_ferme)
+        return;
+    TModelePlaylist *modele = m_grille->Modele();
+    m_grille->setFocus(); // closes an open cell editor
+    std::optional<TNouveauTitre> artiste;
+    const QModelIndex courant = m_grille->currentIndex();
+    if (modele->rowCount() > 0) {
+        const int ligne = courant.isValid() ? courant.row() : 0;
+        TNouveauTitre a;
+        a.ArtisteId = IdLignePlaylist(kColonneArtisteId, ligne);
+        a.Artiste = modele->Valeur(ligne, kColonneArtiste);
+        a.Nom = modele->Valeur(ligne, kColonneNom);
+        a.Prenom = modele->Valeur(ligne, kColonnePrenom);
+        artiste = a;
+    }
+    TNouveauTitre titre;
+    try {
+        titre = AjouterTitrePlaylist(artiste, m_recherche->text(), LettresAleatoires);
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the title could not be added:" << e.what();
+        return;
+    }
+    modele->Ajouter(NouvelleLignePlaylist(titre));
+    ActualiserEtatPlaylist();
+    // The title cell of the new row, opened so the user types the title.
+    const int ligne = modele->LigneDeId(kColonneId, titre.Id);
+    if (ligne < 0)
+        return;
+    m_grille->AllerA(ligne, kColonneTitre);
+    m_grille->scrollTo(modele->index(ligne, kColonneTitre));
+    m_grille->setFocus();
+    m_grille->edit(modele->index(ligne, kColonneTitre));
+}
+
+void TPagePlaylist::MenuPlaylist_Item3Click(const QString &item)
+{
+    if (m_ferme || Suspendue())
+        return;
+    TModelePlaylist *modele = m_grille->Modele();
+    m_grille->setFocus(); // closes an open cell editor
+    const QList<int> selection = m_grille->LignesSelectionnees();
+    if (selection.isEmpty())
+        return;
+    const QModelIndex courant = m_grille->currentIndex();
+    const int reference = courant.isValid() && selection.contains(courant.row()) ? courant.row() : selection.last();
+    const int colonne = m_grille->ColonneCliquee();
+    const qint64 titreRef = IdLignePlaylist(kColonneId, reference);
+    const qint64 artisteRef = IdLignePlaylist(kColonneArtisteId, reference);
+    const QString vide = Texte(287);
+    const QString ligneVide = QStringLiteral("|");
+    auto lancer = [this](int operation, const QList<qint64> &ids, int kind, qint64 cible, qint64 choix) {
+        LancerMaintenancePlaylist(operation, ids, kind, cible, choix);
+    };
+
+    if (item == QLatin1String("MenuPlaylist_Item12")) {
+        const bool titres = colonne == kColonneAuteur || colonne == kColonneCompositeur;
+        lancer(10, ListerIdsSelection(titres ? kColonneId : kColonneArtisteId), colonne, 0, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item9") || item == QLatin1String("MenuPlaylist_Item10")) {
+        lancer(9, ListerIdsSelection(kColonneArtisteId),
+               item == QLatin1String("MenuPlaylist_Item9") ? kColonneNom : kColonnePrenom, 0, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item0")) {
+        if (selection.size() < 2 || !SelectionMultiArtistes())
+            return;
+        if (!confirmer(RemplirPlaylist(Texte(485), GuillemetsPlaylist(modele->Valeur(reference, kColonneArtiste)))))
+            return;
+        lancer(4, ListerIdsSelection(kColonneId, titreRef), kColonneArtiste, artisteRef, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item1")) {
+        if (selection.size() < 2 || titreRef <= 0)
+            return;
+        QString question;
+        int operation = 5;
+        qint64 choix = 0;
+        if (colonne == kColonneTitre) {
+            question = RemplirPlaylist(Texte(452), GuillemetsPlaylist(modele->Valeur(reference, kColonneTitre), vide));
+            if (SelectionMultiArtistes())
+                question += u'|'
+                    + RemplirPlaylist(Texte(453), GuillemetsPlaylist(modele->Valeur(reference, kColonneArtiste), vide));
+            operation = 2;
+            choix = titreRef;
+        } else if (colonne == kColonneTraite || colonne == kColonneInterpretesPresents) {
+            question = ligneVide + Texte(modele->Valeur(reference, colonne).trimmed().toLongLong() != 0 ? 477 : 478);
+        } else {
+            question = ligneVide
+                + RemplirPlaylist(Texte(446),
+                                  GuillemetsPlaylist(TexteColonne(modele->Valeur(reference, colonne), colonne), vide));
+        }
+        if (!confirmer(question))
+            return;
+        lancer(operation, ListerIdsSelection(kColonneId, titreRef), colonne, titreRef, choix);
+    } else if (item == QLatin1String("MenuPlaylist_Item2")) {
+        if (colonne != kColonneDuree || !confirmer(Texte(448)))
+            return;
+        lancer(6, ListerIdsSelection(kColonneId), kColonneDuree, 0, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item3")) {
+        if (!confirmer(Texte(441) + ligneVide + u'|' + Texte(440)))
+            return;
+        lancer(7, ListerIdsSelection(kColonneId), kColonneId, 0, 0);
+    } else if (item == QLatin1String("MenuPlaylist_Item4")) {
+        if (!confirmer(Texte(442) + ligneVide + u'|' + Texte(440)))
+            return;
+        lancer(7, ListerIdsSelection(kColonneArtisteId), kColonneArtisteId, 0, 0);
+    }
+}
+
+void TPagePlaylist::Playlist_ViderClick()
+{
+    if (m_ferme)
+        return;
+    const int sauvegarde = QuestionOuiNonAnnuler(QStringLiteral("|") + Texte(260));
+    if (sauvegarde == QMessageBox::Cancel)
+        return;
+    if (sauvegarde == QMessageBox::Yes && !(SauvegarderBaseDonnees && SauvegarderBaseDonnees()))
+        return;
+    if (!ConfirmerAvertissement(QStringLiteral("|") + Texte(450)))
+        return;
+    m_grille->setFocus(); // closes an open cell editor
+    SuspendrePlaylist(TSuspension::Suspendre);
+    LancerMaintenancePlaylist(8, {}, kColonneId, 0, 0);
+    SuspendrePlaylist(TSuspension::Reprendre);
 }
 
 // --- Reading the grid ---------------------------------------------------------------------------

@@ -58,8 +58,30 @@ public:
     // row, and more than one), else deleting the selected titles.
     std::function<void()> Vider;
     std::function<void()> SupprimerParTitre;
-    // Enter (or Space) on a cell.
+    // Enter (or Space) on a cell: by default a check column toggles at
+    // once and any other opens its editor.
     std::function<void(int ligne, int champ)> EditerCellule;
+    // The edits' questions: Yes / No / Cancel (a QMessageBox button) and
+    // an OK / Cancel warning (true for OK); message boxes by default.
+    std::function<int(const QString &texte)> QuestionOuiNonAnnuler;
+    std::function<bool(const QString &texte)> AvertissementOkAnnuler;
+    // The batch operations on the titles (merges, links), handed to the
+    // maintenance worker; logged until it is plugged in.
+    std::function<void(int operation, const QList<qint64> &ids, int colonne, qint64 idCible, qint64 idSelection)>
+        LancerMaintenancePlaylist;
+    // A title's intro timing changed (the counters window shows it).
+    std::function<void(qint64 titreId, const QString &introTiming)> IntroTimingModifie;
+    // A warning with Yes / No (true for Yes); a message box by default.
+    std::function<bool(const QString &texte)> ConfirmerAvertissement;
+    // The backup of the whole database before the clearing; false when it
+    // failed (nothing is cleared then).
+    std::function<bool()> SauvegarderBaseDonnees;
+    // The popup's per-artist report of an alias, and the shared titles
+    // database's page (their items are disabled without them).
+    std::function<void(const QString &alias)> RapportArtiste;
+    std::function<void()> ConsulterBaseCommune;
+    // An artist was renamed (the per-artist report's list of artists).
+    std::function<void()> ActualiserArtistesRapport;
     // The captions of the three declaration pages, named by the balloons.
     std::function<QStringList()> LibellesDeclarations;
 
@@ -105,6 +127,20 @@ public:
     // applied now.
     void TraiterInactiviteApplication();
 
+    // --- Editing ---
+    // Stores an edited cell's text by its column's kind; an invalid text
+    // or a declined question leaves the cell and the database as they were.
+    void GrillePlaylistEditorDataToGrid(int ligne, int champ, const QString &texte);
+    // A check column's value flipped and stored at once.
+    void BasculerCase(int ligne, int champ);
+    // "Ajouter un titre": a new title for the current row's artist (or a
+    // new artist on an empty grid), its title cell opened for typing.
+    void MenuPlaylist_Item5Click();
+    // The popup's batch items, by their control name.
+    void MenuPlaylist_Item3Click(const QString &item);
+    // Clearing every artist, title and history row.
+    void Playlist_ViderClick();
+
     // --- Reading the grid ---
     qint64 IdLignePlaylist(int champ, int ligne) const;
     QList<qint64> ListerIdsSelection(int champ, qint64 exclu = 0) const;
@@ -131,6 +167,10 @@ private:
     };
 
     void construire();
+    void editerAlias(int ligne, const QString &texte);
+    void editerTitre(int ligne, const QString &texte);
+    // A confirmation of a batch: accepted at once when warnings are off.
+    bool confirmer(const QString &texte);
     void relier();
     bool charger();
     void appliquerDisposition();
@@ -152,6 +192,9 @@ private:
     QLineEdit *m_recherche = nullptr;
     QPushButton *m_rechercher = nullptr;
     QCheckBox *m_infobulles = nullptr;
+    QCheckBox *m_ignorerAvertissement = nullptr;
+    QPushButton *m_ajouter = nullptr;
+    QPushButton *m_viderBouton = nullptr;
     QTimer *m_horlogeBalloon = nullptr;
 
     // The sort rank of each field (by field number): the smaller its

@@ -1,6 +1,7 @@
 #include "history/ui/reports_page.h"
 
 #include "foundation/texts.h"
+#include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/custom_report_tab.h"
 
@@ -126,7 +127,10 @@ QString choisirArchive(QWidget *parent, const QString &actuel)
 
 QString choisirDossier(QWidget *parent, const QString &actuel)
 {
-    return QFileDialog::getExistingDirectory(parent, kNomChoisirDossier, actuel);
+    TDirBrowseDialog dialogue(parent);
+    dialogue.Title = kNomChoisirDossier;
+    dialogue.StartDir = actuel;
+    return dialogue.Execute() ? dialogue.DirName : QString();
 }
 
 QString choisirJournal(QWidget *parent)

@@ -8,6 +8,7 @@
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "foundation/texts.h"
+#include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "media/ui/recording_page_private.h"
 
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -50,7 +50,10 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     connect(&m_horlogeDonnees, &QTimer::timeout, this, &TPageEnregistrement::HorlogeEnregistrementDonneesPodcastTimer);
 
     ChoisirDossier = [](QWidget *p, const QString &dossier) {
-        return QFileDialog::getExistingDirectory(p, kNomChoisir, dossier);
+        TDirBrowseDialog dialogue(p);
+        dialogue.Title = kNomChoisir;
+        dialogue.StartDir = dossier;
+        return dialogue.Execute() ? dialogue.DirName : QString();
     };
     OuvrirDossier = [](const QString &dossier) { QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)); };
 

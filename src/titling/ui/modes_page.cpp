@@ -1,6 +1,7 @@
 #include "titling/ui/modes_page.h"
 
 #include "foundation/texts.h"
+#include "foundation/ui/own_controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,44 +35,6 @@ const QString kSuffixeSecondes = QStringLiteral(" s");
 
 // The settings page's tab caption, which the station name lives on.
 constexpr int kTexteOngletParametres = 251;
-
-// An emergency box whose texts stay editable while it is off: the operator
-// prepares the message first and puts it on the air with one tick, instead of
-// airing every keystroke. A plain checkable QGroupBox would grey them out.
-class BoiteAnnonce final : public QGroupBox
-{
-public:
-    BoiteAnnonce(const QString &titre, QWidget *parent)
-        : QGroupBox(titre, parent)
-    {
-        setCheckable(true);
-        // Each untick greys the children again before toggled is delivered.
-        connect(this, &QGroupBox::toggled, this, &BoiteAnnonce::reactiverEnfants);
-    }
-
-    void reactiverEnfants()
-    {
-        for (QObject *enfant : children()) {
-            if (enfant->isWidgetType())
-                static_cast<QWidget *>(enfant)->setEnabled(true);
-        }
-    }
-
-protected:
-    void changeEvent(QEvent *evenement) override
-    {
-        QGroupBox::changeEvent(evenement);
-        if (evenement->type() == QEvent::EnabledChange && isEnabled())
-            reactiverEnfants();
-    }
-    void childEvent(QChildEvent *evenement) override
-    {
-        QGroupBox::childEvent(evenement);
-        // QGroupBox greys a child again when it is polished, at the first show.
-        if ((evenement->added() || evenement->polished()) && evenement->child()->isWidgetType() && isEnabled())
-            static_cast<QWidget *>(evenement->child())->setEnabled(true);
-    }
-};
 
 QString remplir(QString texte, int secondes)
 {
@@ -203,7 +166,11 @@ void TPageMode::construire()
     m_titresNomInfo->setTextFormat(Qt::PlainText);
     m_titresNomInfo->setWordWrap(true);
 
-    auto *boite = new BoiteAnnonce(kLegendeAnnonce, this);
+    // The texts stay editable while the box is off: the operator prepares
+    // the message first and puts it on the air with one tick, instead of
+    // airing every keystroke.
+    auto *boite = new TCheckGroupBox(kLegendeAnnonce, this);
+    boite->setAutoEnableComponents(false);
     m_annonce = boite;
     m_annonce->setObjectName(QStringLiteral("Annonce_Prioritaire"));
     auto *choix = new QButtonGroup(m_annonce);
@@ -231,7 +198,7 @@ void TPageMode::construire()
     grilleAnnonce->addWidget(m_legendeAnnonceB, 1, 1);
     grilleAnnonce->addWidget(m_annonceB, 1, 2);
     grilleAnnonce->setColumnStretch(2, 1);
-    boite->reactiverEnfants();
+    boite->ActiverControles();
 
     auto *disposition = new QVBoxLayout(this);
     disposition->addLayout(grilleModes);
