@@ -7,7 +7,11 @@
 #include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
 #include "history/ui/custom_report_tab.h"
+#include "foundation/ui/database_save.h"
+#include "history/shared_upload.h"
+#include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
+#include "history/ui/shared_upload_group.h"
 #include "history/ui/reports_page.h"
 #include "media/podcasts.h"
 #include "media/recording_scheduler.h"
@@ -98,6 +102,24 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     rapports->OngletPerso().HorlogeActive = [&programme] { return programme.HorlogeActive(); };
     classeur->addTab(rapports, rapports->windowTitle());
     playlist->LibellesDeclarations = [rapports] { return rapports->LibellesDeclarations(); };
+    // "Vider" offers a copy of the database first, with the settings it holds.
+    playlist->SauvegarderBaseDonnees = [playlist, &programme] {
+        TSauvegardeBaseDonnees sauvegarde;
+        sauvegarde.Parent = playlist;
+        sauvegarde.Dossier = programme.ReglagesShell().OptionArchivageRepertoire;
+        sauvegarde.EnregistrerParametres = [] { return EnregistrerParametres(); };
+        return SauvegarderBaseDonnees(sauvegarde);
+    };
+    // "Consulter la base commune" only when the publisher's server is set.
+    TEnvoiBDD &envoi = programme.Historique().EnvoiBDD;
+    if (envoi.ServeurDefini())
+        playlist->ConsulterBaseCommune = [playlist, &envoi] {
+            const QModelIndex courant = playlist->Grille()->currentIndex();
+            const QStringList ligne = playlist->LireLignePlaylist({kColonneArtiste, kColonneTitre},
+                                                                  courant.isValid() ? courant.row() : -1);
+            MenuPlaylist_Item11Click(envoi, playlist->ListerIdsSelection(kColonneId).size() > 1, ligne.value(0),
+                                     ligne.value(1));
+        };
 
     playlist->Ouvrir();
     auto *disposition = new QVBoxLayout(page);
