@@ -1,6 +1,9 @@
 #include "history/history_publication.h"
 
 #include "foundation/database.h"
+#include "foundation/http.h"
+#include "foundation/urls.h"
+#include "foundation/zip.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/xml_envelope.h"
@@ -231,6 +234,61 @@ bool EcrireFichierPlaylist(const QString &chemin, const TDonneesPublication &don
         return false;
     }
     return fichier.commit();
+}
+
+void RemplirFormulaireHistorique(TIdMultiPartFormDataStreamEx &formulaire, const QByteArray &archive,
+                                 const QString &motDePasse)
+{
+    formulaire.AddFormFieldStream(QStringLiteral("historique"), QStringLiteral("historique.zip"), archive,
+                                  QStringLiteral("application/zip"));
+    if (!motDePasse.isEmpty())
+        formulaire.AddFormField(QStringLiteral("motdepasse"), motDePasse);
+}
+
+bool EnvoyerHistorique(const QString &adresse, const TDonneesPublication &donnees, const QString &motDePasse)
+{
+    const QString url = adresse.trimmed();
+    if (!URLValide(url, {QStringLiteral("http"), QStringLiteral("https")}))
+        return false;
+    try {
+        const QByteArray archive = CreerArchiveZip(QStringLiteral("historique.xml"), TexteDocumentHistorique(donnees));
+        if (archive.isEmpty())
+            return false;
+        TIdMultiPartFormDataStreamEx formulaire;
+        RemplirFormulaireHistorique(formulaire, archive, motDePasse);
+        TIDHttp http;
+        http.ReadTimeout = 60000;
+        http.HandleRedirects = true;
+        http.RedirectMaximum = 1;
+        http.Post(url, formulaire);
+        return true;
+    } catch (const std::exception &) {
+        return false; // the next publication tries again
+    }
+}
+
+TThreadEnvoiPlaylistURL::TThreadEnvoiPlaylistURL(const QString &adresse, TDonneesPublication donnees, int jours,
+                                                 QString motDePasse, std::function<qint64()> horloge,
+                                                 std::function<void()> terminer)
+    : m_adresse(adresse.trimmed())
+    , m_donnees(std::move(donnees))
+    , m_jours(jours)
+    , m_motDePasse(std::move(motDePasse))
+    , m_horloge(std::move(horloge))
+    , m_terminer(std::move(terminer))
+{
+}
+
+void TThreadEnvoiPlaylistURL::Executer()
+{
+    m_donnees.Maintenant = m_horloge ? m_horloge() : MaintenantUnixLocale();
+    m_donnees.Diffusions = LireDiffusionsPubliees(m_donnees.Maintenant, m_jours);
+    if (!Termine())
+        EnvoyerHistorique(m_adresse, m_donnees, m_motDePasse);
+    if (Termine() || !m_terminer)
+        return;
+    const auto terminer = m_terminer;
+    Synchroniser([&] { terminer(); });
 }
 
 } // namespace ondi

@@ -3,17 +3,20 @@
 // ".xml") or as a self-refreshing XHTML page for any other playlist file.
 #pragma once
 
+#include "foundation/workers.h"
 #include "history/playlist_columns.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ondi {
 
 class TXMLDocument;
+class TIdMultiPartFormDataStreamEx;
 
 // The station details of the "radio" element, as the options page holds them.
 struct TStationPublication
@@ -90,5 +93,41 @@ QByteArray ContenuFichierPlaylist(const QString &chemin, const TDonneesPublicati
 // a reader never sees half a file. Nothing is written when chemin has no
 // folder part or its folder does not exist. False when nothing was written.
 bool EcrireFichierPlaylist(const QString &chemin, const TDonneesPublication &donnees);
+
+// The form of the post: "historique.zip", built in memory and holding
+// "historique.xml", as the field "historique", then "motdepasse" when a
+// password is set.
+void RemplirFormulaireHistorique(TIdMultiPartFormDataStreamEx &formulaire, const QByteArray &archive,
+                                 const QString &motDePasse);
+
+// Posts the document to the companion script at adresse (trimmed), http
+// or https only; the reply is not read. False when nothing went out whole.
+bool EnvoyerHistorique(const QString &adresse, const TDonneesPublication &donnees, const QString &motDePasse);
+
+// One publication to the companion script: reads the plays of the last
+// jours days on its own thread, posts them, then calls terminer on the main
+// thread, whatever happened, unless it was stopped.
+class TThreadEnvoiPlaylistURL final : public TThreadTravail
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TThreadEnvoiPlaylistURL)
+
+public:
+    // donnees carries the station details, the version and the label
+    // tables; its plays and its moment are read when the worker runs.
+    TThreadEnvoiPlaylistURL(const QString &adresse, TDonneesPublication donnees, int jours, QString motDePasse,
+                            std::function<qint64()> horloge, std::function<void()> terminer);
+
+protected:
+    void Executer() override;
+
+private:
+    const QString m_adresse;
+    TDonneesPublication m_donnees;
+    const int m_jours;
+    const QString m_motDePasse;
+    const std::function<qint64()> m_horloge;
+    const std::function<void()> m_terminer;
+};
 
 } // namespace ondi

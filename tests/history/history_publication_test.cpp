@@ -2,11 +2,17 @@
 #include "foundation/dates.h"
 #include "history/history_publication.h"
 #include "support/database_fixture.h"
+#include "support/environment.h"
+#include "support/fake_http_peer.h"
 #include "support/local_time.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -261,6 +267,114 @@ TEST_F(Publication, AFileInAMissingFolderIsNotWritten)
     EXPECT_FALSE(QFileInfo::exists(chemin));
     EXPECT_FALSE(QFileInfo::exists(dossier.filePath(QStringLiteral("absent"))));
     EXPECT_FALSE(EcrireFichierPlaylist(QStringLiteral("playlist.xml"), donnees()));
+}
+
+// The entries of a ZIP archive as Python's zipfile reads them (CRC
+// checked): name, compression method and content; empty without python3.
+QJsonObject lireArchivePython(const QByteArray &zip)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return {};
+    QProcess p;
+    p.start(python,
+            {QStringLiteral("-c"),
+             QStringLiteral("import io, json, sys, zipfile\n"
+                            "z = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\n"
+                            "i = z.infolist()\n"
+                            "print(json.dumps({'crc': z.testzip(), 'noms': [e.filename for e in i],\n"
+                            "  'methodes': [e.compress_type for e in i], 'contenu': z.read(i[0]).hex()}))\n")});
+    if (!p.waitForStarted())
+        return {{QStringLiteral("erreur"), QStringLiteral("python3 did not start")}};
+    p.write(zip);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    if (o.isEmpty())
+        return {{QStringLiteral("erreur"), QString::fromUtf8(p.readAllStandardError())}};
+    return o;
+}
+
+// The archive goes as the part "historique" holding one deflated entry,
+// the document; the password follows only when one is set.
+TEST_F(Publication, ThePostCarriesTheZippedDocumentAndThePassword)
+{
+    const TDonneesPublication d = donnees();
+    for (const QString &motDePasse : {QStringLiteral("s3cret"), QString()}) {
+        test::PairHttpFactice pair;
+        pair.Ajouter(test::ReponseScriptee::Statut(200, "ok"));
+        ASSERT_TRUE(
+            EnvoyerHistorique(QStringLiteral("  ") + pair.url(QStringLiteral("/phpplaylist.php")), d, motDePasse));
+        ASSERT_EQ(pair.nombreRequetes(), 1);
+        const test::RequeteRecue requete = pair.requetes().at(0);
+        EXPECT_EQ(requete.chemin, "/phpplaylist.php");
+        const QList<test::PartieFormulaire> parties = test::PartiesFormulaire(requete);
+        ASSERT_EQ(parties.size(), motDePasse.isEmpty() ? 1 : 2);
+        EXPECT_EQ(parties.at(0).nom, "historique");
+        EXPECT_TRUE(parties.at(0).enTetes.contains("filename=\"historique.zip\""))
+            << parties.at(0).enTetes.toStdString();
+        EXPECT_TRUE(parties.at(0).enTetes.contains("application/zip")) << parties.at(0).enTetes.toStdString();
+        if (!motDePasse.isEmpty()) {
+            EXPECT_EQ(parties.at(1).nom, "motdepasse");
+            EXPECT_EQ(parties.at(1).contenu, "s3cret");
+        }
+        const QJsonObject archive = lireArchivePython(parties.at(0).contenu);
+        if (archive.isEmpty())
+            GTEST_SKIP() << "python3 is not installed";
+        ASSERT_FALSE(archive.contains(QStringLiteral("erreur")))
+            << archive.value(QStringLiteral("erreur")).toString().toStdString();
+        EXPECT_TRUE(archive.value(QStringLiteral("crc")).isNull());
+        EXPECT_EQ(archive.value(QStringLiteral("noms")).toVariant().toStringList(), QStringList{"historique.xml"});
+        EXPECT_EQ(archive.value(QStringLiteral("methodes")).toVariant().toList(), QVariantList{8});
+        EXPECT_EQ(QByteArray::fromHex(archive.value(QStringLiteral("contenu")).toString().toLatin1()),
+                  TexteDocumentHistorique(d));
+    }
+}
+
+TEST_F(Publication, OnlyHttpAndHttpsAddressesArePosted)
+{
+    test::PairHttpFactice pair;
+    pair.Ajouter(test::ReponseScriptee::Statut(200, "ok"));
+    QString ftp = pair.url(QStringLiteral("/phpplaylist.php"));
+    ftp.replace(QStringLiteral("http://"), QStringLiteral("ftp://"));
+    for (const QString &adresse : {ftp, QStringLiteral("phpplaylist.php"), QString()})
+        EXPECT_FALSE(EnvoyerHistorique(adresse, donnees(), QString())) << adresse.toStdString();
+    EXPECT_EQ(pair.nombreConnexions(), 0);
+}
+
+// The worker reads the plays at its own moment, posts them and hands back
+// to the main thread.
+TEST_F(Publication, TheWorkerPostsThePlaysOfItsMomentThenCallsBack)
+{
+    test::PairHttpFactice pair;
+    pair.Ajouter(test::ReponseScriptee::Statut(200, "ok"));
+    TDonneesPublication sansDiffusions = donnees();
+    sansDiffusions.Diffusions.clear();
+    sansDiffusions.Maintenant = 0;
+    bool rappele = false;
+    bool surLeFilPrincipal = false;
+    EmplacementThread<TThreadEnvoiPlaylistURL> slot;
+    ASSERT_TRUE(DemarrerThread(
+        slot, pair.url(QStringLiteral("/phpplaylist.php")), sansDiffusions, 1, QString(), [this] { return maintenant; },
+        [&] {
+            rappele = true;
+            surLeFilPrincipal = QThread::currentThread() == QCoreApplication::instance()->thread();
+        }));
+    EXPECT_TRUE(test::Attendre([&] {
+        DrainerAppelsSynchrones();
+        QCoreApplication::processEvents();
+        return rappele;
+    }));
+    EXPECT_TRUE(surLeFilPrincipal);
+    ArreterThread(slot, true);
+    ASSERT_EQ(pair.nombreRequetes(), 1);
+    const QList<test::PartieFormulaire> parties = test::PartiesFormulaire(pair.requetes().at(0));
+    ASSERT_EQ(parties.size(), 1);
+    const QJsonObject archive = lireArchivePython(parties.at(0).contenu);
+    if (archive.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    EXPECT_EQ(QByteArray::fromHex(archive.value(QStringLiteral("contenu")).toString().toLatin1()),
+              TexteDocumentHistorique(donnees()));
 }
 
 } // namespace
