@@ -1,0 +1,140 @@
+// The companion script "phpplaylist.php" under the test kit's PHP server:
+// what it keeps of a publication, what it refuses and the page it shows.
+#include "foundation/http.h"
+#include "foundation/zip.h"
+#include "history/history_publication.h"
+#include "support/environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace ondi;
+using namespace ondi::test;
+
+namespace {
+
+class ScriptPlaylist : public ::testing::Test
+{
+protected:
+    QString url;
+    QString dossier;
+
+    void SetUp() override
+    {
+        const QString base = VariableKit("TEST_PHP_URL");
+        const QString racine = VariableKit("TEST_PHP_ROOT");
+        if (base.isEmpty() || racine.isEmpty())
+            GTEST_SKIP() << "TEST_PHP_URL is not set: run under scripts/test to start the PHP server";
+        const QString sous = QStringLiteral("playlist-") + QUuid::createUuid().toString(QUuid::Id128);
+        dossier = racine + u'/' + sous;
+        ASSERT_TRUE(QDir().mkpath(dossier));
+        url = base + u'/' + sous + QStringLiteral("/phpplaylist.php");
+    }
+
+    void TearDown() override
+    {
+        if (!dossier.isEmpty())
+            QDir(dossier).removeRecursively();
+    }
+
+    void installer(const QString &motDePasse)
+    {
+        QFile source(QStringLiteral(":/scripts/PHPPlaylist"));
+        if (!source.exists())
+            source.setFileName(DossierSources() + QStringLiteral("/resources/scripts/phpplaylist.php"));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray texte = source.readAll();
+        const QByteArray reglage = "$ondi_motdepasse = '';";
+        ASSERT_TRUE(texte.contains(reglage));
+        texte.replace(reglage, "$ondi_motdepasse = '" + motDePasse.toUtf8() + "';");
+        QFile cible(dossier + QStringLiteral("/phpplaylist.php"));
+        ASSERT_TRUE(cible.open(QIODevice::WriteOnly));
+        cible.write(texte);
+    }
+
+    QByteArray lire(const QString &nom)
+    {
+        QFile f(dossier + u'/' + nom);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+    }
+
+    static TDonneesPublication donnees(const QString &titre)
+    {
+        TDonneesPublication d;
+        d.Station.Nom = QStringLiteral("Radio <b>");
+        d.Maintenant = 1797440400;
+        d.Version = QStringLiteral("1.2.3.4");
+        TDiffusionPubliee p;
+        p.Date = 1797408000;
+        p.TitreId = 21;
+        p.Titre = titre;
+        p.ArtisteId = 2;
+        p.Artiste = QStringLiteral("Duo <i>");
+        d.Diffusions = {p};
+        return d;
+    }
+
+    // A post of the archive as the field "historique", with the password.
+    QByteArray poster(const QByteArray &archive, const QString &motDePasse)
+    {
+        TIdMultiPartFormDataStreamEx formulaire;
+        RemplirFormulaireHistorique(formulaire, archive, motDePasse);
+        TIDHttp http;
+        try {
+            return http.Post(url, formulaire);
+        } catch (const std::exception &) {
+            return "<refused>";
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptPlaylist, KeepsTheDocumentAndShowsItsPlaysEscaped)
+{
+    installer(QStringLiteral("s3cret"));
+    const TDonneesPublication d = donnees(QStringLiteral("Tom & Jerry"));
+    ASSERT_TRUE(EnvoyerHistorique(url, d, QStringLiteral("s3cret")));
+    EXPECT_EQ(lire(QStringLiteral("playlist.xml")), TexteDocumentHistorique(d));
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files).size(), 2); // the script and its playlist
+
+    TIDHttp http;
+    const QByteArray page = http.Get(url);
+    EXPECT_TRUE(page.contains("<td>Tom &amp; Jerry</td>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<td>Duo &lt;i&gt;</td>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Radio &lt;b&gt;")) << page.toStdString();
+    EXPECT_FALSE(page.contains("<i>")) << page.toStdString();
+}
+
+// Without the password, with a body that is not a ZIP, with two entries or
+// an oversized one, the kept playlist stays as it was.
+TEST_F(ScriptPlaylist, RefusedPostsLeaveThePlaylistUnchanged)
+{
+    installer(QStringLiteral("s3cret"));
+    const TDonneesPublication d = donnees(QStringLiteral("Premier"));
+    ASSERT_TRUE(EnvoyerHistorique(url, d, QStringLiteral("s3cret")));
+    const QByteArray avant = lire(QStringLiteral("playlist.xml"));
+    ASSERT_EQ(avant, TexteDocumentHistorique(d));
+
+    const QByteArray bonne = CreerArchiveZip(QStringLiteral("historique.xml"),
+                                             TexteDocumentHistorique(donnees(QStringLiteral("Second"))));
+    const struct
+    {
+        const char *cas;
+        QByteArray archive;
+        QString motDePasse;
+    } cas[] = {
+        {"no password", bonne, QString()},
+        {"wrong password", bonne, QStringLiteral("autre")},
+        {"not a zip", QByteArray("<?xml version=\"1.0\"?><Ondivelkaster/>"), QStringLiteral("s3cret")},
+        {"oversized", bonne + QByteArray(5 * 1024 * 1024, 'x'), QStringLiteral("s3cret")},
+        {"two entries", bonne + bonne, QStringLiteral("s3cret")},
+    };
+    for (const auto &c : cas) {
+        poster(c.archive, c.motDePasse);
+        EXPECT_EQ(lire(QStringLiteral("playlist.xml")), avant) << c.cas;
+    }
+}
