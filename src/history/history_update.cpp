@@ -33,6 +33,11 @@ TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
     cles.push_back(CleTexte(QStringLiteral("Playlist colonnes"), r.DispositionPlaylist));
     cles.push_back(CleBooleenne(QStringLiteral("Playlist Infobulles"), r.InfobullesPlaylist, true));
     cles.push_back(CleBooleenne(QStringLiteral("Playlist avertissement"), r.IgnorerAvertissementPlaylist, false));
+    cles.push_back(CleEntiere(QStringLiteral("Historique minutes"), r.MinutesPublication, 5, 1, 600));
+    cles.push_back(CleBooleenne(QStringLiteral("Historique option fichier"), r.OptionFichierPublication, false));
+    cles.push_back(CleTexte(QStringLiteral("Historique fichier"), r.FichierPublication));
+    cles.push_back(CleBooleenne(QStringLiteral("Historique option URL"), r.OptionURLPublication, false));
+    cles.push_back(CleTexte(QStringLiteral("Historique URL"), r.URLPublication));
     return cles;
 }
 

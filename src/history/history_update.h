@@ -44,6 +44,15 @@ struct TReglagesHistorique
     // "Playlist avertissement": the titles grid's confirmations are skipped
     // and taken as accepted.
     bool IgnorerAvertissementPlaylist = false;
+    // The publication of the recent history: "Historique minutes" between
+    // two publications (1 to 600), "Historique option fichier" and
+    // "Historique fichier" for the file on disk, "Historique option URL" and
+    // "Historique URL" for the post to the companion script.
+    int MinutesPublication = 5;
+    bool OptionFichierPublication = false;
+    QString FichierPublication;
+    bool OptionURLPublication = false;
+    QString URLPublication;
 };
 
 // The configuration keys of the history recording, its archive and the

@@ -255,4 +255,42 @@ TEST_F(ClesPlaylist, DispositionEtInfobullesLuesEtEcrites)
     EXPECT_FALSE(r.InfobullesPlaylist);
 }
 
+// The publication settings come back as written; the interval is held to
+// 1 to 600 minutes and defaults to 5.
+TEST_F(ClesPlaylist, PublicationSettingsReadAndWritten)
+{
+    TReglagesHistorique r;
+    auto cles = ClesConfigurationHistorique(r);
+    auto tout = [&](bool lire) {
+        for (auto &c : cles) {
+            if (c.cle.startsWith(QLatin1String("Historique ")))
+                lire ? c.lire() : c.ecrire();
+        }
+    };
+    tout(true);
+    EXPECT_EQ(r.MinutesPublication, 5);
+    EXPECT_FALSE(r.OptionFichierPublication);
+    EXPECT_FALSE(r.OptionURLPublication);
+
+    r.MinutesPublication = 600;
+    r.OptionFichierPublication = true;
+    r.FichierPublication = QStringLiteral("/srv/www/playlist.XML");
+    r.OptionURLPublication = true;
+    r.URLPublication = QStringLiteral("https://radio.example/phpplaylist.php");
+    tout(false);
+    r = TReglagesHistorique{};
+    tout(true);
+    EXPECT_EQ(r.MinutesPublication, 600);
+    EXPECT_TRUE(r.OptionFichierPublication);
+    EXPECT_EQ(r.FichierPublication, QStringLiteral("/srv/www/playlist.XML"));
+    EXPECT_TRUE(r.OptionURLPublication);
+    EXPECT_EQ(r.URLPublication, QStringLiteral("https://radio.example/phpplaylist.php"));
+
+    for (const auto &[ecrit, lu] : {std::pair{0, 1}, std::pair{601, 600}, std::pair{-3, 1}}) {
+        EcrireConfigurationEntier(QStringLiteral("Historique minutes"), ecrit);
+        tout(true);
+        EXPECT_EQ(r.MinutesPublication, lu) << ecrit;
+    }
+}
+
 } // namespace
