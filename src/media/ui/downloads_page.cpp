@@ -334,11 +334,11 @@ QWidget *TPageTelechargements::construirePanel()
 QWidget *TPageTelechargements::construireAlertes()
 {
     TChampsTelechargements &c = m_champs;
-    auto *groupe = new QGroupBox(QStringLiteral("Alertes"));
+    auto *groupe = new QGroupBox(QStringLiteral("Alerte"));
     groupe->setObjectName(QStringLiteral("Telechargements_Alertes"));
-    c.Telechargements_Alertes1 = new QCheckBox(QStringLiteral("Fenêtre d'alerte"));
+    c.Telechargements_Alertes1 = new QCheckBox(QStringLiteral("Fenêtre surgissante"));
     c.Telechargements_Alertes1->setObjectName(QStringLiteral("Telechargements_Alertes1"));
-    c.Telechargements_Alertes2 = new QCheckBox(QStringLiteral("Appel d'URL"));
+    c.Telechargements_Alertes2 = new QCheckBox(QStringLiteral("Appel URL :"));
     c.Telechargements_Alertes2->setObjectName(QStringLiteral("Telechargements_Alertes2"));
     c.Telechargements_AlertesURL = EditionNommee(QStringLiteral("Telechargements_AlertesURL"));
     c.Telechargements_AlertesURL->setAccessibleName(QStringLiteral("URL"));
