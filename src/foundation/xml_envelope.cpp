@@ -95,4 +95,53 @@ QString EncoderEntitesHTML(const QString &texte)
     return resultat;
 }
 
+TXMLTag *AjouterElement(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte)
+{
+    return d.AjouterBalise(parent, QString::fromLatin1(nom), EncoderEntitesHTML(texte));
+}
+
+TXMLTag *AjouterElement(TXMLDocument &d, TXMLTag *parent, const char *nom, qint64 valeur)
+{
+    return d.AjouterBalise(parent, QString::fromLatin1(nom), QString::number(valeur));
+}
+
+void AjouterElementSiTexte(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte)
+{
+    if (!texte.isEmpty())
+        AjouterElement(d, parent, nom, texte);
+}
+
+TXMLTag *AjouterChansonXML(TXMLDocument &d, TXMLTag *parent, const TChansonXML &c, std::optional<qint64> debutUTC)
+{
+    TXMLTag *song = AjouterElement(d, parent, "song", QString());
+    AjouterElement(d, song, "id", c.Id);
+    AjouterElement(d, song, "title", c.Titre);
+    if (debutUTC)
+        AjouterElement(d, song, "start", *debutUTC);
+    TXMLTag *artist = AjouterElement(d, song, "artist", QString());
+    AjouterElement(d, artist, "id", c.ArtisteId);
+    AjouterElement(d, artist, "alias", c.Alias);
+    AjouterElementSiTexte(d, artist, "name", c.Nom);
+    AjouterElementSiTexte(d, artist, "first_name", c.Prenom);
+    if (c.InterpretesPresents != 0)
+        AjouterElement(d, artist, "present", c.InterpretesPresents);
+    if (c.Duree > 0)
+        AjouterElement(d, song, "average_duration", c.Duree);
+    AjouterElementSiTexte(d, song, "author", c.Auteur);
+    AjouterElementSiTexte(d, song, "type_setter", c.Compositeur);
+    AjouterElementSiTexte(d, song, "mark_label", c.Marque);
+    AjouterElementSiTexte(d, song, "isrc_code", c.Isrc);
+    AjouterElementSiTexte(d, song, "upc_code", c.ReferenceCommerciale);
+    AjouterElementSiTexte(d, song, "barcode", c.CodeBarre);
+    if (c.Piste > 0) {
+        AjouterElement(d, song, "disk_number", c.Rondelle);
+        AjouterElement(d, song, "track", c.Piste);
+    }
+    TXMLTag *genre = AjouterElement(d, song, "genre", c.LibelleGenre);
+    genre->AjouterAttribut(QStringLiteral("typ"), EncoderEntitesHTML(c.Genre));
+    TXMLTag *support = AjouterElement(d, song, "support", c.LibelleSupport);
+    support->AjouterAttribut(QStringLiteral("typ"), EncoderEntitesHTML(c.Support));
+    return song;
+}
+
 } // namespace ondi

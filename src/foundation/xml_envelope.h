@@ -8,6 +8,9 @@
 #include "foundation/xml_document.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <optional>
 
 namespace ondi {
 
@@ -40,5 +43,42 @@ QString NomArchiveDocument(const QString &nomDocument);
 // the encoding the on-air and history documents apply to their texts before
 // the writer escapes them again, so that "&" travels as "&#38;amp;".
 QString EncoderEntitesHTML(const QString &texte);
+
+// An element holding a text (HTML entities encoded) or a number.
+TXMLTag *AjouterElement(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte);
+TXMLTag *AjouterElement(TXMLDocument &d, TXMLTag *parent, const char *nom, qint64 valeur);
+// The element only when the text is not empty.
+void AjouterElementSiTexte(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte);
+
+// A title with its artist, as the documents sent to the station's web site
+// describe it (the title on air, the recent plays).
+struct TChansonXML
+{
+    qint64 Id = 0;
+    QString Titre;
+    qint64 ArtisteId = 0;
+    QString Alias; // the stored artist name
+    QString Nom;
+    QString Prenom;
+    qint64 InterpretesPresents = 0;
+    qint64 Duree = 0;
+    QString Auteur;
+    QString Compositeur;
+    QString Marque;
+    QString Isrc;
+    QString ReferenceCommerciale;
+    QString CodeBarre;
+    qint64 Rondelle = 0;
+    qint64 Piste = 0;
+    QString Genre;          // code
+    QString LibelleGenre;   // its label, empty when unknown
+    QString Support;        // code
+    QString LibelleSupport; // its label, empty when unknown
+};
+
+// The element "song" of a title under parent; with debutUTC, its "start"
+// follows the title.
+TXMLTag *AjouterChansonXML(TXMLDocument &d, TXMLTag *parent, const TChansonXML &c,
+                           std::optional<qint64> debutUTC = std::nullopt);
 
 } // namespace ondi

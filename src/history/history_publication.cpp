@@ -76,55 +76,35 @@ int AuditeursPublies(const TDiffusionPubliee &d)
 
 namespace {
 
-TXMLTag *ajouter(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte)
-{
-    return d.AjouterBalise(parent, QString::fromLatin1(nom), EncoderEntitesHTML(texte));
-}
-
-TXMLTag *ajouter(TXMLDocument &d, TXMLTag *parent, const char *nom, qint64 valeur)
-{
-    return d.AjouterBalise(parent, QString::fromLatin1(nom), QString::number(valeur));
-}
-
-void ajouterSiTexte(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte)
-{
-    if (!texte.isEmpty())
-        ajouter(d, parent, nom, texte);
-}
-
 void ajouterDiffusion(TXMLDocument &d, TXMLTag *playlist, const TDiffusionPubliee &p,
                       const TDonneesPublication &donnees)
 {
-    TXMLTag *entry = ajouter(d, playlist, "entry", QString());
+    TXMLTag *entry = AjouterElement(d, playlist, "entry", QString());
     entry->AjouterAttribut(QStringLiteral("start"), QString::number(UnixLocaleVersUTC(p.Date)));
     entry->AjouterAttribut(QStringLiteral("duration"), p.Duree ? QString::number(*p.Duree) : QString());
-    TXMLTag *song = ajouter(d, entry, "song", QString());
-    ajouter(d, song, "id", p.TitreId);
-    ajouter(d, song, "title", p.Titre);
-    TXMLTag *artist = ajouter(d, song, "artist", QString());
-    ajouter(d, artist, "id", p.ArtisteId);
-    ajouter(d, artist, "alias", p.Artiste);
-    ajouterSiTexte(d, artist, "name", p.Nom);
-    ajouterSiTexte(d, artist, "first_name", p.Prenom);
-    if (p.InterpretesPresents != 0)
-        ajouter(d, artist, "present", p.InterpretesPresents);
-    if (p.DureeMoyenne > 0)
-        ajouter(d, song, "average_duration", p.DureeMoyenne);
-    ajouterSiTexte(d, song, "author", p.Auteur);
-    ajouterSiTexte(d, song, "type_setter", p.Compositeur);
-    ajouterSiTexte(d, song, "mark_label", p.Marque);
-    ajouterSiTexte(d, song, "isrc_code", p.Isrc);
-    ajouterSiTexte(d, song, "upc_code", p.Reference);
-    ajouterSiTexte(d, song, "barcode", p.CodeBarre);
-    if (p.Piste > 0) {
-        ajouter(d, song, "disk_number", p.Rondelle);
-        ajouter(d, song, "track", p.Piste);
-    }
-    TXMLTag *genre = ajouter(d, song, "genre", LibelleCode(p.Genre, donnees.Genres));
-    genre->AjouterAttribut(QStringLiteral("typ"), EncoderEntitesHTML(p.Genre));
-    TXMLTag *support = ajouter(d, song, "support", LibelleCode(p.Support, donnees.Supports));
-    support->AjouterAttribut(QStringLiteral("typ"), EncoderEntitesHTML(p.Support));
-    ajouter(d, entry, "listeners", AuditeursPublies(p));
+    TChansonXML c;
+    c.Id = p.TitreId;
+    c.Titre = p.Titre;
+    c.ArtisteId = p.ArtisteId;
+    c.Alias = p.Artiste;
+    c.Nom = p.Nom;
+    c.Prenom = p.Prenom;
+    c.InterpretesPresents = p.InterpretesPresents;
+    c.Duree = p.DureeMoyenne;
+    c.Auteur = p.Auteur;
+    c.Compositeur = p.Compositeur;
+    c.Marque = p.Marque;
+    c.Isrc = p.Isrc;
+    c.ReferenceCommerciale = p.Reference;
+    c.CodeBarre = p.CodeBarre;
+    c.Rondelle = p.Rondelle;
+    c.Piste = p.Piste;
+    c.Genre = p.Genre;
+    c.LibelleGenre = LibelleCode(p.Genre, donnees.Genres);
+    c.Support = p.Support;
+    c.LibelleSupport = LibelleCode(p.Support, donnees.Supports);
+    AjouterChansonXML(d, entry, c);
+    AjouterElement(d, entry, "listeners", AuditeursPublies(p));
 }
 
 // Now, or a play's start, as the page shows it: day and month, then the
@@ -152,14 +132,14 @@ void ConstruireDocumentHistorique(TXMLDocument &d, const TDonneesPublication &do
     if (!racine)
         return;
     const TStationPublication &s = donnees.Station;
-    TXMLTag *radio = ajouter(d, racine, "radio", QString());
-    ajouter(d, radio, "name", s.Nom.trimmed());
-    ajouter(d, radio, "url", s.Url.trimmed());
-    ajouter(d, radio, "contact", s.Contact.trimmed());
-    ajouter(d, radio, "mail", s.Mail.trimmed());
-    ajouter(d, radio, "phone", s.Telephone.trimmed());
+    TXMLTag *radio = AjouterElement(d, racine, "radio", QString());
+    AjouterElement(d, radio, "name", s.Nom.trimmed());
+    AjouterElement(d, radio, "url", s.Url.trimmed());
+    AjouterElement(d, radio, "contact", s.Contact.trimmed());
+    AjouterElement(d, radio, "mail", s.Mail.trimmed());
+    AjouterElement(d, radio, "phone", s.Telephone.trimmed());
     AjouterTimestamp(d, racine, donnees.Maintenant);
-    TXMLTag *playlist = ajouter(d, racine, "playlist", QString());
+    TXMLTag *playlist = AjouterElement(d, racine, "playlist", QString());
     for (const TDiffusionPubliee &p : donnees.Diffusions)
         ajouterDiffusion(d, playlist, p, donnees);
     MettreEnForme(racine);

@@ -7,6 +7,7 @@
 #include "foundation/texts.h"
 #include "foundation/urls.h"
 #include "foundation/xml.h"
+#include "foundation/xml_envelope.h"
 #include "titling/title_filters.h"
 
 #include <QPointer>
@@ -108,53 +109,6 @@ std::optional<TChansonAntenne> ChansonDuTitre(const QString &titreBrut, const QL
 
 namespace {
 
-TXMLTag *ajouter(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte)
-{
-    return d.AjouterBalise(parent, QString::fromLatin1(nom), EncoderEntitesHTML(texte));
-}
-
-TXMLTag *ajouter(TXMLDocument &d, TXMLTag *parent, const char *nom, qint64 valeur)
-{
-    return d.AjouterBalise(parent, QString::fromLatin1(nom), QString::number(valeur));
-}
-
-void ajouterSiTexte(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte)
-{
-    if (!texte.isEmpty())
-        ajouter(d, parent, nom, texte);
-}
-
-void ajouterChanson(TXMLDocument &d, TXMLTag *onair, const TChansonAntenne &c, qint64 debutTitre)
-{
-    TXMLTag *song = ajouter(d, onair, "song", QString());
-    ajouter(d, song, "id", c.Id);
-    ajouter(d, song, "title", c.Titre);
-    ajouter(d, song, "start", UnixLocaleVersUTC(debutTitre));
-    TXMLTag *artist = ajouter(d, song, "artist", QString());
-    ajouter(d, artist, "id", c.ArtisteId);
-    ajouter(d, artist, "alias", c.Alias);
-    ajouterSiTexte(d, artist, "name", c.Nom);
-    ajouterSiTexte(d, artist, "first_name", c.Prenom);
-    if (c.InterpretesPresents != 0)
-        ajouter(d, artist, "present", c.InterpretesPresents);
-    if (c.Duree > 0)
-        ajouter(d, song, "average_duration", c.Duree);
-    ajouterSiTexte(d, song, "author", c.Auteur);
-    ajouterSiTexte(d, song, "type_setter", c.Compositeur);
-    ajouterSiTexte(d, song, "mark_label", c.Marque);
-    ajouterSiTexte(d, song, "isrc_code", c.Isrc);
-    ajouterSiTexte(d, song, "upc_code", c.ReferenceCommerciale);
-    ajouterSiTexte(d, song, "barcode", c.CodeBarre);
-    if (c.Piste > 0) {
-        ajouter(d, song, "disk_number", c.Rondelle);
-        ajouter(d, song, "track", c.Piste);
-    }
-    TXMLTag *genre = ajouter(d, song, "genre", c.LibelleGenre);
-    genre->AjouterAttribut(QStringLiteral("typ"), EncoderEntitesHTML(c.Genre));
-    TXMLTag *support = ajouter(d, song, "support", c.LibelleSupport);
-    support->AjouterAttribut(QStringLiteral("typ"), EncoderEntitesHTML(c.Support));
-}
-
 } // namespace
 
 void ConstruireDocumentOnAir(TXMLDocument &d, const TDonneesOnAir &donnees)
@@ -164,23 +118,23 @@ void ConstruireDocumentOnAir(TXMLDocument &d, const TDonneesOnAir &donnees)
         return;
     const TEnvoiURL &e = donnees.Envoi;
     AjouterTimestamp(d, racine, e.Date);
-    ajouter(d, racine, "radio_name", donnees.NomRadio);
-    TXMLTag *onair = ajouter(d, racine, "onair", QString());
-    ajouter(d, onair, "displayed_title", e.TitreAffiche);
+    AjouterElement(d, racine, "radio_name", donnees.NomRadio);
+    TXMLTag *onair = AjouterElement(d, racine, "onair", QString());
+    AjouterElement(d, onair, "displayed_title", e.TitreAffiche);
     if (e.IdEmission > 0) {
-        TXMLTag *broadcast = ajouter(d, onair, "broadcast", QString());
-        ajouter(d, broadcast, "id", e.IdEmission);
-        ajouter(d, broadcast, "title", e.TitreEmission);
-        ajouter(d, broadcast, "start", UnixLocaleVersUTC(e.DebutEmission));
-        ajouter(d, broadcast, "duration", e.FinEmission - e.DebutEmission + 1);
+        TXMLTag *broadcast = AjouterElement(d, onair, "broadcast", QString());
+        AjouterElement(d, broadcast, "id", e.IdEmission);
+        AjouterElement(d, broadcast, "title", e.TitreEmission);
+        AjouterElement(d, broadcast, "start", UnixLocaleVersUTC(e.DebutEmission));
+        AjouterElement(d, broadcast, "duration", e.FinEmission - e.DebutEmission + 1);
     }
     if (donnees.Chanson)
-        ajouterChanson(d, onair, *donnees.Chanson, e.DebutTitre);
+        AjouterChansonXML(d, onair, *donnees.Chanson, UnixLocaleVersUTC(e.DebutTitre));
     if (!donnees.Prochaine.Nom.isEmpty()) {
-        TXMLTag *suivante = ajouter(d, racine, "next_broadcast", QString());
-        ajouter(d, suivante, "title", donnees.Prochaine.Nom);
-        ajouter(d, suivante, "start", donnees.Prochaine.Debut);
-        ajouter(d, suivante, "duration", qint64(donnees.Prochaine.Duree) * 60);
+        TXMLTag *suivante = AjouterElement(d, racine, "next_broadcast", QString());
+        AjouterElement(d, suivante, "title", donnees.Prochaine.Nom);
+        AjouterElement(d, suivante, "start", donnees.Prochaine.Debut);
+        AjouterElement(d, suivante, "duration", qint64(donnees.Prochaine.Duree) * 60);
     }
     MettreEnForme(racine);
 }

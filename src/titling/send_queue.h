@@ -10,6 +10,8 @@
 // The archive is built and posted from memory: nothing is written to disk.
 #pragma once
 
+#include "foundation/xml_envelope.h"
+
 #include "titling/titling_lists.h"
 #include "foundation/workers.h"
 #include "titling/title_cycle.h"
@@ -54,29 +56,8 @@ bool URLEnvoiValide(const QString &url);
 
 // A song of the titles database, as "onair.xml" shows it. Empty texts and
 // zero numbers are left out of the document where the format says so.
-struct TChansonAntenne
-{
-    qint64 Id = 0;
-    QString Titre;
-    qint64 ArtisteId = 0;
-    QString Alias; // the stored artist name
-    QString Nom;
-    QString Prenom;
-    qint64 InterpretesPresents = 0;
-    qint64 Duree = 0;
-    QString Auteur;
-    QString Compositeur;
-    QString Marque;
-    QString Isrc;
-    QString ReferenceCommerciale;
-    QString CodeBarre;
-    qint64 Rondelle = 0;
-    qint64 Piste = 0;
-    QString Genre;          // code
-    QString LibelleGenre;   // its label, empty when unknown
-    QString Support;        // code
-    QString LibelleSupport; // its label, empty when unknown
-};
+// The song on air, as the document describes it.
+using TChansonAntenne = TChansonXML;
 
 // Looks a song up by artist name and title (both equal to the stored ones).
 // Throws on a database error; nothing when no row matches.
