@@ -126,7 +126,9 @@ const QList<TIdMultiPartFormDataStreamEx::Champ> &TIdMultiPartFormDataStreamEx::
 namespace {
 
 std::mutex g_mutexAutorites;
-QByteArray g_fichierAutorites;
+// SSL_CERT_FILE, as OpenSSL and the curl tool read it, replaces the system's
+// roots for the whole run (a station's own authority, a test's).
+QByteArray g_fichierAutorites = qgetenv("SSL_CERT_FILE");
 
 using Horloge = std::chrono::steady_clock;
 

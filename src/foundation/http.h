@@ -101,8 +101,9 @@ public:
     // The headers of the last reply, raw.
     QByteArray EnTetesReponse() const { return m_enTetesReponse; }
 
-    // The trusted roots: the system's, or a file of PEM certificates given
-    // here for the whole process (tests bring their own authority).
+    // The trusted roots: the system's, or a file of PEM certificates named
+    // by SSL_CERT_FILE or given here for the whole process (tests bring
+    // their own authority).
     static void DefinirFichierAutorites(const QString &chemin);
 
 private:

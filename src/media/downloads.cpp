@@ -14,7 +14,9 @@ namespace ondi {
 namespace {
 
 std::mutex g_mutexAutorites;
-QByteArray g_fichierAutorites;
+// SSL_CERT_FILE, as OpenSSL and the curl tool read it, replaces the system's
+// roots for the whole run (a station's own authority, a test's).
+QByteArray g_fichierAutorites = qgetenv("SSL_CERT_FILE");
 
 // What an older client of the station's servers announced itself as; some
 // servers still key their answers on it.

@@ -176,7 +176,8 @@ public:
     std::shared_ptr<BoiteMessagesTelechargement> Fenetre() const { return m_boite; }
 
     // The trusted roots of the TLS connections: the system's, or a file of
-    // PEM certificates given here for the whole process (tests).
+    // PEM certificates named by SSL_CERT_FILE or given here for the whole
+    // process (tests).
     static void DefinirFichierAutorites(const QString &chemin);
     static QByteArray FichierAutorites();
 
