@@ -10,6 +10,7 @@
 #pragma once
 
 #include "audience/audience_settings.h"
+#include "media/overlap.h"
 #include "shell/program_lists.h"
 #include "shell/main_clock.h"
 #include "shell/settings.h"
@@ -113,6 +114,7 @@ public:
     // The listener polling of the audience servers and its settings.
     TSondageAudience &Audience() { return *m_audience; }
     TReglagesAudience &ReglagesAudience() { return m_reglagesAudience; }
+    TReglagesOverlap &ReglagesOverlap() { return m_reglagesOverlap; }
     // The recording of broadcasts and the sound-card test.
     TEnregistrementsEmissions &Enregistrements() { return *m_enregistrements; }
     // The podcast queue and its FTP upload.
@@ -166,6 +168,7 @@ private:
     TListesProgramme m_listes;
     TReglagesShell m_reglagesShell;
     TReglagesAudience m_reglagesAudience;
+    TReglagesOverlap m_reglagesOverlap;
     THorlogePrincipale m_horlogePrincipale;
     TEchecBaseDonnees m_echecBaseDonnees;
     std::unique_ptr<TTitrage> m_titrage;

@@ -19,6 +19,7 @@
 #include "media/ui/podcast_page.h"
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_page.h"
+#include "media/ui/overlap_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
@@ -154,6 +155,14 @@ QWidget *creerPageCron(TProgramme &programme, QWidget *parent)
     return page;
 }
 
+// The crossfading page reads its folder only once the start-up is over.
+QWidget *creerPageOverlapping(TProgramme &programme, QWidget *parent)
+{
+    auto *page = new TPageOverlapping(programme.ReglagesOverlap(), parent);
+    page->demarrageTermine = [&programme] { return programme.HorlogeActive(); };
+    return page;
+}
+
 // The database page; its replacements close the main window it sits in.
 QWidget *creerPageBaseDonnees(TProgramme &programme, QWidget *parent)
 {
@@ -183,7 +192,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
         {"PageEnregistrement", QStringLiteral("Enregistrement"), creerPageEnregistrement},
         {"PageTelechargements", QStringLiteral("Téléchargements"), creerPageTelechargements},
         {"PagePublicites", QStringLiteral("Publicités"), creerPagePublicites},
-        {"PageOverlapping", QStringLiteral("Crossfading"), {}},
+        {"PageOverlapping", QStringLiteral("Crossfading"), creerPageOverlapping},
         {"PageCron", QStringLiteral("Tâche cron"), creerPageCron},
         {"PageBaseDonnees", QStringLiteral("Base de données"), creerPageBaseDonnees},
         {"PageOptions", QStringLiteral("Paramètres"), {}},
