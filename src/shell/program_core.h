@@ -34,6 +34,7 @@ class TPlanificationPublicites;
 class TEcransPublicitaires;
 class TTacheCron;
 class TTelechargementsPlanifies;
+class TCompteursIntro;
 
 enum class TResultatDemarrage {
     Demarre,
@@ -125,6 +126,10 @@ public:
     TTacheCron &Cron() { return *m_cron; }
     // The scheduled downloads, run each second by "HorlogeTelechargements".
     TTelechargementsPlanifies &Telechargements() { return *m_telechargements; }
+    // The intro-timing counters: the two title files followed, their
+    // lookups and the counters window's settings. Valid until destruction:
+    // the counters window outlives the main window.
+    TCompteursIntro &Compteurs() { return *m_compteurs; }
 
     // The main clock; the windows give it the Yes/No question of the long
     // operations and ask it before quitting.
@@ -155,6 +160,7 @@ private:
     void construirePublicites();
     void chargerListes();
     void construireTelechargements();
+    void construireCompteurs();
     void construireHorlogePrincipale();
     void inscrireTraitements();
     void chargerConfiguration();
@@ -177,6 +183,7 @@ private:
     std::unique_ptr<TEcransPublicitaires> m_ecransPublicitaires;
     std::unique_ptr<TTacheCron> m_cron;
     std::unique_ptr<TTelechargementsPlanifies> m_telechargements;
+    std::unique_ptr<TCompteursIntro> m_compteurs;
     QTimer *m_horloge = nullptr;
     QTimer *m_horlogeTelechargements = nullptr;
     QTimer *m_envoiServeursDiffusion = nullptr;
