@@ -146,13 +146,14 @@ TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &z
     m_recording = new QLabel(m_panelOnAir);
     m_recording->setObjectName(QStringLiteral("Recording"));
     m_recording->setPixmap(imageEnregistrement());
-    m_recording->setGeometry(5, 4, 12, 12);
+    // The lower corners, clear of the caption and the counter.
+    m_recording->setGeometry(6, 33, 12, 12);
     m_recording->setAccessibleName(QStringLiteral("Enregistrement"));
     m_recording->hide();
     m_publicites = new QLabel(m_panelOnAir);
     m_publicites->setObjectName(QStringLiteral("Publicites"));
     m_publicites->setPixmap(imagePublicites());
-    m_publicites->setGeometry(kLargeurMoitie - 20, 2, 16, 16);
+    m_publicites->setGeometry(kLargeurMoitie - 19, 31, 16, 16);
     m_publicites->setCursor(Qt::PointingHandCursor);
     m_publicites->setAccessibleName(QStringLiteral("Publicités"));
     m_publicites->installEventFilter(this);
