@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,8 @@
 
 #include <cmath>
 #include <climits>
+
+Q_LOGGING_CATEGORY(lcFicheCompteurs, "ondivelkaster.counters.window", QtInfoMsg)
 
 namespace ondi {
 
@@ -221,6 +224,9 @@ void TFicheCompteurs::showEvent(QShowEvent *evenement)
 void TFicheCompteurs::RafraichirCompteur(int slot)
 {
     if (slot == 0) {
+        qCInfo(lcFicheCompteurs).noquote()
+            << "on-air intro from"
+            << FormaterCompteur(RestantIntro(m_compteurs.InfosTitres[0], QDateTime::currentDateTime()));
         m_horloge->start();
         HorlogeTimer();
     } else if (slot == 1) {
@@ -232,8 +238,10 @@ void TFicheCompteurs::RafraichirCompteur(int slot)
 void TFicheCompteurs::HorlogeTimer()
 {
     const qint64 reste = RestantIntro(m_compteurs.InfosTitres[0], QDateTime::currentDateTime());
-    if (reste <= 0)
+    if (reste <= 0 && m_horloge->isActive()) {
         m_horloge->stop();
+        qCInfo(lcFicheCompteurs) << "on-air intro over";
+    }
     m_tempsCurrent->setText(FormaterCompteur(reste));
 }
 
