@@ -335,12 +335,13 @@ void TCompteursIntro::OptionsModifiees()
 
 void TCompteursIntro::EmissionChangee(bool emissionEnCours)
 {
-    if (!Reglages.Emission)
-        return;
-    if (emissionEnCours && !Reglages.Visible)
-        DefinirVisible(true);
-    else if (!emissionEnCours && Reglages.Visible)
-        DefinirVisible(false);
+    if (Reglages.Emission) {
+        if (emissionEnCours && !Reglages.Visible)
+            DefinirVisible(true);
+        else if (!emissionEnCours && Reglages.Visible)
+            DefinirVisible(false);
+    }
+    // The broadcast colour comes or goes either way.
     OptionsModifiees();
 }
 

@@ -244,7 +244,8 @@ public:
     // The options changed (AppliquerOptions where the window shows them).
     void OptionsModifiees();
     // The running broadcast changed: with "Afficher automatiquement" the
-    // window is shown while one runs and hidden when none does.
+    // window is shown while one runs and hidden when none does; the options
+    // are applied again in any case.
     void EmissionChangee(bool emissionEnCours);
 
     // The end of the run: the lookups stop, the files are no longer

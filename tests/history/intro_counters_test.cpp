@@ -2,6 +2,7 @@
 // countdown, the background rule on a fixed clock, the place in the desktop
 // zone and the glide, the lookups of a title change on a private database,
 // and the watched title files.
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "history/intro_counters.h"
@@ -355,6 +356,51 @@ TEST_F(CompteursIntro, TheNextTitleIsEmptyUnlessShown)
         EXPECT_DOUBLE_EQ(m_compteurs.InfosTitres[1].IntroTiming, montre ? 3.0 : 0.0) << montre;
         EXPECT_EQ(m_compteurs.InfosTitres[1].IdTitre, montre ? 11 : -1) << montre;
     }
+}
+
+TEST(CompteursIntroAffichage, AfficherAutomatiquementFollowsTheBroadcasts)
+{
+    const struct
+    {
+        bool automatique, visible, emission;
+        bool visibleApres;
+        int changements;
+    } cas[] = {
+        {true, false, true, true, 1},   // a broadcast starts: shown
+        {true, true, false, false, 1},  // none runs: hidden
+        {true, true, true, true, 0},    // already shown
+        {false, false, true, false, 0}, // without the option nothing moves
+        {false, true, false, true, 0},
+    };
+    for (const auto &c : cas) {
+        TCompteursIntro compteurs;
+        compteurs.Reglages.Emission = c.automatique;
+        compteurs.Reglages.Visible = c.visible;
+        QSignalSpy visibilite(&compteurs, &TCompteursIntro::VisibiliteChangee);
+        QSignalSpy options(&compteurs, &TCompteursIntro::AppliquerOptions);
+        compteurs.EmissionChangee(c.emission);
+        EXPECT_EQ(compteurs.Reglages.Visible, c.visibleApres) << c.automatique << c.visible << c.emission;
+        EXPECT_EQ(visibilite.size(), c.changements) << c.automatique << c.visible << c.emission;
+        // The broadcast colour is applied again in every case.
+        EXPECT_EQ(options.size(), 1) << c.automatique << c.visible << c.emission;
+    }
+}
+
+TEST_F(CompteursIntro, TheWindowPlaceIsSavedOnlyWhileTheWindowExists)
+{
+    const TClesConfiguration cles = m_compteurs.ClesPositionFenetre();
+    ASSERT_EQ(cles.size(), 2u);
+    const auto enregistrer = [&] {
+        for (const TCleConfiguration &cle : cles)
+            cle.ecrire();
+    };
+    enregistrer();
+    EXPECT_EQ(LireConfiguration(QLatin1String(kCleFicheCompteurTop), QStringLiteral("absent")),
+              QStringLiteral("absent"));
+    m_compteurs.PositionFenetre = [] { return std::optional<QPoint>(QPoint(321, 45)); };
+    enregistrer();
+    EXPECT_EQ(LireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), -1), 45);
+    EXPECT_EQ(LireConfigurationEntier(QLatin1String(kCleFicheCompteurLeft), -1), 321);
 }
 
 // --- The watched file -------------------------------------------------------------------------
