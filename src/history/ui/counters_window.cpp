@@ -224,11 +224,14 @@ void TFicheCompteurs::showEvent(QShowEvent *evenement)
 void TFicheCompteurs::RafraichirCompteur(int slot)
 {
     if (slot == 0) {
-        qCInfo(lcFicheCompteurs).noquote()
-            << "on-air intro from"
-            << FormaterCompteur(RestantIntro(m_compteurs.InfosTitres[0], QDateTime::currentDateTime()));
-        m_horloge->start();
-        HorlogeTimer();
+        const qint64 reste = RestantIntro(m_compteurs.InfosTitres[0], QDateTime::currentDateTime());
+        qCInfo(lcFicheCompteurs).noquote() << "on-air intro from" << FormaterCompteur(reste);
+        // The 30 ms ticks run only while there is something to count.
+        if (reste > 0)
+            m_horloge->start();
+        else
+            m_horloge->stop();
+        m_tempsCurrent->setText(FormaterCompteur(reste));
     } else if (slot == 1) {
         m_tempsNext->setText(FormaterCompteur(IntroTimingMs(m_compteurs.InfosTitres[1])));
     }

@@ -308,21 +308,18 @@ void TPageIntroTiming::IntroTiming_Options_TransparenteTrackBarChange(int positi
 void TPageIntroTiming::IntroTiming_Options_CouleurFondClick(QFrame *panel)
 {
     int *couleur = couleurDe(panel);
+    const TReglagesIntroTiming &r = m_compteurs.Reglages;
+    const int actuelles[] = {r.CouleurTexte,     r.EmissionCouleurFond, r.CouleurFond, r.ProchainTitreCouleurTexte,
+                             r.TitreCouleurFond, r.ArtisteCouleurFond};
+    for (int i = 0; i < 6; ++i) {
+        QColorDialog::setCustomColor(i, CouleurDepuisEntier(actuelles[i]));
+        QColorDialog::setCustomColor(8 + i, CouleurDepuisEntier(kCouleursDefaut[i]));
+    }
     std::optional<int> choix;
     if (ChoisirCouleur)
         choix = ChoisirCouleur(*couleur);
-    else {
-        const TReglagesIntroTiming &r = m_compteurs.Reglages;
-        const int actuelles[] = {r.CouleurTexte,     r.EmissionCouleurFond, r.CouleurFond, r.ProchainTitreCouleurTexte,
-                                 r.TitreCouleurFond, r.ArtisteCouleurFond};
-        for (int i = 0; i < 6; ++i) {
-            QColorDialog::setCustomColor(i, CouleurDepuisEntier(actuelles[i]));
-            QColorDialog::setCustomColor(8 + i, CouleurDepuisEntier(kCouleursDefaut[i]));
-        }
-        const QColor resultat = QColorDialog::getColor(CouleurDepuisEntier(*couleur), this);
-        if (resultat.isValid())
-            choix = EntierDepuisCouleur(resultat);
-    }
+    else if (const QColor resultat = QColorDialog::getColor(CouleurDepuisEntier(*couleur), this); resultat.isValid())
+        choix = EntierDepuisCouleur(resultat);
     if (choix) {
         *couleur = *choix;
         colorerPanneau(panel, *choix);

@@ -28,8 +28,8 @@ public:
 
     // The break driver refreshes the ads icon at its next tick.
     std::function<void()> OublierDerniereMinuteCompteurs;
-    // The colour dialog; returns the chosen colour, nothing when cancelled.
-    // Empty: QColorDialog with the custom colours set.
+    // The colour dialog, opened once its custom colours are set; returns
+    // the chosen colour, nothing when cancelled. Empty: QColorDialog.
     std::function<std::optional<int>(int couleur)> ChoisirCouleur;
     // The "..." file dialog; returns the chosen file, empty when cancelled.
     std::function<QString()> ChoisirFichier;

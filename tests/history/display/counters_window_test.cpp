@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -284,6 +285,54 @@ TEST_F(FicheCompteurs, EachHalfTakesItsBackgroundAndTextColours)
     const QImage apercu = fiche().grab().toImage();
     EXPECT_EQ(apercu.pixelColor(50, 48), QColor(128, 0, 128));
     EXPECT_EQ(apercu.pixelColor(150, 48), QColor(128, 0, 128));
+}
+
+TEST_F(FicheCompteurs, DraggedItFollowsInsideTheZoneAndThrownItGlidesBackOffTheEdge)
+{
+    EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurLeft), 300);
+    EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), 300);
+    TFicheCompteurs &f = montrer();
+    ASSERT_EQ(f.pos(), QPoint(300, 300));
+    QTimer *deplacement = f.findChild<QTimer *>(QStringLiteral("HorlogeDeplacement"));
+    auto *compteur = f.findChild<QLabel *>(QStringLiteral("TempsCurrent"));
+    // The cursor's place on the screen, as a move on the label gives it.
+    const auto amener = [&](QPoint global) { QTest::mouseMove(compteur, compteur->mapFromGlobal(global)); };
+
+    // A drag past the right edge: the window follows, kept in the zone,
+    // and the cursor is hidden meanwhile.
+    QTest::mousePress(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(QPoint(310, 310)));
+    amener({2000, 410});
+    EXPECT_EQ(f.pos(), QPoint(1181, 400));
+    EXPECT_EQ(f.cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(deplacement->isActive());
+    // Released without moving for a while: no glide.
+    QTest::qWait(200);
+    QTest::mouseRelease(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(QPoint(1191, 410)));
+    EXPECT_NE(f.cursor().shape(), Qt::BlankCursor);
+    EXPECT_FALSE(deplacement->isActive());
+    EXPECT_EQ(f.pos(), QPoint(1181, 400));
+
+    // A throw to the left from near the left edge: it glides, bounces off
+    // the edge and comes to rest inside the zone.
+    f.move(150, 400);
+    QTest::mousePress(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(QPoint(160, 410)));
+    for (int pas = 1; pas <= 12; ++pas) {
+        amener({160 - 12 * pas, 410});
+        QTest::qWait(20);
+    }
+    const int lache = f.x();
+    QTest::mouseRelease(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(QPoint(lache + 10, 410)));
+    ASSERT_TRUE(deplacement->isActive()) << "a throw glides";
+    int plusAGauche = f.x();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            plusAGauche = std::min(plusAGauche, f.x());
+            return !deplacement->isActive();
+        },
+        10000));
+    EXPECT_EQ(plusAGauche, 0) << "it reached the edge";
+    EXPECT_GT(f.x(), 0) << "and came back from it";
+    EXPECT_EQ(f.y(), 400);
 }
 
 } // namespace
