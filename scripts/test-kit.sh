@@ -209,6 +209,27 @@ kit_service_ftp() {
 }
 KIT_SERVICES+=(ftp)
 
+# A virtual X display for the tests of windows that X11 must place (the
+# counters window): they run on xcb at $TEST_X_DISPLAY and skip without it.
+# Xvfb picks a free display number itself and writes it on the given pipe.
+kit_service_xvfb() {
+  local dir=$1 i
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
+  kit_track $!
+  for i in $(seq 1 100); do
+    if [ -s "$dir/display" ]; then break; fi
+    sleep 0.1
+  done
+  if [ ! -s "$dir/display" ]; then
+    echo "test kit: Xvfb did not start:" >&2
+    cat "$dir/xvfb.log" >&2
+    return 1
+  fi
+  export TEST_X_DISPLAY=":$(tr -d ' \n' <"$dir/display")"
+}
+KIT_SERVICES+=(xvfb)
+
 kit_stop() {
   local pid i alive dir
   for pid in "${KIT_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done

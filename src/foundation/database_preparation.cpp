@@ -332,13 +332,15 @@ void completerHistorique(sqlite3 *h)
 
 // The indexes beside the tables, for the look-ups of every title change
 // (the latest history row, an artist by its text, a title by its text and
-// artist) and of every listener poll (its rows replaced by date). A table
+// artist, the latest play of a title and of an artist's titles) and of every listener poll (its rows replaced by date). A table
 // rebuilt by a migration loses its indexes: they are created again here,
 // after the tables.
 void creerIndex(sqlite3 *h)
 {
     for (const char *texte : {
              "CREATE INDEX IF NOT EXISTS `index_historique_date` ON `diffusion_historique` (`date`)",
+             "CREATE INDEX IF NOT EXISTS `index_historique_titre` ON `diffusion_historique` (`titre_id`, `date`)",
+             "CREATE INDEX IF NOT EXISTS `index_titres_artiste` ON `diffusion_playlist_titres` (`artiste_id`)",
              "CREATE INDEX IF NOT EXISTS `index_artistes_artiste` ON `diffusion_playlist_artistes` (`artiste`)",
              "CREATE INDEX IF NOT EXISTS `index_titres_titre` ON `diffusion_playlist_titres` (`titre`, `artiste_id`)",
              "CREATE INDEX IF NOT EXISTS `index_statistiques_date` ON `statistiques` (`date`)",

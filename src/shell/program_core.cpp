@@ -12,6 +12,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
+#include "history/intro_counters.h"
 #include "media/audio_services.h"
 #include "media/cron_task.h"
 #include "media/podcasts.h"
@@ -21,6 +22,7 @@
 #include "shell/embedded_resources.h"
 #include "shell/shutdown.h"
 #include "titling/send_settings.h"
+#include "titling/sources.h"
 #include "titling/title_filters.h"
 #include "titling/titling.h"
 #include "titling/titling_settings.h"
@@ -115,6 +117,7 @@ TResultatDemarrage TProgramme::Demarrer()
     chargerListes();
     // The downloads engine's items come from their list.
     construireTelechargements();
+    construireCompteurs();
     construireHorlogePrincipale();
     inscrireTraitements();
     // Last: the configuration keys are those of the cores just built.
@@ -324,6 +327,29 @@ void TProgramme::construireTelechargements()
     });
 }
 
+// The counters follow the local title file the title reading last read,
+// the running broadcast, and the titles as the history stores them.
+void TProgramme::construireCompteurs()
+{
+    m_compteurs = std::make_unique<TCompteursIntro>();
+    m_compteurs->FiltrerTitre = [this](const QString &titre) {
+        return AppliquerFiltresTitre(titre, m_listes.Titrage.ModificationsTitrage.elements);
+    };
+    m_compteurs->TexteTitreEnCours = [this](const QString &chemin) {
+        // Slot 1 is the default source, slot 0 the one in force.
+        const auto &sources = m_titrage->Sources.SourcesALire.Sources;
+        const bool local = sources[1].TypeSource == kSourceFichierLocal
+            || (sources[1].Titre.isEmpty() && sources[0].TypeSource == kSourceFichierLocal);
+        return local ? LirePremiereLigneFichier(chemin) : QString();
+    };
+    m_compteurs->LirePremiereLigne = [](const QString &chemin) { return LirePremiereLigneFichier(chemin); };
+    m_compteurs->EmissionEnCours = [this] { return m_titrage->Emissions.IndexEmissionEnCours() >= 0; };
+    connect(&m_titrage->Sources, &TLectureSources::SurveillerFichier, m_compteurs.get(),
+            &TCompteursIntro::SurveillerTitreEnCours);
+    connect(&m_titrage->Cycle, &TCycleTitrage::EmissionChangee, m_compteurs.get(),
+            [this](int emission) { m_compteurs->EmissionChangee(emission >= 0); });
+}
+
 void TProgramme::construireHorlogePrincipale()
 {
     // The main clock: the title cycle each second, then the rest of the
@@ -380,6 +406,8 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadsAlerte[1]"), m_audience->Alertes.ThreadsAlerte[0]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[2]"), m_audience->Alertes.ThreadsAlerte[1]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[3]"), m_audience->Alertes.ThreadsAlerte[2]);
+    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[0]"), m_compteurs->ThreadsInfosTitre[0]);
+    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[1]"), m_compteurs->ThreadsInfosTitre[1]);
     registre.Inscrire(QStringLiteral("ThreadCopiePublicites"), m_ecransPublicitaires->ThreadCopiePublicites);
     registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
     registre.Inscrire(QStringLiteral("ThreadCrontab"), m_cron->ThreadCrontab);
@@ -412,6 +440,8 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationOverlap(m_reglagesOverlap));
     configuration.Ajouter(m_publicites->ClesConfiguration());
     configuration.Ajouter(ClesConfigurationPodcasts(m_podcasts->Reglages));
+    configuration.Ajouter(ClesConfigurationIntroTiming(m_compteurs->Reglages));
+    configuration.Ajouter(m_compteurs->ClesPositionFenetre());
     configuration.AjouterEnregistrementListes([this] {
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
@@ -434,6 +464,8 @@ void TProgramme::Lancer(qint64 maintenant)
     m_titrage->Messages.HorlogeMessages.start();
     m_horloge->start();
     m_horlogeTelechargements->start();
+    // The next-title file of the settings is followed from now on.
+    m_compteurs->DefinirFichierTitreSuivant(m_compteurs->Reglages.ProchainTitreFichier);
     // The 10-minute save counts from the end of the start.
     DefinirDerniereSauvegardeParametres(maintenant);
     m_lance = true;
@@ -520,6 +552,9 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
 
 void TProgramme::libererCoeurs()
 {
+    // The counters stay for the counters window, cut off from the cores.
+    if (m_compteurs)
+        m_compteurs->Detacher();
     m_ecransPublicitaires.reset();
     m_titrage.reset();
     if (m_historique)

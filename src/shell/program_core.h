@@ -35,6 +35,7 @@ class TPlanificationPublicites;
 class TEcransPublicitaires;
 class TTacheCron;
 class TTelechargementsPlanifies;
+class TCompteursIntro;
 
 enum class TResultatDemarrage {
     Demarre,
@@ -127,6 +128,10 @@ public:
     TTacheCron &Cron() { return *m_cron; }
     // The scheduled downloads, run each second by "HorlogeTelechargements".
     TTelechargementsPlanifies &Telechargements() { return *m_telechargements; }
+    // The intro-timing counters: the two title files followed, their
+    // lookups and the counters window's settings. Valid until destruction:
+    // the counters window outlives the main window.
+    TCompteursIntro &Compteurs() { return *m_compteurs; }
 
     // The main clock; the windows give it the Yes/No question of the long
     // operations and ask it before quitting.
@@ -157,6 +162,7 @@ private:
     void construirePublicites();
     void chargerListes();
     void construireTelechargements();
+    void construireCompteurs();
     void construireHorlogePrincipale();
     void inscrireTraitements();
     void chargerConfiguration();
@@ -180,6 +186,7 @@ private:
     std::unique_ptr<TEcransPublicitaires> m_ecransPublicitaires;
     std::unique_ptr<TTacheCron> m_cron;
     std::unique_ptr<TTelechargementsPlanifies> m_telechargements;
+    std::unique_ptr<TCompteursIntro> m_compteurs;
     QTimer *m_horloge = nullptr;
     QTimer *m_horlogeTelechargements = nullptr;
     QTimer *m_envoiServeursDiffusion = nullptr;

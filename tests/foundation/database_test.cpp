@@ -358,7 +358,8 @@ TEST_F(Base, FormerPlaylistLayoutIsDroppedWithItsHistory)
     EXPECT_EQ(ValeurUnique("SELECT group_concat(tbl_name, ',') FROM (SELECT tbl_name FROM sqlite_master "
                            "WHERE type = 'index' AND name LIKE 'index_%' ORDER BY tbl_name)")
                   .toString(),
-              QString("diffusion_historique,diffusion_playlist_artistes,diffusion_playlist_titres,statistiques"));
+              QString("diffusion_historique,diffusion_historique,diffusion_playlist_artistes,"
+                      "diffusion_playlist_titres,diffusion_playlist_titres,statistiques"));
 }
 
 TEST_F(Base, OlderPlaylistTablesAreRebuiltAndTheHistoryCompleted)

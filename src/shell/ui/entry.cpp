@@ -251,7 +251,9 @@ int Principal(int argc, char **argv)
             TFicheCode code;
             fiche->DefinirFicheCode(&code);
             canal.definirTraitement([&fiche](const QString &requete) { return fiche->TraiterRequete(requete); });
-            TFicheCompteurs compteurs;
+            TFicheCompteurs compteurs(programme.Compteurs(),
+                                      {ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right, ZoneBureau.Bottom});
+            fiche->DefinirFicheCompteurs(&compteurs);
             TFicheISRC isrc;
             splash.reset();
             if (demarrage != TypeDemarrage::AvecSession)
@@ -265,6 +267,7 @@ int Principal(int argc, char **argv)
             app.exec();
             canal.definirTraitement({});
             fiche->DefinirFicheCode(nullptr);
+            fiche->DefinirFicheCompteurs(nullptr);
             programme.Arreter(fiche->EtapesArret());
             fiche.reset();
         }

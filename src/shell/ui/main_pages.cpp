@@ -6,7 +6,9 @@
 #include "audience/ui/audience_page.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
+#include "history/intro_counters.h"
 #include "history/ui/custom_report_tab.h"
+#include "history/ui/intro_timing_page.h"
 #include "foundation/ui/database_save.h"
 #include "history/shared_upload.h"
 #include "history/ui/playlist_grid.h"
@@ -25,6 +27,7 @@
 #include "shell/settings.h"
 #include "shell/ui/database_page.h"
 #include "shell/ui/main_window.h"
+#include "advertising/ad_break_driver.h"
 #include "titling/titling.h"
 #include "titling/ui/messages_page.h"
 #include "titling/ui/titling_page.h"
@@ -121,6 +124,18 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
             MenuPlaylist_Item11Click(envoi, playlist->ListerIdsSelection(kColonneId).size() > 1, ligne.value(0),
                                      ligne.value(1));
         };
+
+    // The intro-timing page; an intro time edited in the grid reaches the
+    // counters.
+    TCompteursIntro &compteurs = programme.Compteurs();
+    auto *introTiming = new TPageIntroTiming(compteurs);
+    introTiming->OublierDerniereMinuteCompteurs = [&programme] {
+        programme.EcransPublicitaires().DerniereMinuteCompteurs = -1;
+    };
+    classeur->addTab(introTiming, introTiming->windowTitle());
+    playlist->IntroTimingModifie = [&compteurs](qint64 titreId, const QString &introTiming) {
+        compteurs.IntroTimingModifie(titreId, introTiming.toDouble());
+    };
 
     playlist->Ouvrir();
     auto *disposition = new QVBoxLayout(page);

@@ -15,11 +15,15 @@
 #include <QVBoxLayout>
 
 #include "advertising/ui/ad_page.h"
+#include "advertising/ad_break_driver.h"
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
+#include "history/intro_counters.h"
+#include "history/ui/counters_window.h"
+#include "history/ui/intro_timing_page.h"
 #include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/podcast_page.h"
@@ -263,6 +267,15 @@ void TFicheOndivelkaster::creerIconePlateau()
     auto *menu = new QMenu(this);
     menu->addAction(QStringLiteral("&Ouvrir"), this, [this] { MontrerApplication(); });
     menu->addSeparator();
+    // "Afficher l'intro timing" from the tray; the item follows the option.
+    TCompteursIntro &compteurs = m_programme.Compteurs();
+    QAction *compteARebours = menu->addAction(QStringLiteral("Afficher le compte à rebours"), this,
+                                              [&compteurs] { compteurs.DefinirVisible(!compteurs.Reglages.Visible); });
+    compteARebours->setObjectName(QStringLiteral("CompteARebours"));
+    compteARebours->setCheckable(true);
+    compteARebours->setChecked(compteurs.Reglages.Visible);
+    connect(&compteurs, &TCompteursIntro::VisibiliteChangee, compteARebours, &QAction::setChecked);
+    menu->addSeparator();
     menu->addAction(Texte(116), this, [this] { QuitterClick(); });
     m_plateau->setContextMenu(menu);
     connect(m_plateau, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason raison) {
@@ -284,6 +297,37 @@ void TFicheOndivelkaster::TerminerSessionBureau()
 void TFicheOndivelkaster::ImporterFichierTitre(const QString &chemin)
 {
     qCInfo(lcFenetre).noquote() << "title file to import:" << chemin;
+}
+
+void TFicheOndivelkaster::DefinirFicheCompteurs(TFicheCompteurs *compteurs)
+{
+    TEcransPublicitaires &ecrans = m_programme.EcransPublicitaires();
+    THorlogePrincipale &horloge = m_programme.HorlogePrincipale();
+    auto *page = findChild<TPageIntroTiming *>();
+    if (m_compteurs) {
+        disconnect(&ecrans, nullptr, m_compteurs, nullptr);
+        disconnect(&horloge, nullptr, m_compteurs, nullptr);
+        if (page)
+            disconnect(page, nullptr, m_compteurs, nullptr);
+    }
+    m_compteurs = compteurs;
+    if (!m_compteurs) {
+        ecrans.FenetreCompteursPresente = nullptr;
+        ecrans.MontrerPublicites = nullptr;
+        return;
+    }
+    ecrans.FenetreCompteursPresente = [] { return true; };
+    ecrans.MontrerPublicites = [&programme = m_programme] { return programme.Compteurs().Reglages.Publicites; };
+    connect(&ecrans, &TEcransPublicitaires::BullePublicites, m_compteurs, &TFicheCompteurs::DefinirBullePublicites);
+    connect(&ecrans, &TEcransPublicitaires::AfficherIconePublicites, m_compteurs,
+            &TFicheCompteurs::AfficherIconePublicites);
+    // In step with the recording indicator of this window.
+    connect(&horloge, &THorlogePrincipale::MontrerIndicateursEnregistrement, m_compteurs,
+            &TFicheCompteurs::MontrerEnregistrement);
+    if (page) {
+        connect(page, &TPageIntroTiming::ApercuFond, m_compteurs, &TFicheCompteurs::ApercuFond);
+        connect(page, &TPageIntroTiming::FinApercuFond, m_compteurs, &TFicheCompteurs::AppliquerOptions);
+    }
 }
 
 void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)

@@ -14,6 +14,7 @@ class QTabWidget;
 namespace ondi {
 
 class TFicheCode;
+class TFicheCompteurs;
 
 class TFicheOndivelkaster final : public QMainWindow
 {
@@ -46,6 +47,10 @@ public:
     // The script viewer, created after this window and kept for the run.
     void DefinirFicheCode(TFicheCode *code);
     TFicheCode *FicheCode() const { return m_code; }
+    // The counters window, created after this window and kept for the run:
+    // the break driver's ads icon, the recording mark and the page's colour
+    // tests reach it until it is unwired (nullptr) before this window goes.
+    void DefinirFicheCompteurs(TFicheCompteurs *compteurs);
 
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
     QTabWidget *ClasseurBas() const { return m_classeurBas; }
@@ -69,6 +74,7 @@ private:
     QTabWidget *m_classeurPrincipal = nullptr;
     QTabWidget *m_classeurBas = nullptr;
     TFicheCode *m_code = nullptr;
+    TFicheCompteurs *m_compteurs = nullptr;
 };
 
 } // namespace ondi

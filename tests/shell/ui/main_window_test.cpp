@@ -1,10 +1,13 @@
 // The frame of the main window: the eleven pages in their order, each named
 // and numbered, and the bottom area, built from a started program core; an
 // alert bringing it up on its page.
+#include "advertising/ad_break_driver.h"
 #include "audience/listener_polling.h"
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
+#include "history/intro_counters.h"
+#include "history/ui/counters_window.h"
 #include "history/ui/custom_report_tab.h"
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
@@ -14,9 +17,11 @@
 #include "shell/shutdown.h"
 #include "shell/ui/main_window.h"
 #include "foundation/ini_file.h"
+#include "titling/titling.h"
 #include "titling/ui/messages_page.h"
 #include "support/environment.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -106,9 +111,10 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
 
         auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
         ASSERT_NE(diffusion, nullptr);
-        ASSERT_EQ(diffusion->count(), 2);
+        ASSERT_EQ(diffusion->count(), 3);
         EXPECT_EQ(diffusion->tabText(0), QString("Playlist"));
         EXPECT_EQ(diffusion->tabText(1), QString("Rapports"));
+        EXPECT_EQ(diffusion->tabText(2), QString("Intro timing"));
         auto *rapports = qobject_cast<TPageRapports *>(diffusion->widget(1));
         ASSERT_NE(rapports, nullptr);
         auto *playlist = qobject_cast<TPagePlaylist *>(diffusion->widget(0));
@@ -152,6 +158,63 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
 
 // An alert with its window box brings the hidden window up on the page of
 // its settings; the three alert slots are stopped with the run.
+// The counters window reaches the run through the main window until it is
+// unwired: the break driver's icon, the recording blink, the page's ads
+// option, an intro edited in the grid, the running broadcast.
+TEST(FicheOndivelkaster, TheCountersWindowIsWiredToTheRun)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    {
+        TFicheOndivelkaster fiche(programme);
+        TCompteursIntro &coeur = programme.Compteurs();
+        TFicheCompteurs compteurs(coeur, {0, 0, 1280, 1024});
+        fiche.DefinirFicheCompteurs(&compteurs);
+        TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
+        auto *icone = compteurs.findChild<QWidget *>(QStringLiteral("Publicites"));
+        auto *enregistrement = compteurs.findChild<QWidget *>(QStringLiteral("Recording"));
+
+        ASSERT_TRUE(ecrans.FenetreCompteursPresente);
+        EXPECT_TRUE(ecrans.FenetreCompteursPresente());
+        emit ecrans.AfficherIconePublicites(true);
+        EXPECT_FALSE(icone->isHidden());
+        emit programme.HorlogePrincipale().MontrerIndicateursEnregistrement(true);
+        EXPECT_FALSE(enregistrement->isHidden());
+
+        // "Montrer publicités": the driver asks the option and refreshes at
+        // its next tick.
+        auto *publicites = fiche.findChild<QCheckBox *>(QStringLiteral("IntroTiming_Options_PublicitesCheckbox"));
+        ASSERT_NE(publicites, nullptr);
+        ecrans.DerniereMinuteCompteurs = 1000;
+        publicites->click();
+        EXPECT_EQ(ecrans.DerniereMinuteCompteurs, -1);
+        ASSERT_TRUE(ecrans.MontrerPublicites);
+        EXPECT_TRUE(ecrans.MontrerPublicites());
+
+        auto *playlist = fiche.findChild<TPagePlaylist *>();
+        ASSERT_TRUE(playlist->IntroTimingModifie);
+        coeur.InfosTitres[0].IdTitre = 7;
+        playlist->IntroTimingModifie(7, QStringLiteral("4.5"));
+        EXPECT_DOUBLE_EQ(coeur.InfosTitres[0].IntroTiming, 4.5);
+
+        coeur.Reglages.Emission = true;
+        emit programme.Titrage().Cycle.EmissionChangee(0);
+        EXPECT_TRUE(coeur.Reglages.Visible);
+        EXPECT_TRUE(fiche.findChild<QCheckBox *>(QStringLiteral("IntroTiming_AfficherCheckbox"))->isChecked());
+        emit programme.Titrage().Cycle.EmissionChangee(-1);
+        EXPECT_FALSE(coeur.Reglages.Visible);
+
+        // Unwired before the main window goes: nothing reaches it any more.
+        fiche.DefinirFicheCompteurs(nullptr);
+        EXPECT_FALSE(ecrans.FenetreCompteursPresente);
+        emit ecrans.AfficherIconePublicites(false);
+        EXPECT_FALSE(icone->isHidden());
+        programme.Arreter(fiche.EtapesArret());
+    }
+}
+
 TEST(FicheOndivelkaster, AnAlertBringsTheWindowUpOnItsPage)
 {
     test::DomicileTemporaire domicile;
