@@ -6,6 +6,7 @@
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
+#include "foundation/database_snapshots.h"
 #include "foundation/dates.h"
 #include "foundation/ini_file.h"
 #include "foundation/lists.h"
@@ -489,4 +490,48 @@ TEST_F(Programme, ThePluginRunsInItsOwnGroupAndGoesWithTheRun)
     programme.Arreter();
     EXPECT_FALSE(test::ProcessusVivant(plugin));
     EXPECT_TRUE(test::Attendre([&] { return !test::ProcessusVivant(sommeil); }));
+}
+
+// A start after an update ("/N") keeps the database as the older version
+// left it, before the new one opens it; the snapshots already there are
+// renumbered first. Any other start takes no snapshot.
+TEST_F(Programme, AStartAfterAnUpdateKeepsTheDatabaseAsTheOlderVersionLeftIt)
+{
+    const auto garde = [](const QString &chemin) {
+        DefinirCheminBDD(chemin);
+        if (!OuvrirBaseDonnees())
+            return QString("(illisible)");
+        const QString valeur = LireConfiguration("garde");
+        FermerBaseDonnees();
+        return valeur;
+    };
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] { EcrireConfiguration("garde", "ancien"); }));
+    ASSERT_TRUE(QFile::copy(base, NomInstantane(base, 4)));
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] { EcrireConfiguration("garde", "avant"); }));
+    const QDateTime date = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile fichier(base);
+        ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(fichier.setFileTime(date, QFileDevice::FileModificationTime));
+    }
+
+    for (const QStringList &arguments : {QStringList{}, QStringList{"/n"}}) {
+        TProgramme programme;
+        programme.Arguments = arguments;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        programme.Arreter();
+        if (arguments.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(NomInstantane(base, 2))) << "renumbered at every start";
+            EXPECT_FALSE(QFile::exists(NomInstantane(base, 3))) << "a snapshot without \"/N\"";
+            // The run changed the database: the next start's copy must show it
+            // as it was before, so its time goes back.
+            QFile fichier(base);
+            ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(fichier.setFileTime(date, QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_EQ(QFileInfo(NomInstantane(base, 3)).lastModified().toSecsSinceEpoch(), date.toSecsSinceEpoch());
+    EXPECT_EQ(garde(NomInstantane(base, 2)), QString("ancien"));
+    EXPECT_EQ(garde(NomInstantane(base, 3)), QString("avant"));
+    EXPECT_FALSE(QFile::exists(NomInstantane(base, 4)));
 }
