@@ -1,6 +1,7 @@
 // The real program started from a folder of its own in an empty private
 // home: what the first run sets up and takes over from the program folder,
-// what the next runs leave alone, a start with the session, the plug-in.
+// what the next runs leave alone, a start with the session, the plug-in, a
+// title file named on the command line.
 #include "foundation/database.h"
 #include "foundation/configuration.h"
 #include "foundation/ini_file.h"
@@ -165,4 +166,13 @@ TEST_F(DemarrageReel, AStartWithTheSessionStaysHiddenAndThePluginGoesWithTheRun)
     EXPECT_NE(::getpgid(pid), ::getpgid(pid_t(session.processId())));
     fermer(session);
     EXPECT_TRUE(test::Attendre([&] { return !test::ProcessusVivant(pid); }));
+
+    // A title file named on the command line is imported at the end of the
+    // start, found from the folder the start was made in.
+    QProcess fichier;
+    fichier.setWorkingDirectory(domicile.racine());
+    const QString importe = demarrer(fichier, {"titres/nouveau.ODK"}, "title file to import");
+    EXPECT_TRUE(importe.contains("title file to import: " + domicile.racine() + "/titres/nouveau.ODK"))
+        << importe.toStdString();
+    fermer(fichier);
 }
