@@ -128,6 +128,7 @@ void TProgramme::inscrireEtapes()
 {
     TRegistreDemarrage &r = RegistreDemarrage();
     r.Ajouter(4, QStringLiteral("Dossier de données"), [this] { preparerDossierDonnees(); });
+    r.Ajouter(5, QStringLiteral("Progression"), [this] { emit Avancer(); });
     // The devices are listed once; the recordings get them with their core.
     r.Ajouter(10, QStringLiteral("Périphériques audio"),
               [this] { m_peripheriques = ListerPeripheriquesEnregistrement(); });
@@ -147,7 +148,10 @@ void TProgramme::inscrireEtapes()
     // The settings file, and a database replacement asked for at the
     // previous run, before the database opens.
     r.Ajouter(23, QStringLiteral("Fichier de paramètres"), [this] { lireParametres(); });
-    r.Ajouter(25, QStringLiteral("Langue"), [this] { appliquerLangue(); });
+    r.Ajouter(25, QStringLiteral("Langue"), [this] {
+        appliquerLangue();
+        emit Avancer();
+    });
     // After an installation or update, the database as the older version
     // left it is kept before the new one opens (and migrates) it.
     r.Ajouter(26, QStringLiteral("Instantanés"), [this] {
@@ -169,6 +173,7 @@ void TProgramme::inscrireEtapes()
         m_plugin.Lancer();
     });
     r.Ajouter(31, QStringLiteral("Lecture des paramètres"), [this] { chargerConfiguration(); });
+    r.Ajouter(32, QStringLiteral("Progression"), [this] { emit Avancer(); });
     r.Ajouter(34, QStringLiteral("Chargement des listes"), [this] {
         // A failed reading of the keys keeps the save off for the run.
         if (m_configurationLue)
@@ -181,6 +186,7 @@ void TProgramme::inscrireEtapes()
         DefinirDerniereSauvegardeParametres(m_maintenantLancement);
         m_horloge->start();
     });
+    r.Ajouter(42, QStringLiteral("Progression"), [this] { emit Avancer(); });
     r.Ajouter(48, QStringLiteral("Requête publicitaire"), [this] { lireRequetePublicites(); });
 }
 

@@ -168,8 +168,9 @@ public:
     void HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant);
 
 signals:
-    // The start moved on a step (the splash window's progress): once the
-    // database is open.
+    // The start moved on a step (the splash window's progress): five times,
+    // at steps 5, 25 (the language applied), 28 (the database open), 32 and
+    // 42 of the sequence.
     void Avancer();
 
 private:

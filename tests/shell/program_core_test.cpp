@@ -126,7 +126,8 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
     int avancees = 0;
     QObject::connect(&programme, &TProgramme::Avancer, [&] { ++avancees; });
     ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    EXPECT_EQ(avancees, 1);
+    // The splash moved at steps 5, 25, 28 and 32; step 42 comes with Lancer.
+    EXPECT_EQ(avancees, 4);
     ASSERT_NE(ConnexionBDD(), nullptr);
     // The lists and the configuration were read after the cores that use
     // them were built, and what the configuration sets reached them.
@@ -142,6 +143,7 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
     programme.Historique().Maintenant = [&] { return t; };
     programme.Lancer(t);
     EXPECT_TRUE(programme.HorlogeActive());
+    EXPECT_EQ(avancees, 5);
     const auto tourner = [&](const std::function<bool()> &condition) {
         return test::Attendre([&] {
             programme.HorlogeTimer(++t);
@@ -233,12 +235,12 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
             EXPECT_EQ(ConnexionBDD(), nullptr);
             EXPECT_EQ(programme.EchecBaseDonnees().Chemin, base);
             EXPECT_TRUE(programme.EchecBaseDonnees().Raison.isEmpty()) << "the operator knows why";
-            EXPECT_EQ(avancees, 0);
+            EXPECT_EQ(avancees, 2) << "the splash goes no further than the language";
             EXPECT_TRUE(RegistreTraitements().Inscrits().isEmpty());
             EXPECT_TRUE(RegistreConfiguration().Cles().empty());
         } else {
             EXPECT_NE(ConnexionBDD(), nullptr);
-            EXPECT_EQ(avancees, 1);
+            EXPECT_EQ(avancees, 4);
             programme.Arreter();
             EXPECT_EQ(ConnexionBDD(), nullptr);
         }

@@ -250,7 +250,6 @@ int Principal(int argc, char **argv)
                 return 0;
             }
             fiche = std::make_unique<TFicheOndivelkaster>(programme);
-            avancer();
             programme.Lancer(MaintenantUnixLocale());
         } catch (...) {
             // The start stopped (a file that cannot be written): what was
