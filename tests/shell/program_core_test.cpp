@@ -238,6 +238,9 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
             EXPECT_EQ(avancees, 2) << "the splash goes no further than the language";
             EXPECT_TRUE(RegistreTraitements().Inscrits().isEmpty());
             EXPECT_TRUE(RegistreConfiguration().Cles().empty());
+            // The entry takes the half-built run down before it ends.
+            EXPECT_NO_THROW(programme.Arreter());
+            EXPECT_EQ(ConnexionBDD(), nullptr);
         } else {
             EXPECT_NE(ConnexionBDD(), nullptr);
             EXPECT_EQ(avancees, 4);
