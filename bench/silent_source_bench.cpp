@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -132,6 +133,10 @@ Mesure Mesurer(int secondes, const std::function<void()> &debut)
 Mesure MesurerProgramme(int secondes, const QString &lien)
 {
     QTemporaryDir dossier;
+    // A first run creates its menu and session entries and the file-type
+    // association: in the private folder, never in the user's own.
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(variable, QFile::encodeName(dossier.path()));
     DefinirDossierDonnees(dossier.path());
     DefinirCheminBDD(dossier.path() + u'/' + NomExecutable() + QStringLiteral(".db"));
     if (!OuvrirBaseDonnees()) {

@@ -278,6 +278,9 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {648,
      "Vous pouvez restaurer un instantané de la base de données, ou démarrer le programme avec le paramètre "
      "\"/R\"."},
+    {649, "Certaines étapes du démarrage ont échoué : %. Le programme fonctionne sans elles."},
+    {650, "Les réglages ne seront pas enregistrés pendant cette session, pour ne pas remplacer ceux qui sont "
+          "conservés."},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

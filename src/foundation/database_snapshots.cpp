@@ -59,6 +59,17 @@ int renumeroter(const QString &cheminBDD)
     return int(numerosExistants(cheminBDD).size());
 }
 
+// Gives the copy the database file's time (a copy of an unchanged database
+// is then recognised); a copy that cannot be dated is kept all the same.
+bool dater(const QString &copie, const QDateTime &date)
+{
+    QFile fichier(copie);
+    if (!date.isValid() || !fichier.open(QIODevice::ReadWrite)
+        || !fichier.setFileTime(date, QFileDevice::FileModificationTime))
+        qCWarning(lcInstantanes).noquote() << "cannot date the copy" << copie;
+    return true;
+}
+
 void prendreNouveau(const QString &cheminBDD, int nombre)
 {
     const QDateTime dateBase = DateFichier(cheminBDD);
@@ -73,7 +84,11 @@ void prendreNouveau(const QString &cheminBDD, int nombre)
         nombre = kMaxInstantanes - 1;
     }
     const QString destination = NomInstantane(cheminBDD, kPremierInstantane + nombre);
-    if (!CopierBaseDonneesOuverteDatee(destination))
+    // Before the database opens (a start after an update keeps the older
+    // version's database), the file itself is copied.
+    const bool copiee = ConnexionBDD() ? CopierBaseDonneesOuverteDatee(destination)
+                                       : CopierBaseDonnees(cheminBDD, destination) && dater(destination, dateBase);
+    if (!copiee)
         qCWarning(lcInstantanes).noquote() << "cannot take the snapshot" << destination;
 }
 
@@ -93,12 +108,7 @@ bool CopierBaseDonneesOuverteDatee(const QString &destination)
 {
     if (!CopierBaseDonneesOuverte(destination))
         return false;
-    const QDateTime date = QFileInfo(CheminBDD()).lastModified();
-    QFile copie(destination);
-    if (!date.isValid() || !copie.open(QIODevice::ReadWrite)
-        || !copie.setFileTime(date, QFileDevice::FileModificationTime)) {
-        qCWarning(lcInstantanes).noquote() << "cannot date the copy" << destination;
-    }
+    dater(destination, QFileInfo(CheminBDD()).lastModified());
     return true;
 }
 

@@ -11,7 +11,7 @@
 
 namespace ondi {
 
-constexpr int kNombreTextes = 648;
+constexpr int kNombreTextes = 650;
 
 // The text in force for STRING<numero>: the applied language's value, else
 // the built-in French one, else one blank (a missing value reads as a blank).

@@ -6,9 +6,14 @@
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/database_snapshots.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
+#include "foundation/platform/association.h"
+#include "foundation/platform/folders.h"
 #include "foundation/platform/program.h"
+#include "foundation/platform/resources.h"
+#include "foundation/platform/shortcuts.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
@@ -43,6 +48,16 @@ namespace {
 QString cheminBase()
 {
     return DossierDonnees() + NomExecutable() + QStringLiteral(".db");
+}
+
+QString cheminLangue()
+{
+    return DossierDonnees() + NomExecutable() + QStringLiteral(".lng");
+}
+
+QString titreFenetre()
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(kNomProduit), VersionProgramme(4));
 }
 
 // Creates the folder 0700, with the missing folders on its way (as XDG asks
@@ -82,6 +97,9 @@ TProgramme::TProgramme(QObject *parent)
         if (m_telechargements)
             m_telechargements->HorlogeTelechargementsTimer(MaintenantUnixLocale());
     });
+
+    RegistreDemarrage().Vider();
+    inscrireEtapes();
 }
 
 TProgramme::~TProgramme()
@@ -90,39 +108,93 @@ TProgramme::~TProgramme()
         Arreter();
     else
         libererCoeurs();
+    m_plugin.Terminer();
+    RegistreDemarrage().Vider();
+    // The run is over: nothing of it is loading any more.
+    DefinirChargementEnCours(false);
 }
 
 // --- The start ----------------------------------------------------------------------------
 
 TResultatDemarrage TProgramme::Demarrer()
 {
-    // The settings file, and a database replacement asked for at the
-    // previous run, come before the database opens.
-    preparerDossierDonnees();
-    lireParametres();
-    if (!ouvrirBaseDonnees())
+    if (!RegistreDemarrage().Executer(34))
         return TResultatDemarrage::BaseDonneesInaccessible;
-    emit Avancer();
-
-    // The cores, each wired into those built before it: the history hangs
-    // on the titling's cycle, the audience gives the history its listener
-    // total, the recordings follow the titling's broadcasts and are started
-    // by its cycle; the planner is reached through the lists' services.
-    construireTitrage();
-    construireHistorique();
-    construireAudience();
-    construireEnregistrements();
-    construirePublicites();
-    // The lists once every core that registers services on them is built.
-    chargerListes();
-    // The downloads engine's items come from their list.
-    construireTelechargements();
-    construireCompteurs();
-    construireHorlogePrincipale();
-    inscrireTraitements();
-    // Last: the configuration keys are those of the cores just built.
-    chargerConfiguration();
     return TResultatDemarrage::Demarre;
+}
+
+// The steps of the start that need no window, numbered as the sequence
+// numbers them; the main window registers its own once it is built (after
+// step 34: its pages show the settings and lists loaded by then).
+void TProgramme::inscrireEtapes()
+{
+    TRegistreDemarrage &r = RegistreDemarrage();
+    r.Ajouter(4, QStringLiteral("Dossier de données"), [this] { preparerDossierDonnees(); });
+    r.Ajouter(5, QStringLiteral("Progression"), [this] { emit Avancer(); });
+    // The devices are listed once; the recordings get them with their core.
+    r.Ajouter(10, QStringLiteral("Périphériques audio"),
+              [this] { m_peripheriques = ListerPeripheriquesEnregistrement(); });
+    r.Ajouter(12, QStringLiteral("Fichiers du dossier du programme"), [this] { deplacerFichiersProgramme(); });
+    // Until every key is read, a save writes no key: a half-loaded run must
+    // never overwrite the stored settings with defaults.
+    r.Ajouter(16, QStringLiteral("Chargement"), [] { DefinirChargementEnCours(true); });
+    r.Ajouter(17, QStringLiteral("Fichier des serveurs"), [] {
+        const QString ancien = DossierExecutable() + NomExecutable() + QStringLiteral(".serveurs");
+        const QString nouveau = DossierExecutable() + NomExecutable() + QStringLiteral(".diff");
+        if (QFileInfo::exists(ancien) && !QFileInfo::exists(nouveau))
+            QFile::rename(ancien, nouveau);
+    });
+    r.Ajouter(18, QStringLiteral("Mode de démarrage"), [this] { deciderModeDemarrage(); });
+    r.Ajouter(21, QStringLiteral("Fichier de langue"), [this] { installerFichierLangue(); });
+    r.Ajouter(22, QStringLiteral("Langue intégrée"), [this] { m_langues = PreparerFichierLangue(cheminLangue()); });
+    // The settings file, and a database replacement asked for at the
+    // previous run, before the database opens.
+    r.Ajouter(23, QStringLiteral("Fichier de paramètres"), [this] { lireParametres(); });
+    r.Ajouter(25, QStringLiteral("Langue"), [this] {
+        appliquerLangue();
+        emit Avancer();
+    });
+    // After an installation or update, the database as the older version
+    // left it is kept before the new one opens (and migrates) it.
+    r.Ajouter(26, QStringLiteral("Instantanés"), [this] {
+        const bool apresInstallation = premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0;
+        ActualiserInstantanes(cheminBase(), apresInstallation && QFileInfo::exists(cheminBase()));
+    });
+    r.Ajouter(27, QStringLiteral("Base de données"), [this] {
+        if (!ouvrirBaseDonnees())
+            RegistreDemarrage().Interrompre();
+    });
+    // The cores are built once the database is open; a failure here is not
+    // guarded: nothing after it could run without them.
+    r.Ajouter(28, QStringLiteral("Modules"), [this] {
+        emit Avancer();
+        construireCoeurs();
+    });
+    r.Ajouter(29, QStringLiteral("Plugin"), [this] {
+        m_plugin.LigneCommande = ParametresFichier().PluginODK;
+        m_plugin.Lancer();
+    });
+    r.Ajouter(31, QStringLiteral("Lecture des paramètres"), [this] { chargerConfiguration(); });
+    r.Ajouter(32, QStringLiteral("Progression"), [this] { emit Avancer(); });
+    r.Ajouter(34, QStringLiteral("Chargement des listes"), [this] {
+        // A failed reading of the keys keeps the save off for the run.
+        if (m_configurationLue)
+            DefinirChargementEnCours(false);
+        chargerListes();
+    });
+    r.Ajouter(35, QStringLiteral("Minuteries"), [this] { lancerHorloges(); });
+    r.Ajouter(37, QStringLiteral("Horloge principale"), [this] {
+        // The 10-minute save counts from the end of the start.
+        DefinirDerniereSauvegardeParametres(m_maintenantLancement);
+        m_horloge->start();
+    });
+    r.Ajouter(42, QStringLiteral("Progression"), [this] { emit Avancer(); });
+    r.Ajouter(48, QStringLiteral("Requête publicitaire"), [this] { lireRequetePublicites(); });
+}
+
+QString TProgramme::premierArgument() const
+{
+    return Arguments.value(0);
 }
 
 void TProgramme::preparerDossierDonnees()
@@ -140,6 +212,73 @@ void TProgramme::preparerDossierDonnees()
     }
     if (!RendreDossierPrive(dossier))
         qCWarning(lcProgramme).noquote() << "cannot make the data folder private:" << dossier;
+}
+
+void TProgramme::deplacerFichiersProgramme()
+{
+    // What an older version kept beside the executable now lives in the data
+    // folder; when both have a file, the data folder's is the one used.
+    const QString base = DossierExecutable() + NomExecutable();
+    for (const char *extension : {".db", ".ini", ".txt", ".lng"})
+        DeplacerVersDossierDonnees(base + QLatin1String(extension), DossierDonnees());
+    for (int n = 2; n <= 11; ++n)
+        DeplacerVersDossierDonnees(NomInstantane(base + QStringLiteral(".db"), n), DossierDonnees());
+    DefinirCheminBDD(cheminBase());
+}
+
+void TProgramme::deciderModeDemarrage()
+{
+    const QString premier = premierArgument();
+    if (QFileInfo::exists(CheminFichierParametres())) {
+        if (premier.compare(QStringLiteral("/P"), Qt::CaseInsensitive) == 0)
+            m_modeDemarrage = kModeCache;
+        else if (premier.compare(QStringLiteral("/M"), Qt::CaseInsensitive) == 0)
+            m_modeDemarrage = kModeVisible;
+        else
+            m_modeDemarrage = kModeIndecis;
+        return;
+    }
+    // The first run: started with the session from now on, and in the menu.
+    m_modeDemarrage = kModeVisible;
+    const QString nom = QLatin1String(kNomProduit) + QStringLiteral(".lnk");
+    for (const auto &[dossier, arguments] :
+         {std::pair{Dossier::Demarrage, QStringLiteral("/P")}, std::pair{Dossier::Programmes, QString()}}) {
+        const QString emplacement = DossierSpecial(dossier);
+        if (!EstDossierSpecialValide(emplacement)
+            || !CreerRaccourci(CheminExecutable(), emplacement + nom, titreFenetre(), arguments))
+            qCWarning(lcProgramme).noquote() << "cannot create the shortcut in" << emplacement;
+    }
+}
+
+void TProgramme::installerFichierLangue()
+{
+    const bool apresInstallation = premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0;
+    if (!apresInstallation && QFileInfo::exists(cheminLangue()))
+        return;
+    // Nothing here stops the start: the next step writes the built-in
+    // language into whatever file there is.
+    try {
+        const QString extension = QStringLiteral(".odk");
+        if (EtatAssociationExtension(extension) == -1
+            && !AssocierExtension(extension, CheminExecutable(), QLatin1String(kNomProduit)))
+            qCWarning(lcProgramme) << "cannot associate the title description files";
+        SupprimerFichier(DossierExecutable() + NomExecutable() + QStringLiteral(".lng"));
+        ExtraireRessource(QStringLiteral("Traduction"), QStringLiteral("RCDATA"), cheminLangue());
+    } catch (const std::exception &e) {
+        qCInfo(lcProgramme).noquote() << "language resource not installed:" << e.what();
+    }
+}
+
+void TProgramme::appliquerLangue()
+{
+    // The built-in French is the only language so far; the choice is kept
+    // as stored, and a first run stores the one applied.
+    RetablirTextesFrancais();
+    QString langue = ParametresFichier().Langue;
+    if (langue.isEmpty())
+        langue = QStringLiteral("Français");
+    EcrireFichierParametres(QString::fromUtf8(kSectionGeneral), QStringLiteral("Langue"), langue);
+    ParametresFichier().Langue = langue;
 }
 
 void TProgramme::lireParametres()
@@ -168,6 +307,30 @@ QString TexteBaseDonneesInaccessible(const TEchecBaseDonnees &echec)
         return texte;
     texte += QStringLiteral("\n\n") + QDir::toNativeSeparators(echec.Chemin) + u'\n' + echec.Raison;
     return texte + QStringLiteral("\n\n") + Texte(648);
+}
+
+void TProgramme::construireCoeurs()
+{
+    // Each core is wired into those built before it: the history hangs on
+    // the titling's cycle, the audience gives the history its listener
+    // total, the recordings follow the titling's broadcasts and are started
+    // by its cycle; the planner is reached through the lists' services.
+    construireTitrage();
+    construireHistorique();
+    construireAudience();
+    construireEnregistrements();
+    construirePublicites();
+    // The list kinds register over the cores' lists; they are read at step 34.
+    InscrireListesProgramme(RegistreListes(), m_listes, *m_publicites);
+    // A change of the broadcasts re-plans the ads of the days it touches.
+    m_titrage->Emissions.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+        m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
+    };
+    // The downloads engine takes its items again each time their list is read.
+    construireTelechargements();
+    construireCompteurs();
+    construireHorlogePrincipale();
+    inscrireTraitements();
 }
 
 void TProgramme::construireTitrage()
@@ -218,7 +381,7 @@ void TProgramme::construireEnregistrements()
     // The recording of the broadcasts whose recording is on, started and
     // stopped by the title cycle.
     m_enregistrements = std::make_unique<TEnregistrementsEmissions>(m_titrage->Emissions);
-    m_enregistrements->PeripheriquesEnregistrement = ListerPeripheriquesEnregistrement();
+    m_enregistrements->PeripheriquesEnregistrement = m_peripheriques;
     m_enregistrements->NomExecutable = NomExecutable();
     m_enregistrements->NomRadio = [this] { return m_reglagesShell.NomRadio; };
     m_enregistrements->ListePodcasts = &m_listes.Media.Podcasts;
@@ -291,20 +454,15 @@ void TProgramme::construirePublicites()
     configuration.OublierDerniereMinuteCompteurs = [this] { m_ecransPublicitaires->DerniereMinuteCompteurs = -1; };
 }
 
-// --- The lists and their services (one step) -----------------------------------------------
-// Each subsystem registers its list kinds over its own lists, then every
-// kind is read from its table. The planner exists first: the campaign and
-// advertiser saves ask it for the re-plannings their changes call for.
+// --- The lists (one step) -----------------------------------------------------------------
+// Every kind, registered with the cores, is read from its table. The
+// planner exists first: the campaign and advertiser saves ask it for the
+// re-plannings their changes call for.
 void TProgramme::chargerListes()
 {
-    InscrireListesProgramme(RegistreListes(), m_listes, *m_publicites);
     for (TTypeListe type : {kListeSourcesTitrage, kListeServeursDiffusion, kListeFiltresTitre, kListeTelechargements,
                             kListeServeurs, kListePodcasts, kListeAnnonceurs, kListeCampagnes})
         ChargerListe(type);
-    // A change of the broadcasts re-plans the ads of the days it touches.
-    m_titrage->Emissions.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
-        m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
-    };
 }
 // --- End of the lists step -----------------------------------------------------------------
 
@@ -446,29 +604,54 @@ void TProgramme::chargerConfiguration()
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
     });
-    // A save during the load must write no key: the keys are half read.
-    DefinirChargementEnCours(true);
+    // A save during the load writes no key (ChargementEnCours, set since
+    // step 16): the keys are half read.
     configuration.ChargerConfiguration();
-    DefinirChargementEnCours(false);
+    m_configurationLue = true;
     // The ad interface on disk is what the settings name.
     m_publicites->Configuration.ChargerConfigPublicites();
-    // A re-planning asked for at the previous run and not carried out.
-    m_publicites->ChargerRequetePublicites();
     m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
     m_titrage->Envoi.NomRadio = m_reglagesShell.NomRadio;
 }
 
-void TProgramme::Lancer(qint64 maintenant)
+void TProgramme::lancerHorloges()
 {
     m_envoiServeursDiffusion->start();
     m_titrage->Messages.HorlogeMessages.start();
-    m_horloge->start();
     m_horlogeTelechargements->start();
     // The next-title file of the settings is followed from now on.
     m_compteurs->DefinirFichierTitreSuivant(m_compteurs->Reglages.ProchainTitreFichier);
-    // The 10-minute save counts from the end of the start.
-    DefinirDerniereSauvegardeParametres(maintenant);
+}
+
+void TProgramme::lireRequetePublicites()
+{
+    // A re-planning asked for at the previous run and not carried out waits
+    // for its moment; otherwise the programme tree shows the stored plan.
+    if (!m_publicites->ChargerRequetePublicites() && ConstruireArbreProgrammation)
+        ConstruireArbreProgrammation();
+    if (ActualiserHistoriquePublicites)
+        ActualiserHistoriquePublicites();
+}
+
+void TProgramme::Lancer(qint64 maintenant)
+{
+    m_maintenantLancement = maintenant;
+    RegistreDemarrage().Executer();
     m_lance = true;
+    avertirEchecs();
+}
+
+void TProgramme::avertirEchecs()
+{
+    const QStringList &echecs = RegistreDemarrage().EtapesEchouees();
+    if (echecs.isEmpty())
+        return;
+    QString texte = RemplacerTout(QStringLiteral("%"), echecs.join(QStringLiteral(", ")), Texte(649));
+    if (ChargementEnCours())
+        texte += QStringLiteral("\n\n") + Texte(650);
+    qCWarning(lcProgramme).noquote() << texte;
+    if (AvertirEchecDemarrage)
+        AvertirEchecDemarrage(texte);
 }
 
 // --- The clocks ---------------------------------------------------------------------------
@@ -541,6 +724,7 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
         if (m_historique)
             m_historique->MarquerFin();
     };
+    etapes.TerminerPlugin = [this] { m_plugin.Terminer(); };
     etapes.FermerPlaylist = fenetres.FermerPlaylist;
     etapes.Traitements = &RegistreTraitements();
     etapes.Traitements->ArreterHorloges = etapes.ArreterHorloges;

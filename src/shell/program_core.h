@@ -1,21 +1,28 @@
-// The program core: the run without its windows. It reads the settings,
-// opens the database, builds the cores of the subsystems and wires them in
-// the order they depend on each other, owns the main clock and its timers,
+// The program core: the run without its windows. It registers the steps of
+// the start-up sequence that need no window (RegistreDemarrage(), see
+// shell/startup.h): the data folder and the files it takes over, the first
+// run, the language file, the settings file, the snapshots, the database,
+// the cores of the subsystems wired in the order they depend on each other,
+// the plug-in, the settings, the lists, the timers. It owns the main clock
 // and takes the run down in its fixed order at the end. The main window
-// receives it and builds its pages from it; a test can start and stop a
-// whole run without a display.
+// receives it, builds its pages from it and registers its own steps; a test
+// can start and stop a whole run without a display.
 //
 // Threads: every method here is for the main thread only (the one that runs
 // the message loop); the cores' workers never call into this object.
 #pragma once
 
 #include "audience/audience_settings.h"
+#include "media/audio_services.h"
 #include "media/overlap.h"
 #include "shell/program_lists.h"
 #include "shell/main_clock.h"
+#include "shell/plugin.h"
 #include "shell/settings.h"
+#include "shell/startup.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -79,27 +86,49 @@ class TProgramme final : public QObject
     Q_DISABLE_COPY_MOVE(TProgramme)
 
 public:
+    // Registers the run's steps in a fresh RegistreDemarrage(); a feature
+    // adds its own by number before Demarrer.
     explicit TProgramme(QObject *parent = nullptr);
     // A run that was launched and not stopped is stopped without windows; a
     // start that stopped half-way only releases what it built.
     ~TProgramme() override;
 
+    // The command-line arguments after the program's name ("/N", "/P",
+    // "/M", a ".odk" file...), set before Demarrer.
+    QStringList Arguments;
+
     // --- What the start asks of whoever shows it (optional) ---
     // The database was written by a newer version: true opens it all the
     // same. Empty: such a database is not opened.
     std::function<bool()> QuestionVersionPlusRecente;
+    // Told once, at the end of the start, when guarded steps failed: the
+    // text names them (and says when the settings will not be saved).
+    std::function<void(const QString &texte)> AvertirEchecDemarrage;
+    // The ad programme tree, built at the end of the start when no
+    // re-planning is pending, and the ad history view.
+    std::function<void()> ConstruireArbreProgrammation;
+    std::function<void()> ActualiserHistoriquePublicites;
 
-    // The start up to the loaded configuration; the timers wait for Lancer.
-    // The data folder must have been computed (InitialiserDossierDonnees).
-    // Database errors of the configuration load propagate.
+    // The start's steps up to the loaded lists (34); the timers wait for
+    // Lancer. The data folder must have been computed
+    // (InitialiserDossierDonnees). What a step before the guarded range
+    // throws propagates (EAdminRights from the language or settings file);
+    // Arreter then takes down what was built.
     TResultatDemarrage Demarrer();
     // After BaseDonneesInaccessible: which file, and why. The file is left
     // as it was.
     const TEchecBaseDonnees &EchecBaseDonnees() const { return m_echecBaseDonnees; }
-    // The end of the start, once the windows are built: the main clock and
-    // the send step tick each second, and the 10-minute settings save
-    // counts from maintenant (local Unix seconds).
+    // The end of the start, once the windows are built (steps 35 on): the
+    // main clock and the send step tick each second, and the 10-minute
+    // settings save counts from maintenant (local Unix seconds).
     void Lancer(qint64 maintenant);
+
+    // 0 hidden (a start with "/P"), 1 shown, 255 not decided (step 18).
+    quint8 ModeDemarrage() const { return m_modeDemarrage; }
+    // The section names of the language file, sorted (step 22).
+    const QStringList &Langues() const { return m_langues; }
+    // The plug-in of [Options] "Plugin" (step 29).
+    const TPluginODK &PluginODK() const { return m_plugin; }
     // The ordered take-down (FormDestroy), the windows' steps in their place,
     // then the cores are released. Once: a second call does nothing.
     void Arreter(const TArretFenetres &fenetres = {});
@@ -146,15 +175,23 @@ public:
     void HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant);
 
 signals:
-    // The start moved on a step (the splash window's progress): once the
-    // database is open.
+    // The start moved on a step (the splash window's progress): five times,
+    // at steps 5, 25 (the language applied), 28 (the database open), 32 and
+    // 42 of the sequence.
     void Avancer();
 
 private:
-    // The start's steps, in their order (see Demarrer).
+    // The start's steps, in their order (see inscrireEtapes).
+    void inscrireEtapes();
+    QString premierArgument() const;
     void preparerDossierDonnees();
+    void deplacerFichiersProgramme();
+    void deciderModeDemarrage();
+    void installerFichierLangue();
     void lireParametres();
+    void appliquerLangue();
     bool ouvrirBaseDonnees();
+    void construireCoeurs();
     void construireTitrage();
     void construireHistorique();
     void construireAudience();
@@ -166,6 +203,9 @@ private:
     void construireHorlogePrincipale();
     void inscrireTraitements();
     void chargerConfiguration();
+    void lancerHorloges();
+    void lireRequetePublicites();
+    void avertirEchecs();
 
     void arreterHorloges();
     // The cores, in the order the old window released them.
@@ -190,6 +230,13 @@ private:
     QTimer *m_horloge = nullptr;
     QTimer *m_horlogeTelechargements = nullptr;
     QTimer *m_envoiServeursDiffusion = nullptr;
+    QList<TRecordPeripherique> m_peripheriques;
+    QStringList m_langues;
+    TPluginODK m_plugin;
+    quint8 m_modeDemarrage = kModeIndecis;
+    qint64 m_maintenantLancement = 0;
+    // Every configuration key was read: the save may write them.
+    bool m_configurationLue = false;
     bool m_lance = false;
     bool m_arrete = false;
 };

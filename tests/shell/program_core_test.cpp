@@ -1,17 +1,22 @@
 // The program core without a window: a whole run started on a private home,
-// a title change followed to the history and the on-air file, and the
-// take-down in its order.
+// a title change followed to the history and the on-air file, the take-down
+// in its order, and the start-up sequence's first run, abnormal ends,
+// guarded steps and plug-in.
 #include "advertising/ad_planner.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
+#include "foundation/database_snapshots.h"
 #include "foundation/dates.h"
+#include "foundation/ini_file.h"
 #include "foundation/lists.h"
+#include "foundation/platform/desktop_entry.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
 #include "history/shared_upload.h"
 #include "shell/data_folder.h"
+#include "shell/finalization.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
@@ -24,6 +29,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -120,7 +126,8 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
     int avancees = 0;
     QObject::connect(&programme, &TProgramme::Avancer, [&] { ++avancees; });
     ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    EXPECT_EQ(avancees, 1);
+    // The splash moved at steps 5, 25, 28 and 32; step 42 comes with Lancer.
+    EXPECT_EQ(avancees, 4);
     ASSERT_NE(ConnexionBDD(), nullptr);
     // The lists and the configuration were read after the cores that use
     // them were built, and what the configuration sets reached them.
@@ -136,6 +143,7 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
     programme.Historique().Maintenant = [&] { return t; };
     programme.Lancer(t);
     EXPECT_TRUE(programme.HorlogeActive());
+    EXPECT_EQ(avancees, 5);
     const auto tourner = [&](const std::function<bool()> &condition) {
         return test::Attendre([&] {
             programme.HorlogeTimer(++t);
@@ -227,12 +235,15 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
             EXPECT_EQ(ConnexionBDD(), nullptr);
             EXPECT_EQ(programme.EchecBaseDonnees().Chemin, base);
             EXPECT_TRUE(programme.EchecBaseDonnees().Raison.isEmpty()) << "the operator knows why";
-            EXPECT_EQ(avancees, 0);
+            EXPECT_EQ(avancees, 2) << "the splash goes no further than the language";
             EXPECT_TRUE(RegistreTraitements().Inscrits().isEmpty());
             EXPECT_TRUE(RegistreConfiguration().Cles().empty());
+            // The entry takes the half-built run down before it ends.
+            EXPECT_NO_THROW(programme.Arreter());
+            EXPECT_EQ(ConnexionBDD(), nullptr);
         } else {
             EXPECT_NE(ConnexionBDD(), nullptr);
-            EXPECT_EQ(avancees, 1);
+            EXPECT_EQ(avancees, 4);
             programme.Arreter();
             EXPECT_EQ(ConnexionBDD(), nullptr);
         }
@@ -265,7 +276,8 @@ TEST_F(Programme, ANewDataFolderAndEveryFileTheRunWritesInItArePrivateWhateverTh
     QStringList fichiers = QDir(DossierDonnees()).entryList(QDir::Files | QDir::Hidden);
     fichiers.sort();
     const QString nom = NomExecutable();
-    EXPECT_EQ(fichiers, (QStringList{"copie.db", nom + ".db", nom + ".db-journal", nom + ".ini", nom + ".txt"}));
+    EXPECT_EQ(fichiers,
+              (QStringList{"copie.db", nom + ".db", nom + ".db-journal", nom + ".ini", nom + ".lng", nom + ".txt"}));
     for (const QString &fichier : fichiers)
         EXPECT_EQ(test::ModeFichier(DossierDonnees() + fichier), 0600u) << fichier.toStdString();
 }
@@ -341,4 +353,190 @@ TEST(TexteBaseInaccessible, NamesTheFileAndTheReasonAndSaysHowToGetADatabaseBack
                     "paramètre \"/R\".");
     // A newer database the operator declined to open: nothing to repair.
     EXPECT_EQ(TexteBaseDonneesInaccessible({"/home/radio/.local/share/x.db", ""}), debut);
+}
+
+// --- The start-up sequence of a whole run --------------------------------------------------
+
+// A first run sets up what the next ones rely on: the language file with the
+// built-in language, the language choice in the settings file, the session
+// and menu entries. The next runs find the settings file and create nothing.
+TEST_F(Programme, TheFirstRunSetsUpTheLanguageAndTheEntriesAndTheNextOnesDoNot)
+{
+    const QString lng = DossierDonnees() + NomExecutable() + ".lng";
+    const QString ini = CheminFichierParametres();
+    const QString session = domicile.configuration() + "/autostart/Ondivelkaster.desktop";
+    const QString menu = domicile.donnees() + "/applications/Ondivelkaster.desktop";
+    {
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        EXPECT_EQ(programme.ModeDemarrage(), kModeVisible);
+        EXPECT_EQ(programme.Langues(), QStringList{"Français"});
+        programme.Arreter();
+    }
+    EXPECT_EQ(TFichierIni(lng).LireChaine("Français", "STRING1"), QString("Lundi"));
+    EXPECT_EQ(TFichierIni(ini).LireChaine("Général", "Langue"), QString("Français"));
+    ASSERT_TRUE(QFile::exists(session));
+    ASSERT_TRUE(QFile::exists(menu));
+    const auto commande = [](const QString &entree) {
+        return DecouperExec(LireEntreeBureau(entree).value_or(QMap<QString, QString>{}).value("Exec"))
+            .value_or(QStringList{});
+    };
+    EXPECT_EQ(commande(session), (QStringList{CheminExecutable(), "/P"}));
+    EXPECT_EQ(commande(menu), QStringList{CheminExecutable()});
+
+    QFile::remove(session);
+    QFile::remove(menu);
+    struct Cas
+    {
+        QStringList arguments;
+        quint8 mode;
+    };
+    const Cas cas[] = {
+        {{}, kModeIndecis},
+        {{"/p"}, kModeCache},
+        {{"/M"}, kModeVisible},
+    };
+    for (const Cas &c : cas) {
+        TProgramme programme;
+        programme.Arguments = c.arguments;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        EXPECT_EQ(programme.ModeDemarrage(), c.mode) << c.arguments.join(' ').toStdString();
+        programme.Arreter();
+    }
+    EXPECT_FALSE(QFile::exists(session));
+    EXPECT_FALSE(QFile::exists(menu));
+}
+
+// The language file or the settings file cannot be written: the start ends
+// before the database opens, and the take-down copes with what was never built.
+TEST_F(Programme, AFileThatCannotBeWrittenEndsTheStartAndTheTakeDownCopes)
+{
+    struct Cas
+    {
+        const char *quoi;
+        QString chemin;
+    };
+    const Cas cas[] = {
+        {"language file", DossierDonnees() + NomExecutable() + ".lng"},
+        {"settings file", CheminFichierParametres()},
+    };
+    for (const Cas &c : cas) {
+        // A folder in the file's place cannot be written, even by root.
+        ASSERT_TRUE(QDir().mkpath(c.chemin));
+        TProgramme programme;
+        try {
+            programme.Demarrer();
+            ADD_FAILURE() << c.quoi << ": the start went on";
+        } catch (const EAdminRights &e) {
+            EXPECT_EQ(e.chemin(), c.chemin) << c.quoi;
+        }
+        EXPECT_EQ(ConnexionBDD(), nullptr) << c.quoi;
+        EXPECT_NO_THROW(programme.Arreter()) << c.quoi;
+        EXPECT_TRUE(RegistreTraitements().Inscrits().isEmpty()) << c.quoi;
+        ASSERT_TRUE(QDir(c.chemin).removeRecursively());
+    }
+}
+
+// A reading that fails in the guarded part of the start: the lists, the
+// timers and the main clock are still there, the operator is told once, and
+// no save writes the defaults over the stored settings.
+TEST_F(Programme, AFailedSettingsReadLeavesTheClockRunningAndTheStoredSettingsUntouched)
+{
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] {
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Option nom radio', 'Radio Kerne')");
+        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+                 "VALUES ('Playout', -1, '0', '/x', '/', 1, '', 1)");
+    }));
+    TProgramme programme;
+    QStringList avertissements;
+    programme.AvertirEchecDemarrage = [&](const QString &texte) { avertissements << texte; };
+    // Around the reading of the keys, the table they are read from is away.
+    RegistreDemarrage().Ajouter(30, "retirer", [] { Executer("ALTER TABLE configuration RENAME TO ailleurs"); });
+    RegistreDemarrage().Ajouter(32, "remettre", [] { Executer("ALTER TABLE ailleurs RENAME TO configuration"); });
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    EXPECT_EQ(programme.Listes().Titrage.SourcesTitrage.elements.size(), 1) << "the lists were loaded";
+    programme.Lancer(MaintenantUnixLocale());
+
+    EXPECT_TRUE(programme.HorlogeActive());
+    EXPECT_EQ(RegistreDemarrage().EtapesEchouees(), QStringList{"Lecture des paramètres"});
+    ASSERT_EQ(avertissements.size(), 1);
+    EXPECT_TRUE(avertissements.first().contains("Lecture des paramètres"));
+    EXPECT_TRUE(avertissements.first().contains(Texte(650)));
+    EXPECT_TRUE(ChargementEnCours());
+    EXPECT_TRUE(programme.ReglagesShell().NomRadio.isEmpty());
+    EnregistrerParametres();
+    EXPECT_EQ(LireConfiguration("Option nom radio"), QString("Radio Kerne"));
+    programme.Arreter();
+}
+
+// The plug-in runs in a process group of its own; the take-down ends the
+// group, with what the plug-in itself started.
+TEST_F(Programme, ThePluginRunsInItsOwnGroupAndGoesWithTheRun)
+{
+    const QString enfant = domicile.racine() + "/enfant.pid";
+    TFichierIni ini(CheminFichierParametres());
+    // Double quotes group words, as on the command line the key was made for.
+    ini.EcrireChaine("Options", "Plugin", QString("  sh -c \"sleep 600 & echo $! > %1; wait\"  ").arg(enfant));
+    ASSERT_TRUE(ini.Enregistrer());
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    const qint64 plugin = programme.PluginODK().Processus();
+    ASSERT_GT(plugin, 0);
+    EXPECT_EQ(::getpgid(pid_t(plugin)), pid_t(plugin));
+    EXPECT_NE(::getpgid(pid_t(plugin)), ::getpgrp());
+    qint64 sommeil = 0;
+    ASSERT_TRUE(test::Attendre([&] {
+        sommeil = test::LireFichier(enfant).trimmed().toLongLong();
+        return sommeil > 0;
+    }));
+    EXPECT_EQ(::getpgid(pid_t(sommeil)), pid_t(plugin));
+
+    programme.Arreter();
+    EXPECT_FALSE(test::ProcessusVivant(plugin));
+    EXPECT_TRUE(test::Attendre([&] { return !test::ProcessusVivant(sommeil); }));
+}
+
+// A start after an update ("/N") keeps the database as the older version
+// left it, before the new one opens it; the snapshots already there are
+// renumbered first. Any other start takes no snapshot.
+TEST_F(Programme, AStartAfterAnUpdateKeepsTheDatabaseAsTheOlderVersionLeftIt)
+{
+    const auto garde = [](const QString &chemin) {
+        DefinirCheminBDD(chemin);
+        if (!OuvrirBaseDonnees())
+            return QString("(illisible)");
+        const QString valeur = LireConfiguration("garde");
+        FermerBaseDonnees();
+        return valeur;
+    };
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] { EcrireConfiguration("garde", "ancien"); }));
+    ASSERT_TRUE(QFile::copy(base, NomInstantane(base, 4)));
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] { EcrireConfiguration("garde", "avant"); }));
+    const QDateTime date = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile fichier(base);
+        ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(fichier.setFileTime(date, QFileDevice::FileModificationTime));
+    }
+
+    for (const QStringList &arguments : {QStringList{}, QStringList{"/n"}}) {
+        TProgramme programme;
+        programme.Arguments = arguments;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        programme.Arreter();
+        if (arguments.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(NomInstantane(base, 2))) << "renumbered at every start";
+            EXPECT_FALSE(QFile::exists(NomInstantane(base, 3))) << "a snapshot without \"/N\"";
+            // The run changed the database: the next start's copy must show it
+            // as it was before, so its time goes back.
+            QFile fichier(base);
+            ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(fichier.setFileTime(date, QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_EQ(QFileInfo(NomInstantane(base, 3)).lastModified().toSecsSinceEpoch(), date.toSecsSinceEpoch());
+    EXPECT_EQ(garde(NomInstantane(base, 2)), QString("ancien"));
+    EXPECT_EQ(garde(NomInstantane(base, 3)), QString("avant"));
+    EXPECT_FALSE(QFile::exists(NomInstantane(base, 4)));
 }

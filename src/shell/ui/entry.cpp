@@ -27,6 +27,7 @@
 #include "shell/shutdown.h"
 #include "shell/termination_signal.h"
 
+#include <QLoggingCategory>
 #include <QSessionManager>
 
 #include <QDeadlineTimer>
@@ -42,6 +43,8 @@
 #include <memory>
 
 #include "version.h"
+
+Q_LOGGING_CATEGORY(lcEntree, "ondivelkaster.entry", QtInfoMsg)
 
 namespace ondi::shell {
 namespace {
@@ -222,29 +225,38 @@ int Principal(int argc, char **argv)
                 splash->Avancer();
         };
         // The run outlives its windows: they are built from it and go
-        // before it is taken down.
+        // before it is taken down. Its steps run in the order of the
+        // start-up sequence: those up to the loaded lists, then the window
+        // (its pages show what was loaded), then the rest with the window's
+        // own steps among them.
         TProgramme programme;
+        programme.Arguments = arguments;
         QObject::connect(&programme, &TProgramme::Avancer, avancer);
         programme.QuestionVersionPlusRecente = questionVersionPlusRecente;
+        programme.AvertirEchecDemarrage = [](const QString &texte) {
+            QMessageBox::warning(nullptr, QLatin1String(kNomProduit), texte);
+        };
         std::unique_ptr<TFicheOndivelkaster> fiche;
         try {
             if (programme.Demarrer() == TResultatDemarrage::BaseDonneesInaccessible) {
-                // The start cannot go on: the program ends at once, without
-                // its exit action.
-                QMessageBox::critical(nullptr, QLatin1String(kNomProduit),
-                                      TexteBaseDonneesInaccessible(programme.EchecBaseDonnees()));
+                // The start cannot go on: what was built is taken down and
+                // the program ends at once, without its exit action.
+                const QString texte = TexteBaseDonneesInaccessible(programme.EchecBaseDonnees());
+                qCCritical(lcEntree).noquote() << texte.trimmed();
+                splash.reset();
+                QMessageBox::critical(nullptr, QLatin1String(kNomProduit), texte);
+                programme.Arreter();
                 TerminerSQLite();
                 return 0;
             }
             fiche = std::make_unique<TFicheOndivelkaster>(programme);
-            avancer();
             programme.Lancer(MaintenantUnixLocale());
-            if (demarrage == TypeDemarrage::FichierTitre)
-                fiche->ImporterFichierTitre(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0))));
         } catch (...) {
-            // The start stopped (a file that cannot be written): no message
-            // loop, straight to the exit action.
+            // The start stopped (a file that cannot be written): what was
+            // built is taken down, no message loop, straight to the exit
+            // action.
             fiche.reset();
+            programme.Arreter();
             TraiterExceptionApplication(nullptr, std::current_exception());
         }
         if (fiche) {
@@ -256,8 +268,12 @@ int Principal(int argc, char **argv)
             fiche->DefinirFicheCompteurs(&compteurs);
             TFicheISRC isrc;
             splash.reset();
-            if (demarrage != TypeDemarrage::AvecSession)
+            if (fiche->ApplicationCachee()) {
+                qCInfo(lcEntree) << "main window hidden: started with the session";
+            } else {
                 fiche->show();
+                qCInfo(lcEntree) << "main window shown";
+            }
             // The end of the desktop session: SIGTERM, or the session manager.
             TSignalTerminaison finSession([&fiche] { fiche->TerminerSessionBureau(); });
             QObject::connect(&app, &QGuiApplication::commitDataRequest, fiche.get(), [](QSessionManager &) {

@@ -1,6 +1,8 @@
 #include "shell/ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -18,6 +20,8 @@
 #include "advertising/ad_break_driver.h"
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
+#include "foundation/configuration.h"
+#include "foundation/configuration_keys.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
@@ -33,6 +37,7 @@
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/start_request.h"
+#include "shell/startup.h"
 #include "shell/ui/application.h"
 #include "shell/ui/journal_memo.h"
 #include "shell/ui/main_pages.h"
@@ -53,14 +58,101 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
 {
     setObjectName(QStringLiteral("FicheOndivelkaster"));
     setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(kNomProduit), VersionProgramme(4)));
+    setMinimumWidth(kLargeurMinFenetre);
+    // The pages are built from the settings and lists loaded by then; the
+    // tab order and the pages shown come after them.
     construireClasseurs();
     resize(1120, 760);
     relierCoeurs();
+    restaurerOnglets();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
 
-    creerIconePlateau();
+    inscrireEtapes();
+}
+
+void TFicheOndivelkaster::inscrireEtapes()
+{
+    const QPointer<TFicheOndivelkaster> fenetre(this);
+    TRegistreDemarrage &registre = RegistreDemarrage();
+    registre.Ajouter(45, QStringLiteral("Zone de notification"), [fenetre] {
+        if (!fenetre)
+            return;
+        // A start with the session stays in the tray; any other shows the window.
+        fenetre->m_applicationCachee = fenetre->m_programme.ModeDemarrage() == kModeCache;
+        fenetre->creerIconePlateau();
+    });
+    registre.Ajouter(46, QStringLiteral("Fichier de titres"), [fenetre] {
+        if (!fenetre)
+            return;
+        const QString premier = fenetre->m_programme.Arguments.value(0);
+        if (AnalyserPremierArgument(premier) == TypeDemarrage::FichierTitre)
+            fenetre->ImporterFichierTitre(QDir::cleanPath(QDir::current().absoluteFilePath(premier)));
+    });
+}
+
+int TFicheOndivelkaster::TrouverPageOnglet(int numero) const
+{
+    if (!m_classeurPrincipal)
+        return -1;
+    for (int position = 0; position < m_classeurPrincipal->count(); ++position) {
+        if (m_classeurPrincipal->widget(position)->property("HelpContext").toInt() == numero)
+            return position;
+    }
+    return -1;
+}
+
+void TFicheOndivelkaster::restaurerOnglets()
+{
+    const QPointer<TFicheOndivelkaster> fenetre(this);
+    TClesConfiguration cles;
+    // "Classeur onglet n" holds the identifying number of the page at
+    // position n; a number no page carries brings the first page there.
+    const int nombre = m_classeurPrincipal->count();
+    for (int n = 0; n < nombre; ++n) {
+        const QString cle = QStringLiteral("Classeur onglet %1").arg(n);
+        cles.push_back({cle,
+                        [fenetre, cle, n, nombre] {
+                            if (!fenetre || !fenetre->m_classeurPrincipal)
+                                return;
+                            const int position = std::clamp(
+                                std::max(0, fenetre->TrouverPageOnglet(LireConfigurationEntier(cle, n))), 0,
+                                nombre - 1);
+                            fenetre->m_classeurPrincipal->tabBar()->moveTab(position, n);
+                        },
+                        [fenetre, cle, n] {
+                            if (!fenetre || !fenetre->m_classeurPrincipal)
+                                return;
+                            if (QWidget *page = fenetre->m_classeurPrincipal->widget(n))
+                                EcrireConfigurationEntier(cle, page->property("HelpContext").toInt());
+                        }});
+    }
+    // "Page " + name: the page each tab control shows.
+    for (QTabWidget *classeur : findChildren<QTabWidget *>()) {
+        if (classeur->objectName().isEmpty())
+            continue;
+        const QString cle = QStringLiteral("Page ") + classeur->objectName();
+        const QPointer<QTabWidget> pointeur(classeur);
+        cles.push_back({cle,
+                        [pointeur, cle] {
+                            if (!pointeur || pointeur->count() == 0)
+                                return;
+                            int page = std::clamp(LireConfigurationEntier(cle, 0), 0, pointeur->count() - 1);
+                            if (!pointeur->isTabVisible(page))
+                                page = 0;
+                            pointeur->setCurrentIndex(page);
+                        },
+                        [pointeur, cle] {
+                            if (pointeur)
+                                EcrireConfigurationEntier(cle, pointeur->currentIndex());
+                        }});
+    }
+    for (const TCleConfiguration &cle : cles)
+        cle.lire();
+    if (m_classeurBas)
+        m_classeurBas->setCurrentIndex(0);
+    RegistreConfiguration().Ajouter(std::move(cles));
 }
 
 void TFicheOndivelkaster::relierCoeurs()

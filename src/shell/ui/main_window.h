@@ -22,8 +22,10 @@ class TFicheOndivelkaster final : public QMainWindow
     Q_DISABLE_COPY_MOVE(TFicheOndivelkaster)
 
 public:
-    // programme has been started (TProgramme::Demarrer) and outlives the
-    // window.
+    // programme has been started (TProgramme::Demarrer, the steps up to the
+    // loaded lists) and outlives the window. The window takes the stored tab
+    // order and pages, and registers its steps of the rest of the start
+    // (the tray, a title file to import), which TProgramme::Lancer runs.
     explicit TFicheOndivelkaster(TProgramme &programme, QWidget *parent = nullptr);
     ~TFicheOndivelkaster() override;
 
@@ -52,7 +54,14 @@ public:
     // tests reach it until it is unwired (nullptr) before this window goes.
     void DefinirFicheCompteurs(TFicheCompteurs *compteurs);
 
+    // The start left the window hidden (a start with the session): only
+    // the tray icon, or a later start, shows it.
+    bool ApplicationCachee() const { return m_applicationCachee; }
+
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
+    // The position of the main tab whose identifying number (its design
+    // position, the "HelpContext" property) is numero, or -1.
+    int TrouverPageOnglet(int numero) const;
     QTabWidget *ClasseurBas() const { return m_classeurBas; }
     // A page or control of the window by its name.
     QWidget *page(const QString &nom) const;
@@ -62,6 +71,10 @@ protected:
 
 private:
     void construireClasseurs();
+    // The stored order of the main tabs and the stored page of every tab
+    // control, with their keys for the save.
+    void restaurerOnglets();
+    void inscrireEtapes();
     // The cores' hooks that reach this window's widgets.
     void relierCoeurs();
     void libererPages();
@@ -69,6 +82,7 @@ private:
 
     TProgramme &m_programme;
     bool m_reduireSiFin = true;
+    bool m_applicationCachee = false;
     QSystemTrayIcon *m_plateau = nullptr;
     QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;

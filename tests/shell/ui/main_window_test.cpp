@@ -1,8 +1,9 @@
 // The frame of the main window: the eleven pages in their order, each named
 // and numbered, and the bottom area, built from a started program core; an
-// alert bringing it up on its page.
+// alert bringing it up on its page; the stored tab order and pages.
 #include "advertising/ad_break_driver.h"
 #include "audience/listener_polling.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -236,4 +238,75 @@ TEST(FicheOndivelkaster, AnAlertBringsTheWindowUpOnItsPage)
     EXPECT_TRUE(boite->isVisibleTo(&fiche));
 
     programme.Arreter(fiche.EtapesArret());
+}
+
+// The main tabs take their stored order by the pages' identifying numbers,
+// every tab control shows its stored page, and the save keeps both.
+TEST(FicheOndivelkaster, TheTabsTakeTheirStoredOrderAndPagesAndTheSaveKeepsThem)
+{
+    const QStringList noms = {"PageTitrage",        "PageMessages",        "PageDiffusion",  "PageAudience",
+                              "PageEnregistrement", "PageTelechargements", "PagePublicites", "PageOverlapping",
+                              "PageCron",           "PageBaseDonnees",     "PageOptions"};
+    struct Cas
+    {
+        const char *quoi;
+        QList<QPair<QString, QString>> cles;
+        QList<int> ordre;   // design positions, tab by tab
+        QString pageActive; // of ClasseurPrincipal
+    };
+    const Cas cas[] = {
+        {"nothing stored", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "PageTitrage"},
+        {"first and fourth swapped",
+         {{"Classeur onglet 0", "3"}, {"Classeur onglet 3", "0"}, {"Page ClasseurPrincipal", "3"}},
+         {3, 1, 2, 0, 4, 5, 6, 7, 8, 9, 10},
+         "PageTitrage"},
+        // A number no page carries brings the first page there.
+        {"unknown number",
+         {{"Classeur onglet 2", "99"}, {"Page ClasseurPrincipal", "1"}},
+         {1, 2, 0, 3, 4, 5, 6, 7, 8, 9, 10},
+         "PageDiffusion"},
+        // The messages tab is hidden without its option: the first page shows.
+        {"hidden page",
+         {{"Page ClasseurPrincipal", "1"}, {"Page ClasseurBas", "3"}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         "PageTitrage"},
+        {"out of range", {{"Page ClasseurPrincipal", "40"}}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "PageOptions"},
+    };
+    for (const Cas &c : cas) {
+        test::DomicileTemporaire domicile;
+        InitialiserDossierDonnees();
+        ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+        DefinirCheminBDD(DossierDonnees() + NomExecutable() + ".db");
+        ASSERT_TRUE(OuvrirBaseDonnees());
+        for (const auto &[cle, valeur] : c.cles)
+            EcrireConfiguration(cle, valeur);
+        FermerBaseDonnees();
+
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster fiche(programme);
+        QTabWidget *classeur = fiche.ClasseurPrincipal();
+        QList<int> ordre;
+        for (int i = 0; i < classeur->count(); ++i) {
+            ordre << classeur->widget(i)->property("HelpContext").toInt();
+            EXPECT_EQ(fiche.TrouverPageOnglet(ordre.last()), i) << c.quoi;
+            EXPECT_EQ(classeur->widget(i)->objectName(), noms.at(ordre.last())) << c.quoi;
+        }
+        EXPECT_EQ(ordre, c.ordre) << c.quoi;
+        EXPECT_EQ(fiche.TrouverPageOnglet(99), -1);
+        EXPECT_EQ(classeur->currentWidget()->objectName(), c.pageActive) << c.quoi;
+        EXPECT_EQ(fiche.ClasseurBas()->currentIndex(), 0) << c.quoi;
+
+        // The operator moves the audience page first and opens the cron page.
+        classeur->tabBar()->moveTab(classeur->indexOf(fiche.page("PageAudience")), 0);
+        classeur->setCurrentWidget(fiche.page("PageCron"));
+        ASSERT_TRUE(EnregistrerParametres());
+        EXPECT_EQ(LireConfiguration("Classeur onglet 0"), QString("3")) << c.quoi;
+        EXPECT_EQ(LireConfigurationEntier("Page ClasseurPrincipal", -1), classeur->currentIndex()) << c.quoi;
+        for (int i = 0; i < classeur->count(); ++i)
+            EXPECT_EQ(LireConfigurationEntier(QString("Classeur onglet %1").arg(i), -1),
+                      classeur->widget(i)->property("HelpContext").toInt())
+                << c.quoi;
+        programme.Arreter(fiche.EtapesArret());
+    }
 }
