@@ -97,7 +97,9 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     // turns to the titles grid, which refreshes it when it resumes.
     auto *historique = new TPageHistorique(programme.Historique());
     historique->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
-    historique->AtteindreLignePlaylist = [playlist](int champ, qint64 id) { playlist->AtteindreLignePlaylist(champ, id); };
+    historique->AtteindreLignePlaylist = [playlist](int champ, qint64 id) {
+        playlist->AtteindreLignePlaylist(champ, id);
+    };
     playlist->ActualiserHistorique = [&horloge = programme.Historique().HorlogeHistorique] { horloge.Relancer(); };
     classeur->addTab(historique, historique->windowTitle());
 
