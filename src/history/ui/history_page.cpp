@@ -219,6 +219,8 @@ QWidget *TPageHistorique::construireGrille()
     m_grille->horizontalHeader()->setStretchLastSection(true);
     m_grille->horizontalHeader()->setMinimumSectionSize(kLargeurMinimaleColonne);
     m_grille->verticalHeader()->hide();
+    m_grille->setWordWrap(false);
+    m_grille->verticalHeader()->setDefaultSectionSize(m_grille->fontMetrics().height() + 8);
     m_grille->setSelectionBehavior(QAbstractItemView::SelectRows);
     // One range, as the grid's row selection gives.
     m_grille->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -598,6 +600,11 @@ bool TPageHistorique::eventFilter(QObject *objet, QEvent *evenement)
         }
     } else if (objet == m_grille->viewport() && evenement->type() == QEvent::MouseMove) {
         actualiserCurseur(static_cast<QMouseEvent *>(evenement)->position().toPoint());
+    } else if (objet == m_grille->viewport() && evenement->type() == QEvent::Resize && !m_largeursAppliquees
+               && m_grille->isVisible()) {
+        // The saved widths, or a third each, once the grid has its real size.
+        m_largeursAppliquees = true;
+        appliquerLargeurs();
     } else if (objet == m_jour
                && (evenement->type() == QEvent::FocusIn || evenement->type() == QEvent::MouseButtonPress)) {
         // The highest day is today, whenever the picker is used.
@@ -605,15 +612,6 @@ bool TPageHistorique::eventFilter(QObject *objet, QEvent *evenement)
         m_jour->setMaximumDate(jourDepuisUnixLocale(maintenant()));
     }
     return QWidget::eventFilter(objet, evenement);
-}
-
-void TPageHistorique::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (!m_largeursAppliquees && m_grille->viewport()->width() > 0) {
-        m_largeursAppliquees = true;
-        appliquerLargeurs();
-    }
 }
 
 void TPageHistorique::appliquerLargeurs()

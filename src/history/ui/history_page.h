@@ -102,7 +102,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void construire();
