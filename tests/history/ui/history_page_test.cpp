@@ -384,6 +384,21 @@ TEST_F(PageHistorique, ThePublicationControlsFollowTheirSettings)
     EXPECT_EQ(historique.Reglages.MinutesPublication, 12);
 }
 
+// Saved widths come back once the grid is shown; without them each column
+// takes a third; a column sized by hand is written back.
+TEST_F(PageHistorique, TheColumnWidthsComeFromTheSettingsAndGoBack)
+{
+    jouer({70});
+    historique.Reglages.ColonnesHistorique[0] = 210;
+    historique.Reglages.ColonnesHistorique[1] = 0;
+    ouvrir();
+    EXPECT_EQ(grille()->columnWidth(0), 210);
+    EXPECT_NEAR(grille()->columnWidth(1), grille()->viewport()->width() / 3, 1);
+    grille()->setColumnWidth(1, 150);
+    EXPECT_EQ(historique.Reglages.ColonnesHistorique[1], 150);
+    EXPECT_EQ(historique.Reglages.ColonnesHistorique[0], 210);
+}
+
 // Every control of the page has a caption or a name for screen readers.
 TEST_F(PageHistorique, EveryControlIsNamed)
 {
