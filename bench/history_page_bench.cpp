@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,7 @@ void ActualiserGrille(benchmark::State &state)
         // The repaint belongs to the refresh: it runs before the next tick.
         QApplication::processEvents();
     }
-    state.counters["plays"] = page.Grille()->rowCount();
+    state.counters["plays"] = page.Grille()->model()->rowCount();
 }
 BENCHMARK(ActualiserGrille)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -8,6 +8,7 @@
 #include "history/history_update.h"
 #include "history/playlist_columns.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeZone>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -137,15 +138,61 @@ public:
     }
 };
 
-QTableWidgetItem *cellule(const QString &texte, qint64 valeur)
-{
-    auto *item = new QTableWidgetItem(texte);
-    item->setData(Qt::UserRole, valeur);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 } // namespace
+
+// The rows as read, each cell's text made when it is first shown: a refresh
+// of thousands of plays costs only the rows in view.
+class TModeleHistorique final : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Remplacer(QList<TLigneHistorique> lignes)
+    {
+        beginResetModel();
+        m_lignes = std::move(lignes);
+        m_heures = QStringList(m_lignes.size());
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lignes.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_lignes.size())
+            return {};
+        const TLigneHistorique &l = m_lignes.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            if (index.column() == 0)
+                return l.Artiste;
+            if (index.column() == 1)
+                return l.Titre;
+            if (m_heures.at(index.row()).isEmpty())
+                m_heures[index.row()] = TexteHeureDiffusion(l.Date);
+            return m_heures.at(index.row());
+        case Qt::UserRole:
+            return index.column() == 0 ? l.ArtisteId : index.column() == 1 ? l.TitreId : l.Date;
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignCenter);
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 2)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return Texte(235 + section);
+    }
+
+private:
+    QList<TLigneHistorique> m_lignes;
+    mutable QStringList m_heures;
+};
 
 TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *parent)
     : QWidget(parent)
@@ -209,10 +256,11 @@ QWidget *TPageHistorique::construireGrille()
     m_rechercher = Bouton(QStringLiteral("Playlist_Historique_Rechercher"), kLegendeRechercher);
     m_vider = Bouton(QStringLiteral("Playlist_Historique_Vider"), kLegendeVider, Texte(293));
 
-    m_grille = new QTableWidget(0, 3, zone);
+    m_grille = new QTableView(zone);
     m_grille->setObjectName(QStringLiteral("Playlist_Historique"));
     m_grille->setAccessibleName(kNomGrille);
-    m_grille->setHorizontalHeaderLabels({Texte(235), Texte(236), Texte(237)});
+    m_modele = new TModeleHistorique(m_grille);
+    m_grille->setModel(m_modele);
     QFont gras = m_grille->horizontalHeader()->font();
     gras.setBold(true);
     m_grille->horizontalHeader()->setFont(gras);
@@ -365,8 +413,10 @@ void TPageHistorique::relier()
 {
     connect(m_rechercher, &QPushButton::clicked, this, &TPageHistorique::Playlist_Historique_RechercherClick);
     connect(m_vider, &QPushButton::clicked, this, &TPageHistorique::Playlist_Historique_ViderClick);
-    connect(m_grille, &QTableWidget::cellPressed, this, [this](int, int colonne) { m_colonneCliquee = colonne; });
-    connect(m_grille, &QTableWidget::cellDoubleClicked, this, &TPageHistorique::Playlist_Historique_DblClick);
+    connect(m_grille, &QTableView::pressed, this,
+            [this](const QModelIndex &index) { m_colonneCliquee = index.column(); });
+    connect(m_grille, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { Playlist_Historique_DblClick(index.row(), index.column()); });
     connect(m_grille, &QWidget::customContextMenuRequested, this, &TPageHistorique::menuGrille);
     connect(m_grille->selectionModel(), &QItemSelectionModel::selectionChanged, m_grille->viewport(),
             qOverload<>(&QWidget::update));
@@ -434,16 +484,26 @@ qint64 TPageHistorique::maintenant() const
 
 std::pair<int, int> TPageHistorique::bornesSelection() const
 {
-    const QList<QTableWidgetSelectionRange> plages = m_grille->selectedRanges();
+    const QItemSelection plages = m_grille->selectionModel()->selection();
     if (plages.isEmpty())
         return {-1, -1};
-    int haut = plages.first().topRow();
-    int bas = plages.first().bottomRow();
-    for (const QTableWidgetSelectionRange &p : plages) {
-        haut = qMin(haut, p.topRow());
-        bas = qMax(bas, p.bottomRow());
+    int haut = plages.first().top();
+    int bas = plages.first().bottom();
+    for (const QItemSelectionRange &p : plages) {
+        haut = qMin(haut, p.top());
+        bas = qMax(bas, p.bottom());
     }
     return {haut, bas};
+}
+
+qint64 TPageHistorique::valeur(int ligne, int colonne) const
+{
+    return m_modele->index(ligne, colonne).data(Qt::UserRole).toLongLong();
+}
+
+QString TPageHistorique::texte(int ligne, int colonne) const
+{
+    return m_modele->index(ligne, colonne).data().toString();
 }
 
 void TPageHistorique::AfficherHistorique()
@@ -459,19 +519,8 @@ void TPageHistorique::AfficherHistorique()
     m_grille->setUpdatesEnabled(false);
     const TPeriodeHistorique periode = PeriodeHistorique(m_reglages.AffichageAujourdhui, m_reglages.AffichageJour,
                                                          m_reglages.JoursHistorique, maintenant());
-    const QList<TLigneHistorique> lignes = LireHistorique(periode);
-    {
-        const QSignalBlocker bloqueur(m_grille->selectionModel());
-        m_grille->clearSelection();
-        m_grille->setRowCount(int(lignes.size()));
-        for (int i = 0; i < lignes.size(); ++i) {
-            const TLigneHistorique &l = lignes.at(i);
-            m_grille->setItem(i, 0, cellule(l.Artiste, l.ArtisteId));
-            m_grille->setItem(i, 1, cellule(l.Titre, l.TitreId));
-            m_grille->setItem(i, 2, cellule(TexteHeureDiffusion(l.Date), l.Date));
-        }
-    }
-    const int n = m_grille->rowCount();
+    m_modele->Remplacer(LireHistorique(periode));
+    const int n = m_modele->rowCount();
     m_grille->verticalScrollBar()->setValue(ligneHaut);
     m_grille->setUpdatesEnabled(true);
     m_rechercher->setEnabled(n > 0);
@@ -480,8 +529,11 @@ void TPageHistorique::AfficherHistorique()
     if (n > 0 && hautSelection >= 0 && hautSelection < n) {
         const int bas = qMin(basSelection, n - 1);
         const int ligneCourante = courant.isValid() && courant.row() < n ? courant.row() : hautSelection;
-        m_grille->setCurrentCell(ligneCourante, qBound(0, courant.column(), 2), QItemSelectionModel::NoUpdate);
-        m_grille->setRangeSelected(QTableWidgetSelectionRange(hautSelection, 0, bas, 2), true);
+        QItemSelectionModel *selection = m_grille->selectionModel();
+        selection->setCurrentIndex(m_modele->index(ligneCourante, qBound(0, courant.column(), 2)),
+                                   QItemSelectionModel::NoUpdate);
+        selection->select(QItemSelection(m_modele->index(hautSelection, 0), m_modele->index(bas, 2)),
+                          QItemSelectionModel::Select);
     }
 
     const bool vider = n > 0 || HistoriqueContientDiffusions().value_or(false);
@@ -500,12 +552,11 @@ void TPageHistorique::EffacerHistorique(qint64 date1, qint64 date2)
 void TPageHistorique::Supprimer1Click()
 {
     const auto [haut, bas] = bornesSelection();
-    if (haut < 0 || !m_grille->item(haut, 2) || !m_grille->item(bas, 2))
+    if (haut < 0 || bas >= m_modele->rowCount())
         return;
     if (!Confirmer(QStringLiteral("|") + Texte(410)))
         return;
-    EffacerHistorique(m_grille->item(haut, 2)->data(Qt::UserRole).toLongLong(),
-                      m_grille->item(bas, 2)->data(Qt::UserRole).toLongLong());
+    EffacerHistorique(valeur(haut, 2), valeur(bas, 2));
 }
 
 void TPageHistorique::Playlist_Historique_ViderClick()
@@ -522,30 +573,27 @@ void TPageHistorique::Playlist_Historique_ViderClick()
 
 void TPageHistorique::Playlist_Historique_RechercherClick()
 {
-    const int n = m_grille->rowCount();
+    const int n = m_modele->rowCount();
     const auto [haut, bas] = bornesSelection();
     TCelluleHistorique depart;
     if (haut >= 0 && haut == bas) {
         depart = {haut, m_colonneCliquee == 0 ? 0 : 1};
     } else if (haut >= 0) {
         // A range starts from its anchor: the end the current cell is not on.
-        const int courante = m_grille->currentRow();
+        const int courante = m_grille->currentIndex().row();
         depart = {courante == haut ? bas : haut, 0};
     }
     const QString texte = m_recherche->text();
     if (depart.Ligne < 0 || depart.Ligne >= n || texte.trimmed().isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const auto trouve = RechercherHistorique(
-        [this](int ligne, int colonne) {
-            const QTableWidgetItem *item = m_grille->item(ligne, colonne);
-            return item ? item->text() : QString();
-        },
-        n, depart, texte);
+    const auto trouve = RechercherHistorique([this](int ligne, int colonne) { return this->texte(ligne, colonne); }, n,
+                                             depart, texte);
     if (trouve) {
+        const QModelIndex cellule = m_modele->index(trouve->Ligne, trouve->Colonne);
         m_grille->clearSelection();
-        m_grille->setCurrentCell(trouve->Ligne, trouve->Colonne);
-        m_grille->scrollToItem(m_grille->item(trouve->Ligne, trouve->Colonne));
+        m_grille->setCurrentIndex(cellule);
+        m_grille->scrollTo(cellule);
         m_grille->setFocus();
         m_colonneCliquee = trouve->Colonne;
     }
@@ -554,19 +602,16 @@ void TPageHistorique::Playlist_Historique_RechercherClick()
 
 void TPageHistorique::Playlist_Historique_DblClick(int ligne, int colonne)
 {
-    if (colonne > 1 || ligne < 0 || ligne >= m_grille->rowCount() || !AtteindreLignePlaylist)
+    if (colonne < 0 || colonne > 1 || ligne < 0 || ligne >= m_modele->rowCount() || !AtteindreLignePlaylist)
         return;
-    const QTableWidgetItem *item = m_grille->item(ligne, colonne);
-    if (!item)
-        return;
-    AtteindreLignePlaylist(colonne == 0 ? kColonneArtisteId : kColonneId, item->data(Qt::UserRole).toLongLong());
+    AtteindreLignePlaylist(colonne == 0 ? kColonneArtisteId : kColonneId, valeur(ligne, colonne));
 }
 
 void TPageHistorique::menuGrille(const QPoint &point)
 {
     const int ligne = m_grille->rowAt(point.y());
     const auto [haut, bas] = bornesSelection();
-    if (ligne < 0 || ligne < haut || ligne > bas || !m_grille->item(ligne, 2))
+    if (ligne < 0 || ligne < haut || ligne > bas)
         return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupMenu4"));
@@ -594,7 +639,7 @@ bool TPageHistorique::eventFilter(QObject *objet, QEvent *evenement)
 {
     if (objet == m_grille && evenement->type() == QEvent::KeyPress) {
         auto *touche = static_cast<QKeyEvent *>(evenement);
-        if (touche->key() == Qt::Key_Delete && m_grille->rowCount() > 0) {
+        if (touche->key() == Qt::Key_Delete && m_modele->rowCount() > 0) {
             Supprimer1Click();
             return true;
         }

@@ -21,12 +21,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
 class QUrl;
 
 namespace ondi {
 
 class TMiseAJourHistorique;
+class TModeleHistorique;
 struct TReglagesHistorique;
 
 class TPageHistorique final : public QWidget
@@ -92,7 +93,9 @@ public:
     void Playlist_EnregistrementPHPClick();
     void Playlist_EnregistrementMAJClick();
 
-    QTableWidget *Grille() const { return m_grille; }
+    // The grid; its model gives each cell's text, and its id or date as
+    // Qt::UserRole.
+    QTableView *Grille() const { return m_grille; }
 
 signals:
     // The companion script for the script viewer, in the viewer's argument
@@ -111,6 +114,8 @@ private:
     qint64 maintenant() const;
     // The selection's rows, top and bottom; -1 when nothing is selected.
     std::pair<int, int> bornesSelection() const;
+    qint64 valeur(int ligne, int colonne) const;
+    QString texte(int ligne, int colonne) const;
     void menuGrille(const QPoint &point);
     void actualiserCurseur(const QPoint &point);
     void actualiserLegendeGroupe();
@@ -127,7 +132,8 @@ private:
     QLineEdit *m_recherche = nullptr;
     QPushButton *m_rechercher = nullptr;
     QPushButton *m_vider = nullptr;
-    QTableWidget *m_grille = nullptr;
+    QTableView *m_grille = nullptr;
+    TModeleHistorique *m_modele = nullptr;
     QLabel *m_vide = nullptr;
 
     QRadioButton *m_aujourdhui = nullptr;

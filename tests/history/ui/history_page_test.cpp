@@ -23,7 +23,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -84,12 +85,20 @@ protected:
         QApplication::processEvents();
     }
 
-    QTableWidget *grille() const { return page->Grille(); }
+    QTableView *grille() const { return page->Grille(); }
+    QAbstractItemModel *modele() const { return grille()->model(); }
+    int lignes() const { return modele()->rowCount(); }
+    qint64 valeur(int ligne, int colonne) const
+    {
+        return modele()->index(ligne, colonne).data(Qt::UserRole).toLongLong();
+    }
+    int ligneCourante() const { return grille()->currentIndex().row(); }
+    int colonneCourante() const { return grille()->currentIndex().column(); }
     template<class T> T *controle(const char *nom) const { return page->findChild<T *>(QLatin1String(nom)); }
     QString texte(int ligne, int colonne) const
     {
-        const QTableWidgetItem *item = grille()->item(ligne, colonne);
-        return item ? item->text() : QStringLiteral("<none>");
+        const QModelIndex index = modele()->index(ligne, colonne);
+        return index.isValid() ? index.data().toString() : QStringLiteral("<none>");
     }
     QList<qint64> titresHistorique() const
     {
@@ -102,8 +111,9 @@ protected:
     void selectionner(int premiere, int derniere)
     {
         grille()->clearSelection();
-        grille()->setCurrentCell(derniere, 0, QItemSelectionModel::NoUpdate);
-        grille()->setRangeSelected(QTableWidgetSelectionRange(premiere, 0, derniere, 2), true);
+        grille()->selectionModel()->setCurrentIndex(modele()->index(derniere, 0), QItemSelectionModel::NoUpdate);
+        grille()->selectionModel()->select(QItemSelection(modele()->index(premiere, 0), modele()->index(derniere, 2)),
+                                           QItemSelectionModel::Select);
     }
 
     TMiseAJourHistorique historique;
@@ -119,15 +129,15 @@ TEST_F(PageHistorique, TheGridShowsThePlaysNewestFirstWithoutMarkers)
 {
     jouer({70, -1, 80, 0, 71});
     ouvrir();
-    ASSERT_EQ(grille()->rowCount(), 3);
+    ASSERT_EQ(lignes(), 3);
     EXPECT_EQ(texte(0, 1), QStringLiteral("Second"));
     EXPECT_EQ(texte(1, 0), QStringLiteral("Beta"));
     EXPECT_EQ(texte(2, 1), QStringLiteral("Premier"));
-    EXPECT_EQ(grille()->item(1, 0)->data(Qt::UserRole).toLongLong(), 8);
-    EXPECT_EQ(grille()->item(1, 1)->data(Qt::UserRole).toLongLong(), 80);
-    EXPECT_EQ(grille()->item(2, 2)->data(Qt::UserRole).toLongLong(), local(2026, 12, 16, 10, 0, 0));
+    EXPECT_EQ(valeur(1, 0), 8);
+    EXPECT_EQ(valeur(1, 1), 80);
+    EXPECT_EQ(valeur(2, 2), local(2026, 12, 16, 10, 0, 0));
     EXPECT_EQ(texte(2, 2), TexteHeureDiffusion(local(2026, 12, 16, 10, 0, 0)));
-    EXPECT_EQ(grille()->horizontalHeaderItem(2)->text(), QStringLiteral("Heure de diffusion"));
+    EXPECT_EQ(modele()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Heure de diffusion"));
     EXPECT_TRUE(grille()->isVisible());
     EXPECT_TRUE(controle<QPushButton>("Playlist_Historique_Rechercher")->isEnabled());
     EXPECT_EQ(controle<QPushButton>("Playlist_Historique_Vider")->toolTip(), QStringLiteral("Vider l'historique"));
@@ -151,7 +161,7 @@ TEST_F(PageHistorique, AnEmptyHistoryShowsItsLabelAndCannotBeCleared)
     Executer(QStringLiteral("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES (10, ?, 70, 0)"),
              {local(2025, 1, 1)});
     page->AfficherHistorique();
-    EXPECT_EQ(grille()->rowCount(), 0);
+    EXPECT_EQ(lignes(), 0);
     EXPECT_TRUE(vider->isEnabled());
     EXPECT_TRUE(grille()->isVisible());
     EXPECT_FALSE(vide->isVisible());
@@ -166,10 +176,10 @@ TEST_F(PageHistorique, NothingIsReadWhileTheMainClockIsOff)
     page->HorlogeActive = [&] { return horloge; };
     jouer({71});
     page->AfficherHistorique();
-    EXPECT_EQ(grille()->rowCount(), 1);
+    EXPECT_EQ(lignes(), 1);
     horloge = true;
     page->AfficherHistorique();
-    EXPECT_EQ(grille()->rowCount(), 2);
+    EXPECT_EQ(lignes(), 2);
 }
 
 // Three selected rows become markers after the question; No leaves them.
@@ -187,7 +197,7 @@ TEST_F(PageHistorique, BlankingASelectionAsksThenTurnsItsRowsIntoMarkers)
     confirmation = true;
     page->Supprimer1Click();
     EXPECT_EQ(titresHistorique(), (QList<qint64>{70, -1, -1, -1, 71}));
-    EXPECT_EQ(grille()->rowCount(), 2);
+    EXPECT_EQ(lignes(), 2);
 
     // The Delete key does the same on the grid.
     selectionner(0, 0);
@@ -254,26 +264,26 @@ TEST_F(PageHistorique, TheSearchStartsAfterTheSelectedCell)
     ouvrir();
     auto *recherche = controle<QLineEdit>("Playlist_Historique_Rechercher_Edit");
     recherche->setText(QStringLiteral("RHAPS"));
-    grille()->setCurrentCell(0, 2);
+    grille()->setCurrentIndex(modele()->index(0, 2));
     page->DefinirColonneCliquee(2); // the time column counts as the title
     page->Playlist_Historique_RechercherClick();
-    EXPECT_EQ(grille()->currentRow(), 3);
-    EXPECT_EQ(grille()->currentColumn(), 1);
+    EXPECT_EQ(ligneCourante(), 3);
+    EXPECT_EQ(colonneCourante(), 1);
     EXPECT_EQ(page->ColonneCliquee(), 1);
 
     // A range starts at the artist of its anchor row, not at its current row.
     recherche->setText(QStringLiteral("premier"));
     selectionner(1, 3);
     page->Playlist_Historique_RechercherClick();
-    EXPECT_EQ(grille()->currentRow(), 2);
-    EXPECT_EQ(grille()->currentColumn(), 1);
+    EXPECT_EQ(ligneCourante(), 2);
+    EXPECT_EQ(colonneCourante(), 1);
 
     // Enter in the box searches too, wrapping past the oldest row.
     recherche->setText(QStringLiteral("alpha"));
     QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(recherche, &entree);
-    EXPECT_EQ(grille()->currentRow(), 0);
-    EXPECT_EQ(grille()->currentColumn(), 0);
+    EXPECT_EQ(ligneCourante(), 0);
+    EXPECT_EQ(colonneCourante(), 0);
 }
 
 TEST_F(PageHistorique, ADoubleClickTurnsToTheArtistOrTheTitle)
@@ -296,10 +306,10 @@ TEST_F(PageHistorique, ThePeriodControlsWriteTheSettings)
                             "(1, ?, 70, 0), (2, ?, 71, 0)"),
              {local(2026, 12, 14, 12), local(2026, 12, 16, 9)});
     ouvrir();
-    EXPECT_EQ(grille()->rowCount(), 1);
+    EXPECT_EQ(lignes(), 1);
     controle<QRadioButton>("Playlist_Historique_Affichage2")->click();
     EXPECT_FALSE(historique.Reglages.AffichageAujourdhui);
-    EXPECT_EQ(grille()->rowCount(), 0) << "today chosen: the days before it";
+    EXPECT_EQ(lignes(), 0) << "today chosen: the days before it";
 
     auto *jours = controle<QSpinBox>("Playlist_Historique_NbJours");
     jours->setValue(3);
@@ -311,7 +321,7 @@ TEST_F(PageHistorique, ThePeriodControlsWriteTheSettings)
               QStringLiteral("Enregistrement HTML/XML (Nombre de jours : 3)"));
     QSignalSpy actualise(&historique.HorlogeHistorique, &THorlogeHistorique::Actualiser);
     ASSERT_TRUE(actualise.wait(2000));
-    EXPECT_EQ(grille()->rowCount(), 1);
+    EXPECT_EQ(lignes(), 1);
 
     controle<QDateEdit>("Playlist_Historique_Affichage2Date")->setDate(QDate(2026, 12, 14));
     EXPECT_EQ(historique.Reglages.AffichageJour, local(2026, 12, 14));
@@ -405,7 +415,7 @@ TEST_F(PageHistorique, EveryControlIsNamed)
     ouvrir();
     for (QWidget *w : page->findChildren<QWidget *>()) {
         const bool controleSaisie = qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractButton *>(w)
-            || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTableWidget *>(w);
+            || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTableView *>(w);
         if (!controleSaisie || w->objectName().isEmpty() || w->parent()->inherits("QAbstractSpinBox")
             || w->parent()->inherits("QComboBox"))
             continue;
