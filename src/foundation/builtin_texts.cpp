@@ -95,6 +95,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {235, "Artiste"},
     {236, "Titre"},
     {237, "Heure de diffusion"},
+    {238, "Enregistrement HTML/XML"},
     {251, "Paramétrage"},
     {256, "Répertoire :"},
     {257, "Base de données"},
@@ -179,6 +180,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {442,
      "La suppression par ARTISTE efface de la base tous les titres de chaque artiste sélectionné (données et "
      "historique)."},
+    {444, "Historique vide."},
     {445, "Copier la donnée % dans toute la sélection"},
     {446, "Souhaitez-vous dupliquer la donnée % à toute la sélection ?"},
     {448,

@@ -38,6 +38,22 @@ TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
     cles.push_back(CleTexte(QStringLiteral("Historique fichier"), r.FichierPublication));
     cles.push_back(CleBooleenne(QStringLiteral("Historique option URL"), r.OptionURLPublication, false));
     cles.push_back(CleTexte(QStringLiteral("Historique URL"), r.URLPublication));
+    cles.push_back(CleBooleenne(QStringLiteral("Historique affichage"), r.AffichageAujourdhui, true));
+    {
+        const QString cle = QStringLiteral("Historique affichage jour");
+        cles.push_back({cle,
+                        [cle, &r] {
+                            const qint64 aujourdhui = DebutJour(MaintenantUnixLocale());
+                            bool ok = false;
+                            const qint64 jour = LireConfiguration(cle).trimmed().toLongLong(&ok);
+                            r.AffichageJour = ok && jour > 0 ? jour : aujourdhui;
+                        },
+                        [cle, &r] { EcrireConfiguration(cle, QString::number(r.AffichageJour)); }});
+    }
+    cles.push_back(CleEntiere(QStringLiteral("Historique jours"), r.JoursHistorique, 1, 1, 7));
+    for (int i = 0; i < 3; ++i)
+        cles.push_back(
+            CleEntiere(QStringLiteral("Historique colonne %1").arg(i + 1), r.ColonnesHistorique[i], 0, 0, 100000));
     return cles;
 }
 

@@ -6,6 +6,8 @@
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
 #include "history/general_report.h"
+#include "history/history_grid.h"
+#include "history/history_publication_timer.h"
 #include "history/history_recording.h"
 #include "history/shared_upload.h"
 
@@ -53,6 +55,15 @@ struct TReglagesHistorique
     QString FichierPublication;
     bool OptionURLPublication = false;
     QString URLPublication;
+    // The history page's period: "Historique affichage" (true: "Aujourd'hui",
+    // else the day "Historique affichage jour", local Unix seconds) and
+    // "Historique jours" (1 to 7), which the publication uses too.
+    bool AffichageAujourdhui = true;
+    qint64 AffichageJour = 0;
+    int JoursHistorique = 1;
+    // "Historique colonne 1" to "3": the history grid's column widths; 0
+    // gives the column a third of the grid.
+    int ColonnesHistorique[3] = {0, 0, 0};
 };
 
 // The configuration keys of the history recording, its archive and the
@@ -120,6 +131,10 @@ public:
     TRapportGlobal RapportGlobal;
     // The upload of the ready titles to the publisher's shared database.
     TEnvoiBDD EnvoiBDD;
+    // The history grid's refresh timer, and the publication of the recent
+    // history; both read the settings above.
+    THorlogeHistorique HorlogeHistorique{Reglages};
+    TPublicationHistorique Publication{Reglages};
 
     // --- What the update asks of the rest of the program (each optional) ---
     std::function<qint64()> Maintenant;                        // local Unix seconds

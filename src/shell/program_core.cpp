@@ -188,6 +188,8 @@ void TProgramme::inscrireEtapes()
         DefinirDerniereSauvegardeParametres(m_maintenantLancement);
         m_horloge->start();
     });
+    // Once the main clock runs the history grid fills at once.
+    r.Ajouter(39, QStringLiteral("Historique"), [this] { m_historique->HorlogeHistorique.Relancer(); });
     r.Ajouter(42, QStringLiteral("Progression"), [this] { emit Avancer(); });
     r.Ajouter(48, QStringLiteral("Requête publicitaire"), [this] { lireRequetePublicites(); });
 }
@@ -358,6 +360,22 @@ void TProgramme::construireHistorique()
     };
     connect(&m_titrage->Cycle, &TCycleTitrage::MettreAJourHistorique, m_historique.get(), mettreAJourHistorique);
     connect(&m_titrage->Emissions, &TEmissions::MettreAJourHistorique, m_historique.get(), mettreAJourHistorique);
+    // The history grid reads again just after each new play, and each
+    // minute: the title cycle re-arms its timer whenever it is idle.
+    THorlogeHistorique &horlogeHistorique = m_historique->HorlogeHistorique;
+    connect(m_historique.get(), &TMiseAJourHistorique::DiffusionAjoutee, &horlogeHistorique,
+            &THorlogeHistorique::Relancer);
+    connect(&m_titrage->Cycle, &TCycleTitrage::RelancerHorlogeHistorique, &horlogeHistorique,
+            &THorlogeHistorique::RelancerMinute);
+    // The publication of the recent history carries the station's details
+    // and posts with the shared password.
+    TPublicationHistorique &publication = m_historique->Publication;
+    publication.Station = [this] {
+        const TReglagesShell &r = m_reglagesShell;
+        return TStationPublication{r.NomRadio, r.URLRadio, r.ResponsableRadio, r.MailRadio, r.TelephoneRadio};
+    };
+    publication.MotDePasse = ParametresFichier().MotDePasseMessages;
+    publication.HorlogeActive = [this] { return HorlogeActive(); };
     // Each upload of the shared titles database filters with the filters in
     // force when it starts, on its own copy.
     m_historique->EnvoiBDD.CopierFiltresTitre = [this] {
@@ -560,6 +578,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
     registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
     registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
+    registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), m_historique->Publication.ThreadEnvoiPlaylistURL);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[1]"), m_audience->Alertes.ThreadsAlerte[0]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[2]"), m_audience->Alertes.ThreadsAlerte[1]);
@@ -619,6 +638,8 @@ void TProgramme::lancerHorloges()
     m_envoiServeursDiffusion->start();
     m_titrage->Messages.HorlogeMessages.start();
     m_horlogeTelechargements->start();
+    // The publication of the recent history at its interval.
+    m_historique->Publication.Demarrer();
     // The next-title file of the settings is followed from now on.
     m_compteurs->DefinirFichierTitreSuivant(m_compteurs->Reglages.ProchainTitreFichier);
 }
@@ -681,8 +702,11 @@ void TProgramme::arreterHorloges()
     m_horlogeTelechargements->stop();
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
-    if (m_historique)
+    if (m_historique) {
         m_historique->EnvoiBDD.HorlogeEnvoiBDD.stop();
+        m_historique->Publication.HorlogePlaylist.stop();
+        m_historique->HorlogeHistorique.HorlogeProgrammationHistorique.stop();
+    }
 }
 
 // --- The take-down ------------------------------------------------------------------------

@@ -111,6 +111,46 @@ TEST_F(Programme, TheSharedTitlesUploadFollowsTheBuiltInServerAndFiltersWithACop
     EXPECT_FALSE(horlogeActive);
 }
 
+// The history grid's timer is kicked when the run starts and after each new
+// play, and re-armed for the minute by the title cycle; the publication's
+// timer runs from the start with the station's details; both stop with the
+// other timers, before the pages go.
+TEST_F(Programme, TheHistoryTimersFollowTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] {
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Option nom radio', 'Radio Kerne'), "
+                 "('Historique jours', '3')");
+    }));
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TMiseAJourHistorique &historique = programme.Historique();
+    EXPECT_EQ(historique.Reglages.JoursHistorique, 3);
+    EXPECT_TRUE(RegistreTraitements().Inscrits().contains("ThreadEnvoiPlaylistURL"));
+    ASSERT_TRUE(historique.Publication.Station);
+    EXPECT_EQ(historique.Publication.Station().Nom, QString("Radio Kerne"));
+    QTimer &grille = historique.HorlogeHistorique.HorlogeProgrammationHistorique;
+    QTimer &publication = historique.Publication.HorlogePlaylist;
+    EXPECT_FALSE(grille.isActive());
+    EXPECT_FALSE(publication.isActive());
+
+    programme.Lancer(MaintenantUnixLocale());
+    EXPECT_TRUE(publication.isActive());
+    EXPECT_EQ(publication.interval(), TPublicationHistorique::kIntervalleDepartMs);
+    EXPECT_TRUE(grille.isActive());
+    EXPECT_EQ(grille.interval(), THorlogeHistorique::kIntervalleRelanceMs);
+    grille.stop();
+    emit programme.Titrage().Cycle.RelancerHorlogeHistorique();
+    EXPECT_EQ(grille.interval(), THorlogeHistorique::kIntervalleMinuteMs);
+    emit historique.DiffusionAjoutee();
+    EXPECT_EQ(grille.interval(), THorlogeHistorique::kIntervalleRelanceMs);
+
+    TArretFenetres fenetres;
+    bool actives = true;
+    fenetres.LibererPages = [&] { actives = grille.isActive() || publication.isActive(); };
+    programme.Arreter(fenetres);
+    EXPECT_FALSE(actives);
+}
+
 TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInOrder)
 {
     test::EcrireFichier(titres, "Zaz - Je veux\n");

@@ -9,6 +9,7 @@
 #include "history/intro_counters.h"
 #include "history/ui/custom_report_tab.h"
 #include "history/ui/intro_timing_page.h"
+#include "history/ui/history_page.h"
 #include "foundation/ui/database_save.h"
 #include "history/shared_upload.h"
 #include "history/ui/playlist_grid.h"
@@ -96,6 +97,15 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     classeur->setObjectName(QStringLiteral("ClasseurDiffusion"));
     auto *playlist = new TPagePlaylist(programme.Historique());
     classeur->addTab(playlist, playlist->windowTitle());
+    // The history grid: read only once the start is over, its double click
+    // turns to the titles grid, which refreshes it when it resumes.
+    auto *historique = new TPageHistorique(programme.Historique());
+    historique->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
+    historique->AtteindreLignePlaylist = [playlist](int champ, qint64 id) {
+        playlist->AtteindreLignePlaylist(champ, id);
+    };
+    playlist->ActualiserHistorique = [&horloge = programme.Historique().HorlogeHistorique] { horloge.Relancer(); };
+    classeur->addTab(historique, historique->windowTitle());
 
     auto *rapports = new TPageRapports(programme.Historique().RapportGlobal);
     rapports->NomRadio = [&programme] { return programme.ReglagesShell().NomRadio; };
@@ -107,13 +117,17 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     classeur->addTab(rapports, rapports->windowTitle());
     playlist->LibellesDeclarations = [rapports] { return rapports->LibellesDeclarations(); };
     // "Vider" offers a copy of the database first, with the settings it holds.
-    playlist->SauvegarderBaseDonnees = [playlist, &programme] {
-        TSauvegardeBaseDonnees sauvegarde;
-        sauvegarde.Parent = playlist;
-        sauvegarde.Dossier = programme.ReglagesShell().OptionArchivageRepertoire;
-        sauvegarde.EnregistrerParametres = [] { return EnregistrerParametres(); };
-        return SauvegarderBaseDonnees(sauvegarde);
+    const auto sauvegarder = [&programme](QWidget *parent) {
+        return [parent, &programme] {
+            TSauvegardeBaseDonnees sauvegarde;
+            sauvegarde.Parent = parent;
+            sauvegarde.Dossier = programme.ReglagesShell().OptionArchivageRepertoire;
+            sauvegarde.EnregistrerParametres = [] { return EnregistrerParametres(); };
+            return SauvegarderBaseDonnees(sauvegarde);
+        };
     };
+    playlist->SauvegarderBaseDonnees = sauvegarder(playlist);
+    historique->SauvegarderBaseDonnees = sauvegarder(historique);
     // "Consulter la base commune" only when the publisher's server is set.
     TEnvoiBDD &envoi = programme.Historique().EnvoiBDD;
     if (envoi.ServeurDefini())

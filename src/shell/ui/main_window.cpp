@@ -28,6 +28,7 @@
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"
+#include "history/ui/history_page.h"
 #include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/podcast_page.h"
@@ -477,6 +478,17 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
         if (m_code)
             connect(
                 pageTelechargements, &TPageTelechargements::afficherScript, this,
+                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
+                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
+                    if (m_code)
+                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
+                });
+    }
+    if (auto *pageHistorique = findChild<TPageHistorique *>()) {
+        disconnect(pageHistorique, &TPageHistorique::afficherScript, this, nullptr);
+        if (m_code)
+            connect(
+                pageHistorique, &TPageHistorique::afficherScript, this,
                 [this](const QString &ressource, const QString &recherche, const QString &remplacement,
                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
                     if (m_code)

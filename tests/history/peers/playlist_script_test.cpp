@@ -2,9 +2,14 @@
 // what it keeps of a publication, what it refuses and the page it shows.
 #include "foundation/http.h"
 #include "foundation/zip.h"
+#include "foundation/database.h"
 #include "history/history_publication.h"
+#include "history/history_publication_timer.h"
+#include "history/history_update.h"
+#include "support/database_fixture.h"
 #include "support/environment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -137,4 +142,45 @@ TEST_F(ScriptPlaylist, RefusedPostsLeaveThePlaylistUnchanged)
         poster(c.archive, c.motDePasse);
         EXPECT_EQ(lire(QStringLiteral("playlist.xml")), avant) << c.cas;
     }
+}
+
+// The whole run of a publication: the timer's tick reads the plays of the
+// database, its worker posts them with the shared password, and the script
+// keeps exactly the document of those plays.
+TEST_F(ScriptPlaylist, ATickPublishesTheDatabasesPlaysToTheScript)
+{
+    installer(QStringLiteral("s3cret"));
+    test::BaseTemporaire base;
+    ASSERT_TRUE(base.ouvrir());
+    const qint64 maintenant = 1797440400;
+    Executer(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (2, 'Duo')"));
+    Executer(
+        QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (21, 'Un & deux', 2)"));
+    Executer(QStringLiteral("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES "
+                            "(1, ?, 21, 5), (2, ?, -1, 0)"),
+             {maintenant - 600, maintenant - 300});
+    TReglagesHistorique reglages;
+    reglages.OptionURLPublication = true;
+    reglages.URLPublication = url;
+    TPublicationHistorique publication(reglages);
+    publication.Maintenant = [=] { return maintenant; };
+    publication.MotDePasse = QStringLiteral("s3cret");
+    publication.Version = QStringLiteral("1.2.3.4");
+    publication.HorlogeActive = [] { return true; };
+    publication.Demarrer();
+    publication.HorlogePlaylistTimer();
+    ASSERT_TRUE(test::Attendre([&] {
+        DrainerAppelsSynchrones();
+        QCoreApplication::processEvents();
+        return publication.HorlogePlaylist.isActive();
+    }));
+
+    TDonneesPublication attendu;
+    attendu.Maintenant = maintenant;
+    attendu.Version = QStringLiteral("1.2.3.4");
+    attendu.Genres = Genres();
+    attendu.Supports = Supports();
+    attendu.Diffusions = LireDiffusionsPubliees(maintenant, 1);
+    ASSERT_EQ(attendu.Diffusions.size(), 1);
+    EXPECT_EQ(lire(QStringLiteral("playlist.xml")), TexteDocumentHistorique(attendu));
 }

@@ -10,6 +10,8 @@
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/custom_report_tab.h"
+#include "history/ui/history_page.h"
+#include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
 #include "shell/data_folder.h"
@@ -17,6 +19,7 @@
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/script_window.h"
 #include "foundation/ini_file.h"
 #include "titling/titling.h"
 #include "titling/ui/messages_page.h"
@@ -25,8 +28,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -113,11 +118,12 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
 
         auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
         ASSERT_NE(diffusion, nullptr);
-        ASSERT_EQ(diffusion->count(), 3);
+        ASSERT_EQ(diffusion->count(), 4);
         EXPECT_EQ(diffusion->tabText(0), QString("Playlist"));
-        EXPECT_EQ(diffusion->tabText(1), QString("Rapports"));
-        EXPECT_EQ(diffusion->tabText(2), QString("Intro timing"));
-        auto *rapports = qobject_cast<TPageRapports *>(diffusion->widget(1));
+        EXPECT_EQ(diffusion->tabText(1), QString("Historique"));
+        EXPECT_EQ(diffusion->tabText(2), QString("Rapports"));
+        EXPECT_EQ(diffusion->tabText(3), QString("Intro timing"));
+        auto *rapports = qobject_cast<TPageRapports *>(diffusion->widget(2));
         ASSERT_NE(rapports, nullptr);
         auto *playlist = qobject_cast<TPagePlaylist *>(diffusion->widget(0));
         ASSERT_NE(playlist, nullptr);
@@ -156,6 +162,52 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
         EXPECT_EQ(r.Classement, QString("5234"));
         programme.Arreter();
     }
+}
+
+// The history page fills once the run is launched, its double click turns
+// to the title in the titles grid, and "PHP..." shows its companion script.
+TEST(FicheOndivelkaster, TheHistoryPageIsWiredToTheRun)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    RetablirTextesFrancais();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    Executer("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (7, 'Zaz')");
+    Executer("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (70, 'Je veux', 7), "
+             "(71, 'Eblouie', 7)");
+    Executer("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES (1, ?, 71, 0)",
+             {MaintenantUnixLocale() - 600});
+    TFicheOndivelkaster fiche(programme);
+    TFicheCode code;
+    fiche.DefinirFicheCode(&code);
+    auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
+    auto *historique = fiche.findChild<TPageHistorique *>();
+    auto *playlist = fiche.findChild<TPagePlaylist *>();
+    ASSERT_NE(historique, nullptr);
+    ASSERT_NE(playlist, nullptr);
+    QAbstractItemModel *lignes = historique->Grille()->model();
+    EXPECT_EQ(lignes->rowCount(), 0) << "read only once the run is launched";
+
+    programme.Lancer(MaintenantUnixLocale());
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            QCoreApplication::processEvents();
+            return lignes->rowCount() == 1;
+        },
+        5000));
+    fiche.ClasseurPrincipal()->setCurrentWidget(fiche.page("PageDiffusion"));
+    diffusion->setCurrentWidget(historique);
+    historique->Playlist_Historique_DblClick(0, 1);
+    EXPECT_EQ(diffusion->currentWidget(), playlist);
+    const QModelIndex courant = playlist->Grille()->currentIndex();
+    ASSERT_TRUE(courant.isValid());
+    EXPECT_EQ(playlist->IdLignePlaylist(kColonneId, courant.row()), 71);
+
+    historique->Playlist_EnregistrementPHPClick();
+    EXPECT_TRUE(code.texte().contains("$ondi_motdepasse")) << code.texte().left(200).toStdString();
+
+    programme.Arreter(fiche.EtapesArret());
 }
 
 // An alert with its window box brings the hidden window up on the page of

@@ -1,0 +1,776 @@
+#include "history/ui/history_page.h"
+
+#include "foundation/dates.h"
+#include "foundation/texts.h"
+#include "foundation/ui/own_controls.h"
+#include "foundation/ui/page_widgets.h"
+#include "history/history_grid.h"
+#include "history/history_update.h"
+#include "history/playlist_columns.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimeZone>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ondi {
+namespace {
+
+// Captions that the translated-text table has no number for.
+const QString kLegendePage = QStringLiteral("Historique");
+const QString kLegendeRechercher = QStringLiteral("Rechercher");
+const QString kLegendeVider = QStringLiteral("Vider");
+const QString kLegendeSupprimer = QStringLiteral("Supprimer");
+const QString kLegendeAffichage = QStringLiteral("Affichage");
+const QString kLegendeAujourdhui = QStringLiteral("Aujourd'hui");
+const QString kLegendeDernierJour = QStringLiteral("Dernier jour :");
+const QString kLegendeNbJours = QStringLiteral("Nombre de jours :");
+const QString kLegendeArchivage = QStringLiteral("Archivage de l'historique");
+const QString kLegendeFrequence = QStringLiteral("Fréquence :");
+const QString kLegendeIgnorer = QStringLiteral("Ne pas mettre à jour la playlist lors d'une émission");
+const QString kLegendeIntervalle = QStringLiteral("Intervalle (minutes) :");
+const QString kLegendeDisque = QStringLiteral("sur disque");
+const QString kLegendeURL = QStringLiteral("par URL");
+const QString kLegendeChoisir = QStringLiteral("...");
+const QString kLegendeOuvrir = QStringLiteral("Ouvrir");
+const QString kLegendeTester = QStringLiteral("Tester");
+const QString kLegendePHP = QStringLiteral("PHP...");
+const QString kLegendeMAJ = QStringLiteral("Forcer màj");
+// Names for the screen reader only: the captions say too little.
+const QString kNomRecherche = QStringLiteral("Texte à rechercher dans l'historique");
+const QString kNomGrille = QStringLiteral("Historique de diffusion");
+const QString kNomJour = QStringLiteral("Dernier jour affiché");
+const QString kNomChoisirDossier = QStringLiteral("Choisir le répertoire d'archivage");
+const QString kNomOuvrirDossier = QStringLiteral("Ouvrir le répertoire d'archivage");
+const QString kNomFichier = QStringLiteral("Fichier de l'historique sur disque");
+const QString kNomChoisirFichier = QStringLiteral("Choisir le fichier de l'historique");
+const QString kNomAdresse = QStringLiteral("Adresse du script d'historique");
+const QString kNomTester = QStringLiteral("Tester l'adresse du script d'historique");
+const QString kNomPHP = QStringLiteral("Afficher le script d'historique");
+const QString kNomMAJ = QStringLiteral("Publier l'historique maintenant");
+
+const QString kRessourceScript = QStringLiteral("PHPPlaylist");
+const QString kNomScript = QStringLiteral("phpplaylist.php");
+
+constexpr int kLargeurMinimaleColonne = 40;
+constexpr int kLargeurReglages = 380;
+
+// The selection's colours: yellow for a single row, and yellow lightened 40%
+// of the way to white over a multi-row selection and the time of a single
+// selected row.
+const QColor kJaune(255, 255, 0);
+const QColor kJauneClair(255, 255, 102);
+
+QDate jourDepuisUnixLocale(qint64 t)
+{
+    return DateHeureDepuisUnixLocale(t).date();
+}
+
+qint64 unixLocaleDepuisJour(const QDate &jour)
+{
+    return QDateTime(jour, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+}
+
+// The search box: F3 and Enter search, Ctrl+A selects the text.
+class TEditionRecherche final : public QLineEdit
+{
+public:
+    std::function<void()> Rechercher;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_F3 || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (Rechercher)
+                Rechercher();
+            return;
+        }
+        if (event->matches(QKeySequence::SelectAll)) {
+            selectAll();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+// The selection painted in the page's own colours, under the cell's text.
+class TDelegueHistorique final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        const auto *vue = qobject_cast<const QAbstractItemView *>(opt.widget);
+        if (vue && (opt.state & QStyle::State_Selected)) {
+            const int lignes = int(vue->selectionModel()->selectedRows().size());
+            const QColor fond = lignes > 1 || index.column() == 2 ? kJauneClair : kJaune;
+            painter->fillRect(opt.rect, fond);
+            opt.state &= ~QStyle::State_Selected;
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+};
+
+} // namespace
+
+// The rows as read, each cell's text made when it is first shown: a refresh
+// of thousands of plays costs only the rows in view.
+class TModeleHistorique final : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Remplacer(QList<TLigneHistorique> lignes)
+    {
+        beginResetModel();
+        m_lignes = std::move(lignes);
+        m_heures = QStringList(m_lignes.size());
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lignes.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_lignes.size())
+            return {};
+        const TLigneHistorique &l = m_lignes.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            if (index.column() == 0)
+                return l.Artiste;
+            if (index.column() == 1)
+                return l.Titre;
+            if (m_heures.at(index.row()).isEmpty())
+                m_heures[index.row()] = TexteHeureDiffusion(l.Date);
+            return m_heures.at(index.row());
+        case Qt::UserRole:
+            return index.column() == 0 ? l.ArtisteId : index.column() == 1 ? l.TitreId : l.Date;
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignCenter);
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 2)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return Texte(235 + section);
+    }
+
+private:
+    QList<TLigneHistorique> m_lignes;
+    mutable QStringList m_heures;
+};
+
+TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *parent)
+    : QWidget(parent)
+    , m_historique(historique)
+    , m_reglages(historique.Reglages)
+{
+    setObjectName(QStringLiteral("PageHistorique"));
+    setWindowTitle(kLegendePage);
+    QuestionOuiNonAnnuler = [this](const QString &texte) {
+        return int(QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    };
+    Confirmer = [this](const QString &texte) { return ConfirmerParBoite(this, TexteEnLignes(texte)); };
+    ChoisirDossier = [](QWidget *p, const QString &dossier) {
+        TDirBrowseDialog dialogue(p);
+        dialogue.Title = kNomChoisirDossier;
+        dialogue.StartDir = dossier;
+        return dialogue.Execute() ? dialogue.DirName : dossier;
+    };
+    OuvrirDossier = [](const QString &dossier) { QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)); };
+    ChoisirFichierPlaylist = [](QWidget *p, const QString &fichier) {
+        QFileDialog dialogue(p);
+        dialogue.setAcceptMode(QFileDialog::AcceptSave);
+        dialogue.setFileMode(QFileDialog::AnyFile);
+        dialogue.setNameFilters({QStringLiteral("HTML (*.html *.htm)"), QStringLiteral("XML (*.xml)")});
+        dialogue.setDefaultSuffix(QStringLiteral("html"));
+        dialogue.setDirectory(QFileInfo(fichier).path());
+        if (dialogue.exec() != QDialog::Accepted)
+            return QString();
+        return dialogue.selectedFiles().value(0);
+    };
+    ouvertureURL = OuvrirDansNavigateur;
+    construire();
+    relier();
+    Recharger();
+}
+
+TPageHistorique::~TPageHistorique()
+{
+    // The cores outlive the page: nothing of theirs may call back into it.
+    disconnect(&m_historique.HorlogeHistorique, nullptr, this, nullptr);
+    disconnect(&m_historique.Publication, nullptr, this, nullptr);
+}
+
+void TPageHistorique::construire()
+{
+    auto *disposition = new QHBoxLayout(this);
+    disposition->addWidget(construireGrille(), 1);
+    disposition->addWidget(construireReglages());
+}
+
+QWidget *TPageHistorique::construireGrille()
+{
+    auto *zone = new QWidget(this);
+    auto *recherche = new TEditionRecherche;
+    recherche->Rechercher = [this] { Playlist_Historique_RechercherClick(); };
+    m_recherche = recherche;
+    m_recherche->setObjectName(QStringLiteral("Playlist_Historique_Rechercher_Edit"));
+    m_recherche->setAccessibleName(kNomRecherche);
+    m_recherche->setClearButtonEnabled(true);
+    m_rechercher = Bouton(QStringLiteral("Playlist_Historique_Rechercher"), kLegendeRechercher);
+    m_vider = Bouton(QStringLiteral("Playlist_Historique_Vider"), kLegendeVider, Texte(293));
+
+    m_grille = new QTableView(zone);
+    m_grille->setObjectName(QStringLiteral("Playlist_Historique"));
+    m_grille->setAccessibleName(kNomGrille);
+    m_modele = new TModeleHistorique(m_grille);
+    m_grille->setModel(m_modele);
+    QFont gras = m_grille->horizontalHeader()->font();
+    gras.setBold(true);
+    m_grille->horizontalHeader()->setFont(gras);
+    m_grille->horizontalHeader()->setStretchLastSection(true);
+    m_grille->horizontalHeader()->setMinimumSectionSize(kLargeurMinimaleColonne);
+    m_grille->verticalHeader()->hide();
+    m_grille->setWordWrap(false);
+    m_grille->verticalHeader()->setDefaultSectionSize(m_grille->fontMetrics().height() + 8);
+    m_grille->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // One range, as the grid's row selection gives.
+    m_grille->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grille->setItemDelegate(new TDelegueHistorique(m_grille));
+    m_grille->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grille->setMouseTracking(true);
+    m_grille->installEventFilter(this);
+    m_grille->viewport()->installEventFilter(this);
+
+    m_vide = new QLabel(Texte(444), zone);
+    m_vide->setObjectName(QStringLiteral("PlaylistHistoriqueVisible_Label"));
+    m_vide->setAlignment(Qt::AlignCenter);
+    m_vide->setTextFormat(Qt::PlainText);
+    m_vide->hide();
+
+    auto *haut = new QHBoxLayout;
+    haut->addWidget(m_recherche, 1);
+    haut->addWidget(m_rechercher);
+    haut->addStretch();
+    haut->addWidget(m_vider);
+    auto *v = new QVBoxLayout(zone);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(haut);
+    v->addWidget(m_grille, 1);
+    v->addWidget(m_vide, 1);
+    return zone;
+}
+
+QWidget *TPageHistorique::construireReglages()
+{
+    auto *zone = new QWidget(this);
+    zone->setFixedWidth(kLargeurReglages);
+    auto *v = new QVBoxLayout(zone);
+    v->setContentsMargins(0, 0, 0, 0);
+
+    // The period.
+    auto *affichage = new QGroupBox(kLegendeAffichage, zone);
+    affichage->setObjectName(QStringLiteral("Playlist_Historique_Affichage"));
+    m_aujourdhui = new QRadioButton(kLegendeAujourdhui, affichage);
+    m_aujourdhui->setObjectName(QStringLiteral("Playlist_Historique_Affichage1"));
+    m_dernierJour = new QRadioButton(kLegendeDernierJour, affichage);
+    m_dernierJour->setObjectName(QStringLiteral("Playlist_Historique_Affichage2"));
+    m_jour = new QDateEdit(affichage);
+    m_jour->setObjectName(QStringLiteral("Playlist_Historique_Affichage2Date"));
+    m_jour->setAccessibleName(kNomJour);
+    m_jour->setCalendarPopup(true);
+    m_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_jour->installEventFilter(this);
+    m_jours = new QSpinBox(affichage);
+    m_jours->setObjectName(QStringLiteral("Playlist_Historique_NbJours"));
+    m_jours->setRange(1, 7);
+    m_joursLabel = Etiquette(kLegendeNbJours, m_jours);
+    m_joursLabel->setObjectName(QStringLiteral("Playlist_Historique_NbJoursLabel"));
+    auto *g = new QGridLayout(affichage);
+    g->addWidget(m_aujourdhui, 0, 0, 1, 2);
+    g->addWidget(m_dernierJour, 1, 0);
+    g->addWidget(m_jour, 1, 1);
+    g->addWidget(m_joursLabel, 2, 0);
+    g->addWidget(m_jours, 2, 1);
+    v->addWidget(affichage);
+
+    // The archive files of the history recording.
+    auto *archivage = new QGroupBox(kLegendeArchivage, zone);
+    archivage->setObjectName(QStringLiteral("Playlist_Historique_Archivage"));
+    m_archivage = EditionNommee(QStringLiteral("Playlist_Historique_ArchivageRepertoire"));
+    auto *choisir = Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoire2"), kLegendeChoisir,
+                           kNomChoisirDossier);
+    auto *ouvrir = Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoireTest"), kLegendeOuvrir,
+                          kNomOuvrirDossier);
+    m_frequence = new QComboBox(archivage);
+    m_frequence->setObjectName(QStringLiteral("Playlist_Historique_ArchivageFrequence"));
+    m_frequence->addItems({QStringLiteral("Jamais"), QStringLiteral("1 fichier par jour"),
+                           QStringLiteral("1 fichier par semaine"), QStringLiteral("1 fichier par mois")});
+    m_ignorer = new QCheckBox(kLegendeIgnorer, zone);
+    m_ignorer->setObjectName(QStringLiteral("Playlist_IgnorerMiseAJourEmissionCheckBox"));
+    auto *a = new QGridLayout(archivage);
+    a->addWidget(Etiquette(Texte(256), m_archivage), 0, 0);
+    a->addWidget(m_archivage, 0, 1);
+    a->addWidget(choisir, 0, 2);
+    a->addWidget(ouvrir, 0, 3);
+    a->addWidget(Etiquette(kLegendeFrequence, m_frequence), 1, 0);
+    a->addWidget(m_frequence, 1, 1, 1, 3);
+    v->addWidget(archivage);
+    v->addWidget(m_ignorer);
+    connect(choisir, &QPushButton::clicked, this, [this] {
+        if (!ChoisirDossier)
+            return;
+        const QString dossier = ChoisirDossier(this, m_archivage->text());
+        if (!dossier.isEmpty())
+            m_archivage->setText(dossier);
+    });
+    connect(ouvrir, &QPushButton::clicked, this, [this] {
+        const QString dossier = m_archivage->text().trimmed();
+        if (OuvrirDossier && !dossier.isEmpty())
+            OuvrirDossier(dossier);
+    });
+
+    // The publication of the recent history.
+    m_groupeEnregistrement = new QGroupBox(zone);
+    m_groupeEnregistrement->setObjectName(QStringLiteral("Playlist_Historique_GroupeEnregistrement"));
+    m_intervalle = new QSpinBox(m_groupeEnregistrement);
+    m_intervalle->setObjectName(QStringLiteral("Playlist_EnregistrementIntervalle"));
+    m_intervalle->setRange(1, 600);
+    m_optionFichier = new QCheckBox(kLegendeDisque, m_groupeEnregistrement);
+    m_optionFichier->setObjectName(QStringLiteral("Playlist_Enregistrement1"));
+    m_fichier = EditionNommee(QStringLiteral("Playlist_EnregistrementDisque"));
+    m_fichier->setReadOnly(true);
+    m_fichier->setAccessibleName(kNomFichier);
+    auto *choisirFichier = Bouton(QStringLiteral("Playlist_EnregistrementSelectionDisque"), kLegendeChoisir,
+                                  kNomChoisirFichier);
+    m_optionURL = new QCheckBox(kLegendeURL, m_groupeEnregistrement);
+    m_optionURL->setObjectName(QStringLiteral("Playlist_Enregistrement2"));
+    m_url = EditionNommee(QStringLiteral("Playlist_EnregistrementURL"));
+    m_url->setAccessibleName(kNomAdresse);
+    m_testURL = Bouton(QStringLiteral("Playlist_EnregistrementURLTest"), kLegendeTester, kNomTester);
+    auto *php = Bouton(QStringLiteral("Playlist_EnregistrementPHP"), kLegendePHP, kNomPHP);
+    m_maj = Bouton(QStringLiteral("Playlist_EnregistrementMAJ"), kLegendeMAJ, kNomMAJ);
+    auto *e = new QGridLayout(m_groupeEnregistrement);
+    e->addWidget(Etiquette(kLegendeIntervalle, m_intervalle), 0, 0);
+    e->addWidget(m_intervalle, 0, 1);
+    e->addWidget(m_optionFichier, 1, 0);
+    e->addWidget(m_fichier, 1, 1, 1, 2);
+    e->addWidget(choisirFichier, 1, 3);
+    e->addWidget(m_optionURL, 2, 0);
+    e->addWidget(m_url, 2, 1, 1, 3);
+    auto *boutons = new QHBoxLayout;
+    boutons->addWidget(m_testURL);
+    boutons->addWidget(php);
+    boutons->addStretch();
+    boutons->addWidget(m_maj);
+    e->addLayout(boutons, 3, 0, 1, 4);
+    e->setColumnStretch(1, 1);
+    v->addWidget(m_groupeEnregistrement);
+    v->addStretch();
+    connect(choisirFichier, &QPushButton::clicked, this, &TPageHistorique::Playlist_EnregistrementSelectionDisqueClick);
+    connect(php, &QPushButton::clicked, this, &TPageHistorique::Playlist_EnregistrementPHPClick);
+    return zone;
+}
+
+void TPageHistorique::relier()
+{
+    connect(m_rechercher, &QPushButton::clicked, this, &TPageHistorique::Playlist_Historique_RechercherClick);
+    connect(m_vider, &QPushButton::clicked, this, &TPageHistorique::Playlist_Historique_ViderClick);
+    connect(m_grille, &QTableView::pressed, this,
+            [this](const QModelIndex &index) { m_colonneCliquee = index.column(); });
+    connect(m_grille, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { Playlist_Historique_DblClick(index.row(), index.column()); });
+    connect(m_grille, &QWidget::customContextMenuRequested, this, &TPageHistorique::menuGrille);
+    connect(m_grille->selectionModel(), &QItemSelectionModel::selectionChanged, m_grille->viewport(),
+            qOverload<>(&QWidget::update));
+    connect(m_grille->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { enregistrerLargeurs(); });
+
+    connect(m_aujourdhui, &QRadioButton::clicked, this, &TPageHistorique::Playlist_Historique_Affichage1Click);
+    connect(m_dernierJour, &QRadioButton::clicked, this, &TPageHistorique::Playlist_Historique_Affichage1Click);
+    connect(m_jour, &QDateEdit::dateChanged, this, &TPageHistorique::Playlist_Historique_Affichage2DateChange);
+    connect(m_jours, &QSpinBox::valueChanged, this, &TPageHistorique::Playlist_Historique_NbJours1Change);
+    connect(m_archivage, &QLineEdit::textChanged, this,
+            &TPageHistorique::Playlist_Historique_ArchivageRepertoireChange);
+    connect(m_frequence, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_chargement)
+            m_reglages.ArchivageFrequence = index;
+    });
+    connect(m_ignorer, &QCheckBox::toggled, this, [this](bool ignorer) {
+        if (!m_chargement)
+            m_reglages.IgnorerMiseAJourEmission = ignorer;
+    });
+
+    connect(m_intervalle, &QSpinBox::valueChanged, this, &TPageHistorique::Playlist_Enregistrement2Click);
+    connect(m_optionFichier, &QCheckBox::toggled, this, &TPageHistorique::Playlist_Enregistrement2Click);
+    connect(m_optionURL, &QCheckBox::toggled, this, &TPageHistorique::Playlist_Enregistrement2Click);
+    connect(m_url, &QLineEdit::textChanged, this, &TPageHistorique::Playlist_EnregistrementURLChange);
+    connect(m_testURL, &QPushButton::clicked, this, &TPageHistorique::Playlist_EnregistrementURLTestClick);
+    connect(m_maj, &QPushButton::clicked, this, &TPageHistorique::Playlist_EnregistrementMAJClick);
+
+    connect(&m_historique.HorlogeHistorique, &THorlogeHistorique::Actualiser, this,
+            &TPageHistorique::AfficherHistorique);
+    connect(&m_historique.Publication, &TPublicationHistorique::EtatModifie, this, &TPageHistorique::actualiserEtatMAJ);
+}
+
+void TPageHistorique::Recharger()
+{
+    {
+        const QScopedValueRollback chargement(m_chargement, true);
+        m_aujourdhui->setChecked(m_reglages.AffichageAujourdhui);
+        m_dernierJour->setChecked(!m_reglages.AffichageAujourdhui);
+        if (m_reglages.AffichageJour <= 0)
+            m_reglages.AffichageJour = DebutJour(maintenant());
+        const qint64 jour = m_reglages.AffichageJour;
+        m_jour->setMaximumDate(jourDepuisUnixLocale(maintenant()));
+        m_jour->setDate(jourDepuisUnixLocale(jour));
+        m_jours->setValue(m_reglages.JoursHistorique);
+        m_archivage->setText(m_reglages.ArchivageRepertoire);
+        m_frequence->setCurrentIndex(qBound(0, m_reglages.ArchivageFrequence, m_frequence->count() - 1));
+        m_ignorer->setChecked(m_reglages.IgnorerMiseAJourEmission);
+        m_intervalle->setValue(m_reglages.MinutesPublication);
+        m_optionFichier->setChecked(m_reglages.OptionFichierPublication);
+        m_fichier->setText(m_reglages.FichierPublication);
+        m_optionURL->setChecked(m_reglages.OptionURLPublication);
+        m_url->setText(m_reglages.URLPublication);
+    }
+    Playlist_Historique_ArchivageRepertoireChange();
+    actualiserLegendeGroupe();
+    Playlist_EnregistrementURLChange();
+}
+
+qint64 TPageHistorique::maintenant() const
+{
+    return Maintenant ? Maintenant() : MaintenantUnixLocale();
+}
+
+// --- The grid ------------------------------------------------------------------------------
+
+std::pair<int, int> TPageHistorique::bornesSelection() const
+{
+    const QItemSelection plages = m_grille->selectionModel()->selection();
+    if (plages.isEmpty())
+        return {-1, -1};
+    int haut = plages.first().top();
+    int bas = plages.first().bottom();
+    for (const QItemSelectionRange &p : plages) {
+        haut = qMin(haut, p.top());
+        bas = qMax(bas, p.bottom());
+    }
+    return {haut, bas};
+}
+
+qint64 TPageHistorique::valeur(int ligne, int colonne) const
+{
+    return m_modele->index(ligne, colonne).data(Qt::UserRole).toLongLong();
+}
+
+QString TPageHistorique::texte(int ligne, int colonne) const
+{
+    return m_modele->index(ligne, colonne).data().toString();
+}
+
+void TPageHistorique::AfficherHistorique()
+{
+    if (HorlogeActive && !HorlogeActive())
+        return;
+    m_rechercher->setEnabled(false);
+    m_recherche->setEnabled(false);
+    const auto [hautSelection, basSelection] = bornesSelection();
+    const QModelIndex courant = m_grille->currentIndex();
+    const int ligneHaut = m_grille->verticalScrollBar()->value();
+
+    m_grille->setUpdatesEnabled(false);
+    const TPeriodeHistorique periode = PeriodeHistorique(m_reglages.AffichageAujourdhui, m_reglages.AffichageJour,
+                                                         m_reglages.JoursHistorique, maintenant());
+    m_modele->Remplacer(LireHistorique(periode));
+    const int n = m_modele->rowCount();
+    m_grille->verticalScrollBar()->setValue(ligneHaut);
+    m_grille->setUpdatesEnabled(true);
+    m_rechercher->setEnabled(n > 0);
+    m_recherche->setEnabled(n > 0);
+    // The selection comes back as far as the grid still has its rows.
+    if (n > 0 && hautSelection >= 0 && hautSelection < n) {
+        const int bas = qMin(basSelection, n - 1);
+        const int ligneCourante = courant.isValid() && courant.row() < n ? courant.row() : hautSelection;
+        QItemSelectionModel *selection = m_grille->selectionModel();
+        selection->setCurrentIndex(m_modele->index(ligneCourante, qBound(0, courant.column(), 2)),
+                                   QItemSelectionModel::NoUpdate);
+        selection->select(QItemSelection(m_modele->index(hautSelection, 0), m_modele->index(bas, 2)),
+                          QItemSelectionModel::Select);
+    }
+
+    const bool vider = n > 0 || HistoriqueContientDiffusions().value_or(false);
+    m_vider->setEnabled(vider);
+    m_vider->setToolTip(vider ? Texte(293) : QString());
+    m_grille->setVisible(vider);
+    m_vide->setVisible(!vider);
+}
+
+void TPageHistorique::EffacerHistorique(qint64 date1, qint64 date2)
+{
+    ondi::EffacerHistorique(date1, date2);
+    AfficherHistorique();
+}
+
+void TPageHistorique::Supprimer1Click()
+{
+    const auto [haut, bas] = bornesSelection();
+    if (haut < 0 || bas >= m_modele->rowCount())
+        return;
+    if (!Confirmer(QStringLiteral("|") + Texte(410)))
+        return;
+    EffacerHistorique(valeur(haut, 2), valeur(bas, 2));
+}
+
+void TPageHistorique::Playlist_Historique_ViderClick()
+{
+    const int sauvegarde = QuestionOuiNonAnnuler(QStringLiteral("|") + Texte(260));
+    if (sauvegarde == QMessageBox::Cancel)
+        return;
+    if (sauvegarde == QMessageBox::Yes && !(SauvegarderBaseDonnees && SauvegarderBaseDonnees()))
+        return;
+    if (!Confirmer(QStringLiteral("|") + Texte(411)))
+        return;
+    EffacerHistorique(0, maintenant());
+}
+
+void TPageHistorique::Playlist_Historique_RechercherClick()
+{
+    const int n = m_modele->rowCount();
+    const auto [haut, bas] = bornesSelection();
+    TCelluleHistorique depart;
+    if (haut >= 0 && haut == bas) {
+        depart = {haut, m_colonneCliquee == 0 ? 0 : 1};
+    } else if (haut >= 0) {
+        // A range starts from its anchor: the end the current cell is not on.
+        const int courante = m_grille->currentIndex().row();
+        depart = {courante == haut ? bas : haut, 0};
+    }
+    const QString texte = m_recherche->text();
+    if (depart.Ligne < 0 || depart.Ligne >= n || texte.trimmed().isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto trouve = RechercherHistorique([this](int ligne, int colonne) { return this->texte(ligne, colonne); }, n,
+                                             depart, texte);
+    if (trouve) {
+        const QModelIndex cellule = m_modele->index(trouve->Ligne, trouve->Colonne);
+        m_grille->clearSelection();
+        m_grille->setCurrentIndex(cellule);
+        m_grille->scrollTo(cellule);
+        m_grille->setFocus();
+        m_colonneCliquee = trouve->Colonne;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TPageHistorique::Playlist_Historique_DblClick(int ligne, int colonne)
+{
+    if (colonne < 0 || colonne > 1 || ligne < 0 || ligne >= m_modele->rowCount() || !AtteindreLignePlaylist)
+        return;
+    AtteindreLignePlaylist(colonne == 0 ? kColonneArtisteId : kColonneId, valeur(ligne, colonne));
+}
+
+void TPageHistorique::menuGrille(const QPoint &point)
+{
+    const int ligne = m_grille->rowAt(point.y());
+    const auto [haut, bas] = bornesSelection();
+    if (ligne < 0 || ligne < haut || ligne > bas)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupMenu4"));
+    QAction *supprimer = menu.addAction(kLegendeSupprimer);
+    supprimer->setObjectName(QStringLiteral("Supprimer1"));
+    connect(supprimer, &QAction::triggered, this, &TPageHistorique::Supprimer1Click);
+    menu.exec(m_grille->viewport()->mapToGlobal(point));
+}
+
+void TPageHistorique::actualiserCurseur(const QPoint &point)
+{
+    const auto [haut, bas] = bornesSelection();
+    const int ligne = m_grille->rowAt(point.y());
+    const int colonne = m_grille->columnAt(point.x());
+    // The help cursor announces the double click to the titles grid.
+    const bool aide = m_grille->hasFocus() && QApplication::mouseButtons() == Qt::NoButton && haut >= 0 && haut == bas
+        && ligne >= 0 && (colonne == 0 || colonne == 1);
+    if (aide)
+        m_grille->viewport()->setCursor(Qt::WhatsThisCursor);
+    else
+        m_grille->viewport()->unsetCursor();
+}
+
+bool TPageHistorique::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == m_grille && evenement->type() == QEvent::KeyPress) {
+        auto *touche = static_cast<QKeyEvent *>(evenement);
+        if (touche->key() == Qt::Key_Delete && m_modele->rowCount() > 0) {
+            Supprimer1Click();
+            return true;
+        }
+    } else if (objet == m_grille->viewport() && evenement->type() == QEvent::MouseMove) {
+        actualiserCurseur(static_cast<QMouseEvent *>(evenement)->position().toPoint());
+    } else if (objet == m_grille->viewport() && evenement->type() == QEvent::Resize && !m_largeursAppliquees
+               && m_grille->isVisible()) {
+        // The saved widths, or a third each, once the grid has its real size.
+        m_largeursAppliquees = true;
+        appliquerLargeurs();
+    } else if (objet == m_jour
+               && (evenement->type() == QEvent::FocusIn || evenement->type() == QEvent::MouseButtonPress)) {
+        // The highest day is today, whenever the picker is used.
+        const QSignalBlocker bloqueur(m_jour);
+        m_jour->setMaximumDate(jourDepuisUnixLocale(maintenant()));
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void TPageHistorique::appliquerLargeurs()
+{
+    const QScopedValueRollback chargement(m_chargement, true);
+    const int tiers = qMax(kLargeurMinimaleColonne, m_grille->viewport()->width() / 3);
+    for (int i = 0; i < 2; ++i) {
+        const int largeur = m_reglages.ColonnesHistorique[i];
+        m_grille->setColumnWidth(i, largeur > 0 ? qMax(kLargeurMinimaleColonne, largeur) : tiers);
+    }
+}
+
+void TPageHistorique::enregistrerLargeurs()
+{
+    if (m_chargement || !m_largeursAppliquees)
+        return;
+    for (int i = 0; i < 3; ++i)
+        m_reglages.ColonnesHistorique[i] = m_grille->columnWidth(i);
+}
+
+// --- The period and the archive ----------------------------------------------------------
+
+void TPageHistorique::Playlist_Historique_Affichage1Click()
+{
+    if (m_chargement)
+        return;
+    m_reglages.AffichageAujourdhui = m_aujourdhui->isChecked();
+    AfficherHistorique();
+}
+
+void TPageHistorique::Playlist_Historique_Affichage2DateChange()
+{
+    if (m_chargement)
+        return;
+    m_reglages.AffichageJour = unixLocaleDepuisJour(m_jour->date());
+    AfficherHistorique();
+}
+
+void TPageHistorique::Playlist_Historique_NbJours1Change()
+{
+    actualiserLegendeGroupe();
+    if (m_chargement)
+        return;
+    m_reglages.JoursHistorique = m_jours->value();
+    m_historique.HorlogeHistorique.Relancer();
+}
+
+void TPageHistorique::actualiserLegendeGroupe()
+{
+    m_groupeEnregistrement->setTitle(Texte(238) + QStringLiteral(" (") + m_joursLabel->text() + u' '
+                                     + QString::number(m_jours->value()) + u')');
+}
+
+void TPageHistorique::Playlist_Historique_ArchivageRepertoireChange()
+{
+    QString dossier = m_archivage->text();
+    while (dossier.size() > 1 && dossier.endsWith(u'/'))
+        dossier.chop(1);
+    m_frequence->setEnabled(!dossier.trimmed().isEmpty() && QDir(dossier).exists());
+    if (!m_chargement)
+        m_reglages.ArchivageRepertoire = dossier;
+}
+
+// --- The publication ---------------------------------------------------------------------
+
+void TPageHistorique::Playlist_Enregistrement2Click()
+{
+    m_fichier->setEnabled(m_optionFichier->isChecked());
+    if (!m_chargement) {
+        m_reglages.MinutesPublication = m_intervalle->value();
+        m_reglages.OptionFichierPublication = m_optionFichier->isChecked();
+        m_reglages.OptionURLPublication = m_optionURL->isChecked();
+    }
+    m_historique.Publication.Playlist_Enregistrement2Click();
+}
+
+void TPageHistorique::Playlist_EnregistrementURLChange()
+{
+    if (!m_chargement)
+        m_reglages.URLPublication = m_url->text();
+    m_testURL->setEnabled(m_historique.Publication.AdresseValide());
+    Playlist_Enregistrement2Click();
+}
+
+void TPageHistorique::Playlist_EnregistrementURLTestClick()
+{
+    // Only a web address goes to the browser: the setting is posted to, so
+    // it is never anything else.
+    if (!m_historique.Publication.AdresseValide() || !ouvertureURL)
+        return;
+    ouvertureURL(QUrl(m_url->text().trimmed()));
+}
+
+void TPageHistorique::Playlist_EnregistrementSelectionDisqueClick()
+{
+    const QString fichier = ChoisirFichierPlaylist ? ChoisirFichierPlaylist(this, m_fichier->text()) : QString();
+    m_fichier->setText(fichier);
+    m_reglages.FichierPublication = fichier;
+    Playlist_Enregistrement2Click();
+}
+
+void TPageHistorique::Playlist_EnregistrementPHPClick()
+{
+    emit afficherScript(kRessourceScript, {}, {}, kNomScript, m_url->text().trimmed(), {}, {});
+}
+
+void TPageHistorique::Playlist_EnregistrementMAJClick()
+{
+    m_historique.Publication.HorlogePlaylistTimer();
+}
+
+void TPageHistorique::actualiserEtatMAJ(bool actif)
+{
+    m_maj->setEnabled(actif);
+}
+
+} // namespace ondi
