@@ -1,6 +1,7 @@
 #include "audience/outage_journal.h"
 
 #include "audience/live_statistics.h"
+#include "audience/period_statistics.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcJournalIncidents, "ondivelkaster.audience.journal", QtInfoMsg)
@@ -129,25 +131,45 @@ QString GenererJournal(const TParametresJournal &p, const std::function<bool()> 
             incident = true;
         };
 
-        QString sql = QStringLiteral("SELECT date, etat, serveur_id FROM statistiques WHERE 1 ");
-        QVariantList valeurs;
-        if (!p.HistoriqueComplet) {
-            sql += QStringLiteral(" AND date>=? AND date<=?");
-            valeurs << p.Debut << p.Fin;
+        // The server's condition, and the bounds of the records to read.
+        const QString conditionServeur = tous ? QString() : QStringLiteral(" AND serveur_id=?");
+        const auto lierServeur = [&](Requete &requete, int position) {
+            if (!tous)
+                requete.lier(position, p.Serveur);
+        };
+        qint64 debut = p.Debut, fin = p.Fin;
+        if (p.HistoriqueComplet) {
+            Requete bornes(QStringLiteral("SELECT MIN(date), MAX(date) FROM statistiques WHERE 1 ") + conditionServeur);
+            lierServeur(bornes, 1);
+            if (!bornes.suivante() || bornes.estNul(0))
+                fin = debut - 1; // no record at all
+            else
+                debut = bornes.entier(0), fin = bornes.entier(1);
         }
-        if (!tous) {
-            sql += QStringLiteral(" AND serveur_id=?");
-            valeurs << p.Serveur;
-        }
-        sql += QStringLiteral(" ORDER BY date ASC");
 
         bool lignes = false;
         qint64 derniere = 0;
-        {
-            Requete enregistrements(sql);
-            for (int i = 0; i < valeurs.size(); ++i)
-                enregistrements.lier(i + 1, valeurs.at(i));
-            while (!(arret && arret()) && enregistrements.suivante()) {
+        bool arrete = false;
+        // Read a day at a time in date order: between two days the
+        // connection is free for the polls and the history.
+        // An empty stretch is skipped to the next record, so that even
+        // absurd dates cost one query each.
+        std::optional<qint64> jour = debut;
+        for (; !arrete && jour && *jour <= fin;
+             jour = ProchaineDateStatistiques(finTranche(*jour, fin), fin, p.Serveur)) {
+            Requete enregistrements(QStringLiteral("SELECT date, etat, serveur_id FROM statistiques WHERE 1 "
+                                                   " AND date>=? AND date<=?")
+                                    + conditionServeur + QStringLiteral(" ORDER BY date ASC"));
+            enregistrements.lier(1, *jour);
+            enregistrements.lier(2, finTranche(*jour, fin));
+            lierServeur(enregistrements, 3);
+            while (true) {
+                if (arret && arret()) {
+                    arrete = true;
+                    break;
+                }
+                if (!enregistrements.suivante())
+                    break;
                 const qint64 date = enregistrements.entier(0);
                 const int etat = int(enregistrements.entier(1));
                 const qint64 id = enregistrements.entier(2);

@@ -2,6 +2,7 @@
 
 #include "foundation/database.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -33,91 +34,125 @@ int HeuresPeriode(int periode)
     return periode >= 0 && periode < kNombrePeriodes ? heures[periode] : 0;
 }
 
+std::optional<qint64> ProchaineDateStatistiques(qint64 apres, qint64 fin, qint64 serveur)
+{
+    if (apres >= fin)
+        return std::nullopt;
+    try {
+        const QVariant date = serveur < 0
+            ? ValeurUnique(QStringLiteral("SELECT MIN(date) FROM statistiques WHERE date>? AND date<=?"), {apres, fin})
+            : ValeurUnique(QStringLiteral("SELECT MIN(date) FROM statistiques WHERE date>? AND date<=? "
+                                          "AND serveur_id=?"),
+                           {apres, fin, serveur});
+        if (date.isValid() && !date.isNull())
+            return date.toLongLong();
+    } catch (const ErreurBase &e) {
+        qCWarning(lcStatistiques).noquote() << "period statistics:" << e.what();
+    }
+    return std::nullopt;
+}
+
 void CalculerStatistiques(TResultatsStatistiques &r, const std::function<bool()> &arret)
 {
     const bool complet = r.HistoriqueComplet;
-    // The period's condition; the dates are bound, never written into the text.
-    const QString condition = complet ? QStringLiteral(" WHERE date<=?") : QStringLiteral(" WHERE date<=? AND date>=?");
-    const QVariantList valeurs = complet ? QVariantList{r.Fin} : QVariantList{r.Fin, r.Debut};
-
-    sansErreur([] { Executer(QStringLiteral("DROP TABLE IF EXISTS `statistiques_temp`;")); });
-    sansErreur([] {
-        Executer(QStringLiteral("CREATE TEMPORARY TABLE `statistiques_temp` (`date`, `serveur_id`, `auditeurs`);"));
-    });
-    sansErreur([&] {
-        QVariantList v = valeurs;
-        v.append(kEtatOK);
-        Executer(QStringLiteral("INSERT INTO `statistiques_temp` SELECT date, serveur_id, auditeurs FROM statistiques")
-                     + condition
-                     + QStringLiteral(" AND etat=? AND serveur_id IN (SELECT id AS serveur_id FROM serveurs)"),
-                 v);
-    });
-    // One server's figures come from its own rows: without this index each
-    // server would read the whole period again.
-    sansErreur([] {
-        Executer(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.`index_statistiques_temp` ON `statistiques_temp` "
-                                "(`serveur_id`, `auditeurs`)"));
-    });
+    // The first slice: the period's start, or the first record for the
+    // whole history (none without records: the start then reads 0).
+    std::optional<qint64> jour;
     if (complet) {
+        r.Debut = 0;
         sansErreur([&] {
-            const QVariant debut = ValeurUnique(QStringLiteral("SELECT MIN(date) FROM statistiques ") + condition
-                                                    + QStringLiteral(" LIMIT 1"),
-                                                valeurs);
-            r.Debut = debut.isNull() ? 0 : debut.toLongLong();
+            const QVariant debut = ValeurUnique(
+                QStringLiteral("SELECT MIN(date) FROM statistiques WHERE date<=? LIMIT 1"), {r.Fin});
+            if (debut.isValid() && !debut.isNull())
+                jour = r.Debut = debut.toLongLong();
         });
+    } else {
+        jour = r.Debut;
     }
 
+    // One pass over the period's records in date order, a day at a time:
+    // between two days the connection is free for the polls and the history,
+    // and a stop is heard. Each server's figures and each poll date's total
+    // build up as the records go by; a copy of the records in a temporary
+    // table, sorted again for each server and for the dates, took over a
+    // minute for a year of polls of thirty servers.
+    struct Cumul
+    {
+        qint64 minimum = 0, maximum = 0, somme = 0, nombre = 0;
+    };
+    QHash<qint64, Cumul> cumuls;
+    qint64 dates = 0, sommeTotaux = 0, minimum = 0, maximum = 0, pic = -1;
+    bool dateEnCours = false;
+    qint64 dateCourante = 0, totalCourant = 0;
+    const auto fermerDate = [&] {
+        if (!dateEnCours)
+            return;
+        if (dates == 0)
+            minimum = maximum = totalCourant;
+        minimum = std::min(minimum, totalCourant);
+        // ">=": among equal peaks the latest date wins.
+        if (totalCourant >= maximum) {
+            maximum = totalCourant;
+            pic = dateCourante;
+        }
+        sommeTotaux += totalCourant;
+        ++dates;
+        dateEnCours = false;
+    };
+
     bool arrete = false;
-    for (TServeur &serveur : r.Serveurs) {
+    for (; jour && *jour <= r.Fin; jour = ProchaineDateStatistiques(finTranche(*jour, r.Fin), r.Fin)) {
         if (arret && arret()) {
             arrete = true;
             break;
         }
+        // The dates and the state are bound, never written into the text.
         sansErreur([&] {
-            Requete requete(QStringLiteral("SELECT MIN(auditeurs), AVG(auditeurs), MAX(auditeurs) FROM "
-                                           "statistiques_temp WHERE serveur_id=?"));
-            requete.lier(1, serveur.Id);
-            int minimum = 0, moyenne = 0, maximum = 0;
-            if (requete.suivante() && !requete.estNul(0)) {
-                minimum = int(requete.entier(0));
-                // The mean is kept truncated, as it always was shown.
-                moyenne = int(std::trunc(requete.reel(1)));
-                maximum = int(requete.entier(2));
-            }
-            serveur.AuditeursMin = minimum;
-            serveur.AuditeursMoyen = moyenne;
-            serveur.AuditeursMax = maximum;
-        });
-    }
-    if (!arrete && !(arret && arret())) {
-        sansErreur([&] {
-            Requete requete(QStringLiteral("SELECT date, SUM(auditeurs) FROM statistiques_temp GROUP BY date"));
-            qint64 nombre = 0;
-            qint64 somme = 0;
-            qint64 minimum = 0, maximum = 0, pic = -1;
+            Requete requete(QStringLiteral("SELECT date, serveur_id, auditeurs FROM statistiques WHERE date<=? AND "
+                                           "date>=? AND etat=? AND serveur_id IN (SELECT id AS serveur_id FROM "
+                                           "serveurs) ORDER BY date ASC"));
+            requete.lier(1, finTranche(*jour, r.Fin)).lier(2, *jour).lier(3, kEtatOK);
             while (requete.suivante()) {
                 const qint64 date = requete.entier(0);
-                const qint64 total = requete.entier(1);
-                if (nombre == 0) {
-                    minimum = total;
-                    maximum = total;
+                const qint64 auditeurs = requete.entier(2);
+                Cumul &c = cumuls[requete.entier(1)];
+                if (c.nombre == 0)
+                    c.minimum = c.maximum = auditeurs;
+                c.minimum = std::min(c.minimum, auditeurs);
+                c.maximum = std::max(c.maximum, auditeurs);
+                c.somme += auditeurs;
+                ++c.nombre;
+                if (!dateEnCours || date != dateCourante) {
+                    fermerDate();
+                    dateEnCours = true;
+                    dateCourante = date;
+                    totalCourant = 0;
                 }
-                minimum = std::min(minimum, total);
-                // ">=": among equal peaks the latest date wins.
-                if (total >= maximum) {
-                    maximum = total;
-                    pic = date;
-                }
-                somme += total;
-                ++nombre;
+                totalCourant += auditeurs;
             }
-            r.Totaux.StatistiquesTotalMin = int(minimum);
-            r.Totaux.StatistiquesTotalMax = int(maximum);
-            r.Totaux.StatistiquesTotalMoyen = nombre > 0 ? int(std::nearbyint(double(somme) / double(nombre))) : 0;
-            r.DatePic = pic;
         });
     }
-    sansErreur([] { Executer(QStringLiteral("DROP TABLE IF EXISTS `statistiques_temp`;")); });
+    fermerDate();
+
+    for (TServeur &serveur : r.Serveurs) {
+        if (arrete || (arret && arret())) {
+            arrete = true;
+            break;
+        }
+        // 0, 0, 0 for a server without records; the mean is kept truncated,
+        // as it always was shown.
+        const Cumul c = cumuls.value(serveur.Id);
+        serveur.AuditeursMin = int(c.minimum);
+        serveur.AuditeursMoyen = c.nombre > 0 ? int(std::trunc(double(c.somme) / double(c.nombre))) : 0;
+        serveur.AuditeursMax = int(c.maximum);
+    }
+    // A stopped computation delivers totals of 0.
+    if (!arrete) {
+        r.Totaux.StatistiquesTotalMin = int(minimum);
+        r.Totaux.StatistiquesTotalMax = int(maximum);
+        r.Totaux.StatistiquesTotalMoyen = dates > 0 ? int(std::nearbyint(double(sommeTotaux) / double(dates))) : 0;
+        r.DatePic = pic;
+    }
 }
 
 TThreadGenerationStats::TThreadGenerationStats(qint64 fin, int periode, QList<TServeur> serveurs,

@@ -13,6 +13,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace ondi {
 
@@ -42,9 +43,23 @@ struct TResultatsStatistiques
     qint64 DatePic = 0;
 };
 
-// The computation on the shared connection; arret is asked between two
-// servers. A failing statement is skipped (its figures stay as they were).
-// A stopped computation leaves the totals at 0.
+// The records are read this many seconds at a time, so that the shared
+// connection is free between two slices and a stop is heard.
+inline constexpr qint64 kTrancheStatistiques = 86400;
+// The last moment of the slice that starts at debut, at most fin.
+inline qint64 finTranche(qint64 debut, qint64 fin)
+{
+    return debut > fin - kTrancheStatistiques + 1 ? fin : debut + kTrancheStatistiques - 1;
+}
+// The first record date after apres and not after fin (of one server, or
+// of all for -1); none when there is none or the query failed.
+std::optional<qint64> ProchaineDateStatistiques(qint64 apres, qint64 fin, qint64 serveur = -1);
+
+// The computation on the shared connection, over the enabled and disabled
+// servers still in `serveurs`, records in state 3 only. arret is asked
+// between two slices of the records and between two servers: a stopped
+// computation leaves the servers it did not reach as they were and the
+// totals at 0. A slice whose reading fails is left out.
 void CalculerStatistiques(TResultatsStatistiques &resultats, const std::function<bool()> &arret);
 
 class TThreadGenerationStats final : public TThreadTravail

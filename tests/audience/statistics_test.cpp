@@ -205,8 +205,6 @@ TEST_F(StatistiquesPeriode, FiguresEtRecord)
         EXPECT_EQ(r.DatePic, kFin - c.pic);
         EXPECT_EQ(r.Debut, kFin - c.debut);
     }
-    // The temporary table does not outlive the computation.
-    EXPECT_THROW(Executer(QStringLiteral("SELECT * FROM statistiques_temp")), ErreurBase);
 }
 
 TEST_F(StatistiquesPeriode, HistoriqueVide)
@@ -220,19 +218,45 @@ TEST_F(StatistiquesPeriode, HistoriqueVide)
     EXPECT_EQ(r.Serveurs.at(0).AuditeursMax, 0);
 }
 
+// Records far apart (a clock gone wrong, an imported file) cost a query
+// each, not one per day in between.
+TEST_F(StatistiquesPeriode, DatesTresEloignees)
+{
+    remplir();
+    constexpr qint64 kLointain = -4'000'000'000'000'000;
+    Executer(QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, 3, 3, 8)"),
+             {kLointain});
+    const TResultatsStatistiques r = calculer(kPeriodeGlobale);
+    EXPECT_EQ(r.Debut, kLointain);
+    EXPECT_EQ(r.Serveurs.at(2).AuditeursMax, 8);
+    EXPECT_EQ(r.Totaux.StatistiquesTotalMax, 50);
+
+    TParametresJournal p;
+    p.Serveur = 3;
+    EXPECT_TRUE(GenererJournal(p).contains(QStringLiteral("Aucun incident")));
+}
+
 TEST_F(StatistiquesPeriode, CalculArreteEnRoute)
 {
     remplir();
     for (TServeur &s : m_serveurs)
         s.AuditeursMin = s.AuditeursMoyen = s.AuditeursMax = 7;
+    // A whole run asks once per slice of records, then once per server:
+    // stopped at the question before the second server.
+    int questions = 0;
+    calculer(1, [&questions] { return ++questions < 0; });
     int demandes = 0;
-    // Stopped once the first server is done.
-    const TResultatsStatistiques r = calculer(1, [&demandes] { return ++demandes > 1; });
+    const TResultatsStatistiques r = calculer(1, [&] { return ++demandes > questions - 2; });
     EXPECT_EQ(r.Serveurs.at(0).AuditeursMax, 2);
     EXPECT_EQ(r.Serveurs.at(1).AuditeursMin, 7);
     EXPECT_EQ(r.Serveurs.at(2).AuditeursMax, 7);
     EXPECT_EQ(r.Totaux.StatistiquesTotalMax, 0);
     EXPECT_EQ(r.Totaux.StatistiquesTotalMoyen, 0);
+
+    // Stopped during the copy: no server is reached.
+    const TResultatsStatistiques tot = calculer(kPeriodeGlobale, [] { return true; });
+    EXPECT_EQ(tot.Serveurs.at(0).AuditeursMax, 7);
+    EXPECT_EQ(tot.Totaux.StatistiquesTotalMin, 0);
 }
 
 // The worker's results reach the list on the main thread: a server the copy

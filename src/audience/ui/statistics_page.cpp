@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
-#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableWidget>
@@ -222,8 +221,12 @@ void TDessinGrilleAudience::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->setFont(police);
         painter->setPen(index.row() < kLignesEntete ? opt.palette.color(QPalette::ButtonText) : a.texte);
         const QRect zone = opt.rect.adjusted(3, 0, -3, 0);
-        painter->drawText(zone, int(opt.displayAlignment),
-                          opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, zone.width()));
+        // The narrow columns' titles take two lines over both header rows.
+        if (index.row() < kLignesEntete)
+            painter->drawText(zone, int(opt.displayAlignment) | Qt::TextWordWrap, opt.text);
+        else
+            painter->drawText(zone, int(opt.displayAlignment),
+                              opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, zone.width()));
     }
     painter->restore();
 }
@@ -420,15 +423,9 @@ void TPageStatistiquesAudience::GrilleResize(QTableWidget *grille)
         grille->setColumnWidth(colonne, largeurs[colonne]);
         fixe += largeurs[colonne];
     }
-    const int scroll = grille->verticalScrollBar()->isVisible() ? grille->verticalScrollBar()->width() : 0;
-    grille->setColumnWidth(0, std::max(60, grille->width() - 2 * grille->frameWidth() - fixe - scroll));
-}
-
-void TPageStatistiquesAudience::resizeEvent(QResizeEvent *evenement)
-{
-    QWidget::resizeEvent(evenement);
-    GrilleResize(m_grille);
-    GrilleResize(m_grilleCumul);
+    // The viewport's width already leaves out the frame and the vertical
+    // scroll bar.
+    grille->setColumnWidth(0, std::max(60, grille->viewport()->width() - fixe));
 }
 
 void TPageStatistiquesAudience::GrilleClicEntete(QTableWidget *grille, int colonne)
@@ -476,7 +473,6 @@ void TPageStatistiquesAudience::Serveur_SelectionDureeStatsSelect()
         m_grilleCumul->setEnabled(false);
         m_periode->setEnabled(false);
         m_labelCalcul->setText(Texte(kTexteAnalyse));
-        remplirGrille(m_grilleCumul, TGrilleAudience::Cumul);
         if (!m_statistiques.LancerStatistiques(periode))
             Serveurs_StopperCalculClick(false);
     }
@@ -504,7 +500,6 @@ void TPageStatistiquesAudience::Serveurs_StopperCalculClick(bool parUtilisateur)
     m_stopper->setEnabled(true);
     m_labelCalcul->setVisible(parUtilisateur && m_periode->currentIndex() > kPeriodeActuelle);
     m_labelCalcul->clear();
-    remplirGrille(m_grilleCumul, TGrilleAudience::Cumul);
 }
 
 void TPageStatistiquesAudience::afficherResultats(qint64 debut, qint64 fin, qint64 datePic)
@@ -809,6 +804,8 @@ void TPageStatistiquesAudience::ChangementLangue()
 bool TPageStatistiquesAudience::eventFilter(QObject *objet, QEvent *evenement)
 {
     const QEvent::Type type = evenement->type();
+    if (type == QEvent::Resize && (objet == m_grille->viewport() || objet == m_grilleCumul->viewport()))
+        GrilleResize(objet == m_grille->viewport() ? m_grille : m_grilleCumul);
     if (type == QEvent::MouseMove && (objet == m_grille->viewport() || objet == m_grilleCumul->viewport())) {
         auto *grille = objet == m_grille->viewport() ? m_grille : m_grilleCumul;
         const QPoint point = static_cast<QMouseEvent *>(evenement)->position().toPoint();

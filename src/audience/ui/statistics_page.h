@@ -139,7 +139,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
-    void resizeEvent(QResizeEvent *evenement) override;
 
 private:
     void construire();
