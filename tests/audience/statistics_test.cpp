@@ -6,6 +6,8 @@
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
 #include "audience/statistics_maintenance.h"
+#include "audience/audience_settings.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "support/database_fixture.h"
@@ -426,6 +428,36 @@ TEST_F(JournalIncidents, EnregistrementsIncoherents)
     // Nothing to follow at all.
     Executer(QStringLiteral("DELETE FROM serveurs"));
     EXPECT_TRUE(journal(-1).endsWith(QStringLiteral("--------------------\r\n\r\nAucun incident\r\n")));
+}
+
+// --- The page's settings ----------------------------------------------------------------------
+
+TEST_F(StatistiquesPeriode, ReglagesDeLaPage)
+{
+    EcrireConfiguration(QStringLiteral("Grille colonne"), QStringLiteral("12"));
+    EcrireConfiguration(QStringLiteral("GrilleCumul colonne"), QStringLiteral("2"));
+    EcrireConfigurationBooleen(QStringLiteral("Grille classement"), false);
+    EcrireConfiguration(QStringLiteral("Archivage_Stop"), QStringLiteral("1767225600"));
+    TReglagesAudience r;
+    const qint64 avant = MaintenantUnixLocale();
+    for (const TCleConfiguration &cle : ClesConfigurationAudience(r))
+        cle.lire();
+    // The sorted column stays inside its grid.
+    EXPECT_EQ(r.GrilleColonne, 7);
+    EXPECT_EQ(r.GrilleCumulColonne, 2);
+    EXPECT_FALSE(r.GrilleClassement);
+    EXPECT_TRUE(r.GrilleCumulClassement);
+    EXPECT_TRUE(r.PeriodeComplete);
+    EXPECT_EQ(r.ArchivageStop, 1767225600);
+    // A date never stored is the moment it is read.
+    EXPECT_GE(r.ArchivageStart, avant);
+    EXPECT_LE(r.ArchivageStart, MaintenantUnixLocale());
+
+    r.ArchivageStart = 1767225600 + 86400;
+    for (const TCleConfiguration &cle : ClesConfigurationAudience(r))
+        if (cle.ecrire)
+            cle.ecrire();
+    EXPECT_EQ(LireConfiguration(QStringLiteral("Archivage_Start")), QStringLiteral("1767312000"));
 }
 
 // --- The maintenance ------------------------------------------------------------------------

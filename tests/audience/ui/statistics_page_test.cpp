@@ -391,6 +391,20 @@ TEST_F(PageStatistiques, Maintenance)
               (QStringList{QString(), QStringLiteral("75"), QString(), QStringLiteral("75")}));
 }
 
+// A language change stops a journal under way and gives "Générer" back.
+TEST_F(PageStatistiques, ChangementDeLangue)
+{
+    creer();
+    page->Serveurs_GenererJournalClick();
+    page->ChangementLangue();
+    EXPECT_FALSE(sondage->Statistiques.ThreadGenerationLOG);
+    EXPECT_TRUE(controle("Serveurs_GenererJournal")->isEnabled());
+    DefinirTexte(141, QStringLiteral("Servers"));
+    page->ChangementLangue();
+    EXPECT_EQ(controle<QTableWidget>("Grille")->item(0, 0)->text(), QStringLiteral("Servers"));
+    RetablirTextesFrancais();
+}
+
 // The audience tab holds the page, which follows the polls and the list.
 TEST_F(PageStatistiques, DansLOngletAudience)
 {
