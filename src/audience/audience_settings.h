@@ -30,6 +30,21 @@ struct TReglagesAudience
     // (the settings file's [Options] "Password"); empty: none is sent.
     // Not a configuration key: it never goes into the database.
     QString MotDePasse;
+    // The statistics page. "Grille colonne", "GrilleCumul colonne": the
+    // sorted column of the live and the period grid; "Grille classement",
+    // "GrilleCumul classement": sorted the second way (descending).
+    int GrilleColonne = 0;
+    bool GrilleClassement = true;
+    int GrilleCumulColonne = 0;
+    bool GrilleCumulClassement = true;
+    // "Splitter": the height of the lower panel (journal and maintenance).
+    int Splitter = 260;
+    // "Archivage_Start", "Archivage_Stop": the journal's and maintenance's
+    // dates, local Unix seconds; default: the moment they are read.
+    qint64 ArchivageStart = 0;
+    qint64 ArchivageStop = 0;
+    // "Serveurs période complète": the whole history rather than the dates.
+    bool PeriodeComplete = true;
     // The three alerts' settings (the servers' alert is on this page; the
     // downloads and podcasts pages edit theirs here too).
     TReglagesAlertes Alertes;

@@ -122,6 +122,7 @@ void TThreadServeurs::Executer()
 
 TSondageAudience::TSondageAudience(TListesAudience &listes, TReglagesAudience &reglages)
     : Alertes(reglages.Alertes)
+    , Statistiques(listes)
     , m_listes(listes)
     , m_reglages(reglages)
 {
@@ -129,6 +130,7 @@ TSondageAudience::TSondageAudience(TListesAudience &listes, TReglagesAudience &r
     // towards the servers' alert.
     connect(this, &TSondageAudience::CompterAlerte, &Alertes, &TAlertes::CompterAlerte);
     Alertes.MotDePasse = [this] { return m_reglages.MotDePasse; };
+    Statistiques.Maintenant = [this] { return maintenant(); };
     HorlogeEnvoiServeurs.setObjectName(QStringLiteral("HorlogeEnvoiServeurs"));
     HorlogeEnvoiServeurs.setInterval(kIntervalleDemarrageMs);
     QObject::connect(&HorlogeEnvoiServeurs, &QTimer::timeout, [this] { HorlogeEnvoiServeursTimer(); });

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "audience/alerts.h"
+#include "audience/audience_statistics.h"
 #include "audience/audience_settings.h"
 #include "audience/polling_answers.h"
 #include "audience/polling_requests.h"
@@ -108,6 +109,9 @@ public:
     // The alerts of the three kinds, with the servers' failure count fed by
     // CompterAlerte; its settings are reglages.Alertes.
     TAlertes Alertes;
+
+    // The period statistics and the outage journal over the same servers.
+    TStatistiquesAudience Statistiques;
 
     // Read time-outs of the next polls.
     int DelaiLectureDirectMs = kDelaiLectureDirectMs;

@@ -580,6 +580,8 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
     registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), m_historique->Publication.ThreadEnvoiPlaylistURL);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
+    registre.Inscrire(QStringLiteral("ThreadGenerationStats"), m_audience->Statistiques.ThreadGenerationStats);
+    registre.Inscrire(QStringLiteral("ThreadGenerationLOG"), m_audience->Statistiques.ThreadGenerationLOG);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[1]"), m_audience->Alertes.ThreadsAlerte[0]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[2]"), m_audience->Alertes.ThreadsAlerte[1]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[3]"), m_audience->Alertes.ThreadsAlerte[2]);

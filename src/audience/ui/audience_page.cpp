@@ -2,6 +2,7 @@
 
 #include "audience/listener_polling.h"
 #include "audience/ui/servers_page.h"
+#include "audience/ui/statistics_page.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -41,6 +42,17 @@ TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes,
             m_serveurs->ChargerReglagesAlerte();
     });
     m_sondage.MettreAJourForcerMAJ();
+
+    // The statistics follow every stored poll, every change of the list and
+    // of the tool box.
+    m_statistiques = new TPageStatistiquesAudience(m_sondage.Statistiques, listes, reglages);
+    m_classeur->addTab(m_statistiques, m_statistiques->windowTitle());
+    connect(&m_sondage, &TSondageAudience::ActualiserAudience, m_statistiques,
+            &TPageStatistiquesAudience::ActualiserAudience);
+    connect(m_serveurs, &TPageServeursAudience::listeModifiee, m_statistiques,
+            &TPageStatistiquesAudience::ActualiserAudience);
+    connect(m_serveurs, &TPageServeursAudience::outilChange, m_statistiques,
+            &TPageStatistiquesAudience::ActualiserAudience);
 
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 // The main window's page "Audience": the audience tool's own pages in one
-// page control. The servers page is there, with the servers' alert; the
-// statistics and the graphs join it as they are built.
+// page control. The servers page is there, with the servers' alert, and the
+// statistics page; the graphs join it as they are built.
 #pragma once
 
 #include <QWidget>
@@ -10,6 +10,7 @@ class QTabWidget;
 namespace ondi {
 
 class TPageServeursAudience;
+class TPageStatistiquesAudience;
 class TSondageAudience;
 struct TListesAudience;
 struct TReglagesAudience;
@@ -29,6 +30,7 @@ public:
 
     QTabWidget *classeur() const { return m_classeur; }
     TPageServeursAudience *pageServeurs() const { return m_serveurs; }
+    TPageStatistiquesAudience *pageStatistiques() const { return m_statistiques; }
 
 signals:
     // The companion script or a raw poll result for the script viewer, in
@@ -40,6 +42,7 @@ private:
     TSondageAudience &m_sondage;
     QTabWidget *m_classeur = nullptr;
     TPageServeursAudience *m_serveurs = nullptr;
+    TPageStatistiquesAudience *m_statistiques = nullptr;
 };
 
 } // namespace ondi

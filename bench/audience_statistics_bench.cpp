@@ -1,0 +1,129 @@
+// The audience statistics over a year of polls: 30 servers polled every two
+// minutes (about 7.9 million records, a few of them outages). Targets: the
+// 30-day figures under 2 s, the 365-day figures under 30 s, one server's
+// outage journal over a month under 2 s.
+#include "audience/audience_lists.h"
+#include "audience/outage_journal.h"
+#include "audience/period_statistics.h"
+#include "foundation/database.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+using namespace ondi;
+
+namespace {
+
+constexpr int kServeurs = 30;
+constexpr qint64 kIntervalle = 120;
+constexpr qint64 kSondages = 365 * 24 * 3600 / kIntervalle;
+constexpr qint64 kDebut = 1'767'225'600; // 2026-01-01, local seconds
+constexpr qint64 kFin = kDebut + kSondages * kIntervalle;
+
+class AnneeDeSondages
+{
+public:
+    AnneeDeSondages()
+    {
+        if (!m_dossier.isValid())
+            throw std::runtime_error("no temporary folder");
+        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
+        if (!OuvrirBaseDonnees())
+            throw std::runtime_error("cannot open the database");
+        Transaction transaction;
+        {
+            Requete serveur(QStringLiteral("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage) "
+                                           "VALUES (?, ?, ?, 1, '', '', '')"));
+            for (int id = 1; id <= kServeurs; ++id) {
+                TServeur s;
+                s.Id = id;
+                s.Pseudo = QStringLiteral("Serveur %1").arg(id);
+                m_serveurs.append(s);
+                serveur.lier(1, id).lier(2, s.Pseudo).lier(3, QStringLiteral("radio%1.example:8000").arg(id));
+                serveur.executer();
+                serveur.reinitialiser();
+            }
+        }
+        {
+            Requete ligne(
+                QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"));
+            for (qint64 n = 0; n < kSondages; ++n) {
+                for (int id = 1; id <= kServeurs; ++id) {
+                    // About one poll in 500 fails, in stretches of a few polls.
+                    const bool panne = ((n / 4) * 31 + id * 17) % 500 == 0;
+                    ligne.lier(1, kDebut + n * kIntervalle)
+                        .lier(2, id)
+                        .lier(3, panne ? int(n % 3) : 3)
+                        .lier(4, panne ? 0 : int((n * 7 + id * 13) % 400));
+                    ligne.executer();
+                    ligne.reinitialiser();
+                }
+            }
+        }
+        if (!transaction.valider())
+            throw std::runtime_error("the fixture rows could not be committed");
+    }
+    ~AnneeDeSondages() { FermerBaseDonnees(); }
+
+    const QList<TServeur> &serveurs() const { return m_serveurs; }
+
+private:
+    QTemporaryDir m_dossier;
+    QList<TServeur> m_serveurs;
+};
+
+AnneeDeSondages &base()
+{
+    static AnneeDeSondages annee;
+    return annee;
+}
+
+void StatistiquesPeriode(benchmark::State &state)
+{
+    const int periode = int(state.range(0));
+    TResultatsStatistiques r;
+    for (auto _ : state) {
+        r = {};
+        r.Fin = kFin;
+        r.Debut = kFin - qint64(HeuresPeriode(periode)) * 3600;
+        r.Serveurs = base().serveurs();
+        CalculerStatistiques(r, {});
+    }
+    if (r.DatePic <= 0)
+        state.SkipWithError("no peak found");
+    state.SetLabel(periode == 3 ? "30 days" : "365 days");
+}
+BENCHMARK(StatistiquesPeriode)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void JournalMensuel(benchmark::State &state)
+{
+    QString texte;
+    for (auto _ : state) {
+        TParametresJournal p;
+        p.Serveur = 7;
+        p.HistoriqueComplet = false;
+        p.Debut = kDebut + 180LL * 86400;
+        p.Fin = p.Debut + 30LL * 86400 - 1;
+        p.Maintenant = kFin;
+        texte = GenererJournal(p);
+    }
+    if (texte.isEmpty())
+        state.SkipWithError("the journal failed");
+    state.counters["lines"] = double(texte.count(QStringLiteral("\r\n")));
+}
+BENCHMARK(JournalMensuel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    base();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
