@@ -1,5 +1,6 @@
 #include "advertising/ad_trees.h"
 
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/datetime_format.h"
@@ -113,6 +114,31 @@ const TNoeudPublicite *RestaurerEtatArbre(TArbrePublicites &arbre)
     for (auto &liste : arbre.Etats)
         liste.clear();
     return arbre.PremierVisible;
+}
+
+// --- Settings ---------------------------------------------------------------------------
+
+TClesConfiguration ClesConfigurationArbresPublicites(TReglagesArbresPublicites &r)
+{
+    TClesConfiguration cles;
+    cles.push_back(CleBooleenne(QStringLiteral("Publicités montrer logos"), r.MontrerLogos, true));
+    cles.push_back(CleEntiere(QStringLiteral("Publicités Historique jours"), r.HistoriqueJours, 15, kHistoriqueJoursMin,
+                              kHistoriqueJoursMax));
+    cles.push_back(CleBooleenne(QStringLiteral("Publicités Historique affichage"), r.HistoriqueAujourdhui, true));
+    const QString cleJour = QStringLiteral("Publicités Historique affichage jour");
+    cles.push_back({cleJour,
+                    [cleJour, &r] {
+                        bool ok = false;
+                        const qint64 jour = LireConfiguration(cleJour).trimmed().toLongLong(&ok);
+                        r.HistoriqueJour = DebutJour(ok && jour > 0 ? jour : MaintenantUnixLocale());
+                    },
+                    [cleJour, &r] {
+                        EcrireConfiguration(cleJour,
+                                            QString::number(r.HistoriqueJour > 0 ? DebutJour(r.HistoriqueJour)
+                                                                                 : DebutJour(MaintenantUnixLocale())));
+                    }});
+    cles.push_back(CleEntiere(QStringLiteral("Publicités Historique largeur"), r.HistoriqueLargeur, 130, 20, 2000));
+    return cles;
 }
 
 // --- Building -----------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 // are in ad_tree_edits.h.
 #pragma once
 
+#include "foundation/configuration_keys.h"
+
 #include <QList>
 #include <QString>
 
@@ -127,6 +129,22 @@ void MemoriserEtatArbre(TArbrePublicites &arbre);
 // PremierVisible to the node recorded as first visible, and forgets the
 // records. Returns PremierVisible.
 const TNoeudPublicite *RestaurerEtatArbre(TArbrePublicites &arbre);
+
+// --- Settings -------------------------------------------------------------------------
+
+struct TReglagesArbresPublicites
+{
+    bool MontrerLogos = true;         // jingles and sound logos in the programme tree
+    int HistoriqueJours = 15;         // 1..31
+    bool HistoriqueAujourdhui = true; // the history ends today, else with HistoriqueJour
+    qint64 HistoriqueJour = -1;       // 00:00:00 of the chosen last day; -1: today at start
+    int HistoriqueLargeur = 130;      // width of the listeners column, pixels
+};
+constexpr int kHistoriqueJoursMin = 1;
+constexpr int kHistoriqueJoursMax = 31;
+// "Publicités montrer logos", "Publicités Historique jours", "... affichage",
+// "... affichage jour" (the date alone; today when missing), "... largeur".
+TClesConfiguration ClesConfigurationArbresPublicites(TReglagesArbresPublicites &r);
 
 // --- Building -----------------------------------------------------------------------
 

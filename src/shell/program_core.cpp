@@ -1,6 +1,7 @@
 #include "shell/program_core.h"
 
 #include "advertising/ad_break_driver.h"
+#include "advertising/ad_campaign_editor.h"
 #include "advertising/ad_files.h"
 #include "advertising/ad_planning_core.h"
 #include "audience/listener_polling.h"
@@ -415,6 +416,14 @@ void TProgramme::chargerConfiguration()
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
     });
+    // The campaigns editor's pending saves (the advertisers' first).
+    m_editeurCampagnes = std::make_unique<TEditeurCampagnes>(m_listes.Publicites);
+    m_editeurCampagnes->HorlogeActive = [this] { return HorlogeActive(); };
+    m_editeurCampagnes->DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+        m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
+    };
+    configuration.AjouterEnregistrementListes([this] { m_editeurCampagnes->SauvegarderSiEnAttente(); });
+    m_editeurCampagnes->Initialiser();
     // A save during the load must write no key: the keys are half read.
     DefinirChargementEnCours(true);
     configuration.ChargerConfiguration();
@@ -482,6 +491,10 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
     // broadcasts' and messages' own.
     etapes.SauvegardesDifferees = fenetres.SauvegardesDifferees;
     etapes.SauvegardesDifferees.push_back([this] {
+        if (m_editeurCampagnes)
+            m_editeurCampagnes->SauvegarderSiEnAttente();
+    });
+    etapes.SauvegardesDifferees.push_back([this] {
         if (m_titrage && m_titrage->Emissions.HorlogeSauvegardeEvenements().isActive())
             m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
     });
@@ -519,6 +532,7 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
 
 void TProgramme::libererCoeurs()
 {
+    m_editeurCampagnes.reset();
     m_ecransPublicitaires.reset();
     m_titrage.reset();
     if (m_historique)
