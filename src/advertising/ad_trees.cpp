@@ -8,6 +8,8 @@
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -85,31 +87,42 @@ void MemoriserEtatArbre(TArbrePublicites &arbre)
     for (auto &liste : arbre.Etats)
         liste.clear();
     for (const TNoeudPublicite *n : arbre.Noeuds()) {
+        const bool premier = n == arbre.PremierVisible;
         const int niveau = n->Niveau();
         if (niveau >= int(arbre.Etats.size()))
             continue;
-        arbre.Etats[niveau].append({n->Donnees.Date, n->Donnees.IdCampagne, n->Developpe, n->Selectionne, n->Focus,
-                                    n == arbre.PremierVisible});
+        arbre.Etats[niveau].append(
+            {n->Donnees.Date, n->Donnees.IdCampagne, n->Developpe, n->Selectionne, n->Focus, premier});
     }
 }
 
 const TNoeudPublicite *RestaurerEtatArbre(TArbrePublicites &arbre)
 {
     arbre.PremierVisible = nullptr;
+    // The first record of each (time, campaign) per level.
+    std::array<QHash<QPair<qint64, qint64>, int>, 4> index;
+    for (int niveau = 0; niveau < int(arbre.Etats.size()); ++niveau) {
+        const auto &liste = arbre.Etats[niveau];
+        // From the last to the first: the first record of a key stays.
+        for (int i = int(liste.size()) - 1; i >= 0; --i) {
+            const qint64 campagne = niveau >= 2 ? liste.at(i).IdCampagne : 0;
+            index[niveau].insert({liste.at(i).Date, campagne}, i);
+        }
+    }
     for (TNoeudPublicite *n : arbre.Noeuds()) {
         const int niveau = n->Niveau();
         if (niveau >= int(arbre.Etats.size()))
             continue;
-        for (const TArbrePublicites::TEtatNoeud &e : std::as_const(arbre.Etats[niveau])) {
-            if (e.Date != n->Donnees.Date || (niveau >= 2 && e.IdCampagne != n->Donnees.IdCampagne))
-                continue;
-            n->Developpe = e.Developpe;
-            n->Selectionne = e.Selectionne;
-            n->Focus = e.Focus;
-            if (e.PremierVisible)
-                arbre.PremierVisible = n;
-            break;
-        }
+        const qint64 campagne = niveau >= 2 ? n->Donnees.IdCampagne : 0;
+        const auto it = index[niveau].constFind({n->Donnees.Date, campagne});
+        if (it == index[niveau].constEnd())
+            continue;
+        const TArbrePublicites::TEtatNoeud &e = arbre.Etats[niveau].at(it.value());
+        n->Developpe = e.Developpe;
+        n->Selectionne = e.Selectionne;
+        n->Focus = e.Focus;
+        if (e.PremierVisible)
+            arbre.PremierVisible = n;
     }
     for (auto &liste : arbre.Etats)
         liste.clear();
@@ -125,6 +138,7 @@ TClesConfiguration ClesConfigurationArbresPublicites(TReglagesArbresPublicites &
     cles.push_back(CleEntiere(QStringLiteral("Publicités Historique jours"), r.HistoriqueJours, 15, kHistoriqueJoursMin,
                               kHistoriqueJoursMax));
     cles.push_back(CleBooleenne(QStringLiteral("Publicités Historique affichage"), r.HistoriqueAujourdhui, true));
+    // The chosen day alone (its 00:00:00); today when missing.
     const QString cleJour = QStringLiteral("Publicités Historique affichage jour");
     cles.push_back({cleJour,
                     [cleJour, &r] {
@@ -133,9 +147,8 @@ TClesConfiguration ClesConfigurationArbresPublicites(TReglagesArbresPublicites &
                         r.HistoriqueJour = DebutJour(ok && jour > 0 ? jour : MaintenantUnixLocale());
                     },
                     [cleJour, &r] {
-                        EcrireConfiguration(cleJour,
-                                            QString::number(r.HistoriqueJour > 0 ? DebutJour(r.HistoriqueJour)
-                                                                                 : DebutJour(MaintenantUnixLocale())));
+                        const qint64 jour = r.HistoriqueJour > 0 ? r.HistoriqueJour : MaintenantUnixLocale();
+                        EcrireConfiguration(cleJour, QString::number(DebutJour(jour)));
                     }});
     cles.push_back(CleEntiere(QStringLiteral("Publicités Historique largeur"), r.HistoriqueLargeur, 130, 20, 2000));
     return cles;

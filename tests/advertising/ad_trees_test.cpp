@@ -3,7 +3,9 @@
 // rebuilds, and what moves, deletions and the purge do to the rows.
 #include "advertising/ad_tree_edits.h"
 #include "advertising/ad_trees.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/encodings.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
@@ -455,4 +457,30 @@ TEST_F(ArbresPublicites, TheDayLeavingTheHorizonIsCleared)
     ASSERT_TRUE(SupprimerJourHorsHorizon(maintenant, 7));
     EXPECT_EQ(compte("1"), 2);
     EXPECT_EQ(compte(QString("date=%1").arg(local(2026, 12, 24, 10, 0))), 0);
+}
+
+TEST_F(ArbresPublicites, DisplaySettingsAreReadWithinTheirLimits)
+{
+    EcrireConfiguration("Publicités montrer logos", "0");
+    EcrireConfiguration("Publicités Historique jours", "45");
+    EcrireConfiguration("Publicités Historique affichage", "0");
+    EcrireConfiguration("Publicités Historique affichage jour", QString::number(local(2026, 12, 3, 15, 20)));
+    TReglagesArbresPublicites r;
+    for (const TCleConfiguration &cle : ClesConfigurationArbresPublicites(r))
+        cle.lire();
+    EXPECT_FALSE(r.MontrerLogos);
+    EXPECT_EQ(r.HistoriqueJours, kHistoriqueJoursMax);
+    EXPECT_FALSE(r.HistoriqueAujourdhui);
+    EXPECT_EQ(r.HistoriqueJour, local(2026, 12, 3)); // the date alone
+    EXPECT_EQ(r.HistoriqueLargeur, 130);
+
+    // Written back as read; an unreadable day reads as today.
+    r.HistoriqueJour = local(2026, 12, 5, 8, 0);
+    for (const TCleConfiguration &cle : ClesConfigurationArbresPublicites(r))
+        cle.ecrire();
+    EXPECT_EQ(LireConfiguration("Publicités Historique affichage jour"), QString::number(local(2026, 12, 5)));
+    EcrireConfiguration("Publicités Historique affichage jour", "x");
+    for (const TCleConfiguration &cle : ClesConfigurationArbresPublicites(r))
+        cle.lire();
+    EXPECT_EQ(r.HistoriqueJour, DebutJour(MaintenantUnixLocale()));
 }
