@@ -23,6 +23,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ondi {
 namespace {
 
@@ -393,7 +395,8 @@ void TPagePubProgrammation::DefinirImageOnglet(int image)
 void TPagePubProgrammation::ConstruireArbreProgrammation()
 {
     TParametresProgrammation p;
-    p.Maintenant = maintenant();
+    // The break stamped aired leaves the tree even within its own second.
+    p.Maintenant = std::max(maintenant(), m_dernierEcranDiffuse + 1);
     p.JoursAPlanifier = m_planification.JoursAPlanifier;
     p.MontrerLogos = m_planification.Arbres.MontrerLogos;
     p.Minutes = m_planification.Configuration.Reglages.Minutes;
@@ -405,10 +408,11 @@ void TPagePubProgrammation::ConstruireArbreProgrammation()
         DefinirImageOnglet(image);
 }
 
-void TPagePubProgrammation::EcranDiffuse(qint64)
+void TPagePubProgrammation::EcranDiffuse(qint64 ecran)
 {
-    // The rebuild leaves out what now lies in the past, and keeps the state
-    // of every other node.
+    // The rebuild leaves out what now lies in the past, the aired break
+    // included, and keeps the state of every other node.
+    m_dernierEcranDiffuse = std::max(m_dernierEcranDiffuse, ecran);
     ConstruireArbreProgrammation();
 }
 

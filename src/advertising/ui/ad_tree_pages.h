@@ -118,6 +118,7 @@ private:
 
     int m_image = kImageCorrect;
     int m_jours = 0;
+    qint64 m_dernierEcranDiffuse = 0;
 };
 
 class TPagePubHistorique final : public TPageArbrePublicites

@@ -231,3 +231,25 @@ TEST_F(PagesArbresPublicites, CampaignsPageShowsTheTypedCampaignAndDefersItsEdit
     }
     RegistreListes().Vider();
 }
+
+TEST_F(PagesArbresPublicites, TheAiredBreakLeavesTheProgrammeWithTheViewKept)
+{
+    // A break at this very second is still planned until it is stamped.
+    const qint64 ecran = maintenant;
+    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne) VALUES (?, ?, 1, 1)",
+             {ecran, maintenant});
+    TPagePubProgrammation page(*pub);
+    preparer(page);
+    page.ConstruireArbreProgrammation();
+    ASSERT_TRUE(trouver(page, kNatureEcran, ecran).isValid());
+    page.vue()->setExpanded(page.modele()->index(0, 0), true);
+    page.vue()->setExpanded(page.modele()->index(1, 0), true);
+
+    page.EcranDiffuse(ecran);
+    EXPECT_FALSE(trouver(page, kNatureEcran, ecran).isValid());
+    EXPECT_TRUE(page.vue()->isExpanded(page.modele()->index(1, 0)));
+    EXPECT_TRUE(trouver(page, kNatureEcran, ecran1).isValid());
+    // Later rebuilds in the same second leave it out too.
+    page.ConstruireArbreProgrammation();
+    EXPECT_FALSE(trouver(page, kNatureEcran, ecran).isValid());
+}
