@@ -324,12 +324,17 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     if (!m_editeur.Confirmer)
         m_editeur.Confirmer = question;
     connect(&m_editeur, &TEditeurCampagnes::Actualiser, this, &TPagePubCampagnes::afficher);
+    // The hours list goes back to its top for each campaign chosen.
     connect(ListeCampagnes, &QComboBox::editTextChanged, this, [this](const QString &texte) {
-        if (!m_affichage)
-            m_editeur.ListeCampagnesChange(texte);
+        if (m_affichage)
+            return;
+        m_editeur.ListeCampagnesChange(texte);
+        PubCampagnesDiffusions_Heures->scrollToTop();
     });
-    connect(ListeCampagnes, &QComboBox::activated, this,
-            [this](int index) { m_editeur.ListeCampagnesChange(ListeCampagnes->itemText(index)); });
+    connect(ListeCampagnes, &QComboBox::activated, this, [this](int index) {
+        m_editeur.ListeCampagnesChange(ListeCampagnes->itemText(index));
+        PubCampagnesDiffusions_Heures->scrollToTop();
+    });
     connect(ListeAnnonceurs, &QComboBox::editTextChanged, this, [this](const QString &texte) {
         if (!m_affichage)
             m_editeur.ListeAnnonceursChange(texte);
