@@ -6,6 +6,7 @@
 #include "advertising/ad_config_rules.h"
 #include "advertising/ad_model.h"
 #include "advertising/ad_planner.h"
+#include "advertising/ad_trees.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
 
@@ -77,7 +78,9 @@ public:
     int JoursAPlanifier = kJoursPublicitesDefaut;
     // The advertising page's settings and the interface last applied.
     TConfigurationPublicites Configuration;
-    // "Publicités Jours" and the keys of Configuration.
+    // The programme and history trees' display settings.
+    TReglagesArbresPublicites Arbres;
+    // "Publicités Jours", the keys of Configuration and of Arbres.
     TClesConfiguration ClesConfiguration();
 
     TProgrammationPublicites ProgrammationPublicites;

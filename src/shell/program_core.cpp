@@ -1,6 +1,7 @@
 #include "shell/program_core.h"
 
 #include "advertising/ad_break_driver.h"
+#include "advertising/ad_campaign_editor.h"
 #include "advertising/ad_files.h"
 #include "advertising/ad_planning_core.h"
 #include "audience/listener_polling.h"
@@ -181,6 +182,8 @@ void TProgramme::inscrireEtapes()
         if (m_configurationLue)
             DefinirChargementEnCours(false);
         chargerListes();
+        if (m_editeurCampagnes)
+            m_editeurCampagnes->Initialiser();
     });
     r.Ajouter(35, QStringLiteral("Minuteries"), [this] { lancerHorloges(); });
     r.Ajouter(37, QStringLiteral("Horloge principale"), [this] {
@@ -625,6 +628,14 @@ void TProgramme::chargerConfiguration()
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
     });
+    // The campaigns editor's pending saves (the advertisers' first); the
+    // editor shows its first campaign once the lists are read (step 34).
+    m_editeurCampagnes = std::make_unique<TEditeurCampagnes>(m_listes.Publicites);
+    m_editeurCampagnes->HorlogeActive = [this] { return HorlogeActive(); };
+    m_editeurCampagnes->DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
+        m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
+    };
+    configuration.AjouterEnregistrementListes([this] { m_editeurCampagnes->SauvegarderSiEnAttente(); });
     // A save during the load writes no key (ChargementEnCours, set since
     // step 16): the keys are half read.
     configuration.ChargerConfiguration();
@@ -724,6 +735,10 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
     // broadcasts' and messages' own.
     etapes.SauvegardesDifferees = fenetres.SauvegardesDifferees;
     etapes.SauvegardesDifferees.push_back([this] {
+        if (m_editeurCampagnes)
+            m_editeurCampagnes->SauvegarderSiEnAttente();
+    });
+    etapes.SauvegardesDifferees.push_back([this] {
         if (m_titrage && m_titrage->Emissions.HorlogeSauvegardeEvenements().isActive())
             m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
     });
@@ -762,6 +777,7 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
 
 void TProgramme::libererCoeurs()
 {
+    m_editeurCampagnes.reset();
     // The counters stay for the counters window, cut off from the cores.
     if (m_compteurs)
         m_compteurs->Detacher();

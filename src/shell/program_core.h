@@ -40,6 +40,7 @@ class TEnregistrementsEmissions;
 class TPodcasts;
 class TPlanificationPublicites;
 class TEcransPublicitaires;
+class TEditeurCampagnes;
 class TTacheCron;
 class TTelechargementsPlanifies;
 class TCompteursIntro;
@@ -153,6 +154,8 @@ public:
     TPlanificationPublicites &Publicites() { return *m_publicites; }
     // The ad breaks: their files before each ad minute, their listeners after.
     TEcransPublicitaires &EcransPublicitaires() { return *m_ecransPublicitaires; }
+    // The campaigns and advertisers editor's state and its deferred saves.
+    TEditeurCampagnes &EditeurCampagnes() { return *m_editeurCampagnes; }
     // The periodic call of the station's cron address.
     TTacheCron &Cron() { return *m_cron; }
     // The scheduled downloads, run each second by "HorlogeTelechargements".
@@ -224,6 +227,7 @@ private:
     std::unique_ptr<TPodcasts> m_podcasts;
     std::unique_ptr<TPlanificationPublicites> m_publicites;
     std::unique_ptr<TEcransPublicitaires> m_ecransPublicitaires;
+    std::unique_ptr<TEditeurCampagnes> m_editeurCampagnes; // over m_listes.Publicites
     std::unique_ptr<TTacheCron> m_cron;
     std::unique_ptr<TTelechargementsPlanifies> m_telechargements;
     std::unique_ptr<TCompteursIntro> m_compteurs;

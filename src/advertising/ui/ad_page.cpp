@@ -1,6 +1,14 @@
 #include "advertising/ui/ad_page.h"
 
+#include "advertising/ad_break_driver.h"
+#include "advertising/ad_campaign_editor.h"
+#include "advertising/ui/ad_campaigns_page.h"
 #include "advertising/ui/ad_config_page.h"
+#include "advertising/ui/ad_tree_model.h"
+#include "advertising/ui/ad_tree_pages.h"
+
+#include <QComboBox>
+#include "foundation/ui/page_widgets.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -9,6 +17,7 @@ namespace ondi {
 
 TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidget *parent)
     : QWidget(parent)
+    , m_planification(planification)
 {
     m_classeur = new QTabWidget(this);
     m_classeur->setObjectName(QStringLiteral("ClasseurPublicites"));
@@ -19,6 +28,40 @@ TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidge
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->addWidget(m_classeur);
+}
+
+void TPagePublicites::AjouterPagesCampagnes(TEditeurCampagnes &editeur, TEcransPublicitaires *ecrans)
+{
+    if (m_campagnes)
+        return;
+    m_campagnes = new TPagePubCampagnes(editeur);
+    m_programmation = new TPagePubProgrammation(m_planification);
+    m_historique = new TPagePubHistorique(m_planification);
+    m_classeur->addTab(m_campagnes, m_campagnes->windowTitle());
+    const int onglet = m_classeur->addTab(m_programmation, m_programmation->windowTitle());
+    m_classeur->addTab(m_historique, m_historique->windowTitle());
+    m_classeur->setTabIcon(onglet, IconeArbrePublicites(m_programmation->ImageOnglet()));
+    connect(m_programmation, &TPagePubProgrammation::ImageOngletChange, this, [this](int image) {
+        m_classeur->setTabIcon(m_classeur->indexOf(m_programmation), IconeArbrePublicites(image));
+    });
+    // A renamed campaign or advertiser shows its new name in the programme.
+    connect(&editeur, &TEditeurCampagnes::Renomme, m_programmation,
+            [this](bool annonceur, qint64 id, const QString &nom) {
+                RenommerDansArbreProgrammation(m_programmation->arbre(), annonceur, id, nom);
+                m_programmation->modele()->actualiserTextes();
+            });
+    // A double click on a spot shows its campaign.
+    for (TPageArbrePublicites *page : std::initializer_list<TPageArbrePublicites *>{m_programmation, m_historique})
+        connect(page, &TPageArbrePublicites::AfficherCampagne, this, [this](qint64 id) {
+            m_campagnes->MontrerCampagne(id);
+            AfficherOnglets(m_campagnes->ListeCampagnes);
+        });
+    // An aired break leaves the programme, and the history shows it.
+    if (ecrans)
+        connect(ecrans, &TEcransPublicitaires::EcranDiffuse, this, [this](qint64 ecran) {
+            m_programmation->EcranDiffuse(ecran);
+            m_historique->ActualiserHistoriquePublicites();
+        });
 }
 
 } // namespace ondi

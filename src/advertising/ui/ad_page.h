@@ -9,7 +9,12 @@ class QTabWidget;
 
 namespace ondi {
 
+class TEcransPublicitaires;
+class TEditeurCampagnes;
 class TPageConfigPublicites;
+class TPagePubCampagnes;
+class TPagePubHistorique;
+class TPagePubProgrammation;
 class TPlanificationPublicites;
 
 class TPagePublicites final : public QWidget
@@ -24,6 +29,14 @@ public:
     QTabWidget *classeur() const { return m_classeur; }
     TPageConfigPublicites *pageConfiguration() const { return m_configuration; }
 
+    // Adds the campaigns editor and the programme and history trees; the
+    // trees follow the aired breaks of the break driver when one is given.
+    // The editor and the driver must outlive the page.
+    void AjouterPagesCampagnes(TEditeurCampagnes &editeur, TEcransPublicitaires *ecrans);
+    TPagePubCampagnes *pageCampagnes() const { return m_campagnes; }
+    TPagePubProgrammation *pageProgrammation() const { return m_programmation; }
+    TPagePubHistorique *pageHistorique() const { return m_historique; }
+
 signals:
     // A playlist for the script viewer, in the viewer's argument order.
     void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
@@ -32,6 +45,10 @@ signals:
 private:
     QTabWidget *m_classeur = nullptr;
     TPageConfigPublicites *m_configuration = nullptr;
+    TPlanificationPublicites &m_planification;
+    TPagePubCampagnes *m_campagnes = nullptr;
+    TPagePubProgrammation *m_programmation = nullptr;
+    TPagePubHistorique *m_historique = nullptr;
 };
 
 } // namespace ondi

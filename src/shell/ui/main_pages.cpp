@@ -171,7 +171,9 @@ QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
 
 QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
 {
-    return new TPagePublicites(programme.Publicites(), parent);
+    auto *page = new TPagePublicites(programme.Publicites(), parent);
+    page->AjouterPagesCampagnes(programme.EditeurCampagnes(), &programme.EcransPublicitaires());
+    return page;
 }
 
 // The cron page shows the main clock's countdown and moves its count.

@@ -1,0 +1,81 @@
+// The page "Campagnes" (PagePubCampagnes) of the advertising tool: the
+// campaign combo drawn by state, the campaign editor, and the advertiser
+// combo that is both the campaign's advertiser and the advertiser editor.
+// Its state is the editor view-model's (advertising/ad_campaign_editor.h);
+// the page shows it and hands every action to it.
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTimeEdit;
+
+namespace ondi {
+
+class TEditeurCampagnes;
+
+class TPagePubCampagnes final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPagePubCampagnes)
+
+public:
+    // The editor must outlive the page.
+    explicit TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent = nullptr);
+    ~TPagePubCampagnes() override;
+
+    TEditeurCampagnes &editeur() { return m_editeur; }
+    // Selects and shows the campaign (a double click in a tree).
+    void MontrerCampagne(qint64 idCampagne);
+
+    QComboBox *ListeCampagnes = nullptr;
+    QComboBox *ListeAnnonceurs = nullptr;
+    QLineEdit *PubCampagnes_Sources = nullptr;
+    QPushButton *PubCampagnes_Sources2 = nullptr;
+    QPushButton *PubCampagnes_SourcesTest = nullptr;
+    QListWidget *PubCampagnesDiffusions_Jours = nullptr;
+    QListWidget *PubCampagnesDiffusions_Heures = nullptr;
+    QSpinBox *PubCampagnesDiffusions_Quantite = nullptr;
+    QSpinBox *PubCampagnes_Degre = nullptr;
+    QDateEdit *PubCampagnesPeriode_DebutJour = nullptr;
+    QTimeEdit *PubCampagnesPeriode_DebutHeure = nullptr;
+    QDateEdit *PubCampagnesPeriode_FinJour = nullptr;
+    QTimeEdit *PubCampagnesPeriode_FinHeure = nullptr;
+    QCheckBox *PubCampagnesPeriode_Suspendre = nullptr;
+    QPlainTextEdit *PubCampagnesDiffusions_Commentaire = nullptr;
+    QPushButton *PubCampagnes_Ajouter = nullptr;
+    QPushButton *PubCampagnes_Renommer = nullptr;
+    QPushButton *PubCampagnes_Supprimer = nullptr;
+    QLineEdit *PubCampagnesAnnonceurs_Login = nullptr;
+    QLineEdit *PubCampagnesAnnonceurs_Passe = nullptr;
+    QCheckBox *PubCampagnesAnnonceurs_Suspendre = nullptr;
+    QPlainTextEdit *PubCampagnesAnnonceurs_Commentaire = nullptr;
+    QPushButton *PubCampagnesAnnonceurs_Ajouter = nullptr;
+    QPushButton *PubCampagnesAnnonceurs_Renommer = nullptr;
+    QPushButton *PubCampagnesAnnonceurs_Supprimer = nullptr;
+
+private:
+    void afficher();
+    void PubCampagnes_SourcesChange();
+    void PubCampagnesPeriode_DebutJourChange(bool debut);
+    void PubCampagnesAnnonceurs_CommentaireChange();
+
+    TEditeurCampagnes &m_editeur;
+    QGroupBox *m_groupe = nullptr;
+    QGroupBox *m_groupeAnnonceur = nullptr;
+    QLabel *m_libelleAnnonceurs = nullptr;
+    QLabel *m_libelleSources = nullptr;
+    QLabel *m_libelleQuantite = nullptr;
+    bool m_affichage = false;
+};
+
+} // namespace ondi
