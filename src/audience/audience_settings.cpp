@@ -20,6 +20,8 @@ TClesConfiguration ClesConfigurationAudience(TReglagesAudience &r)
     cles.push_back(CleEntiere(QStringLiteral("Serveurs_Intervalle"), r.Intervalle, 2, 1, 60));
     for (TCleConfiguration &cle : ClesConfigurationAlertes(r.Alertes))
         cles.push_back(std::move(cle));
+    for (TCleConfiguration &cle : ClesConfigurationGraphiques(r.Graphiques))
+        cles.push_back(std::move(cle));
     return cles;
 }
 
