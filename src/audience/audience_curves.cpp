@@ -167,14 +167,12 @@ QStringList ChampsCsv(const TLigneStatistique &ligne)
 {
     const bool enLigne = ligne.Etat == kEtatEnLigne;
     return {FormaterDate(QStringLiteral("- hh:nn:ss"), false, false, DateHeureDepuisUnixLocale(ligne.Date)),
-            QString::number(ligne.Date),
-            ligne.PseudoNul ? Texte(kTexteNonCommunique) : ligne.Pseudo,
+            QString::number(ligne.Date), ligne.PseudoNul ? Texte(kTexteNonCommunique) : ligne.Pseudo,
             enLigne ? QStringLiteral("1") : QStringLiteral("0"),
             enLigne ? QString::number(ligne.Auditeurs) : QString()};
 }
 
-bool EcrireCsvJour(QIODevice &flux, const QString &table, qint64 debut, qint64 fin,
-                   const std::function<bool()> &arret)
+bool EcrireCsvJour(QIODevice &flux, const QString &table, qint64 debut, qint64 fin, const std::function<bool()> &arret)
 {
     if (flux.write(LigneCsv(EnTeteCsv())) < 0)
         return false;

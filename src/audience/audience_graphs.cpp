@@ -120,9 +120,8 @@ void TGraphiquesAudience::terminerUpload(const TThreadGraphique &travail)
     emit ActiverForcerMAJ(true);
     const qint64 maintenant = this->maintenant();
     DerniereMiseAJourGraphe = travail.EchecEnvoi()
-                                  ? maintenant - qint64(m_reglages.Graphiques.URLIntervalle) * 3600 +
-                                        kDelaiNouvelEssaiUpload
-                                  : maintenant;
+        ? maintenant - qint64(m_reglages.Graphiques.URLIntervalle) * 3600 + kDelaiNouvelEssaiUpload
+        : maintenant;
 }
 
 } // namespace ondi

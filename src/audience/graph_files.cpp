@@ -157,8 +157,8 @@ public:
 
     void Dimensions(int largeur, int hauteur)
     {
-        enregistrement(0x020B, {0, 0});                                   // SETWINDOWORG y, x
-        enregistrement(0x020C, {quint16(hauteur), quint16(largeur)});     // SETWINDOWEXT y, x
+        enregistrement(0x020B, {0, 0});                               // SETWINDOWORG y, x
+        enregistrement(0x020C, {quint16(hauteur), quint16(largeur)}); // SETWINDOWEXT y, x
     }
 
     void Image(const QImage &image) override
@@ -186,15 +186,12 @@ public:
             }
             dib += rangee;
         }
-        QList<quint16> mots = {0x0020, 0x00CC, 0, quint16(hauteur), quint16(largeur), 0, 0,
-                               quint16(hauteur),       quint16(largeur), 0, 0};
+        QList<quint16> mots = {0x0020,           0x00CC, 0, quint16(hauteur), quint16(largeur), 0, 0, quint16(hauteur),
+                               quint16(largeur), 0,      0};
         enregistrement(0x0F43, mots, dib); // STRETCHDIB, SRCCOPY, DIB_RGB_COLORS
     }
 
-    void Rectangle(const QRectF &rect, const QColor &fond) override
-    {
-        Polygone(QPolygonF(rect), fond, fond);
-    }
+    void Rectangle(const QRectF &rect, const QColor &fond) override { Polygone(QPolygonF(rect), fond, fond); }
 
     void Polygone(const QPolygonF &points, const QColor &fond, const QColor &trait) override
     {
@@ -266,7 +263,10 @@ private:
         ajouter16(o, quint16(v >> 16));
     }
     static quint16 coordonnee(double v) { return quint16(qint16(std::clamp<long>(std::lround(v), -32768, 32767))); }
-    static quint32 couleurRef(const QColor &c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
+    static quint32 couleurRef(const QColor &c)
+    {
+        return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
+    }
 
     static QList<quint16> pointsEnMots(const QPolygonF &points)
     {
@@ -295,10 +295,7 @@ private:
         m_plusGrand = std::max(m_plusGrand, taille);
     }
 
-    void selectionner(int objet)
-    {
-        enregistrement(0x012D, {quint16(objet)});
-    }
+    void selectionner(int objet) { enregistrement(0x012D, {quint16(objet)}); }
 
     int objet(const QString &cle, quint16 fonction, const QList<quint16> &mots, const QByteArray &octets = {})
     {
@@ -330,11 +327,16 @@ private:
         if (nom.size() % 2)
             nom.append('\0');
         // Height negative: the characters' height, not the cell's.
-        QList<quint16> mots = {quint16(qint16(-pixels)), 0, 0, 0, quint16(police.bold() ? 700 : 400),
-                               0 /* italic, underline */, 0 /* strike out, ANSI charset */,
-                               0 /* precisions */, 0 /* quality, pitch */};
-        return objet(QStringLiteral("f%1%2%3").arg(pixels).arg(police.bold()).arg(police.family()), 0x02FB, mots,
-                     nom);
+        QList<quint16> mots = {quint16(qint16(-pixels)),
+                               0,
+                               0,
+                               0,
+                               quint16(police.bold() ? 700 : 400),
+                               0 /* italic, underline */,
+                               0 /* strike out, ANSI charset */,
+                               0 /* precisions */,
+                               0 /* quality, pitch */};
+        return objet(QStringLiteral("f%1%2%3").arg(pixels).arg(police.bold()).arg(police.family()), 0x02FB, mots, nom);
     }
 
     QByteArray m_corps;

@@ -55,8 +55,10 @@ TClesConfiguration ClesConfigurationGraphiques(TReglagesGraphiques &r)
     cles.push_back(CleBooleenne(QStringLiteral("Graphique unique"), r.Unique, false));
     cles.push_back(CleTaille(QStringLiteral("Graphique X"), r.TailleX, 800));
     cles.push_back(CleTaille(QStringLiteral("Graphique Y"), r.TailleY, 600));
-    cles.push_back(CleEntiere(QStringLiteral("Graphique type"), r.Type, 0, 0, int(TypesFichiersGraphique().size()) - 1));
-    cles.push_back(CleTexte(QStringLiteral("Graphique nom"), r.Nom, ModeleNomGraphique(), false, kLongueurNomGraphiqueMax));
+    cles.push_back(
+        CleEntiere(QStringLiteral("Graphique type"), r.Type, 0, 0, int(TypesFichiersGraphique().size()) - 1));
+    cles.push_back(
+        CleTexte(QStringLiteral("Graphique nom"), r.Nom, ModeleNomGraphique(), false, kLongueurNomGraphiqueMax));
     cles.push_back(CleDate(QStringLiteral("Graphique début"), r.ArchivesDebut));
     cles.push_back(CleDate(QStringLiteral("Graphique fin"), r.ArchivesFin));
     cles.push_back(CleEntiere(QStringLiteral("Graphique URL intervalle"), r.URLIntervalle, 2, 1, 24));

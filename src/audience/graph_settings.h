@@ -23,12 +23,12 @@ struct TReglagesGraphiques
     bool Record = false;         // "Afficher record"
     int TailleX = 800;           // 200 to 1024 by steps of 10
     int TailleY = 600;
-    QString Nom;   // the file-name pattern, at most 50 characters
-    int Type = 0;  // index in TypesFichiersGraphique()
+    QString Nom;  // the file-name pattern, at most 50 characters
+    int Type = 0; // index in TypesFichiersGraphique()
     qint64 ArchivesDebut = -1;
     qint64 ArchivesFin = -1;
-    int Serveur = 0; // 0 "Tous les serveurs", else the server's index + 1
-    QString URL;     // the address of "phpuploadgraphe.php"
+    int Serveur = 0;       // 0 "Tous les serveurs", else the server's index + 1
+    QString URL;           // the address of "phpuploadgraphe.php"
     int URLIntervalle = 2; // hours, 1 to 24
     QString Fond;          // the background picture's path
     bool Transparent = false;

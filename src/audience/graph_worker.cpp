@@ -70,8 +70,8 @@ bool TThreadGraphique::EnvoyerFichier(const QString &url, const QString &chemin,
 void TThreadGraphique::Executer()
 {
     try {
-        if ((m_parametres.Mode == kModeArchive || m_parametres.Mode == kModeUpload) &&
-            estCsv(m_parametres.Infos.TypeFichier))
+        if ((m_parametres.Mode == kModeArchive || m_parametres.Mode == kModeUpload)
+            && estCsv(m_parametres.Infos.TypeFichier))
             executerCsv();
         else
             executerCourbes();
@@ -124,11 +124,12 @@ void TThreadGraphique::executerCsv()
     // A private copy of the range: the days are read from it while the
     // polling goes on writing to `statistiques`.
     ondi::Executer(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(table));
-    ondi::Executer(QStringLiteral("CREATE TEMP TABLE %1 (date INT, serveur_id INTEGER, etat TINYINT, auditeurs INT)").arg(table));
+    ondi::Executer(
+        QStringLiteral("CREATE TEMP TABLE %1 (date INT, serveur_id INTEGER, etat TINYINT, auditeurs INT)").arg(table));
     ondi::Executer(QStringLiteral("INSERT INTO temp.%1 SELECT date, serveur_id, etat, auditeurs FROM statistiques "
-                            "WHERE date>=? AND date<?")
-                 .arg(table),
-             {premier, dernier + kJour});
+                                  "WHERE date>=? AND date<?")
+                       .arg(table),
+                   {premier, dernier + kJour});
     for (qint64 jour = premier; jour <= dernier && !Termine(); jour += kJour) {
         const QString chemin = CheminFichierGraphique(infos.Dossier, infos.NomFichier, infos.TypeFichier, jour);
         bool ecrit = false;
@@ -169,8 +170,8 @@ void TThreadGraphique::executerCourbes()
             break;
         if (fichier) {
             const QString chemin = CheminFichierGraphique(infos.Dossier, infos.NomFichier, infos.TypeFichier, jour);
-            const TContenuGraphique contenu =
-                ContenuGraphique(jour, courbes, m_parametres.NomServeur, m_parametres.AfficherPied);
+            const TContenuGraphique contenu = ContenuGraphique(jour, courbes, m_parametres.NomServeur,
+                                                               m_parametres.AfficherPied);
             if (!EnregistrerImageGraphique(contenu, infos.TypeFichier, chemin, infos.Largeur, infos.Hauteur,
                                            m_parametres.Transparent, m_parametres.Fond)) {
                 m_erreurEnregistrement = true;

@@ -47,11 +47,11 @@ public:
         TInfosGraphiquesMini Infos;
         qint64 ServeurId = -1; // -1 for all
         QString NomServeur;
-        QString Fond;             // the background picture's path
-        bool Transparent = false; // GIF only
+        QString Fond;              // the background picture's path
+        bool Transparent = false;  // GIF only
         bool AfficherPied = false; // chart 1's "Afficher record"
-        QString URL;              // mode 3
-        QString MotDePasse;       // mode 3: posted as "motdepasse" when set
+        QString URL;               // mode 3
+        QString MotDePasse;        // mode 3: posted as "motdepasse" when set
         int DelaiLectureMs = kDelaiLectureUploadMs;
     };
     // On the main thread, through synchronous calls: each day's curves
