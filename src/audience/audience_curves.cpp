@@ -51,12 +51,12 @@ int MoyenneCourbe(const TValeursCourbe &valeurs)
 void LisserCourbe(TValeursCourbe &valeurs)
 {
     const TValeursCourbe source = valeurs;
-    for (int i = 1; i < kMinutesJour - 1; ++i) {
+    for (int i = 1; i < kMinutesCourbe - 1; ++i) {
         if (source[i] == 0)
             continue;
         qint64 somme = 0;
         int nombre = 0;
-        for (int j = std::max(0, i - kDemiFenetreLissage); j <= std::min(kMinutesJour - 1, i + kDemiFenetreLissage);
+        for (int j = std::max(0, i - kDemiFenetreLissage); j <= std::min(kMinutesCourbe - 1, i + kDemiFenetreLissage);
              ++j)
             if (source[j] != 0) {
                 somme += source[j];
@@ -78,7 +78,7 @@ TCalculCourbes::TCalculCourbes(qint64 debutJour, qint64 serveurId, bool uniqueCo
 
 int TCalculCourbes::minute(qint64 date) const
 {
-    return int(std::clamp<qint64>((date - m_debutJour) / 60, 0, kMinutesJour - 1));
+    return int(std::clamp<qint64>((date - m_debutJour) / 60, 0, kMinutesCourbe - 1));
 }
 
 void TCalculCourbes::avancer(TValeursCourbe &valeurs, qint64 &precedent, qint64 date)

@@ -16,14 +16,14 @@ class QIODevice;
 
 namespace ondi {
 
-inline constexpr int kMinutesJour = 1440;
+inline constexpr int kMinutesCourbe = 1440;
 // Two polls closer than this are joined: the minutes between them keep the
 // earlier poll's value. A longer silence is an outage and stays at 0.
 inline constexpr qint64 kEcartComble = 600;
 // Half the smoothing window, in minutes on each side.
 inline constexpr int kDemiFenetreLissage = 9;
 
-using TValeursCourbe = std::array<int, kMinutesJour>;
+using TValeursCourbe = std::array<int, kMinutesCourbe>;
 
 struct TCourbe
 {

@@ -246,10 +246,10 @@ void DessinerGraphique(TSurfaceDessin &surface, const TContenuGraphique &contenu
     // The series: the total first, the server over it.
     auto aire = [&](const TValeursCourbe &valeurs, const QColor &couleur) {
         QPolygonF points;
-        points.reserve(kMinutesJour + 2);
-        for (int i = 0; i < kMinutesJour; ++i)
+        points.reserve(kMinutesCourbe + 2);
+        for (int i = 0; i < kMinutesCourbe; ++i)
             points.append(QPointF(xHeure(i / 60.0), yValeur(valeurs[i])));
-        points.append(QPointF(xHeure((kMinutesJour - 1) / 60.0), bas));
+        points.append(QPointF(xHeure((kMinutesCourbe - 1) / 60.0), bas));
         points.append(QPointF(xHeure(0), bas));
         surface.Polygone(points, couleur, plusSombre(couleur));
     };

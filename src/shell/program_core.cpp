@@ -3,6 +3,7 @@
 #include "advertising/ad_break_driver.h"
 #include "advertising/ad_files.h"
 #include "advertising/ad_planning_core.h"
+#include "audience/audience_graphs.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
@@ -208,6 +209,8 @@ void TProgramme::construireAudience()
     m_reglagesAudience.MotDePasse = ParametresFichier().MotDePasseMessages;
     m_audience = std::make_unique<TSondageAudience>(m_listes.Audience, m_reglagesAudience);
     m_historique->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
+    // The audience curves: the chart, archive and upload jobs.
+    m_graphiquesAudience = std::make_unique<TGraphiquesAudience>(m_listes.Audience, m_reglagesAudience);
 }
 
 void TProgramme::construireEnregistrements()
@@ -380,6 +383,8 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadsAlerte[1]"), m_audience->Alertes.ThreadsAlerte[0]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[2]"), m_audience->Alertes.ThreadsAlerte[1]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[3]"), m_audience->Alertes.ThreadsAlerte[2]);
+    for (int i = 0; i < kNombreThreadsGraphique; ++i)
+        registre.Inscrire(QStringLiteral("ThreadsGraphique[%1]").arg(i), m_graphiquesAudience->ThreadsGraphique[i]);
     registre.Inscrire(QStringLiteral("ThreadCopiePublicites"), m_ecransPublicitaires->ThreadCopiePublicites);
     registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
     registre.Inscrire(QStringLiteral("ThreadCrontab"), m_cron->ThreadCrontab);
@@ -465,6 +470,8 @@ void TProgramme::arreterHorloges()
     m_horlogeTelechargements->stop();
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
+    if (m_graphiquesAudience)
+        m_graphiquesAudience->HorlogeProgrammationUploadGraphe.stop();
     if (m_historique)
         m_historique->EnvoiBDD.HorlogeEnvoiBDD.stop();
 }
