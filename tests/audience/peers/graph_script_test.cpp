@@ -123,13 +123,14 @@ TEST_F(ScriptGraphiques, LaPageListeLesImagesRecentesDAbordNomsEchappes)
     EXPECT_TRUE(page.contains(QStringLiteral("content=\"90\"")));
     EXPECT_TRUE(http.EnTetesReponse().toLower().contains("charset=iso-8859-1"));
     EXPECT_FALSE(page.contains(QStringLiteral("<b>"))) << "names are escaped";
-    EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;&amp;&quot;n&quot;.png")));
+    EXPECT_TRUE(page.contains(QStringLiteral("alt=\"") + m_prefixe + QStringLiteral("&lt;b&gt;&amp;")));
     EXPECT_FALSE(page.contains(m_prefixe + QStringLiteral("donnees.csv"))) << "pictures only";
-    const qsizetype recent = page.indexOf(QStringLiteral("n%22.png?date="));
+    const qsizetype recent = page.indexOf(m_prefixe + QStringLiteral("%3Cb%3E%26"));
     const qsizetype ancien = page.indexOf(QStringLiteral("audience/") + m_prefixe + QStringLiteral("vieux.gif\""));
     ASSERT_GE(recent, 0) << page.toStdString();
     ASSERT_GE(ancien, 0) << page.toStdString();
     EXPECT_LT(recent, ancien) << "newest first";
+    EXPECT_TRUE(page.mid(recent).section(u'"', 0, 0).contains(QStringLiteral(".png?date="))) << "recent: dated";
 }
 
 } // namespace
