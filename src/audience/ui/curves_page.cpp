@@ -566,7 +566,9 @@ void TPageCourbesAudience::ActualiserGraphiques(bool graphique1, bool graphique2
             continue;
         TGraphiqueEcran &e = m_ecrans[i];
         const qint64 jour = jourDate(i == 0 ? Serveurs_GraphiqueDate1 : Serveurs_GraphiqueDate2);
-        e.chart->setTitle(TitreGraphique(jour).replace(u'\r', u'\n'));
+        // The chart's title is rich text: the language's texts go in
+        // escaped, the line break as a tag.
+        e.chart->setTitle(TitreGraphique(jour).toHtmlEscaped().replace(u'\r', QStringLiteral("<br>")));
         if (indexServeurChoisi() >= 0)
             e.serveur->setName(nomServeurChoisi());
     }
