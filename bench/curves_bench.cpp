@@ -35,7 +35,8 @@ public:
         if (!OuvrirBaseDonnees())
             throw std::runtime_error("cannot open the database");
         Transaction transaction;
-        Requete ligne(QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"));
+        Requete ligne(
+            QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"));
         qint64 n = 0;
         for (qint64 t = kDebut; t < kDebut + qint64(kJours) * 86400; t += kPasSecondes)
             for (int s = 1; s <= kServeurs; ++s) {

@@ -4,7 +4,9 @@
 #include "audience/audience_curves.h"
 #include "audience/audience_graphs.h"
 #include "audience/chart_painter.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
@@ -398,6 +400,43 @@ TEST_F(FichiersCourbes, UneArchiveArreteeSeTermineSansErreurEtMarqueeArretee)
     ASSERT_TRUE(attendreFin(kModeArchive));
     EXPECT_EQ(m_fins, (QList<std::pair<bool, bool>>{{true, false}}));
     EXPECT_LT(QDir(dossier.path()).entryList(QDir::Files).size(), 3);
+}
+
+// The page's keys go with the audience keys: sizes on their step and range,
+// days defaulting to today, the pattern cut at 50 characters.
+TEST_F(FichiersCourbes, LesClesDesCourbesSeLisentDansLeursBornes)
+{
+    struct Cas
+    {
+        const char *cle;
+        const char *stocke;
+    };
+    for (const Cas &c : {Cas{"Graphique X", "1500"}, Cas{"Graphique Y", "333"}, Cas{"Graphique type", "9"},
+                         Cas{"Graphique URL intervalle", "0"}, Cas{"Graphique 2", "1797292800"},
+                         Cas{"Graphique nom", "Un modèle de nom de fichier bien plus long que cinquante caractères"}})
+        EcrireConfiguration(QString::fromUtf8(c.cle), QString::fromUtf8(c.stocke));
+    TReglagesAudience reglages;
+    for (TCleConfiguration &cle : ClesConfigurationAudience(reglages))
+        cle.lire();
+    const TReglagesGraphiques &g = reglages.Graphiques;
+    EXPECT_EQ(g.TailleX, 1024);
+    EXPECT_EQ(g.TailleY, 330);
+    EXPECT_EQ(g.Type, 5);
+    EXPECT_EQ(g.URLIntervalle, 1);
+    EXPECT_EQ(g.Date2, 1797292800);
+    EXPECT_EQ(DebutJour(g.Date1), DebutJour(MaintenantUnixLocale())) << "nothing stored: today";
+    EXPECT_EQ(g.Nom.size(), 50);
+    EXPECT_TRUE(g.Actuel);
+    EXPECT_TRUE(g.Lisse);
+    EXPECT_FALSE(g.DeuxGraphiques);
+
+    reglages.Graphiques.Fond = QStringLiteral("/images/fond été.png");
+    reglages.Graphiques.Date1 = 1797379200;
+    for (TCleConfiguration &cle : ClesConfigurationAudience(reglages))
+        if (cle.ecrire)
+            cle.ecrire();
+    EXPECT_EQ(LireConfiguration(QStringLiteral("Graphique Fond")), QStringLiteral("/images/fond été.png"));
+    EXPECT_EQ(LireConfiguration(QStringLiteral("Graphique 1")), QStringLiteral("1797379200"));
 }
 
 } // namespace
