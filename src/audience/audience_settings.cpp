@@ -40,6 +40,8 @@ TClesConfiguration ClesConfigurationAudience(TReglagesAudience &r)
     cles.push_back(CleBooleenne(QStringLiteral("GrilleCumul classement"), r.GrilleCumulClassement, true));
     for (TCleConfiguration &cle : ClesConfigurationAlertes(r.Alertes))
         cles.push_back(std::move(cle));
+    for (TCleConfiguration &cle : ClesConfigurationGraphiques(r.Graphiques))
+        cles.push_back(std::move(cle));
     return cles;
 }
 

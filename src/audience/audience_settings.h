@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audience/alert_settings.h"
+#include "audience/graph_settings.h"
 #include "foundation/configuration_keys.h"
 
 #include <QString>
@@ -48,9 +49,11 @@ struct TReglagesAudience
     // The three alerts' settings (the servers' alert is on this page; the
     // downloads and podcasts pages edit theirs here too).
     TReglagesAlertes Alertes;
+    // The "Courbes" page: charts, graph files, archive and web upload.
+    TReglagesGraphiques Graphiques;
 };
 
-// The configuration keys above, the alerts' included (not the host nor the
+// The configuration keys above, the alerts' and the graphs' included (not the host nor the
 // password, which the shell fills in from the settings file).
 TClesConfiguration ClesConfigurationAudience(TReglagesAudience &r);
 

@@ -139,6 +139,8 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {213, "Analyse en cours..."},
     {214, "Statistiques du % au $.|Record atteint le §."},
     {217, "Audience du"},
+    {229, "Maximum"},
+    {230, "Moyenne"},
     {232, "Playlist"},
     {235, "Artiste"},
     {236, "Titre"},

@@ -4,6 +4,7 @@
 #include "advertising/ad_campaign_editor.h"
 #include "advertising/ad_files.h"
 #include "advertising/ad_planning_core.h"
+#include "audience/audience_graphs.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
@@ -395,6 +396,8 @@ void TProgramme::construireAudience()
     m_reglagesAudience.MotDePasse = ParametresFichier().MotDePasseMessages;
     m_audience = std::make_unique<TSondageAudience>(m_listes.Audience, m_reglagesAudience);
     m_historique->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
+    // The audience curves: the chart, archive and upload jobs.
+    m_graphiquesAudience = std::make_unique<TGraphiquesAudience>(m_listes.Audience, m_reglagesAudience);
 }
 
 void TProgramme::construireEnregistrements()
@@ -590,6 +593,8 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadsAlerte[3]"), m_audience->Alertes.ThreadsAlerte[2]);
     registre.Inscrire(QStringLiteral("ThreadsInfosTitre[0]"), m_compteurs->ThreadsInfosTitre[0]);
     registre.Inscrire(QStringLiteral("ThreadsInfosTitre[1]"), m_compteurs->ThreadsInfosTitre[1]);
+    for (int i = 0; i < kNombreThreadsGraphique; ++i)
+        registre.Inscrire(QStringLiteral("ThreadsGraphique[%1]").arg(i), m_graphiquesAudience->ThreadsGraphique[i]);
     registre.Inscrire(QStringLiteral("ThreadCopiePublicites"), m_ecransPublicitaires->ThreadCopiePublicites);
     registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
     registre.Inscrire(QStringLiteral("ThreadCrontab"), m_cron->ThreadCrontab);
@@ -715,6 +720,8 @@ void TProgramme::arreterHorloges()
     m_horlogeTelechargements->stop();
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
+    if (m_graphiquesAudience)
+        m_graphiquesAudience->HorlogeProgrammationUploadGraphe.stop();
     if (m_historique) {
         m_historique->EnvoiBDD.HorlogeEnvoiBDD.stop();
         m_historique->Publication.HorlogePlaylist.stop();

@@ -36,6 +36,7 @@ namespace ondi {
 class TTitrage;
 class TMiseAJourHistorique;
 class TSondageAudience;
+class TGraphiquesAudience;
 class TEnregistrementsEmissions;
 class TPodcasts;
 class TPlanificationPublicites;
@@ -144,6 +145,7 @@ public:
     TMiseAJourHistorique &Historique() { return *m_historique; }
     // The listener polling of the audience servers and its settings.
     TSondageAudience &Audience() { return *m_audience; }
+    TGraphiquesAudience &GraphiquesAudience() { return *m_graphiquesAudience; }
     TReglagesAudience &ReglagesAudience() { return m_reglagesAudience; }
     TReglagesOverlap &ReglagesOverlap() { return m_reglagesOverlap; }
     // The recording of broadcasts and the sound-card test.
@@ -223,6 +225,7 @@ private:
     std::unique_ptr<TTitrage> m_titrage;
     std::unique_ptr<TMiseAJourHistorique> m_historique;
     std::unique_ptr<TSondageAudience> m_audience;
+    std::unique_ptr<TGraphiquesAudience> m_graphiquesAudience;
     std::unique_ptr<TEnregistrementsEmissions> m_enregistrements;
     std::unique_ptr<TPodcasts> m_podcasts;
     std::unique_ptr<TPlanificationPublicites> m_publicites;

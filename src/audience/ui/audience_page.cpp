@@ -1,16 +1,18 @@
 #include "audience/ui/audience_page.h"
 
 #include "audience/listener_polling.h"
+#include "audience/ui/curves_page.h"
 #include "audience/ui/servers_page.h"
 #include "audience/ui/statistics_page.h"
 
+#include <QCheckBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace ondi {
 
 TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes, TReglagesAudience &reglages,
-                             QWidget *parent)
+                             QWidget *parent, TGraphiquesAudience *graphiques)
     : QWidget(parent)
     , m_sondage(sondage)
 {
@@ -53,6 +55,21 @@ TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes,
             &TPageStatistiquesAudience::ActualiserAudience);
     connect(m_serveurs, &TPageServeursAudience::outilChange, m_statistiques,
             &TPageStatistiquesAudience::ActualiserAudience);
+
+    if (graphiques) {
+        m_courbes = new TPageCourbesAudience(*graphiques, listes, reglages);
+        m_classeur->addTab(m_courbes, m_courbes->windowTitle());
+        // The charts' server list follows the statistics' refresh (which the
+        // servers page's changes start).
+        connect(m_statistiques, &TPageStatistiquesAudience::serveursActualises, m_courbes,
+                &TPageCourbesAudience::ActualiserServeursGraphiques);
+        connect(m_courbes, &TPageCourbesAudience::afficherScript, this, &TPageAudience::afficherScript);
+        // "Suivi en temps réel" redraws after each accepted poll.
+        connect(&m_sondage, &TSondageAudience::RedessinerGraphiqueActuel, m_courbes, [this] {
+            if (m_courbes->Serveurs_GraphiqueActuel->isChecked())
+                m_courbes->Serveurs_GraphiqueActuelClick();
+        });
+    }
 
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,8 @@ class QTabWidget;
 
 namespace ondi {
 
+class TGraphiquesAudience;
+class TPageCourbesAudience;
 class TPageServeursAudience;
 class TPageStatistiquesAudience;
 class TSondageAudience;
@@ -24,13 +26,15 @@ public:
     // The polling core, the lists and the settings must outlive the page.
     // The page takes the core's display hooks and gives them back when it
     // goes.
+    // With the graph core, the page "Courbes" joins the servers page.
     TPageAudience(TSondageAudience &sondage, TListesAudience &listes, TReglagesAudience &reglages,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr, TGraphiquesAudience *graphiques = nullptr);
     ~TPageAudience() override;
 
     QTabWidget *classeur() const { return m_classeur; }
     TPageServeursAudience *pageServeurs() const { return m_serveurs; }
     TPageStatistiquesAudience *pageStatistiques() const { return m_statistiques; }
+    TPageCourbesAudience *pageCourbes() const { return m_courbes; }
 
 signals:
     // The companion script or a raw poll result for the script viewer, in
@@ -43,6 +47,7 @@ private:
     QTabWidget *m_classeur = nullptr;
     TPageServeursAudience *m_serveurs = nullptr;
     TPageStatistiquesAudience *m_statistiques = nullptr;
+    TPageCourbesAudience *m_courbes = nullptr;
 };
 
 } // namespace ondi

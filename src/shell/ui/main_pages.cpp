@@ -4,6 +4,7 @@
 #include "audience/alerts.h"
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
+#include "audience/ui/curves_page.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
 #include "history/intro_counters.h"
@@ -33,8 +34,10 @@
 #include "titling/ui/messages_page.h"
 #include "titling/ui/titling_page.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ondi {
@@ -166,7 +169,16 @@ QWidget *creerPageTelechargements(TProgramme &programme, QWidget *parent)
 
 QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
 {
-    return new TPageAudience(programme.Audience(), programme.Listes().Audience, programme.ReglagesAudience(), parent);
+    auto *page = new TPageAudience(programme.Audience(), programme.Listes().Audience, programme.ReglagesAudience(),
+                                   parent, &programme.GraphiquesAudience());
+    // The charts are computed once the start-up is over (the main clock runs).
+    page->pageCourbes()->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
+    // The start-up's request of the charts: it runs from the message loop,
+    // once the main clock runs.
+    QTimer::singleShot(0, page->pageCourbes(), [courbes = page->pageCourbes()] {
+        courbes->ActualiserGraphiques(true, courbes->Serveurs_GraphiqueSwitch->isChecked());
+    });
+    return page;
 }
 
 QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
