@@ -38,6 +38,8 @@ TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
     cles.push_back(CleTexte(QStringLiteral("Historique fichier"), r.FichierPublication));
     cles.push_back(CleBooleenne(QStringLiteral("Historique option URL"), r.OptionURLPublication, false));
     cles.push_back(CleTexte(QStringLiteral("Historique URL"), r.URLPublication));
+    for (TCleConfiguration &cle : ClesConfigurationImportExport(r.ImportExport))
+        cles.push_back(std::move(cle));
     return cles;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/workers.h"
 #include "history/general_report.h"
 #include "history/history_recording.h"
+#include "history/playlist_maintenance.h"
 #include "history/shared_upload.h"
 
 #include <QByteArray>
@@ -53,6 +54,8 @@ struct TReglagesHistorique
     QString FichierPublication;
     bool OptionURLPublication = false;
     QString URLPublication;
+    // The page "Import/Export".
+    TReglagesImportExport ImportExport;
 };
 
 // The configuration keys of the history recording, its archive and the
@@ -113,6 +116,9 @@ public:
     qint64 DerniereMiseAJourHistorique = 0;
     // Set by the history import for its whole run: nothing is recorded.
     bool ImportHistoriqueEnCours = false;
+    // The batch operations on titles and history, and the import that sets
+    // ImportHistoriqueEnCours.
+    TMaintenancePlaylist Maintenance{ImportHistoriqueEnCours};
     // The title last created, for the playlist grid.
     TNouveauTitre NouveauTitre;
     EmplacementThread<TThreadMiseAJourHistorique> ThreadMiseAJourHistorique;

@@ -1,5 +1,6 @@
 #include "history/playlist_maintenance.h"
 
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
@@ -819,6 +820,31 @@ void importer(TMaintenance &m)
 } // namespace
 
 // --- Shared routines ----------------------------------------------------------------------------
+
+TClesConfiguration ClesConfigurationImportExport(TReglagesImportExport &r)
+{
+    TClesConfiguration cles;
+    cles.push_back(CleBooleenne(QStringLiteral("Playlist Import Export Titres/Artistes"), r.TitresArtistes, true));
+    cles.push_back(
+        CleBooleenne(QStringLiteral("Playlist Import Export Titres/Artistes Complet"), r.TitresComplet, true));
+    cles.push_back(CleBooleenne(QStringLiteral("Playlist Import Export Historique"), r.Historique, true));
+    cles.push_back(
+        CleBooleenne(QStringLiteral("Playlist Import Export Historique Complet"), r.HistoriqueComplet, true));
+    // Moments in Unix seconds go past an int's range: read and written here.
+    for (auto [nom, cible] :
+         {std::pair{"Playlist Import Export Début", &r.Debut}, std::pair{"Playlist Import Export Fin", &r.Fin}}) {
+        const QString cle = QString::fromUtf8(nom);
+        cles.push_back({cle,
+                        [cle, cible] {
+                            bool ok = false;
+                            const qint64 valeur = LireConfiguration(cle).trimmed().toLongLong(&ok);
+                            *cible = ok ? valeur : DebutJour(MaintenantUnixLocale());
+                        },
+                        [cle, cible] { EcrireConfiguration(cle, QString::number(*cible)); }});
+    }
+    cles.push_back(CleTexte(QStringLiteral("Playlist Import Export Fichier"), r.Fichier));
+    return cles;
+}
 
 TDecoupeNomPrenom DecouperNomPrenom(int colonne, const QString &texte)
 {

@@ -9,6 +9,7 @@
 // adds the thread, the queued progress and the end step on the main thread.
 #pragma once
 
+#include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
 
 #include <QList>
@@ -20,6 +21,20 @@
 #include <memory>
 
 namespace ondi {
+
+// The page "Import/Export": what it exports or imports, and where.
+struct TReglagesImportExport
+{
+    bool TitresArtistes = true;    // "Données des titres et artistes"
+    bool TitresComplet = true;     // "Playlist complète", else the titles marked ready
+    bool Historique = true;        // "Données d'historique"
+    bool HistoriqueComplet = true; // "Historique complet", else Debut to Fin
+    qint64 Debut = 0;              // local Unix seconds; today 00:00 by default
+    qint64 Fin = 0;
+    QString Fichier;
+};
+// "Playlist Import Export ..." keys.
+TClesConfiguration ClesConfigurationImportExport(TReglagesImportExport &r);
 
 // The operations.
 enum : int {
