@@ -106,9 +106,10 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
 
         auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
         ASSERT_NE(diffusion, nullptr);
-        ASSERT_EQ(diffusion->count(), 2);
+        ASSERT_EQ(diffusion->count(), 3);
         EXPECT_EQ(diffusion->tabText(0), QString("Playlist"));
         EXPECT_EQ(diffusion->tabText(1), QString("Rapports"));
+        EXPECT_EQ(diffusion->tabText(2), QString("Import/Export"));
         auto *rapports = qobject_cast<TPageRapports *>(diffusion->widget(1));
         ASSERT_NE(rapports, nullptr);
         auto *playlist = qobject_cast<TPagePlaylist *>(diffusion->widget(0));
