@@ -265,6 +265,8 @@ void TPageImportExport::construire()
     periode->addStretch();
     grille->addWidget(m_periode, ligne, 1);
     grille->addLayout(periode, ligne++, 2, 1, 3);
+    grille->setColumnStretch(4, 1);
+    m_libelle->setWordWrap(false);
     auto *fichier = new QHBoxLayout;
     fichier->addWidget(Etiquette(QStringLiteral("Fichier :"), m_fichier));
     fichier->addWidget(m_fichier, 1);
