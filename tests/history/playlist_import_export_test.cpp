@@ -6,6 +6,7 @@
 
 #include "foundation/database.h"
 #include "foundation/texts.h"
+#include "history/history_update.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
 
@@ -552,3 +553,45 @@ TEST_F(ImportExport, TheRecordingFlagIsClearedAfterEveryImport)
 }
 
 } // namespace
+
+// The same through the history of the run: once an import ended, refused or
+// failed, the next title change is recorded again.
+TEST_F(ImportExport, TitleChangesAreRecordedAgainAfterARefusedOrFailedImport)
+{
+    const QString invalide = fichier(QStringLiteral("version2.db"));
+    ecrireBase(invalide,
+               {QStringLiteral("CREATE TABLE `version` (`Version` VARCHAR( 255 ))"),
+                QStringLiteral("INSERT INTO version VALUES ('2')"), TexteCreationTable(2), TexteCreationTable(3)});
+    const QString valide = fichier(QStringLiteral("source.db"));
+    exporterAutreBase(valide, [] {
+        artiste(1, QStringLiteral("Fic"));
+        titre(1, QStringLiteral("F1"), 1);
+    });
+    Executer(QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON diffusion_playlist_titres WHEN NEW.titre = 'F1' "
+                            "BEGIN SELECT RAISE(ABORT, 'refusé'); END"));
+    TMiseAJourHistorique historique;
+    qint64 maintenant = 1'800'000'000;
+    historique.Maintenant = [&maintenant] { return maintenant; };
+    historique.Maintenance.DossierTemporaire = m_fichiers.path();
+    historique.Maintenance.Questions.Erreur = [](const QString &) {};
+    historique.Maintenance.Questions.OuiNonAnnuler = [](const QString &) { return 0; };
+    int n = 0;
+    for (const QString &chemin : {invalide, valide}) {
+        SCOPED_TRACE(chemin.toStdString());
+        QSignalSpy fin(&historique.Maintenance, &TMaintenancePlaylist::Termine);
+        TRequeteMaintenance requete;
+        requete.Operation = kMaintenanceImport;
+        requete.Fichier = chemin;
+        requete.Options = kOptionTitresComplet;
+        ASSERT_TRUE(historique.Maintenance.LancerMaintenancePlaylist(requete));
+        ASSERT_TRUE(fin.wait(15000));
+        maintenant += 120;
+        const QString titre = QStringLiteral("Artiste - Titre %1").arg(++n);
+        historique.MettreAJourHistorique(titre, true);
+        EXPECT_TRUE(ValeurUnique(QStringLiteral("SELECT 1 FROM diffusion_historique h JOIN diffusion_playlist_titres t "
+                                                "ON t.id = h.titre_id WHERE t.titre = ?"),
+                                 {QStringLiteral("Titre %1").arg(n)})
+                        .isValid());
+    }
+    Executer(QStringLiteral("DROP TRIGGER refus"));
+}
