@@ -110,6 +110,9 @@ QString LireVersionBase();
 void VerifierStructureBase(sqlite3 *handle);
 void FermerBaseDonnees();
 int DernierIndexServeurs();
+// The indexes beside the tables (created when missing). A table rebuilt
+// under its CREATE text (the history after an import) gets them back here.
+void creerIndex(sqlite3 *h);
 
 // One prepared statement on the connection, holding its lock until it is
 // destroyed. Values are bound by position (from 1).

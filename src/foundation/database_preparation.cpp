@@ -330,6 +330,8 @@ void completerHistorique(sqlite3 *h)
     }
 }
 
+} // namespace
+
 // The indexes beside the tables, for the look-ups of every title change
 // (the latest history row, an artist by its text, a title by its text and
 // artist, the latest play of a title and of an artist's titles) and of every listener poll (its rows replaced by date). A table
@@ -347,6 +349,8 @@ void creerIndex(sqlite3 *h)
          })
         Executer(h, QString::fromUtf8(texte));
 }
+
+namespace {
 
 QString texteStocke(sqlite3 *h, const QString &nom, bool &existe)
 {

@@ -54,6 +54,8 @@ TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
     for (int i = 0; i < 3; ++i)
         cles.push_back(
             CleEntiere(QStringLiteral("Historique colonne %1").arg(i + 1), r.ColonnesHistorique[i], 0, 0, 100000));
+    for (TCleConfiguration &cle : ClesConfigurationImportExport(r.ImportExport))
+        cles.push_back(std::move(cle));
     return cles;
 }
 

@@ -9,6 +9,7 @@
 #include "history/history_grid.h"
 #include "history/history_publication_timer.h"
 #include "history/history_recording.h"
+#include "history/playlist_maintenance.h"
 #include "history/shared_upload.h"
 
 #include <QByteArray>
@@ -64,6 +65,8 @@ struct TReglagesHistorique
     // "Historique colonne 1" to "3": the history grid's column widths; 0
     // gives the column a third of the grid.
     int ColonnesHistorique[3] = {0, 0, 0};
+    // The page "Import/Export".
+    TReglagesImportExport ImportExport;
 };
 
 // The configuration keys of the history recording, its archive and the
@@ -124,6 +127,9 @@ public:
     qint64 DerniereMiseAJourHistorique = 0;
     // Set by the history import for its whole run: nothing is recorded.
     bool ImportHistoriqueEnCours = false;
+    // The batch operations on titles and history, and the import that sets
+    // ImportHistoriqueEnCours.
+    TMaintenancePlaylist Maintenance{ImportHistoriqueEnCours};
     // The title last created, for the playlist grid.
     TNouveauTitre NouveauTitre;
     EmplacementThread<TThreadMiseAJourHistorique> ThreadMiseAJourHistorique;

@@ -585,6 +585,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
     registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
     registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), m_historique->Publication.ThreadEnvoiPlaylistURL);
+    registre.Inscrire(QStringLiteral("ThreadMaintenancePlaylist"), m_historique->Maintenance.ThreadMaintenancePlaylist);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
     registre.Inscrire(QStringLiteral("ThreadGenerationStats"), m_audience->Statistiques.ThreadGenerationStats);
     registre.Inscrire(QStringLiteral("ThreadGenerationLOG"), m_audience->Statistiques.ThreadGenerationLOG);

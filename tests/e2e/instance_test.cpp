@@ -3,9 +3,11 @@
 // and a restart that waits for the old process to end.
 #include "foundation/platform/instance.h"
 #include "foundation/platform/processes.h"
+#include "foundation/database.h"
 #include "support/environment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -333,4 +335,51 @@ TEST_F(Instance, WithoutAdministrationRightsTheProgramEndsSilently)
     EXPECT_EQ(processus.exitCode(), 0);
     EXPECT_TRUE(processus.readAll().isEmpty());
     EXPECT_FALSE(QDir(dossierDonneesRacine()).exists());
+}
+
+TEST_F(Instance, TitleFilesAreImportedAtStartAndByTheRunningInstance)
+{
+    const auto ecrireTitre = [this](const QString &nom, const QString &titre) {
+        const QString chemin = domicile.racine() + u'/' + nom;
+        QStringList lignes(15);
+        lignes[0] = titre;
+        lignes[1] = QStringLiteral("Artiste de bout en bout");
+        lignes[2] = QStringLiteral("185");
+        test::EcrireFichier(chemin, lignes.join(u'\n').toUtf8() + '\n');
+        return chemin;
+    };
+    const QString premierFichier = ecrireTitre(QStringLiteral("premier.odk"), QStringLiteral("Titre au démarrage"));
+    Programme premier(binaire, {premierFichier});
+    ASSERT_TRUE(premier.pret()) << premier.sortie().toStdString();
+    EXPECT_TRUE(premier.attendreSortie("title file imported")) << premier.sortie().toStdString();
+    EXPECT_FALSE(QFile::exists(premierFichier));
+
+    const QString secondFichier = ecrireTitre(QStringLiteral("second.odk"), QStringLiteral("Titre transmis"));
+    {
+        Programme second(binaire, {secondFichier});
+        ASSERT_TRUE(second.fini(15000));
+        EXPECT_EQ(second.codeSortie(), 0);
+    }
+    EXPECT_TRUE(premier.attendreSortie("title file imported", 2)) << premier.sortie().toStdString();
+    EXPECT_FALSE(QFile::exists(secondFichier));
+    EXPECT_TRUE(EnvoyerRequete("CLOSE", 15000, binaire).remise);
+    ASSERT_TRUE(premier.fini(30000));
+
+    QDirIterator fichiers(dossierDonneesRacine(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(fichiers.hasNext());
+    const QString base = fichiers.next();
+    sqlite3 *h = detail::OuvrirConnexion(base, false);
+    QStringList titres;
+    {
+        Requete q(
+            h,
+            QStringLiteral("SELECT t.titre || '/' || a.artiste || '/' || t.duree FROM diffusion_playlist_titres t "
+                           "JOIN diffusion_playlist_artistes a ON a.id = t.artiste_id ORDER BY t.id"));
+        while (q.suivante())
+            titres << q.texte(0);
+    }
+    detail::FermerConnexion(h);
+    EXPECT_EQ(titres,
+              (QStringList{QStringLiteral("Titre au démarrage/Artiste de bout en bout/185"),
+                           QStringLiteral("Titre transmis/Artiste de bout en bout/185")}));
 }

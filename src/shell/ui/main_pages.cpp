@@ -14,6 +14,7 @@
 #include "foundation/ui/database_save.h"
 #include "history/shared_upload.h"
 #include "history/ui/playlist_grid.h"
+#include "history/ui/import_export_page.h"
 #include "history/ui/playlist_page.h"
 #include "history/ui/shared_upload_group.h"
 #include "history/ui/reports_page.h"
@@ -141,6 +142,11 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
             MenuPlaylist_Item11Click(envoi, playlist->ListerIdsSelection(kColonneId).size() > 1, ligne.value(0),
                                      ligne.value(1));
         };
+
+    // The titles' import and export, and the batch worker behind the grid.
+    auto *importExport = new TPageImportExport(programme.Historique().Reglages.ImportExport);
+    classeur->addTab(importExport, importExport->windowTitle());
+    RelierMaintenancePlaylist(*playlist, *importExport, programme.Historique().Maintenance);
 
     // The intro-timing page; an intro time edited in the grid reaches the
     // counters.

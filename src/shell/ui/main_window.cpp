@@ -29,6 +29,8 @@
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"
 #include "history/ui/history_page.h"
+#include "history/title_file_import.h"
+#include "history/ui/import_export_page.h"
 #include "history/ui/playlist_page.h"
 #include "media/recording_scheduler.h"
 #include "media/ui/podcast_page.h"
@@ -389,7 +391,17 @@ void TFicheOndivelkaster::TerminerSessionBureau()
 
 void TFicheOndivelkaster::ImporterFichierTitre(const QString &chemin)
 {
+    // The file is read and deleted whatever it holds; a file that stores
+    // nothing ends the import quietly.
     qCInfo(lcFenetre).noquote() << "title file to import:" << chemin;
+    const auto fichier = LireFichierTitre(chemin);
+    const qint64 id = fichier ? EnregistrerFichierTitre(*fichier) : 0;
+    qCInfo(lcFenetre).noquote() << (id > 0 ? "title file imported, title" : "title file not imported") << id;
+    auto *playlist = findChild<TPagePlaylist *>();
+    if (id <= 0 || !playlist)
+        return;
+    MontrerApplication();
+    AfficherTitreImporte(*playlist, id);
 }
 
 void TFicheOndivelkaster::DefinirFicheCompteurs(TFicheCompteurs *compteurs)

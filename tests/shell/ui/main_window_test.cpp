@@ -118,11 +118,12 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
 
         auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
         ASSERT_NE(diffusion, nullptr);
-        ASSERT_EQ(diffusion->count(), 4);
+        ASSERT_EQ(diffusion->count(), 5);
         EXPECT_EQ(diffusion->tabText(0), QString("Playlist"));
         EXPECT_EQ(diffusion->tabText(1), QString("Historique"));
         EXPECT_EQ(diffusion->tabText(2), QString("Rapports"));
-        EXPECT_EQ(diffusion->tabText(3), QString("Intro timing"));
+        EXPECT_EQ(diffusion->tabText(3), QString("Import/Export"));
+        EXPECT_EQ(diffusion->tabText(4), QString("Intro timing"));
         auto *rapports = qobject_cast<TPageRapports *>(diffusion->widget(2));
         ASSERT_NE(rapports, nullptr);
         auto *playlist = qobject_cast<TPagePlaylist *>(diffusion->widget(0));

@@ -1,0 +1,1054 @@
+#include "history/playlist_maintenance.h"
+
+#include "foundation/configuration.h"
+#include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/files.h"
+#include "foundation/platform/program.h"
+#include "foundation/texts.h"
+#include "foundation/versions.h"
+#include "history/history_recording.h"
+#include "history/playlist_columns.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcMaintenance, "ondi.history.maintenance")
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ondi {
+
+namespace {
+
+// StructureBase's entries of the three tables the files carry.
+constexpr int kTableHistorique = 1;
+constexpr int kTableArtistes = 2;
+constexpr int kTableTitres = 3;
+
+// The titles' own columns an import copies or replaces, after the title and
+// its artist.
+constexpr const char *kColonnesTitre = "`intro_timing`, `duree`, `auteur`, `compositeur`, `marque`, "
+                                       "`interpretes_presents`, `genre`, `support`, `isrc`, "
+                                       "`reference_commerciale`, `code_barre`, `rondelle`, `piste`, `traite`";
+
+// The export file's version: a file of a later one is refused.
+constexpr auto kVersionFichier = "1";
+
+QString sql(const char *texte)
+{
+    return QString::fromUtf8(texte);
+}
+
+bool arrete(const TMaintenance &m)
+{
+    return m.Arret.load();
+}
+
+void progresser(TMaintenance &m)
+{
+    ++m.Avancement;
+    if (m.Progression)
+        m.Progression();
+}
+
+// A title's id list as a set, for the one pass over the history.
+QSet<qint64> ensemble(const QList<qint64> &ids)
+{
+    return QSet<qint64>(ids.cbegin(), ids.cend());
+}
+
+// The stored value of one column as a value to bind again, its type kept.
+QVariant valeurColonne(const Requete &r, int colonne)
+{
+    switch (r.type(colonne)) {
+    case SQLITE_INTEGER:
+        return QVariant(r.entier(colonne));
+    case SQLITE_FLOAT:
+        return QVariant(r.reel(colonne));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(r.texte(colonne));
+    }
+}
+
+// --- The shared steps ---------------------------------------------------------------------
+
+// One title merged into another: its plays become the target's and it goes.
+// A title is never merged into itself (that would delete it).
+void fusionnerTitre(qint64 source, qint64 cible)
+{
+    if (source == cible || source <= 0)
+        return;
+    Executer(sql("UPDATE `diffusion_historique` SET `titre_id` = ? WHERE `titre_id` = ?"), {cible, source});
+    Executer(sql("DELETE FROM `diffusion_playlist_titres` WHERE `id` = ?"), {source});
+}
+
+void doublonsHistorique()
+{
+    SupprimerDoublonsHistorique(ConnexionBDD()->handle);
+}
+
+// --- Operations 2 to 10 --------------------------------------------------------------------
+
+void fusionnerTitres(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    m.Total = int(r.Ids.size()) + 1;
+    for (qint64 id : r.Ids) {
+        if (arrete(m))
+            return;
+        fusionnerTitre(id, r.IdCible);
+        progresser(m);
+    }
+    SupprimerArtistesOrphelins();
+    doublonsHistorique();
+    progresser(m);
+}
+
+void fusionnerArtistes(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    m.Total = 2 * int(r.Ids.size()) + 1;
+    for (qint64 source : r.Ids) {
+        if (arrete(m))
+            return;
+        if (source != r.IdCible) {
+            QList<std::pair<qint64, qint64>> paires;
+            {
+                Requete q(sql("SELECT s.`id`, MIN(c.`id`) FROM `diffusion_playlist_titres` s "
+                              "JOIN `diffusion_playlist_titres` c ON c.`titre` = s.`titre` AND c.`artiste_id` = ? "
+                              "WHERE s.`artiste_id` = ? GROUP BY s.`id`"));
+                q.lier(1, r.IdCible).lier(2, source);
+                while (q.suivante())
+                    paires.append({q.entier(0), q.entier(1)});
+            }
+            for (const auto &[titre, cible] : paires)
+                fusionnerTitre(titre, cible);
+        }
+        progresser(m);
+    }
+    for (qint64 source : r.Ids) {
+        if (arrete(m))
+            return;
+        if (source != r.IdCible) {
+            Executer(sql("UPDATE `diffusion_playlist_titres` SET `artiste_id` = ?, `transmis` = 0 "
+                         "WHERE `artiste_id` = ?"),
+                     {r.IdCible, source});
+            Executer(sql("DELETE FROM `diffusion_playlist_artistes` WHERE `id` = ?"), {source});
+        }
+        progresser(m);
+    }
+    SupprimerArtistesOrphelins();
+    doublonsHistorique();
+    progresser(m);
+}
+
+void lierTitres(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    m.Total = int(r.Ids.size()) + 1;
+    for (qint64 id : r.Ids) {
+        if (arrete(m))
+            return;
+        qint64 artiste = 0;
+        QString texte;
+        {
+            Requete titre(sql("SELECT `artiste_id`, `titre` FROM `diffusion_playlist_titres` WHERE `id` = ?"));
+            titre.lier(1, id);
+            if (titre.suivante()) {
+                artiste = titre.entier(0);
+                texte = titre.texte(1);
+            }
+        }
+        if (artiste > 0 && artiste != r.IdCible) {
+            const QVariant existant = ValeurUnique(sql("SELECT MIN(`id`) FROM `diffusion_playlist_titres` "
+                                                       "WHERE `artiste_id` = ? AND `titre` = ? AND `id` <> ?"),
+                                                   {r.IdCible, texte, id});
+            if (existant.isValid() && !existant.isNull())
+                fusionnerTitre(id, existant.toLongLong());
+            else
+                Executer(sql("UPDATE `diffusion_playlist_titres` SET `artiste_id` = ?, `transmis` = 0 "
+                             "WHERE `id` = ?"),
+                         {r.IdCible, id});
+        }
+        progresser(m);
+    }
+    SupprimerArtistesOrphelins();
+    doublonsHistorique();
+    progresser(m);
+}
+
+void copierValeur(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    m.Total = int(r.Ids.size());
+    // Only one of the grid's own names reaches the statement's text.
+    const QString champ = NomChampPlaylist(r.Colonne);
+    const bool colonneTitre = !champ.isEmpty() && r.Colonne != kColonneArtiste && r.Colonne != kColonneNom
+        && r.Colonne != kColonnePrenom && r.Colonne != kColonneId && r.Colonne != kColonneArtisteId;
+    if (!colonneTitre) {
+        m.Erreur = true;
+        return;
+    }
+    QVariant valeur;
+    {
+        Requete q(QStringLiteral("SELECT `%1` FROM `diffusion_playlist_titres` WHERE `id` = ?").arg(champ));
+        q.lier(1, r.IdCible);
+        if (!q.suivante())
+            return;
+        valeur = valeurColonne(q, 0);
+    }
+    const QString ecriture = r.Colonne == kColonneIntroTiming
+        ? QStringLiteral("UPDATE `diffusion_playlist_titres` SET `%1` = ? WHERE `id` = ?").arg(champ)
+        : QStringLiteral("UPDATE `diffusion_playlist_titres` SET `%1` = ?, `transmis` = 0 WHERE `id` = ?").arg(champ);
+    for (qint64 id : r.Ids) {
+        if (arrete(m))
+            return;
+        Requete q(ecriture);
+        q.lier(1, valeur).lier(2, id);
+        q.executer();
+        progresser(m);
+    }
+}
+
+void estimerDurees(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    m.Total = int(r.Ids.size());
+    const QSet<qint64> liste = ensemble(r.Ids);
+    struct Cumul
+    {
+        qint64 Somme = 0;
+        qint64 Nombre = 0;
+    };
+    // A play lasts until the next row; the most recent row has no length
+    // yet but still counts as a play.
+    QHash<qint64, Cumul> cumuls;
+    {
+        Requete q(sql("SELECT `titre_id`, `date` FROM `diffusion_historique` ORDER BY `id`"));
+        qint64 precedent = -1;
+        qint64 datePrecedente = 0;
+        bool premier = true;
+        while (q.suivante()) {
+            const qint64 titre = q.entier(0);
+            const qint64 date = q.entier(1);
+            if (!premier && liste.contains(precedent)) {
+                Cumul &c = cumuls[precedent];
+                c.Somme += date - datePrecedente;
+                ++c.Nombre;
+            }
+            if (liste.contains(titre))
+                cumuls[titre];
+            precedent = titre;
+            datePrecedente = date;
+            premier = false;
+        }
+    }
+    for (qint64 id : r.Ids) {
+        if (arrete(m))
+            return;
+        const auto trouve = cumuls.constFind(id);
+        if (trouve == cumuls.cend())
+            continue;
+        // The nearest whole second, an exact half going up.
+        const qint64 duree = trouve->Nombre > 0
+            ? qint64(std::floor(double(trouve->Somme) / double(trouve->Nombre) + 0.5))
+            : 0;
+        Executer(sql("UPDATE `diffusion_playlist_titres` SET `duree` = ?, `transmis` = 0 WHERE `id` = ?"), {duree, id});
+        progresser(m);
+    }
+}
+
+void supprimer(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    if (r.Colonne == kColonneArtisteId) {
+        m.Total = int(r.Ids.size());
+        for (qint64 artiste : r.Ids) {
+            if (arrete(m))
+                break;
+            // The plays stay as markers, so the plays before them keep
+            // their lengths.
+            Executer(sql("UPDATE `diffusion_historique` SET `titre_id` = -1 WHERE `titre_id` IN "
+                         "(SELECT `id` FROM `diffusion_playlist_titres` WHERE `artiste_id` = ?)"),
+                     {artiste});
+            Executer(sql("DELETE FROM `diffusion_playlist_titres` WHERE `artiste_id` = ?"), {artiste});
+            Executer(sql("DELETE FROM `diffusion_playlist_artistes` WHERE `id` = ?"), {artiste});
+            progresser(m);
+        }
+    } else {
+        m.Total = int(r.Ids.size()) + 1;
+        for (qint64 titre : r.Ids) {
+            if (arrete(m))
+                break;
+            Executer(sql("UPDATE `diffusion_historique` SET `titre_id` = -1 WHERE `titre_id` = ?"), {titre});
+            Executer(sql("DELETE FROM `diffusion_playlist_titres` WHERE `id` = ?"), {titre});
+            progresser(m);
+        }
+        SupprimerArtistesOrphelins();
+        progresser(m);
+    }
+    doublonsHistorique();
+}
+
+void vider(TMaintenance &m)
+{
+    m.Total = 1;
+    Executer(sql("DELETE FROM `diffusion_historique`"));
+    Executer(sql("DELETE FROM `diffusion_playlist_titres`"));
+    Executer(sql("DELETE FROM `diffusion_playlist_artistes`"));
+    progresser(m);
+}
+
+void assignerNomPrenom(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    m.Total = int(r.Ids.size());
+    for (qint64 artiste : r.Ids) {
+        if (arrete(m))
+            return;
+        const QVariant alias = ValeurUnique(sql("SELECT `artiste` FROM `diffusion_playlist_artistes` WHERE `id` = ?"),
+                                            {artiste});
+        const TDecoupeNomPrenom d = DecouperNomPrenom(r.Colonne, alias.toString());
+        if (!d.Nom.isEmpty() || !d.Prenom.isEmpty())
+            Executer(sql("UPDATE `diffusion_playlist_artistes` SET `nom` = ?, `prenom` = ? WHERE `id` = ?"),
+                     {d.Nom, d.Prenom, artiste});
+        progresser(m);
+    }
+}
+
+void permuter(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    m.Total = int(r.Ids.size());
+    const bool titres = r.Colonne == kColonneAuteur || r.Colonne == kColonneCompositeur;
+    const QString champ = NomChampPlaylist(r.Colonne);
+    for (qint64 id : r.Ids) {
+        if (arrete(m))
+            return;
+        if (titres) {
+            const QVariant texte = ValeurUnique(
+                QStringLiteral("SELECT `%1` FROM `diffusion_playlist_titres` WHERE `id` = ?").arg(champ), {id});
+            const QStringList mots = texte.toString().simplified().split(u' ', Qt::SkipEmptyParts);
+            if (mots.size() == 2)
+                Executer(QStringLiteral("UPDATE `diffusion_playlist_titres` SET `%1` = ? WHERE `id` = ?").arg(champ),
+                         {mots[1] + u' ' + mots[0], id});
+        } else {
+            Executer(sql("UPDATE `diffusion_playlist_artistes` SET `nom` = `prenom`, `prenom` = `nom` WHERE `id` = ?"),
+                     {id});
+        }
+        progresser(m);
+    }
+}
+
+// --- The file of an export or import -------------------------------------------------------
+
+// The canonical path of a file, or of its folder plus its name when it does
+// not exist yet.
+QString canonique(const QString &chemin)
+{
+    const QFileInfo info(chemin);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString dossier = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return dossier.isEmpty() ? info.absoluteFilePath() : dossier + u'/' + info.fileName();
+}
+
+bool memeFichier(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && canonique(a) == canonique(b);
+}
+
+// The file attached as DBTemp for the time of an export or import. A file
+// to import is untrusted: while it is attached the connection refuses what
+// could corrupt it (defensive mode) and runs none of the file's functions
+// in its schema (untrusted schema).
+class Attachement final
+{
+public:
+    Attachement(const QString &chemin, bool nonFiable)
+        : m_nonFiable(nonFiable)
+    {
+        sqlite3 *h = ConnexionBDD()->handle;
+        if (m_nonFiable) {
+            sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, -1, &m_defensif);
+            sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &m_confiance);
+            sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        }
+        try {
+            Executer(sql("ATTACH DATABASE ? AS `DBTemp`"), {chemin});
+        } catch (...) {
+            retablir();
+            throw;
+        }
+    }
+    ~Attachement()
+    {
+        try {
+            Executer(sql("DETACH DATABASE `DBTemp`"));
+        } catch (const std::exception &e) {
+            qCWarning(lcMaintenance).noquote() << "the file could not be detached:" << e.what();
+        }
+        retablir();
+    }
+    Q_DISABLE_COPY_MOVE(Attachement)
+
+private:
+    void retablir()
+    {
+        if (!m_nonFiable)
+            return;
+        sqlite3 *h = ConnexionBDD()->handle;
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, m_defensif, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, m_confiance, nullptr);
+    }
+
+    bool m_nonFiable;
+    int m_defensif = 0;
+    int m_confiance = 1;
+};
+
+void exporter(TMaintenance &m)
+{
+    auto &r = m.Requete;
+    const int options = r.Options;
+    if (!CheminFichierValide(r.Fichier) || (options & 7) == 0 || memeFichier(r.Fichier, m.FichierBase)) {
+        m.Erreur = true;
+        return;
+    }
+    const QFileInfo info(r.Fichier);
+    QDir().mkpath(info.absolutePath());
+    if (QFile::exists(r.Fichier))
+        QFile::remove(r.Fichier);
+    if (QFile::exists(r.Fichier)) {
+        m.Erreur = true;
+        return;
+    }
+    const bool historique = options & kOptionHistorique;
+    try {
+        sqlite3 *h = detail::OuvrirConnexion(r.Fichier, true);
+        try {
+            Executer(h, sql("CREATE TABLE `version` (`Version` VARCHAR( 255 ))"));
+            Executer(h, sql("INSERT INTO `version` (`Version`) VALUES (?)"), {QLatin1String(kVersionFichier)});
+            if (historique)
+                Executer(h, TexteCreationTable(kTableHistorique));
+            Executer(h, TexteCreationTable(kTableArtistes));
+            Executer(h, TexteCreationTable(kTableTitres));
+        } catch (...) {
+            detail::FermerConnexion(h);
+            throw;
+        }
+        detail::FermerConnexion(h);
+
+        const Attachement fichier(r.Fichier, false);
+        Transaction transaction;
+        if (historique) {
+            const bool periode = r.DateDebut != 0 && r.DateFin >= r.DateDebut;
+            Executer(periode ? sql("INSERT INTO `DBTemp`.`diffusion_historique` SELECT `id`, `date`, `titre_id`, "
+                                   "`auditeurs` FROM `main`.`diffusion_historique` "
+                                   "WHERE `date` BETWEEN ? AND ? ORDER BY `id`")
+                             : sql("INSERT INTO `DBTemp`.`diffusion_historique` SELECT `id`, `date`, `titre_id`, "
+                                   "`auditeurs` FROM `main`.`diffusion_historique` ORDER BY `id`"),
+                     periode ? QVariantList{r.DateDebut, r.DateFin} : QVariantList{});
+        }
+        const QString colonnes =
+            QStringLiteral("`id`, `titre`, `artiste_id`, %1, `transmis`").arg(QLatin1String(kColonnesTitre));
+        QString filtre;
+        if (!(options & kOptionTitresComplet)) {
+            QStringList conditions;
+            if (historique)
+                conditions << sql("`id` IN (SELECT `titre_id` FROM `DBTemp`.`diffusion_historique`)");
+            if (options & kOptionTitresPrets)
+                conditions << sql("`traite` <> 0");
+            filtre = conditions.isEmpty() ? sql(" WHERE 0") : u" WHERE "_s + conditions.join(u" OR "_s);
+        }
+        Executer(QStringLiteral("INSERT INTO `DBTemp`.`diffusion_playlist_titres` (%1) SELECT %1 FROM "
+                                "`main`.`diffusion_playlist_titres`%2")
+                     .arg(colonnes, filtre));
+        Executer((options & kOptionTitresComplet)
+                     ? sql("INSERT INTO `DBTemp`.`diffusion_playlist_artistes` SELECT `id`, `artiste`, `nom`, "
+                           "`prenom` FROM `main`.`diffusion_playlist_artistes`")
+                     : sql("INSERT INTO `DBTemp`.`diffusion_playlist_artistes` SELECT `id`, `artiste`, `nom`, "
+                           "`prenom` FROM `main`.`diffusion_playlist_artistes` WHERE `id` IN "
+                           "(SELECT `artiste_id` FROM `DBTemp`.`diffusion_playlist_titres`)"));
+        if (!transaction.valider())
+            m.Erreur = true;
+    } catch (const std::exception &e) {
+        qCWarning(lcMaintenance).noquote() << "export failed:" << e.what();
+        m.Erreur = true;
+    }
+    if (m.Erreur)
+        QFile::remove(r.Fichier);
+}
+
+// The columns a table of an import file must have, at least.
+struct TTableImport
+{
+    const char *Nom;
+    QStringList Colonnes;
+    bool Requise;
+};
+
+const QList<TTableImport> &tablesImport()
+{
+    static const QList<TTableImport> tables = {
+        {"version", {QStringLiteral("Version")}, true},
+        {"diffusion_playlist_artistes",
+         {QStringLiteral("id"), QStringLiteral("artiste"), QStringLiteral("nom"), QStringLiteral("prenom")},
+         true},
+        {"diffusion_playlist_titres",
+         QStringLiteral("id titre artiste_id intro_timing duree auteur compositeur marque interpretes_presents genre "
+                        "support isrc reference_commerciale code_barre rondelle piste traite transmis")
+             .split(u' '),
+         true},
+        {"diffusion_historique",
+         {QStringLiteral("id"), QStringLiteral("date"), QStringLiteral("titre_id"), QStringLiteral("auditeurs")},
+         false},
+    };
+    return tables;
+}
+
+// Whether the attached file is one this program wrote (real tables with
+// their columns, a version not after this one's), and whether it holds a
+// history. Throws ErreurBase on a file that is not a readable database.
+bool fichierValide(bool &avecHistorique, qint64 &artistes, qint64 &titres)
+{
+    avecHistorique = false;
+    for (const TTableImport &table : tablesImport()) {
+        const QString nom = QString::fromUtf8(table.Nom);
+        const QVariant type = ValeurUnique(
+            sql("SELECT `type` FROM `DBTemp`.`sqlite_master` WHERE `name` = ? COLLATE NOCASE"), {nom});
+        if (!type.isValid()) {
+            if (table.Requise)
+                return false;
+            continue;
+        }
+        if (type.toString() != QLatin1String("table"))
+            return false;
+        QSet<QString> presentes;
+        Requete colonnes(sql("SELECT `name` FROM pragma_table_info(?, 'DBTemp')"));
+        colonnes.lier(1, nom);
+        while (colonnes.suivante())
+            presentes.insert(colonnes.texte(0).toLower());
+        for (const QString &c : table.Colonnes)
+            if (!presentes.contains(c.toLower()))
+                return false;
+        if (!table.Requise)
+            avecHistorique = true;
+    }
+    TVersion version;
+    version.Texte = ValeurUnique(sql("SELECT `Version` FROM `DBTemp`.`version` LIMIT 1")).toString();
+    if (!AnalyserVersion(version) || VersionPlusRecente(version, QLatin1String(kVersionFichier)))
+        return false;
+    // Counting reads every page of the tables: a damaged or truncated file
+    // is refused here rather than failing halfway through the import.
+    artistes = ValeurUnique(sql("SELECT COUNT(*) FROM `DBTemp`.`diffusion_playlist_artistes`")).toLongLong();
+    titres = ValeurUnique(sql("SELECT COUNT(*) FROM `DBTemp`.`diffusion_playlist_titres`")).toLongLong();
+    if (avecHistorique)
+        ValeurUnique(sql("SELECT COUNT(*) FROM `DBTemp`.`diffusion_historique`"));
+    return true;
+}
+
+int demanderOuiNonAnnuler(const TQuestionsImport &q, const QString &texte)
+{
+    int reponse = 1;
+    if (q.OuiNonAnnuler)
+        Synchroniser([&] { reponse = q.OuiNonAnnuler(texte); });
+    return reponse;
+}
+
+bool demanderOkAnnuler(const TQuestionsImport &q, const QString &texte)
+{
+    bool reponse = true;
+    if (q.OkAnnuler)
+        Synchroniser([&] { reponse = q.OkAnnuler(texte); });
+    return reponse;
+}
+
+// A file that is not one of this program's export files: the import stops
+// with STRING511, nothing changed.
+void refuser(TMaintenance &m)
+{
+    m.Arret = true;
+    const QString texte = Texte(511).replace(u'%', QLatin1String(kNomProduit));
+    if (m.Questions.Erreur)
+        Synchroniser([&] { m.Questions.Erreur(texte); });
+    else
+        qCWarning(lcMaintenance).noquote() << texte;
+}
+
+// The questions of an import (VerifierImportation): false when the import
+// stops here (refused or cancelled).
+bool VerifierImportation(TMaintenance &m)
+{
+    m.Remplacer = false;
+    auto &r = m.Requete;
+    bool avecHistorique = false;
+    bool valide = false;
+    qint64 artistes = 0;
+    qint64 titres = 0;
+    try {
+        valide = fichierValide(avecHistorique, artistes, titres);
+    } catch (const std::exception &e) {
+        qCInfo(lcMaintenance).noquote() << "the file to import is not a database of ours:" << e.what();
+    }
+    if (!valide) {
+        refuser(m);
+        return false;
+    }
+    const int reponse = demanderOuiNonAnnuler(
+        m.Questions, Texte(288).replace(u'%', QString::number(artistes)).replace(u'$', QString::number(titres)));
+    if (reponse < 0)
+        return false;
+    m.Remplacer = reponse > 0;
+    if (!(r.Options & kOptionHistorique))
+        return true;
+    if (!avecHistorique) {
+        if (!demanderOkAnnuler(m.Questions, u'|' + Texte(292)))
+            return false;
+        r.Options &= ~kOptionHistorique;
+        return true;
+    }
+    const TBornesHistorique bornes = BornesHistorique(QStringLiteral("DBTemp"), r.DateDebut, r.DateFin);
+    if (!bornes.Trouve) {
+        r.Options &= ~kOptionHistorique;
+        return true;
+    }
+    if (!demanderOkAnnuler(m.Questions, Texte(289) + u"||"_s + TexteBornesHistorique(bornes)))
+        return false;
+    // One second after the file's first play: that row is not imported and
+    // the own history up to and including that second stays.
+    r.DateDebut = bornes.DateDebut + 1;
+    r.DateFin = bornes.DateFin;
+    return true;
+}
+
+// The new history: the own rows before the period, the file's rows of the
+// period, the end of the file's last play, the own rows after the period.
+void raccorderHistorique(const TRequeteMaintenance &r, const std::optional<std::pair<qint64, qint64>> &fin)
+{
+    Executer(sql("DROP TABLE IF EXISTS `main`.`diffusion_historique~`"));
+    Executer(TexteCreationTable(kTableHistorique, QStringLiteral("diffusion_historique~")));
+    Executer(sql("INSERT INTO `main`.`diffusion_historique~` (`date`, `titre_id`, `auditeurs`) "
+                 "SELECT `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique` "
+                 "WHERE `date` < ? ORDER BY `date`, `id`"),
+             {r.DateDebut});
+    Executer(sql("INSERT INTO `main`.`diffusion_historique~` (`date`, `titre_id`, `auditeurs`) "
+                 "SELECT h.`date`, CASE WHEN h.`titre_id` = -1 THEN -1 "
+                 "ELSE COALESCE(NULLIF(t.`id_new`, 0), -1) END, h.`auditeurs` "
+                 "FROM `DBTemp`.`diffusion_historique` h "
+                 "LEFT JOIN `DBTemp`.`diffusion_playlist_titres` t ON t.`id` = h.`titre_id` ORDER BY h.`id`"));
+    if (fin) {
+        const QVariant reprise = ValeurUnique(
+            sql("SELECT `date` FROM `main`.`diffusion_historique` WHERE `date` > ? ORDER BY `id` LIMIT 1"),
+            {r.DateFin});
+        if (!reprise.isValid() || reprise.toLongLong() > fin->first)
+            Executer(sql("INSERT INTO `main`.`diffusion_historique~` (`date`, `titre_id`, `auditeurs`) "
+                         "VALUES (?, -1, ?)"),
+                     {fin->first, fin->second});
+    }
+    Executer(sql("INSERT INTO `main`.`diffusion_historique~` (`date`, `titre_id`, `auditeurs`) "
+                 "SELECT `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique` "
+                 "WHERE `date` > ? ORDER BY `date`, `id`"),
+             {r.DateFin});
+    // The history takes the new rows under its own CREATE text: a renamed
+    // table would keep its name quoted in the schema, which the next start's
+    // check takes for an old layout to migrate again.
+    Executer(sql("DROP TABLE `main`.`diffusion_historique`"));
+    Executer(TexteCreationTable(kTableHistorique));
+    Executer(sql("INSERT INTO `main`.`diffusion_historique` (`id`, `date`, `titre_id`, `auditeurs`) "
+                 "SELECT `id`, `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique~` ORDER BY `id`"));
+    Executer(sql("DROP TABLE `main`.`diffusion_historique~`"));
+    creerIndex(ConnexionBDD()->handle);
+    doublonsHistorique();
+}
+
+// Step 5 of the import, in one transaction undone on a stop or an error.
+void importerDonnees(TMaintenance &m)
+{
+    auto &r = m.Requete;
+    const bool historique = r.Options & kOptionHistorique;
+    Transaction transaction;
+    bool historiqueFichier = ValeurUnique(sql("SELECT 1 FROM `DBTemp`.`sqlite_master` WHERE `type` = 'table' AND "
+                                              "`name` = 'diffusion_historique'"))
+                                 .isValid();
+    // The file's row after its last play of the period, read before the
+    // rows outside the period go.
+    std::optional<std::pair<qint64, qint64>> fin;
+    if (historique) {
+        Requete q(sql("SELECT `date`, `auditeurs` FROM `DBTemp`.`diffusion_historique` WHERE `id` > "
+                      "(SELECT MAX(`id`) FROM `DBTemp`.`diffusion_historique` WHERE `date` <= ?) "
+                      "ORDER BY `id` LIMIT 1"));
+        q.lier(1, r.DateFin);
+        if (q.suivante())
+            fin = std::make_pair(q.entier(0), q.entier(1));
+    }
+    if (historique && r.DateDebut > 0 && r.DateFin >= r.DateDebut)
+        Executer(sql("DELETE FROM `DBTemp`.`diffusion_historique` WHERE `date` < ? OR `date` > ?"),
+                 {r.DateDebut, r.DateFin});
+    if (!(r.Options & kOptionTitresComplet)) {
+        const QString joues = historiqueFichier
+            ? sql("`id` NOT IN (SELECT `titre_id` FROM `DBTemp`.`diffusion_historique`)")
+            : sql("1");
+        const QString prets = (r.Options & kOptionTitresPrets) ? sql(" AND `traite` = 0") : QString();
+        Executer(u"DELETE FROM `DBTemp`.`diffusion_playlist_titres` WHERE "_s + joues + prets);
+        Executer(sql("DELETE FROM `DBTemp`.`diffusion_playlist_artistes` WHERE `id` NOT IN "
+                     "(SELECT `artiste_id` FROM `DBTemp`.`diffusion_playlist_titres`)"));
+    }
+    Executer(sql("ALTER TABLE `DBTemp`.`diffusion_playlist_titres` ADD COLUMN `id_new` INTEGER DEFAULT 0"));
+    Executer(sql("ALTER TABLE `DBTemp`.`diffusion_playlist_artistes` ADD COLUMN `id_new` INTEGER DEFAULT 0"));
+    m.Total = historique ? 3 : 2;
+
+    m.LibelleProgression = Texte(299);
+    progresser(m);
+    if (m.Remplacer)
+        Executer(sql("UPDATE `main`.`diffusion_playlist_artistes` AS d SET `nom` = f.`nom`, `prenom` = f.`prenom` "
+                     "FROM `DBTemp`.`diffusion_playlist_artistes` AS f WHERE f.`artiste` = d.`artiste`"));
+    const QString idArtiste = sql(
+        "UPDATE `DBTemp`.`diffusion_playlist_artistes` AS f SET `id_new` = "
+        "(SELECT MIN(d.`id`) FROM `main`.`diffusion_playlist_artistes` d "
+        "WHERE d.`artiste` = f.`artiste`) WHERE f.`id_new` = 0 AND EXISTS "
+        "(SELECT 1 FROM `main`.`diffusion_playlist_artistes` d WHERE d.`artiste` = f.`artiste`)");
+    Executer(idArtiste);
+    Executer(sql("INSERT INTO `main`.`diffusion_playlist_artistes` (`artiste`, `nom`, `prenom`) "
+                 "SELECT `artiste`, `nom`, `prenom` FROM `DBTemp`.`diffusion_playlist_artistes` "
+                 "WHERE `id_new` = 0 GROUP BY `artiste` ORDER BY MIN(`id`)"));
+    Executer(idArtiste);
+    // All titles at once, so that swapped ids cannot take each other's.
+    Executer(
+        sql("UPDATE `DBTemp`.`diffusion_playlist_titres` AS t SET `artiste_id` = COALESCE("
+            "(SELECT a.`id_new` FROM `DBTemp`.`diffusion_playlist_artistes` a WHERE a.`id` = t.`artiste_id`), 0)"));
+    if (arrete(m)) {
+        transaction.annuler();
+        return;
+    }
+
+    m.LibelleProgression = Texte(300);
+    progresser(m);
+    if (m.Remplacer) {
+        QStringList affectations;
+        for (const QString &c : QString::fromLatin1(kColonnesTitre).split(u", "_s))
+            affectations << QStringLiteral("%1 = f.%1").arg(c);
+        Executer(QStringLiteral("UPDATE `main`.`diffusion_playlist_titres` AS d SET %1 "
+                                "FROM `DBTemp`.`diffusion_playlist_titres` AS f "
+                                "WHERE f.`titre` = d.`titre` AND f.`artiste_id` = d.`artiste_id`")
+                     .arg(affectations.join(u", "_s)));
+    }
+    const QString idTitre = sql("UPDATE `DBTemp`.`diffusion_playlist_titres` AS f SET `id_new` = "
+                                "(SELECT MIN(d.`id`) FROM `main`.`diffusion_playlist_titres` d "
+                                "WHERE d.`titre` = f.`titre` AND d.`artiste_id` = f.`artiste_id`) "
+                                "WHERE f.`id_new` = 0 AND EXISTS (SELECT 1 FROM `main`.`diffusion_playlist_titres` d "
+                                "WHERE d.`titre` = f.`titre` AND d.`artiste_id` = f.`artiste_id`)");
+    Executer(idTitre);
+    // A title whose artist the file lacks has nowhere to go: its plays
+    // become markers.
+    Executer(
+        QStringLiteral("INSERT INTO `main`.`diffusion_playlist_titres` (`titre`, `artiste_id`, %1) "
+                       "SELECT `titre`, `artiste_id`, %1 FROM `DBTemp`.`diffusion_playlist_titres` "
+                       "WHERE `id_new` = 0 AND `artiste_id` <> 0 GROUP BY `titre`, `artiste_id` ORDER BY MIN(`id`)")
+            .arg(QLatin1String(kColonnesTitre)));
+    Executer(idTitre);
+    if (arrete(m)) {
+        transaction.annuler();
+        return;
+    }
+
+    if (historique) {
+        m.LibelleProgression = Texte(301);
+        progresser(m);
+        raccorderHistorique(r, fin);
+    }
+    if (arrete(m)) {
+        transaction.annuler();
+        return;
+    }
+    if (!transaction.valider())
+        m.Erreur = true;
+}
+
+void importer(TMaintenance &m)
+{
+    const auto &r = m.Requete;
+    if (!CheminFichierValide(r.Fichier) || !QFileInfo(r.Fichier).isFile() || (r.Options & 7) == 0
+        || memeFichier(r.Fichier, m.FichierBase)) {
+        m.Erreur = true;
+        return;
+    }
+    // The user's file is never changed: the import works on a copy in a
+    // folder of its own, gone with everything in it at the end.
+    QTemporaryDir dossier((m.DossierTemporaire.isEmpty() ? QDir::tempPath() : m.DossierTemporaire)
+                          + u"/ondi-import-XXXXXX"_s);
+    const QString nom = QFileInfo(CheminBDD()).fileName();
+    const QString copie = dossier.filePath(nom.isEmpty() ? QStringLiteral("import.db") : nom);
+    if (!dossier.isValid() || !QFile::copy(r.Fichier, copie)) {
+        m.Erreur = true;
+        return;
+    }
+    QFile::setPermissions(copie, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::optional<Attachement> fichier;
+    try {
+        fichier.emplace(copie, true);
+    } catch (const std::exception &e) {
+        qCInfo(lcMaintenance).noquote() << "the file to import cannot be attached:" << e.what();
+        refuser(m);
+        return;
+    }
+    try {
+        if (!VerifierImportation(m))
+            return;
+        importerDonnees(m);
+    } catch (const std::exception &e) {
+        qCWarning(lcMaintenance).noquote() << "import failed:" << e.what();
+        m.Erreur = true;
+    }
+}
+
+} // namespace
+
+// --- Shared routines ----------------------------------------------------------------------------
+
+TClesConfiguration ClesConfigurationImportExport(TReglagesImportExport &r)
+{
+    TClesConfiguration cles;
+    cles.push_back(CleBooleenne(QStringLiteral("Playlist Import Export Titres/Artistes"), r.TitresArtistes, true));
+    cles.push_back(
+        CleBooleenne(QStringLiteral("Playlist Import Export Titres/Artistes Complet"), r.TitresComplet, true));
+    cles.push_back(CleBooleenne(QStringLiteral("Playlist Import Export Historique"), r.Historique, true));
+    cles.push_back(
+        CleBooleenne(QStringLiteral("Playlist Import Export Historique Complet"), r.HistoriqueComplet, true));
+    // Moments in Unix seconds go past an int's range: read and written here.
+    for (auto [nom, cible] :
+         {std::pair{"Playlist Import Export Début", &r.Debut}, std::pair{"Playlist Import Export Fin", &r.Fin}}) {
+        const QString cle = QString::fromUtf8(nom);
+        cles.push_back({cle,
+                        [cle, cible] {
+                            bool ok = false;
+                            const qint64 valeur = LireConfiguration(cle).trimmed().toLongLong(&ok);
+                            *cible = ok ? valeur : DebutJour(MaintenantUnixLocale());
+                        },
+                        [cle, cible] { EcrireConfiguration(cle, QString::number(*cible)); }});
+    }
+    cles.push_back(CleTexte(QStringLiteral("Playlist Import Export Fichier"), r.Fichier));
+    return cles;
+}
+
+TDecoupeNomPrenom DecouperNomPrenom(int colonne, const QString &texte)
+{
+    TDecoupeNomPrenom d;
+    const QStringList mots = texte.simplified().split(u' ', Qt::SkipEmptyParts);
+    if (mots.size() != 2)
+        return d;
+    if (colonne == kColonnePrenom) {
+        d.Prenom = mots[0];
+        d.Nom = mots[1];
+    } else {
+        d.Nom = mots[0];
+        d.Prenom = mots[1];
+    }
+    return d;
+}
+
+void SupprimerArtistesOrphelins()
+{
+    Executer(QStringLiteral("DELETE FROM `diffusion_playlist_artistes` WHERE `id` NOT IN "
+                            "(SELECT `artiste_id` FROM `diffusion_playlist_titres`)"));
+}
+
+TBornesHistorique BornesHistorique(const QString &schema, qint64 dateDebut, qint64 dateFin)
+{
+    TBornesHistorique b;
+    const bool periode = dateDebut > 0 && dateFin >= dateDebut;
+    const QString base = QStringLiteral("SELECT h.`date`, t.`titre`, a.`artiste` FROM `%1`.`diffusion_historique` h "
+                                        "LEFT JOIN `%1`.`diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
+                                        "LEFT JOIN `%1`.`diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
+                                        "WHERE h.`titre_id` <> -1%2 ORDER BY h.`date` %3, h.`id` %3 LIMIT 1")
+                             .arg(schema, periode ? QStringLiteral(" AND h.`date` BETWEEN ? AND ?") : QString());
+    const auto lire = [&](const QString &sens, qint64 &date, QString &texte) {
+        Requete q(base.arg(sens));
+        if (periode)
+            q.lier(1, dateDebut).lier(2, dateFin);
+        if (!q.suivante())
+            return false;
+        date = q.entier(0);
+        const QString artiste = q.texte(2);
+        texte = FormaterDate(QStringLiteral("hh:nn:ss"), false, true, DateHeureDepuisUnixLocale(date)) + u" : "_s
+            + q.texte(1) + (artiste == QLatin1String("*") ? QString() : u" - "_s + artiste);
+        return true;
+    };
+    b.Trouve = lire(QStringLiteral("ASC"), b.DateDebut, b.Premier)
+        && lire(QStringLiteral("DESC"), b.DateFin, b.Dernier);
+    return b;
+}
+
+QString TexteBornesHistorique(const TBornesHistorique &bornes)
+{
+    return u" - "_s + bornes.Premier + u"| - ...| - "_s + bornes.Dernier;
+}
+
+void ExecuterMaintenance(TMaintenance &m)
+{
+    const int operation = m.Requete.Operation;
+    try {
+        if (operation == kMaintenanceExport) {
+            exporter(m);
+            return;
+        }
+        if (operation == kMaintenanceImport) {
+            importer(m);
+            return;
+        }
+        Transaction transaction;
+        try {
+            switch (operation) {
+            case kMaintenanceFusionTitres:
+                fusionnerTitres(m);
+                break;
+            case kMaintenanceFusionArtistes:
+                fusionnerArtistes(m);
+                break;
+            case kMaintenanceLierTitres:
+                lierTitres(m);
+                break;
+            case kMaintenanceCopierValeur:
+                copierValeur(m);
+                break;
+            case kMaintenanceDurees:
+                estimerDurees(m);
+                break;
+            case kMaintenanceSupprimer:
+                supprimer(m);
+                break;
+            case kMaintenanceVider:
+                vider(m);
+                break;
+            case kMaintenanceNomPrenom:
+                assignerNomPrenom(m);
+                break;
+            case kMaintenancePermuter:
+                permuter(m);
+                break;
+            default:
+                m.Erreur = true;
+                break;
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcMaintenance).noquote() << "maintenance operation" << operation << "failed:" << e.what();
+            m.Erreur = true;
+        }
+        // What was done before a stop or an error stays.
+        if (!transaction.valider())
+            m.Erreur = true;
+    } catch (const std::exception &e) {
+        qCWarning(lcMaintenance).noquote() << "maintenance operation" << operation << "failed:" << e.what();
+        m.Erreur = true;
+    }
+}
+
+// --- The worker --------------------------------------------------------------------------------
+
+TThreadMaintenancePlaylist::TThreadMaintenancePlaylist(std::unique_ptr<TMaintenance> maintenance,
+                                                       TProgressionMaintenance progression,
+                                                       std::function<void(TMaintenance &)> terminer)
+    : m_maintenance(std::move(maintenance))
+    , m_progression(std::move(progression))
+    , m_terminer(std::move(terminer))
+{
+}
+
+TThreadMaintenancePlaylist::~TThreadMaintenancePlaylist() = default;
+
+void TThreadMaintenancePlaylist::Executer()
+{
+    TMaintenance &m = *m_maintenance;
+    m.Progression = [this, &m] {
+        if (Termine())
+            m.Arret = true;
+        if (m_progression)
+            m_progression(m.Avancement, m.Total, m.LibelleProgression);
+    };
+    if (Termine())
+        m.Arret = true;
+    ExecuterMaintenance(m);
+    Synchroniser([this, &m] { m_terminer(m); });
+}
+
+// --- The maintenance of the run ---------------------------------------------------------------
+
+TMaintenancePlaylist::TMaintenancePlaylist(bool &importEnCours)
+    : m_importEnCours(importEnCours)
+{
+}
+
+TMaintenancePlaylist::~TMaintenancePlaylist()
+{
+    ArreterThread(ThreadMaintenancePlaylist, true);
+    m_importEnCours = false;
+}
+
+bool TMaintenancePlaylist::LancerMaintenancePlaylist(const TRequeteMaintenance &requete)
+{
+    ArreterThread(ThreadMaintenancePlaylist, true);
+    // A previous import that never reached its end step must not leave the
+    // recording off.
+    if (!ThreadMaintenancePlaylist)
+        m_importEnCours = false;
+    auto maintenance = std::make_unique<TMaintenance>();
+    maintenance->Requete = requete;
+    maintenance->Questions = Questions;
+    maintenance->FichierBase = CheminBDD();
+    maintenance->DossierTemporaire = DossierTemporaire;
+    const int operation = requete.Operation;
+    emit Demarre(operation);
+    if (operation == kMaintenanceImport)
+        m_importEnCours = true;
+    // Progress goes by queued calls: the worker never waits for the window
+    // while it holds its transaction.
+    QPointer<TMaintenancePlaylist> moi(this);
+    TProgressionMaintenance progression = [moi, operation](int avancement, int total, const QString &libelle) {
+        if (moi)
+            QMetaObject::invokeMethod(
+                moi.data(),
+                [moi, operation, avancement, total, libelle] {
+                    if (moi)
+                        emit moi->Progression(operation, avancement, total, libelle);
+                },
+                Qt::QueuedConnection);
+    };
+    auto *travail = DemarrerThread(ThreadMaintenancePlaylist, std::move(maintenance), std::move(progression),
+                                   std::function<void(TMaintenance &)>([this](TMaintenance &m) { terminer(m); }));
+    if (!travail) {
+        m_importEnCours = false;
+        emit Termine(operation, 0, false);
+        return false;
+    }
+    return true;
+}
+
+void TMaintenancePlaylist::Arreter()
+{
+    if (auto *travail = ThreadMaintenancePlaylist.get())
+        travail->Etat().Arret = true;
+}
+
+void TMaintenancePlaylist::terminer(TMaintenance &m)
+{
+    if (m.Requete.Operation == kMaintenanceImport)
+        m_importEnCours = false;
+    emit Termine(m.Requete.Operation, m.Requete.IdSelection, m.Erreur);
+}
+
+} // namespace ondi
