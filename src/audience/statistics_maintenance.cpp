@@ -6,7 +6,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcMaintenance, "ondivelkaster.audience.maintenance", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcMaintenanceStatistiques, "ondivelkaster.audience.maintenance", QtInfoMsg)
 
 namespace ondi {
 namespace {
@@ -113,7 +113,7 @@ TIssueMaintenance ExecuterMaintenance(const TChoixMaintenance &c, const std::fun
         if (!sonde.suivante())
             return TIssueMaintenance::AucuneDonnee;
     } catch (const ErreurBase &e) {
-        qCWarning(lcMaintenance).noquote() << "maintenance probe:" << e.what();
+        qCWarning(lcMaintenanceStatistiques).noquote() << "maintenance probe:" << e.what();
         return TIssueMaintenance::AucuneDonnee;
     }
     if (confirmer && !confirmer())
@@ -121,7 +121,7 @@ TIssueMaintenance ExecuterMaintenance(const TChoixMaintenance &c, const std::fun
     try {
         Executer(r->Instruction, r->Valeurs);
     } catch (const ErreurBase &e) {
-        qCWarning(lcMaintenance).noquote() << "maintenance:" << e.what();
+        qCWarning(lcMaintenanceStatistiques).noquote() << "maintenance:" << e.what();
         return TIssueMaintenance::Erreur;
     }
     if (c.Action == kMaintenanceUptime) {

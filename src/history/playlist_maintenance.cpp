@@ -24,7 +24,7 @@
 #include <cmath>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcMaintenance, "ondi.history.maintenance")
+Q_LOGGING_CATEGORY(lcMaintenancePlaylist, "ondi.history.maintenance")
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -401,7 +401,7 @@ public:
         try {
             Executer(sql("DETACH DATABASE `DBTemp`"));
         } catch (const std::exception &e) {
-            qCWarning(lcMaintenance).noquote() << "the file could not be detached:" << e.what();
+            qCWarning(lcMaintenancePlaylist).noquote() << "the file could not be detached:" << e.what();
         }
         retablir();
     }
@@ -488,7 +488,7 @@ void exporter(TMaintenance &m)
         if (!transaction.valider())
             m.Erreur = true;
     } catch (const std::exception &e) {
-        qCWarning(lcMaintenance).noquote() << "export failed:" << e.what();
+        qCWarning(lcMaintenancePlaylist).noquote() << "export failed:" << e.what();
         m.Erreur = true;
     }
     if (m.Erreur)
@@ -588,7 +588,7 @@ void refuser(TMaintenance &m)
     if (m.Questions.Erreur)
         Synchroniser([&] { m.Questions.Erreur(texte); });
     else
-        qCWarning(lcMaintenance).noquote() << texte;
+        qCWarning(lcMaintenancePlaylist).noquote() << texte;
 }
 
 // The questions of an import (VerifierImportation): false when the import
@@ -604,7 +604,7 @@ bool VerifierImportation(TMaintenance &m)
     try {
         valide = fichierValide(avecHistorique, artistes, titres);
     } catch (const std::exception &e) {
-        qCInfo(lcMaintenance).noquote() << "the file to import is not a database of ours:" << e.what();
+        qCInfo(lcMaintenancePlaylist).noquote() << "the file to import is not a database of ours:" << e.what();
     }
     if (!valide) {
         refuser(m);
@@ -803,7 +803,7 @@ void importer(TMaintenance &m)
     try {
         fichier.emplace(copie, true);
     } catch (const std::exception &e) {
-        qCInfo(lcMaintenance).noquote() << "the file to import cannot be attached:" << e.what();
+        qCInfo(lcMaintenancePlaylist).noquote() << "the file to import cannot be attached:" << e.what();
         refuser(m);
         return;
     }
@@ -812,7 +812,7 @@ void importer(TMaintenance &m)
             return;
         importerDonnees(m);
     } catch (const std::exception &e) {
-        qCWarning(lcMaintenance).noquote() << "import failed:" << e.what();
+        qCWarning(lcMaintenancePlaylist).noquote() << "import failed:" << e.what();
         m.Erreur = true;
     }
 }
@@ -946,14 +946,14 @@ void ExecuterMaintenance(TMaintenance &m)
                 break;
             }
         } catch (const std::exception &e) {
-            qCWarning(lcMaintenance).noquote() << "maintenance operation" << operation << "failed:" << e.what();
+            qCWarning(lcMaintenancePlaylist).noquote() << "maintenance operation" << operation << "failed:" << e.what();
             m.Erreur = true;
         }
         // What was done before a stop or an error stays.
         if (!transaction.valider())
             m.Erreur = true;
     } catch (const std::exception &e) {
-        qCWarning(lcMaintenance).noquote() << "maintenance operation" << operation << "failed:" << e.what();
+        qCWarning(lcMaintenancePlaylist).noquote() << "maintenance operation" << operation << "failed:" << e.what();
         m.Erreur = true;
     }
 }
