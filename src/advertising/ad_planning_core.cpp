@@ -58,6 +58,8 @@ TClesConfiguration TPlanificationPublicites::ClesConfiguration()
                                           kJoursPublicitesMin, kJoursPublicitesMax)};
     for (TCleConfiguration &cle : Configuration.ClesConfiguration())
         cles.push_back(std::move(cle));
+    for (TCleConfiguration &cle : ClesConfigurationRapportAnnonceur(RapportAnnonceur.Reglages))
+        cles.push_back(std::move(cle));
     return cles;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "advertising/ad_config_rules.h"
+#include "advertising/advertiser_report.h"
 #include "advertising/ad_model.h"
 #include "advertising/ad_planner.h"
 #include "foundation/configuration_keys.h"
@@ -82,6 +83,8 @@ public:
 
     TProgrammationPublicites ProgrammationPublicites;
     EmplacementThread<TThreadCalculPublicites> ThreadCalculPublicites;
+    // The per-advertiser report and the advertiser name search.
+    TRapportAnnonceur RapportAnnonceur;
 
     // --- What the planner asks of the rest of the program (each optional) ---
     std::function<qint64()> Maintenant;         // local Unix seconds

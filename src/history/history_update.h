@@ -5,6 +5,7 @@
 
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
+#include "history/artist_report.h"
 #include "history/general_report.h"
 #include "history/history_recording.h"
 #include "history/shared_upload.h"
@@ -120,6 +121,8 @@ public:
     TRapportGlobal RapportGlobal;
     // The upload of the ready titles to the publisher's shared database.
     TEnvoiBDD EnvoiBDD;
+    // The per-artist report and the artist name search.
+    TRapportArtiste RapportArtiste;
 
     // --- What the update asks of the rest of the program (each optional) ---
     std::function<qint64()> Maintenant;                        // local Unix seconds
