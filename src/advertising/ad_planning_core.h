@@ -4,9 +4,9 @@
 #pragma once
 
 #include "advertising/ad_config_rules.h"
-#include "advertising/advertiser_report.h"
 #include "advertising/ad_model.h"
 #include "advertising/ad_planner.h"
+#include "advertising/advertiser_report.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
 

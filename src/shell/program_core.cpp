@@ -376,6 +376,12 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
     registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
     registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
+    registre.Inscrire(QStringLiteral("ThreadRapportArtiste"), m_historique->RapportArtiste.ThreadRapportArtiste);
+    registre.Inscrire(QStringLiteral("ThreadRechercheArtistes"),
+                      m_historique->RapportArtiste.RechercheArtistes.ThreadRecherche);
+    registre.Inscrire(QStringLiteral("ThreadRapportAnnonceur"), m_publicites->RapportAnnonceur.ThreadRapportAnnonceur);
+    registre.Inscrire(QStringLiteral("ThreadRechercheAnnonceurs"),
+                      m_publicites->RapportAnnonceur.RechercheAnnonceurs.ThreadRecherche);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[1]"), m_audience->Alertes.ThreadsAlerte[0]);
     registre.Inscrire(QStringLiteral("ThreadsAlerte[2]"), m_audience->Alertes.ThreadsAlerte[1]);
@@ -407,6 +413,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
     configuration.Ajouter(ClesConfigurationRapportPerso(m_historique->RapportGlobal.ReglagesPerso));
     configuration.Ajouter(ClesConfigurationEnvoiBDD(m_historique->EnvoiBDD));
+    configuration.Ajouter(ClesConfigurationRapportArtiste(m_historique->RapportArtiste.Reglages));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(ClesConfigurationCron(m_cron->Reglages));
     configuration.Ajouter(m_publicites->ClesConfiguration());
@@ -425,6 +432,10 @@ void TProgramme::chargerConfiguration()
     m_publicites->ChargerRequetePublicites();
     m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
     m_titrage->Envoi.NomRadio = m_reglagesShell.NomRadio;
+    // The name searches of the report pages live from here to the end of
+    // the run; the pages post their saved names once they are built.
+    m_historique->RapportArtiste.RechercheArtistes.Demarrer();
+    m_publicites->RapportAnnonceur.RechercheAnnonceurs.Demarrer();
 }
 
 void TProgramme::Lancer(qint64 maintenant)

@@ -9,6 +9,7 @@ class QTabWidget;
 
 namespace ondi {
 
+class TOngletRapportAnnonceur;
 class TPageConfigPublicites;
 class TPlanificationPublicites;
 
@@ -23,6 +24,8 @@ public:
 
     QTabWidget *classeur() const { return m_classeur; }
     TPageConfigPublicites *pageConfiguration() const { return m_configuration; }
+    // The tab "Rapports par annonceur" of the page "Rapports" (PagePubRapports).
+    TOngletRapportAnnonceur *ongletRapportAnnonceur() const { return m_rapportAnnonceur; }
 
 signals:
     // A playlist for the script viewer, in the viewer's argument order.
@@ -32,6 +35,7 @@ signals:
 private:
     QTabWidget *m_classeur = nullptr;
     TPageConfigPublicites *m_configuration = nullptr;
+    TOngletRapportAnnonceur *m_rapportAnnonceur = nullptr;
 };
 
 } // namespace ondi

@@ -1,11 +1,13 @@
 #include "shell/ui/main_pages.h"
 
 #include "advertising/ui/ad_page.h"
+#include "advertising/ui/advertiser_report_tab.h"
 #include "audience/alerts.h"
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
+#include "history/ui/artist_report_tab.h"
 #include "history/ui/custom_report_tab.h"
 #include "foundation/ui/database_save.h"
 #include "history/shared_upload.h"
@@ -34,6 +36,19 @@
 
 namespace ondi {
 namespace {
+
+// The station's details the PDF reports print, as typed on the options page.
+TStationRapport stationRapport(TProgramme &programme)
+{
+    const TReglagesShell &r = programme.ReglagesShell();
+    return {r.NomRadio, r.URLRadio, r.ResponsableRadio, r.MailRadio, r.TelephoneRadio, r.BanniereRadio};
+}
+
+void afficherPageOptions(QWidget *depuis)
+{
+    // Looked up at the click: the page is built before the window holds it.
+    AfficherOnglets(depuis->window()->findChild<QWidget *>(QStringLiteral("PageOptions")));
+}
 
 QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
 {
@@ -101,6 +116,17 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     };
     rapports->OngletPerso().HorlogeActive = [&programme] { return programme.HorlogeActive(); };
     classeur->addTab(rapports, rapports->windowTitle());
+    // The per-artist report, beside the general reports.
+    auto *rapportArtiste = new TOngletRapportArtiste(programme.Historique().RapportArtiste);
+    rapportArtiste->Station = [&programme] { return stationRapport(programme); };
+    rapportArtiste->AfficherOptions = [rapportArtiste] { afficherPageOptions(rapportArtiste); };
+    classeur->addTab(rapportArtiste, rapportArtiste->windowTitle());
+    playlist->RapportArtiste = [rapportArtiste](const QString &artiste) {
+        rapportArtiste->MenuPlaylist_Item8Click(artiste);
+    };
+    playlist->ActualiserArtistesRapport = [rapportArtiste] { rapportArtiste->ClientDataSetAfterOpen(); };
+    QObject::connect(playlist->Grille()->Modele(), &QAbstractItemModel::modelReset, rapportArtiste,
+                     &TOngletRapportArtiste::ClientDataSetAfterOpen);
     playlist->LibellesDeclarations = [rapports] { return rapports->LibellesDeclarations(); };
     // "Vider" offers a copy of the database first, with the settings it holds.
     playlist->SauvegarderBaseDonnees = [playlist, &programme] {
@@ -141,7 +167,11 @@ QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
 
 QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
 {
-    return new TPagePublicites(programme.Publicites(), parent);
+    auto *page = new TPagePublicites(programme.Publicites(), parent);
+    TOngletRapportAnnonceur *rapport = page->ongletRapportAnnonceur();
+    rapport->Station = [&programme] { return stationRapport(programme); };
+    rapport->AfficherOptions = [rapport] { afficherPageOptions(rapport); };
+    return page;
 }
 
 // The cron page shows the main clock's countdown and moves its count.
