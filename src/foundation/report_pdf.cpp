@@ -22,6 +22,8 @@ namespace {
 constexpr int kResolution = 96;
 constexpr qreal kMargeMm = 10;
 constexpr qreal kHauteurPied = 24;
+// A column header is not left alone at the foot of a page.
+constexpr qreal kHauteurLigneMinimale = 25;
 
 constexpr int kLargeurBanniere = 693;
 constexpr int kHauteurBanniere = 65;
@@ -249,9 +251,11 @@ void TEtatPdf::DefinirPied(const QString &gauche, const QString &libellePage)
 
 void TEtatPdf::DefinirEntete(qreal hauteur, Dessin dessin)
 {
+    // Printed before it is set, so that a page started for it does not
+    // print it twice; it keeps room for one row under it.
+    imprimerAvecReserve(hauteur, dessin, kHauteurLigneMinimale);
     m_hauteurEntete = hauteur;
     m_entete = std::move(dessin);
-    Imprimer(hauteur, m_entete);
 }
 
 void TEtatPdf::RetirerEntete()
@@ -262,10 +266,15 @@ void TEtatPdf::RetirerEntete()
 
 void TEtatPdf::Imprimer(qreal hauteur, const Dessin &dessin)
 {
+    imprimerAvecReserve(hauteur, dessin, 0);
+}
+
+void TEtatPdf::imprimerAvecReserve(qreal hauteur, const Dessin &dessin, qreal reserve)
+{
     if (!m_pretAImprimer)
         return;
     const qreal bas = m_ecrivain->pageLayout().paintRectPixels(kResolution).height() - kHauteurPied;
-    if (!m_pageVide && (m_sautDemande || m_y + hauteur > bas)) {
+    if (!m_pageVide && (m_sautDemande || m_y + hauteur + reserve > bas)) {
         finirPage();
         m_ecrivain->newPage();
         ++m_page;

@@ -89,8 +89,8 @@ public:
     // page number at the right.
     void DefinirPied(const QString &gauche, const QString &libellePage);
 
-    // A column header printed now and again at the top of each following
-    // page, until RetirerEntete().
+    // A column header printed now (on a new page when no row would fit under
+    // it) and again at the top of each following page, until RetirerEntete().
     void DefinirEntete(qreal hauteur, Dessin dessin);
     void RetirerEntete();
 
@@ -113,6 +113,7 @@ private:
     void commencerPage();
     void finirPage();
     void imprimerBande(qreal hauteur, const Dessin &dessin);
+    void imprimerAvecReserve(qreal hauteur, const Dessin &dessin, qreal reserve);
 
     QByteArray m_octets;
     QBuffer m_tampon;

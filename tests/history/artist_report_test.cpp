@@ -207,11 +207,16 @@ TEST_F(RapportArtiste, TheDateShowsOnTheFirstRowOfEachDayAndOfEachPage)
     ASSERT_GE(pages, 3);
     const QRegularExpression rangee(
         QStringLiteral("^\\s*(\\d\\d/\\d\\d/\\d{4})?\\s*\\d\\d:\\d\\d\\s+([ABC])\\s+\\d+$"));
+    const QRegularExpression entete(QStringLiteral("^\\s*Date\\s+Heure\\s+Titre\\s+Auditeurs\\s*$"));
     int rangees = 0;
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
         bool premiere = true;
-        for (const QString &l : texte(p, page, page).split(u'\n')) {
+        const QString t = texte(p, page, page);
+        // The column header heads once every page that holds rows.
+        const bool avecRangees = t.split(u'\n').indexOf(rangee) >= 0;
+        EXPECT_EQ(t.split(u'\n').filter(entete).size(), avecRangees ? 1 : 0);
+        for (const QString &l : t.split(u'\n')) {
             const auto m = rangee.match(l);
             if (!m.hasMatch())
                 continue;

@@ -5,6 +5,7 @@
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
+#include "history/ui/artist_report_tab.h"
 #include "history/ui/custom_report_tab.h"
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
@@ -17,6 +18,7 @@
 #include "titling/ui/messages_page.h"
 #include "support/environment.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -106,15 +108,23 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
 
         auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
         ASSERT_NE(diffusion, nullptr);
-        ASSERT_EQ(diffusion->count(), 2);
+        ASSERT_EQ(diffusion->count(), 3);
         EXPECT_EQ(diffusion->tabText(0), QString("Playlist"));
         EXPECT_EQ(diffusion->tabText(1), QString("Rapports"));
+        EXPECT_EQ(diffusion->tabText(2), QString("Rapports par artiste"));
         auto *rapports = qobject_cast<TPageRapports *>(diffusion->widget(1));
         ASSERT_NE(rapports, nullptr);
         auto *playlist = qobject_cast<TPagePlaylist *>(diffusion->widget(0));
         ASSERT_NE(playlist, nullptr);
         ASSERT_TRUE(playlist->LibellesDeclarations);
         EXPECT_EQ(playlist->LibellesDeclarations(), QStringList({"SACEM", "SCPP", "SPPF"}));
+        // The titles' popup opens the artist's report with the artist in it.
+        auto *rapportArtiste = qobject_cast<TOngletRapportArtiste *>(diffusion->widget(2));
+        ASSERT_NE(rapportArtiste, nullptr);
+        ASSERT_TRUE(playlist->RapportArtiste);
+        playlist->RapportArtiste("Dalida");
+        EXPECT_EQ(diffusion->currentWidget(), rapportArtiste);
+        EXPECT_EQ(rapportArtiste->Artistes()->currentText(), QString("Dalida"));
 
         QStringList boites;
         rapports->Avertir = [&](QWidget *, const QString &texte) { boites << texte; };
