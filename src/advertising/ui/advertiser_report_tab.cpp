@@ -114,8 +114,7 @@ void TOngletRapportAnnonceur::construire()
     m_periode.Date2->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Option2_Date2"));
     m_periode.Heure2 = new QTimeEdit;
     m_periode.Heure2->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Option2_Heure2"));
-    for (QDateEdit *d : {m_periode.Date1, m_periode.Date2})
-        d->setCalendarPopup(true);
+    PreparerPeriode(m_periode);
     AfficherMoment(m_periode.Date1, m_periode.Heure1, m_reglages.Debut);
     AfficherMoment(m_periode.Date2, m_periode.Heure2, m_reglages.Fin);
     auto *dispositionGroupe2 = new QHBoxLayout(m_groupe2);

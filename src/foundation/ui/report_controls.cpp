@@ -38,6 +38,22 @@ void RemplacerElements(QComboBox *combo, const QStringList &noms)
         combo->lineEdit()->setCursorPosition(curseur);
 }
 
+void PreparerPeriode(const TPeriodeControles &p)
+{
+    // The language's pattern ("DD/MM/YYYY") in Qt's letters.
+    QString format;
+    for (const QChar c : FormatDateCourt()) {
+        const char16_t l = c.toLower().unicode();
+        format += l == u'm' ? QChar(u'M') : (l == u'd' || l == u'y' ? QChar(l) : c);
+    }
+    for (QDateEdit *d : {p.Date1, p.Date2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(format);
+    }
+    for (QTimeEdit *h : {p.Heure1, p.Heure2})
+        h->setDisplayFormat(QStringLiteral("HH:mm"));
+}
+
 qint64 MomentControles(const QDateEdit *date, const QTimeEdit *heure)
 {
     return UnixLocale(QDateTime(date->date(), heure->time()));

@@ -27,6 +27,9 @@ struct TPeriodeControles
     QDateEdit *Date2 = nullptr;
     QTimeEdit *Heure2 = nullptr;
 };
+// The pickers as the program shows dates (the language's short date) and
+// times (hours and minutes), with a calendar under the dates.
+void PreparerPeriode(const TPeriodeControles &p);
 // Local Unix seconds of a date plus a time of day, and back.
 qint64 MomentControles(const QDateEdit *date, const QTimeEdit *heure);
 void AfficherMoment(QDateEdit *date, QTimeEdit *heure, qint64 moment);

@@ -94,8 +94,7 @@ void TOngletRapportArtiste::construire()
     m_periode.Date2->setObjectName(QStringLiteral("RapportArtiste_Option2_Date2"));
     m_periode.Heure2 = new QTimeEdit;
     m_periode.Heure2->setObjectName(QStringLiteral("RapportArtiste_Option2_Heure2"));
-    for (QDateEdit *d : {m_periode.Date1, m_periode.Date2})
-        d->setCalendarPopup(true);
+    PreparerPeriode(m_periode);
     AfficherMoment(m_periode.Date1, m_periode.Heure1, m_reglages.Debut);
     AfficherMoment(m_periode.Date2, m_periode.Heure2, m_reglages.Fin);
     auto *periode = new QHBoxLayout;
