@@ -59,6 +59,7 @@ TClesConfiguration TPlanificationPublicites::ClesConfiguration()
     for (TCleConfiguration &cle : Configuration.ClesConfiguration())
         cles.push_back(std::move(cle));
     for (TCleConfiguration &cle : ClesConfigurationArbresPublicites(Arbres))
+    for (TCleConfiguration &cle : ClesConfigurationRapportAnnonceur(RapportAnnonceur.Reglages))
         cles.push_back(std::move(cle));
     return cles;
 }

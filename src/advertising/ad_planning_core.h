@@ -7,6 +7,7 @@
 #include "advertising/ad_model.h"
 #include "advertising/ad_planner.h"
 #include "advertising/ad_trees.h"
+#include "advertising/advertiser_report.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
 
@@ -85,6 +86,8 @@ public:
 
     TProgrammationPublicites ProgrammationPublicites;
     EmplacementThread<TThreadCalculPublicites> ThreadCalculPublicites;
+    // The per-advertiser report and the advertiser name search.
+    TRapportAnnonceur RapportAnnonceur;
 
     // --- What the planner asks of the rest of the program (each optional) ---
     std::function<qint64()> Maintenant;         // local Unix seconds

@@ -5,6 +5,7 @@
 
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
+#include "history/artist_report.h"
 #include "history/general_report.h"
 #include "history/history_grid.h"
 #include "history/history_publication_timer.h"
@@ -141,6 +142,8 @@ public:
     // history; both read the settings above.
     THorlogeHistorique HorlogeHistorique{Reglages};
     TPublicationHistorique Publication{Reglages};
+    // The per-artist report and the artist name search.
+    TRapportArtiste RapportArtiste;
 
     // --- What the update asks of the rest of the program (each optional) ---
     std::function<qint64()> Maintenant;                        // local Unix seconds

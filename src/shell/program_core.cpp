@@ -586,6 +586,12 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
     registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), m_historique->Publication.ThreadEnvoiPlaylistURL);
     registre.Inscrire(QStringLiteral("ThreadMaintenancePlaylist"), m_historique->Maintenance.ThreadMaintenancePlaylist);
+    registre.Inscrire(QStringLiteral("ThreadRapportArtiste"), m_historique->RapportArtiste.ThreadRapportArtiste);
+    registre.Inscrire(QStringLiteral("ThreadRechercheArtistes"),
+                      m_historique->RapportArtiste.RechercheArtistes.ThreadRecherche);
+    registre.Inscrire(QStringLiteral("ThreadRapportAnnonceur"), m_publicites->RapportAnnonceur.ThreadRapportAnnonceur);
+    registre.Inscrire(QStringLiteral("ThreadRechercheAnnonceurs"),
+                      m_publicites->RapportAnnonceur.RechercheAnnonceurs.ThreadRecherche);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
     registre.Inscrire(QStringLiteral("ThreadGenerationStats"), m_audience->Statistiques.ThreadGenerationStats);
     registre.Inscrire(QStringLiteral("ThreadGenerationLOG"), m_audience->Statistiques.ThreadGenerationLOG);
@@ -623,6 +629,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
     configuration.Ajouter(ClesConfigurationRapportPerso(m_historique->RapportGlobal.ReglagesPerso));
     configuration.Ajouter(ClesConfigurationEnvoiBDD(m_historique->EnvoiBDD));
+    configuration.Ajouter(ClesConfigurationRapportArtiste(m_historique->RapportArtiste.Reglages));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(ClesConfigurationCron(m_cron->Reglages));
     configuration.Ajouter(ClesConfigurationOverlap(m_reglagesOverlap));
@@ -650,6 +657,10 @@ void TProgramme::chargerConfiguration()
     m_publicites->Configuration.ChargerConfigPublicites();
     m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
     m_titrage->Envoi.NomRadio = m_reglagesShell.NomRadio;
+    // The name searches of the report pages live from here to the end of
+    // the run; the pages post their saved names once they are built.
+    m_historique->RapportArtiste.RechercheArtistes.Demarrer();
+    m_publicites->RapportAnnonceur.RechercheAnnonceurs.Demarrer();
 }
 
 void TProgramme::lancerHorloges()

@@ -6,9 +6,11 @@
 #include "advertising/ui/ad_config_page.h"
 #include "advertising/ui/ad_tree_model.h"
 #include "advertising/ui/ad_tree_pages.h"
+#include "advertising/ad_planning_core.h"
+#include "advertising/ui/advertiser_report_tab.h"
+#include "foundation/ui/page_widgets.h"
 
 #include <QComboBox>
-#include "foundation/ui/page_widgets.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,6 +27,18 @@ TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidge
     m_classeur->addTab(m_configuration, m_configuration->windowTitle());
     connect(m_configuration, &TPageConfigPublicites::afficherScript, this, &TPagePublicites::afficherScript);
 
+    // The reports page: the per-advertiser report in its own page control.
+    auto *rapports = new QWidget;
+    rapports->setObjectName(QStringLiteral("PagePubRapports"));
+    auto *classeurRapports = new QTabWidget(rapports);
+    classeurRapports->setObjectName(QStringLiteral("ClasseurRapportPublicites"));
+    m_rapportAnnonceur = new TOngletRapportAnnonceur(planification.RapportAnnonceur);
+    classeurRapports->addTab(m_rapportAnnonceur, m_rapportAnnonceur->windowTitle());
+    auto *dispositionRapports = new QVBoxLayout(rapports);
+    dispositionRapports->setContentsMargins(0, 0, 0, 0);
+    dispositionRapports->addWidget(classeurRapports);
+    m_classeur->addTab(rapports, QStringLiteral("Rapports"));
+
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->addWidget(m_classeur);
@@ -37,9 +51,17 @@ void TPagePublicites::AjouterPagesCampagnes(TEditeurCampagnes &editeur, TEcransP
     m_campagnes = new TPagePubCampagnes(editeur);
     m_programmation = new TPagePubProgrammation(m_planification);
     m_historique = new TPagePubHistorique(m_planification);
-    m_classeur->addTab(m_campagnes, m_campagnes->windowTitle());
-    const int onglet = m_classeur->addTab(m_programmation, m_programmation->windowTitle());
-    m_classeur->addTab(m_historique, m_historique->windowTitle());
+    // Between the configuration and the reports, which stay last.
+    const int rapports = m_classeur->count() - 1;
+    m_classeur->insertTab(rapports, m_campagnes, m_campagnes->windowTitle());
+    const int onglet = m_classeur->insertTab(rapports + 1, m_programmation, m_programmation->windowTitle());
+    m_classeur->insertTab(rapports + 2, m_historique, m_historique->windowTitle());
+    // The advertiser report names the programme part as its page does, and
+    // offers the advertisers as the editor leaves them.
+    m_rapportAnnonceur->LegendeProgrammation = [this] { return m_programmation->windowTitle(); };
+    connect(&editeur, &TEditeurCampagnes::Renomme, m_rapportAnnonceur, &TOngletRapportAnnonceur::ActualiserAnnonceurs);
+    connect(&editeur, &TEditeurCampagnes::Actualiser, m_rapportAnnonceur,
+            &TOngletRapportAnnonceur::ActualiserAnnonceurs);
     m_classeur->setTabIcon(onglet, IconeArbrePublicites(m_programmation->ImageOnglet()));
     connect(m_programmation, &TPagePubProgrammation::ImageOngletChange, this, [this](int image) {
         m_classeur->setTabIcon(m_classeur->indexOf(m_programmation), IconeArbrePublicites(image));

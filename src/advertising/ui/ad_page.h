@@ -11,6 +11,7 @@ namespace ondi {
 
 class TEcransPublicitaires;
 class TEditeurCampagnes;
+class TOngletRapportAnnonceur;
 class TPageConfigPublicites;
 class TPagePubCampagnes;
 class TPagePubHistorique;
@@ -28,6 +29,8 @@ public:
 
     QTabWidget *classeur() const { return m_classeur; }
     TPageConfigPublicites *pageConfiguration() const { return m_configuration; }
+    // The tab "Rapports par annonceur" of the page "Rapports" (PagePubRapports).
+    TOngletRapportAnnonceur *ongletRapportAnnonceur() const { return m_rapportAnnonceur; }
 
     // Adds the campaigns editor and the programme and history trees; the
     // trees follow the aired breaks of the break driver when one is given.
@@ -49,6 +52,7 @@ private:
     TPagePubCampagnes *m_campagnes = nullptr;
     TPagePubProgrammation *m_programmation = nullptr;
     TPagePubHistorique *m_historique = nullptr;
+    TOngletRapportAnnonceur *m_rapportAnnonceur = nullptr;
 };
 
 } // namespace ondi

@@ -1,6 +1,7 @@
 #include "shell/ui/main_pages.h"
 
 #include "advertising/ui/ad_page.h"
+#include "advertising/ui/advertiser_report_tab.h"
 #include "audience/alerts.h"
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
@@ -8,6 +9,7 @@
 #include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
 #include "history/intro_counters.h"
+#include "history/ui/artist_report_tab.h"
 #include "history/ui/custom_report_tab.h"
 #include "history/ui/intro_timing_page.h"
 #include "history/ui/history_page.h"
@@ -43,6 +45,19 @@
 
 namespace ondi {
 namespace {
+
+// The station's details the PDF reports print, as typed on the options page.
+TStationRapport stationRapport(TProgramme &programme)
+{
+    const TReglagesShell &r = programme.ReglagesShell();
+    return {r.NomRadio, r.URLRadio, r.ResponsableRadio, r.MailRadio, r.TelephoneRadio, r.BanniereRadio};
+}
+
+void afficherPageOptions(QWidget *depuis)
+{
+    // Looked up at the click: the page is built before the window holds it.
+    AfficherOnglets(depuis->window()->findChild<QWidget *>(QStringLiteral("PageOptions")));
+}
 
 QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
 {
@@ -119,6 +134,17 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     };
     rapports->OngletPerso().HorlogeActive = [&programme] { return programme.HorlogeActive(); };
     classeur->addTab(rapports, rapports->windowTitle());
+    // The per-artist report, beside the general reports.
+    auto *rapportArtiste = new TOngletRapportArtiste(programme.Historique().RapportArtiste);
+    rapportArtiste->Station = [&programme] { return stationRapport(programme); };
+    rapportArtiste->AfficherOptions = [rapportArtiste] { afficherPageOptions(rapportArtiste); };
+    classeur->addTab(rapportArtiste, rapportArtiste->windowTitle());
+    playlist->RapportArtiste = [rapportArtiste](const QString &artiste) {
+        rapportArtiste->MenuPlaylist_Item8Click(artiste);
+    };
+    playlist->ActualiserArtistesRapport = [rapportArtiste] { rapportArtiste->ClientDataSetAfterOpen(); };
+    QObject::connect(playlist->Grille()->Modele(), &QAbstractItemModel::modelReset, rapportArtiste,
+                     &TOngletRapportArtiste::ClientDataSetAfterOpen);
     playlist->LibellesDeclarations = [rapports] { return rapports->LibellesDeclarations(); };
     // "Vider" offers a copy of the database first, with the settings it holds.
     const auto sauvegarder = [&programme](QWidget *parent) {
@@ -191,6 +217,9 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
 {
     auto *page = new TPagePublicites(programme.Publicites(), parent);
     page->AjouterPagesCampagnes(programme.EditeurCampagnes(), &programme.EcransPublicitaires());
+    TOngletRapportAnnonceur *rapport = page->ongletRapportAnnonceur();
+    rapport->Station = [&programme] { return stationRapport(programme); };
+    rapport->AfficherOptions = [rapport] { afficherPageOptions(rapport); };
     return page;
 }
 

@@ -9,6 +9,7 @@
 #include "history/history_update.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
+#include "history/ui/artist_report_tab.h"
 #include "history/ui/custom_report_tab.h"
 #include "history/ui/history_page.h"
 #include "history/ui/playlist_grid.h"
@@ -26,6 +27,7 @@
 #include "support/environment.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -118,18 +120,26 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
 
         auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
         ASSERT_NE(diffusion, nullptr);
-        ASSERT_EQ(diffusion->count(), 5);
+        ASSERT_EQ(diffusion->count(), 6);
         EXPECT_EQ(diffusion->tabText(0), QString("Playlist"));
         EXPECT_EQ(diffusion->tabText(1), QString("Historique"));
         EXPECT_EQ(diffusion->tabText(2), QString("Rapports"));
-        EXPECT_EQ(diffusion->tabText(3), QString("Import/Export"));
-        EXPECT_EQ(diffusion->tabText(4), QString("Intro timing"));
+        EXPECT_EQ(diffusion->tabText(3), QString("Rapports par artiste"));
+        EXPECT_EQ(diffusion->tabText(4), QString("Import/Export"));
+        EXPECT_EQ(diffusion->tabText(5), QString("Intro timing"));
         auto *rapports = qobject_cast<TPageRapports *>(diffusion->widget(2));
         ASSERT_NE(rapports, nullptr);
         auto *playlist = qobject_cast<TPagePlaylist *>(diffusion->widget(0));
         ASSERT_NE(playlist, nullptr);
         ASSERT_TRUE(playlist->LibellesDeclarations);
         EXPECT_EQ(playlist->LibellesDeclarations(), QStringList({"SACEM", "SCPP", "SPPF"}));
+        // The titles' popup opens the artist's report with the artist in it.
+        auto *rapportArtiste = qobject_cast<TOngletRapportArtiste *>(diffusion->widget(3));
+        ASSERT_NE(rapportArtiste, nullptr);
+        ASSERT_TRUE(playlist->RapportArtiste);
+        playlist->RapportArtiste("Dalida");
+        EXPECT_EQ(diffusion->currentWidget(), rapportArtiste);
+        EXPECT_EQ(rapportArtiste->Artistes()->currentText(), QString("Dalida"));
 
         QStringList boites;
         rapports->Avertir = [&](QWidget *, const QString &texte) { boites << texte; };

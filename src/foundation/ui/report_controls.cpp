@@ -1,0 +1,132 @@
+#include "foundation/ui/report_controls.h"
+
+#include "foundation/dates.h"
+#include "foundation/files.h"
+#include "foundation/platform/shell.h"
+#include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalBlocker>
+#include <QTimeEdit>
+
+namespace ondi {
+
+bool TexteEstElement(const QComboBox *combo)
+{
+    const QString texte = combo->currentText().trimmed();
+    return !texte.isEmpty() && combo->findText(texte, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
+}
+
+void RemplacerElements(QComboBox *combo, const QStringList &noms)
+{
+    combo->hidePopup();
+    const QString texte = combo->currentText();
+    const int curseur = combo->lineEdit() ? combo->lineEdit()->cursorPosition() : 0;
+    const QSignalBlocker blocage(combo);
+    combo->clear();
+    combo->addItems(noms);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(texte);
+    if (combo->lineEdit())
+        combo->lineEdit()->setCursorPosition(curseur);
+}
+
+void PreparerPeriode(const TPeriodeControles &p)
+{
+    // The language's pattern ("DD/MM/YYYY") in Qt's letters.
+    QString format;
+    for (const QChar c : FormatDateCourt()) {
+        const char16_t l = c.toLower().unicode();
+        format += l == u'm' ? QChar(u'M') : (l == u'd' || l == u'y' ? QChar(l) : c);
+    }
+    for (QDateEdit *d : {p.Date1, p.Date2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(format);
+    }
+    for (QTimeEdit *h : {p.Heure1, p.Heure2})
+        h->setDisplayFormat(QStringLiteral("HH:mm"));
+}
+
+qint64 MomentControles(const QDateEdit *date, const QTimeEdit *heure)
+{
+    return UnixLocale(QDateTime(date->date(), heure->time()));
+}
+
+void AfficherMoment(QDateEdit *date, QTimeEdit *heure, qint64 moment)
+{
+    const QDateTime dh = DateHeureDepuisUnixLocale(moment);
+    date->setDate(dh.date());
+    heure->setTime(dh.time());
+}
+
+void SuivrePeriode(const TPeriodeControles &p, bool debutChange)
+{
+    const qint64 debut = MomentControles(p.Date1, p.Heure1);
+    const qint64 fin = MomentControles(p.Date2, p.Heure2);
+    if (debut <= fin)
+        return;
+    if (debutChange)
+        AfficherMoment(p.Date2, p.Heure2, debut);
+    else
+        AfficherMoment(p.Date1, p.Heure1, fin);
+}
+
+bool StationIncomplete(const TStationRapport &s)
+{
+    for (const QString &t : {s.NomRadio, s.URL, s.Responsable, s.Mail, s.Telephone})
+        if (t.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+bool AvertirStationIncomplete(QWidget *parent, const QString &legendeOptions)
+{
+    QString texte = Texte(497);
+    texte.replace(u'%', legendeOptions);
+    QMessageBox boite(QMessageBox::Warning, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
+                      QMessageBox::Ok | QMessageBox::Cancel, parent);
+    boite.setTextFormat(Qt::PlainText);
+    return boite.exec() == QMessageBox::Ok;
+}
+
+QString ChoisirFichierPdf(QWidget *parent, const QString &proposition)
+{
+    QFileDialog dialogue(parent, Texte(494), proposition, QStringLiteral("PDF (*.pdf)"));
+    dialogue.setAcceptMode(QFileDialog::AcceptSave);
+    dialogue.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
+        return {};
+    return dialogue.selectedFiles().constFirst();
+}
+
+void AfficherFinRapportPdf(QWidget *parent, bool resultat, const QString &chemin)
+{
+    if (!resultat) {
+        QMessageBox boite(QMessageBox::Critical, QStringLiteral("Ondivelkaster"), u'\n' + TexteEnLignes(Texte(504)),
+                          QMessageBox::Ok, parent);
+        boite.setTextFormat(Qt::PlainText);
+        boite.exec();
+        return;
+    }
+    QMessageBox boite(QMessageBox::Information, QStringLiteral("Ondivelkaster"),
+                      TexteEnLignes(Texte(502)) + QStringLiteral("\n\n") + TexteEnLignes(Texte(503)),
+                      QMessageBox::Yes | QMessageBox::No, parent);
+    boite.setTextFormat(Qt::PlainText);
+    if (boite.exec() == QMessageBox::Yes)
+        OuvrirFichier(chemin, {}, QFileInfo(chemin).absolutePath());
+}
+
+QString PropositionPdf(const QString &dossier, const QString &nom)
+{
+    const QString fichier = NettoyerNomFichier(nom) + QStringLiteral(".pdf");
+    return dossier.isEmpty() ? fichier : QDir(dossier).filePath(fichier);
+}
+
+} // namespace ondi
