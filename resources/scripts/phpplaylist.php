@@ -40,6 +40,22 @@ function ondi_document_archive($chemin)
     if (!is_file($chemin) || filesize($chemin) > $ondi_taille_max) {
         return false;
     }
+    // One archive with one entry, as the program writes it: it starts with a
+    // local entry and ends with an end record, without comment, counting one
+    // entry whose directory runs up to that record. Two archives end to end
+    // (which a ZIP reader would take for the last one) are refused.
+    $octets = file_get_contents($chemin);
+    $longueur = $octets === false ? 0 : strlen($octets);
+    if ($longueur < 30 + 22 || substr($octets, 0, 4) !== "PK\x03\x04"
+        || substr($octets, $longueur - 22, 4) !== "PK\x05\x06") {
+        return false;
+    }
+    $fin_archive = unpack('vdisque/vdisque_repertoire/ventrees_disque/ventrees/Vtaille/Vdebut/vcommentaire',
+        substr($octets, $longueur - 18, 18));
+    if ($fin_archive === false || $fin_archive['entrees'] !== 1 || $fin_archive['entrees_disque'] !== 1
+        || $fin_archive['debut'] + $fin_archive['taille'] !== $longueur - 22) {
+        return false;
+    }
     if (class_exists('ZipArchive')) {
         $zip = new ZipArchive();
         if ($zip->open($chemin) !== true) {
@@ -53,10 +69,6 @@ function ondi_document_archive($chemin)
         $zip->close();
         return $contenu;
     }
-    $octets = file_get_contents($chemin);
-    if ($octets === false || strlen($octets) < 30 || substr($octets, 0, 4) !== "PK\x03\x04") {
-        return false;
-    }
     $entete = unpack('vversion/vdrapeaux/vmethode/vheure/vdate/Vcrc/Vcompresse/Vtaille/vlongueur_nom/vlongueur_extra',
         substr($octets, 4, 26));
     if ($entete === false || ($entete['drapeaux'] & 0x0009) !== 0 || $entete['taille'] > $ondi_taille_max) {
@@ -64,16 +76,8 @@ function ondi_document_archive($chemin)
     }
     $debut = 30 + $entete['longueur_nom'] + $entete['longueur_extra'];
     $fin = $debut + $entete['compresse'];
-    // The central directory must follow that entry at once and the end
-    // record, last in the file, count one entry: anything else is refused.
-    $longueur = strlen($octets);
-    if ($fin > $longueur || $longueur < $fin + 22 || substr($octets, $longueur - 22, 4) !== "PK\x05\x06") {
-        return false;
-    }
-    $fin_archive = unpack('vdisque/vdisque_repertoire/ventrees_disque/ventrees/Vtaille/Vdebut/vcommentaire',
-        substr($octets, $longueur - 18, 18));
-    if ($fin_archive === false || $fin_archive['entrees'] !== 1 || $fin_archive['entrees_disque'] !== 1
-        || $fin_archive['debut'] !== $fin || $fin_archive['debut'] + $fin_archive['taille'] !== $longueur - 22) {
+    // The central directory must follow that entry at once.
+    if ($fin > $longueur || $fin_archive['debut'] !== $fin) {
         return false;
     }
     $donnees = substr($octets, $debut, $entete['compresse']);
