@@ -27,6 +27,7 @@
 #include "media/scheduled_downloads.h"
 #include "shell/data_folder.h"
 #include "shell/embedded_resources.h"
+#include "shell/installation.h"
 #include "shell/shutdown.h"
 #include "titling/send_settings.h"
 #include "titling/sources.h"
@@ -147,6 +148,13 @@ void TProgramme::inscrireEtapes()
             QFile::rename(ancien, nouveau);
     });
     r.Ajouter(18, QStringLiteral("Mode de démarrage"), [this] { deciderModeDemarrage(); });
+    // After an installation or update: the entry that lets the system
+    // uninstall this installation. A failure only costs the entry.
+    r.Ajouter(20, QStringLiteral("Entrée de désinstallation"), [this] {
+        if (premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0
+            && !EcrireEntreeDesinstallation(CheminExecutable()))
+            qCInfo(lcProgramme) << "the uninstall entry could not be written";
+    });
     r.Ajouter(21, QStringLiteral("Fichier de langue"), [this] { installerFichierLangue(); });
     r.Ajouter(22, QStringLiteral("Langue intégrée"), [this] { m_langues = PreparerFichierLangue(cheminLangue()); });
     // The settings file, and a database replacement asked for at the
