@@ -18,6 +18,7 @@
 #include "version.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -95,6 +96,20 @@ QString CheminRaccourci(const QString &cible, const QString &dossier, const QStr
         if (!QFileInfo::exists(candidat) || LireRaccourci(candidat, 1) == cible)
             return candidat;
     }
+}
+
+bool RaccourciPresent(const QString &executable, const QString &dossier)
+{
+    return QFileInfo::exists(CheminRaccourci(executable, dossier, QLatin1String(kNomProduit)));
+}
+
+bool AppliquerRaccourci(const QString &executable, const QString &dossier, bool present, const QString &description,
+                        const QString &arguments)
+{
+    const QString chemin = CheminRaccourci(executable, dossier, QLatin1String(kNomProduit));
+    if (present)
+        return CreerRaccourci(executable, chemin, description, arguments);
+    return !QFileInfo::exists(chemin) || QFile::remove(chemin);
 }
 
 // --- The uninstall ------------------------------------------------------------------

@@ -24,6 +24,15 @@ QString NomSommeInstallation(const QString &dossierProgramme);
 // "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ODK_" + the name.
 QString CleDesinstallation(const QString &nomSomme);
 
+// This program's shortcut is in the folder (what the shortcut options show
+// at start).
+bool RaccourciPresent(const QString &executable, const QString &dossier);
+// Switches this program's shortcut in the folder on (written again at
+// CheminRaccourci with the description and arguments) or off (that file
+// deleted: never another program's). False when it could not be done.
+bool AppliquerRaccourci(const QString &executable, const QString &dossier, bool present, const QString &description,
+                        const QString &arguments);
+
 // The uninstall entry of the executable, in the registry store under
 // LocalMachine. False when it could not be written.
 bool EcrireEntreeDesinstallation(const QString &executable);

@@ -29,6 +29,7 @@
 #include "shell/embedded_resources.h"
 #include "shell/installation.h"
 #include "shell/shutdown.h"
+#include "shell/version_exchange.h"
 #include "titling/send_settings.h"
 #include "titling/sources.h"
 #include "titling/title_filters.h"
@@ -342,6 +343,8 @@ void TProgramme::construireCoeurs()
     };
     // The downloads engine takes its items again each time their list is read.
     construireTelechargements();
+    m_miseAJour = std::make_unique<TMiseAJourInfos>();
+    m_miseAJour->NomRadio = [this] { return m_reglagesShell.NomRadio; };
     construireCompteurs();
     construireHorlogePrincipale();
     inscrireTraitements();
@@ -592,6 +595,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
     registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
     registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
+    registre.Inscrire(QStringLiteral("ThreadMiseAJourInfos"), m_miseAJour->ThreadMiseAJourInfos);
     registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), m_historique->Publication.ThreadEnvoiPlaylistURL);
     registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
     registre.Inscrire(QStringLiteral("ThreadGenerationStats"), m_audience->Statistiques.ThreadGenerationStats);
@@ -666,6 +670,7 @@ void TProgramme::lancerHorloges()
     m_horlogeTelechargements->start();
     // The publication of the recent history at its interval.
     m_historique->Publication.Demarrer();
+    m_miseAJour->Demarrer();
     // The next-title file of the settings is followed from now on.
     m_compteurs->DefinirFichierTitreSuivant(m_compteurs->Reglages.ProchainTitreFichier);
 }
@@ -726,6 +731,10 @@ void TProgramme::arreterHorloges()
     if (m_titrage)
         m_titrage->Messages.HorlogeMessages.stop();
     m_horlogeTelechargements->stop();
+    if (m_miseAJour) {
+        m_miseAJour->HorlogeMisesAJour.stop();
+        m_miseAJour->HorlogeClignoteMiseAJour.stop();
+    }
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
     if (m_graphiquesAudience)
@@ -805,6 +814,7 @@ void TProgramme::libererCoeurs()
     m_enregistrements.reset();
     m_cron.reset();
     m_telechargements.reset();
+    m_miseAJour.reset();
     // The kinds' closures hold the lists and the planner.
     RegistreListes().Vider();
     m_publicites.reset();

@@ -7,6 +7,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/versions.h"
+#include "history/shared_upload.h"
 #include "shell/window_title.h"
 
 #include <QFile>
@@ -136,6 +137,7 @@ void TThreadMiseAJourInfos::Executer()
 // --- The schedule and the notice ---------------------------------------------------
 
 TMiseAJourInfos::TMiseAJourInfos()
+    : Hote(HoteServeurEditeur())
 {
     HorlogeMisesAJour.setObjectName(QStringLiteral("HorlogeMisesAJour"));
     HorlogeMisesAJour.setInterval(kIntervalleMisesAJourMs);

@@ -81,7 +81,7 @@ public:
     TMiseAJourInfos();
     ~TMiseAJourInfos() override;
 
-    // The publisher's server; empty: nothing is ever asked.
+    // The publisher's server (the build's); empty: nothing is ever asked.
     QString Hote;
     // The version the replies are compared with; empty: the program's own.
     QString VersionReference;
