@@ -146,7 +146,6 @@ ServicesDesinstallation &Desinstallation()
     static TDesinstallation desinstallation;
     static ServicesDesinstallation services{
         [] {
-            QGuiApplication::setApplicationDisplayName(desinstallation.Titre());
             desinstallation.Confirmer = [](const QString &titre, const QString &texte) {
                 return QMessageBox::question(nullptr, titre, texte, QMessageBox::Yes | QMessageBox::No)
                     == QMessageBox::Yes;
