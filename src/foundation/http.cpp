@@ -346,6 +346,9 @@ QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStrea
     Verifier(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t));
     Verifier(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RecevoirCorps));
     Verifier(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t));
+    // A reply that announces more than the cap is closed before its body.
+    if (TailleMaximale >= 0)
+        Verifier(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(TailleMaximale)));
     Verifier(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &RecevoirEnTete));
     Verifier(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t));
 
@@ -378,7 +381,7 @@ QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStrea
     m_enTetesReponse = t.enTetes;
 
     // The messages name the failure only: the address may carry a password.
-    if (t.tropLong)
+    if (t.tropLong || resultat == CURLE_FILESIZE_EXCEEDED)
         throw ErreurHttp(QStringLiteral("Reply longer than %1 bytes").arg(TailleMaximale), CURLE_WRITE_ERROR,
                          m_codeReponse);
     if (resultat == CURLE_ABORTED_BY_CALLBACK && t.delaiDepasse)

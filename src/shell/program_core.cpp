@@ -27,7 +27,9 @@
 #include "media/scheduled_downloads.h"
 #include "shell/data_folder.h"
 #include "shell/embedded_resources.h"
+#include "shell/installation.h"
 #include "shell/shutdown.h"
+#include "shell/version_exchange.h"
 #include "titling/send_settings.h"
 #include "titling/sources.h"
 #include "titling/title_filters.h"
@@ -147,6 +149,13 @@ void TProgramme::inscrireEtapes()
             QFile::rename(ancien, nouveau);
     });
     r.Ajouter(18, QStringLiteral("Mode de démarrage"), [this] { deciderModeDemarrage(); });
+    // After an installation or update: the entry that lets the system
+    // uninstall this installation. A failure only costs the entry.
+    r.Ajouter(20, QStringLiteral("Entrée de désinstallation"), [this] {
+        if (premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0
+            && !EcrireEntreeDesinstallation(CheminExecutable()))
+            qCInfo(lcProgramme) << "the uninstall entry could not be written";
+    });
     r.Ajouter(21, QStringLiteral("Fichier de langue"), [this] { installerFichierLangue(); });
     r.Ajouter(22, QStringLiteral("Langue intégrée"), [this] { m_langues = PreparerFichierLangue(cheminLangue()); });
     // The settings file, and a database replacement asked for at the
@@ -334,6 +343,8 @@ void TProgramme::construireCoeurs()
     };
     // The downloads engine takes its items again each time their list is read.
     construireTelechargements();
+    m_miseAJour = std::make_unique<TMiseAJourInfos>();
+    m_miseAJour->NomRadio = [this] { return m_reglagesShell.NomRadio; };
     construireCompteurs();
     construireHorlogePrincipale();
     inscrireTraitements();
@@ -584,6 +595,7 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
     registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
     registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
+    registre.Inscrire(QStringLiteral("ThreadMiseAJourInfos"), m_miseAJour->ThreadMiseAJourInfos);
     registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), m_historique->Publication.ThreadEnvoiPlaylistURL);
     registre.Inscrire(QStringLiteral("ThreadMaintenancePlaylist"), m_historique->Maintenance.ThreadMaintenancePlaylist);
     registre.Inscrire(QStringLiteral("ThreadRapportArtiste"), m_historique->RapportArtiste.ThreadRapportArtiste);
@@ -670,6 +682,7 @@ void TProgramme::lancerHorloges()
     m_horlogeTelechargements->start();
     // The publication of the recent history at its interval.
     m_historique->Publication.Demarrer();
+    m_miseAJour->Demarrer();
     // The next-title file of the settings is followed from now on.
     m_compteurs->DefinirFichierTitreSuivant(m_compteurs->Reglages.ProchainTitreFichier);
 }
@@ -730,6 +743,10 @@ void TProgramme::arreterHorloges()
     if (m_titrage)
         m_titrage->Messages.HorlogeMessages.stop();
     m_horlogeTelechargements->stop();
+    if (m_miseAJour) {
+        m_miseAJour->HorlogeMisesAJour.stop();
+        m_miseAJour->HorlogeClignoteMiseAJour.stop();
+    }
     if (m_audience)
         m_audience->HorlogeEnvoiServeurs.stop();
     if (m_graphiquesAudience)
@@ -809,6 +826,7 @@ void TProgramme::libererCoeurs()
     m_enregistrements.reset();
     m_cron.reset();
     m_telechargements.reset();
+    m_miseAJour.reset();
     // The kinds' closures hold the lists and the planner.
     RegistreListes().Vider();
     m_publicites.reset();

@@ -45,6 +45,7 @@ class TEditeurCampagnes;
 class TTacheCron;
 class TTelechargementsPlanifies;
 class TCompteursIntro;
+class TMiseAJourInfos;
 
 enum class TResultatDemarrage {
     Demarre,
@@ -166,6 +167,8 @@ public:
     // lookups and the counters window's settings. Valid until destruction:
     // the counters window outlives the main window.
     TCompteursIntro &Compteurs() { return *m_compteurs; }
+    // The version question put to the publisher's server, and its notice.
+    TMiseAJourInfos &MiseAJourInfos() { return *m_miseAJour; }
 
     // The main clock; the windows give it the Yes/No question of the long
     // operations and ask it before quitting.
@@ -234,6 +237,7 @@ private:
     std::unique_ptr<TTacheCron> m_cron;
     std::unique_ptr<TTelechargementsPlanifies> m_telechargements;
     std::unique_ptr<TCompteursIntro> m_compteurs;
+    std::unique_ptr<TMiseAJourInfos> m_miseAJour;
     QTimer *m_horloge = nullptr;
     QTimer *m_horlogeTelechargements = nullptr;
     QTimer *m_envoiServeursDiffusion = nullptr;

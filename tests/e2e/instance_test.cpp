@@ -309,9 +309,12 @@ TEST_F(Instance, UninstallWithoutConfirmationLeavesTheInstanceRunning)
 {
     Programme premier(binaire, {});
     ASSERT_TRUE(premier.pret());
-    Programme desinstallation(binaire, {"/U"});
-    ASSERT_TRUE(desinstallation.fini(15000));
-    EXPECT_EQ(desinstallation.codeSortie(), 0);
+    {
+        // Unanswered, the first question holds the uninstall: nothing is
+        // asked of the running instance meanwhile, nor once it is gone.
+        Programme desinstallation(binaire, {"/U"});
+        EXPECT_FALSE(desinstallation.fini(1500));
+    }
     QThread::msleep(300);
     EXPECT_TRUE(premier.enCours()) << premier.sortie().toStdString() << premier.codeSortie();
     EXPECT_FALSE(premier.sortie().contains("request received"));

@@ -6,7 +6,10 @@
 #include "foundation/configuration.h"
 #include "foundation/ini_file.h"
 #include "foundation/platform/instance.h"
+#include "foundation/platform/association.h"
+#include "foundation/platform/registry.h"
 #include "shell/data_folder.h"
+#include "shell/installation.h"
 #include "support/environment.h"
 
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -175,4 +179,27 @@ TEST_F(DemarrageReel, AStartWithTheSessionStaysHiddenAndThePluginGoesWithTheRun)
     EXPECT_TRUE(importe.contains("title file to import: " + domicile.racine() + "/titres/nouveau.ODK"))
         << importe.toStdString();
     fermer(fichier);
+}
+
+TEST_F(DemarrageReel, AStartAfterAnInstallationRecordsItAndTakesTheTitleFiles)
+{
+    QProcess processus;
+    const QString sortie = demarrer(processus, {"/N"}, "main window shown");
+    ASSERT_TRUE(sortie.contains("main window shown")) << sortie.toStdString();
+    fermer(processus);
+
+    const QString cle = CleDesinstallation(NomSommeInstallation(dossierProgramme));
+    const QString chemin = QFileInfo(executable).canonicalFilePath();
+    EXPECT_EQ(LireValeurRegistre(RacineRegistre::LocalMachine, cle, "UninstallString").value_or("<none>"),
+              '"' + chemin + "\" /U");
+    EXPECT_EQ(LireValeurRegistre(RacineRegistre::LocalMachine, cle, "InstallLocation").value_or("<none>"),
+              QFileInfo(chemin).path() + '/');
+    EXPECT_EQ(LireValeurRegistre(RacineRegistre::LocalMachine, cle, "Publisher").value_or("<none>"),
+              QString("BRUNDA-KEL"));
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty())
+        GTEST_SKIP() << "xdg-mime is not installed";
+    QProcess requete;
+    requete.start("xdg-mime", {"query", "default", TypeMimeExtension(".odk")});
+    ASSERT_TRUE(requete.waitForFinished(30000));
+    EXPECT_EQ(requete.readAllStandardOutput().trimmed(), EntreeAssociation(".odk").toUtf8());
 }

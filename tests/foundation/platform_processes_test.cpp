@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -172,4 +173,46 @@ TEST(Processus, SuppressionRefuseUnAppelIncomplet)
     EXPECT_FALSE(DemarrerSuppressionProgramme(0, QStringLiteral("/tmp/x"), {}));
     EXPECT_FALSE(DemarrerSuppressionProgramme(1, QString(), {}));
     EXPECT_FALSE(DemarrerSuppressionProgramme(1, QStringLiteral("relatif"), {}));
+}
+
+TEST(Processus, SeulUnProgrammeQueLUtilisateurPeutEffacerEstSupprimable)
+{
+    test::DomicileTemporaire domicile;
+    const QString libre = domicile.temporaire() + QStringLiteral("/libre");
+    const QString ferme = domicile.temporaire() + QStringLiteral("/ferme");
+    ASSERT_TRUE(QDir().mkpath(libre));
+    ASSERT_TRUE(QDir().mkpath(ferme));
+    creer(libre + QStringLiteral("/odk"));
+    creer(ferme + QStringLiteral("/odk"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/env"), libre + QStringLiteral("/lien-systeme")));
+    ASSERT_TRUE(QFile::setPermissions(ferme, QFile::ReadOwner | QFile::ExeOwner));
+    const bool superUtilisateur = geteuid() == 0;
+    const struct
+    {
+        const char *nom;
+        QString executable;
+        bool attendu;
+    } cas[] = {
+        {"in a folder of the user", libre + QStringLiteral("/odk"), true},
+        {"a system program", QStringLiteral("/usr/bin/ondivelkaster"), false},
+        {"under /usr/local", QStringLiteral("/usr/local/bin/ondivelkaster"), false},
+        {"a link to a system program", libre + QStringLiteral("/lien-systeme"), false},
+        // The superuser may write any folder.
+        {"in a folder the user may not write", ferme + QStringLiteral("/odk"), superUtilisateur},
+        {"relative", QStringLiteral("odk"), false},
+        {"empty", QString(), false},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(ProgrammeSupprimable(c.executable), c.attendu) << c.nom;
+    QFile::setPermissions(ferme, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The helper leaves a program it may not remove, and its folder.
+    QProcess ancien;
+    ancien.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+    ASSERT_TRUE(ancien.waitForStarted());
+    ASSERT_TRUE(DemarrerSuppressionProgramme(ancien.processId(), libre + QStringLiteral("/lien-systeme"), {}));
+    ASSERT_TRUE(ancien.waitForFinished());
+    QThread::msleep(600);
+    EXPECT_TRUE(QFileInfo(libre + QStringLiteral("/lien-systeme")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/usr/bin/env")));
 }

@@ -42,8 +42,10 @@ const QString kSupprimer = kAttendre
                      "for f in \"$@\"; do\n"
                      "  if [ -e \"$f\" ] || [ -L \"$f\" ]; then rm -f -- \"$f\"; fi\n"
                      "done\n"
-                     "rm -f -- \"$exe\"\n"
-                     "rmdir -- \"$dossier\" 2>/dev/null\n"
+                     "if [ -n \"$exe\" ]; then\n"
+                     "  rm -f -- \"$exe\"\n"
+                     "  rmdir -- \"$dossier\" 2>/dev/null\n"
+                     "fi\n"
                      "exit 0\n");
 
 bool demarrerAssistant(const QString &script, const QStringList &parametres)
@@ -185,11 +187,26 @@ bool TerminerInstance(qint64 pid, int delaiGraceMs)
     return processus.attendreFin(5000);
 }
 
+bool ProgrammeSupprimable(const QString &executable)
+{
+    const QFileInfo info(executable);
+    if (executable.isEmpty() || !info.isAbsolute())
+        return false;
+    const QString canonique = info.canonicalFilePath();
+    const QString chemin = canonique.isEmpty() ? info.absoluteFilePath() : canonique;
+    if (chemin.startsWith(QLatin1String("/usr/")))
+        return false;
+    return access(QFile::encodeName(QFileInfo(chemin).absolutePath()).constData(), W_OK | X_OK) == 0;
+}
+
 bool DemarrerSuppressionProgramme(qint64 pid, const QString &executable, const QStringList &fichiers)
 {
     if (pid <= 0 || executable.isEmpty() || !QFileInfo(executable).isAbsolute())
         return false;
-    QStringList parametres{QString::number(pid), executable, QFileInfo(executable).absolutePath()};
+    // A system program, or one the user may not remove, stays with its folder.
+    const bool supprimable = ProgrammeSupprimable(executable);
+    QStringList parametres{QString::number(pid), supprimable ? executable : QString(),
+                           supprimable ? QFileInfo(executable).absolutePath() : QString()};
     // Only the files there now, as the uninstall lists them.
     for (const QString &f : fichiers) {
         const QFileInfo info(f);

@@ -18,10 +18,15 @@ bool LancerApresFin(qint64 pid, const QString &programme, const QStringList &arg
 // after the grace period. True when it has ended.
 bool TerminerInstance(qint64 pid, int delaiGraceMs = 5000);
 
+// Whether an uninstall may delete the executable: not a system program
+// (under /usr) and in a folder the user may write. Decided from the path and
+// the permissions, nothing deleted.
+bool ProgrammeSupprimable(const QString &executable);
 // Starts the detached helper of SupprimerProgramme: once process pid has
 // ended (waiting 10 minutes at most) it deletes each listed file that exists,
-// then the executable, then the executable's folder if nothing else is left
-// in it. False when the helper could not be started.
+// then the executable and then the executable's folder if nothing else is
+// left in it, these two only when ProgrammeSupprimable. False when the
+// helper could not be started.
 bool DemarrerSuppressionProgramme(qint64 pid, const QString &executable, const QStringList &fichiers);
 
 // The last step of an uninstall: has the listed files, this executable and

@@ -17,6 +17,7 @@
 #include "shell/data_folder.h"
 #include "shell/desktop_zone.h"
 #include "shell/finalization.h"
+#include "shell/installation.h"
 #include "shell/program_core.h"
 #include "shell/start_request.h"
 #include "shell/ui/application.h"
@@ -32,6 +33,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
@@ -139,12 +141,32 @@ void afficherErreurEcriture(const QString &texte)
 
 ServicesDesinstallation &Desinstallation()
 {
+    // The uninstall start has no window: its boxes stand alone, titled with
+    // the product and version.
+    static TDesinstallation desinstallation;
     static ServicesDesinstallation services{
         [] {
-            std::fputs("Ondivelkaster: this version cannot uninstall itself.\n", stderr);
-            return false;
+            desinstallation.Confirmer = [](const QString &titre, const QString &texte) {
+                return QMessageBox::question(nullptr, titre, texte, QMessageBox::Yes | QMessageBox::No)
+                    == QMessageBox::Yes;
+            };
+            desinstallation.Demander = [](const QString &titre, const QString &texte) {
+                switch (QMessageBox::warning(nullptr, titre, texte,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+                case QMessageBox::Yes:
+                    return TDesinstallation::Reponse::Oui;
+                case QMessageBox::No:
+                    return TDesinstallation::Reponse::Non;
+                default:
+                    return TDesinstallation::Reponse::Annuler;
+                }
+            };
+            desinstallation.ChoisirFichier = [](const QString &titre, const QString &dossier, const QString &filtre) {
+                return QFileDialog::getSaveFileName(nullptr, titre, dossier, filtre);
+            };
+            return desinstallation.ConfirmerDesinstallation();
         },
-        {},
+        [] { desinstallation.NettoyerInstallation(); },
     };
     return services;
 }

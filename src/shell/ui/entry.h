@@ -14,7 +14,9 @@ int Principal(int argc, char **argv);
 struct ServicesDesinstallation
 {
     std::function<bool()> confirmer; // the operator's confirmation
-    std::function<void()> nettoyer;  // removes the installation; does not return
+    // Removes the installation and ends the process; returns only when the
+    // copy of the database chosen failed, nothing removed.
+    std::function<void()> nettoyer;
 };
 ServicesDesinstallation &Desinstallation();
 

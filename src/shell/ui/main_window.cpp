@@ -1,9 +1,13 @@
 #include "shell/ui/main_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGroupBox>
 #include <QDir>
 #include <QTabBar>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -40,6 +44,9 @@
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/start_request.h"
+#include "shell/version_exchange.h"
+#include "shell/window_title.h"
+#include "shell/ui/shortcut_options.h"
 #include "shell/startup.h"
 #include "shell/ui/application.h"
 #include "shell/ui/journal_memo.h"
@@ -67,6 +74,8 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     construireClasseurs();
     resize(1120, 760);
     relierCoeurs();
+    relierMiseAJour();
+    creerOptionsRaccourcis();
     restaurerOnglets();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
@@ -85,6 +94,9 @@ void TFicheOndivelkaster::inscrireEtapes()
         // A start with the session stays in the tray; any other shows the window.
         fenetre->m_applicationCachee = fenetre->m_programme.ModeDemarrage() == kModeCache;
         fenetre->creerIconePlateau();
+        // The shortcut options show the shortcuts present, written again.
+        fenetre->m_raccourcis->LancerClick(nullptr);
+        fenetre->m_raccourcis->IconeClick(nullptr);
     });
     registre.Ajouter(46, QStringLiteral("Fichier de titres"), [fenetre] {
         if (!fenetre)
@@ -214,8 +226,89 @@ void TFicheOndivelkaster::relierCoeurs()
         };
 }
 
+namespace {
+
+// A click on the notice: QLabel has no click of its own.
+class FiltreClic final : public QObject
+{
+public:
+    FiltreClic(QObject *parent, std::function<void()> clic)
+        : QObject(parent)
+        , m_clic(std::move(clic))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(evenement)->button() == Qt::LeftButton) {
+            m_clic();
+            return true;
+        }
+        return QObject::eventFilter(objet, evenement);
+    }
+
+private:
+    std::function<void()> m_clic;
+};
+
+} // namespace
+
+void TFicheOndivelkaster::relierMiseAJour()
+{
+    TMiseAJourInfos &mise = m_programme.MiseAJourInfos();
+    auto *notice = findChild<QLabel *>(QStringLiteral("LabelMiseAJour"));
+    mise.FenetreVisible = [this] { return isVisible(); };
+    mise.OuvrirLien = [](const QString &url) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QDesktopServices::openUrl(QUrl(url));
+        QGuiApplication::restoreOverrideCursor();
+    };
+    if (notice) {
+        notice->setAccessibleName(QStringLiteral("Mise à jour disponible"));
+        connect(&mise, &TMiseAJourInfos::NoticeChangee, notice, [notice](bool visible, const QString &texte) {
+            notice->setText(texte);
+            notice->setVisible(visible);
+        });
+        notice->installEventFilter(new FiltreClic(notice, [&mise] { mise.LabelMiseAJourClick(); }));
+    }
+    connect(&mise, &TMiseAJourInfos::TitreChange, this, &QWidget::setWindowTitle);
+    connect(&mise, &TMiseAJourInfos::Bulle, this, [this](const QString &titre, const QString &texte) {
+        if (m_plateau)
+            m_plateau->showMessage(titre, texte, QSystemTrayIcon::Information);
+    });
+}
+
+void TFicheOndivelkaster::creerOptionsRaccourcis()
+{
+    // The settings page lays its groups out next; the "Configuration" group
+    // starts with the two shortcut options.
+    QWidget *options = page(QStringLiteral("PageOptions"));
+    auto *groupe = new QGroupBox(QStringLiteral("Configuration"), options ? options : this);
+    groupe->setObjectName(QStringLiteral("GroupeConfiguration"));
+    m_raccourcis = new TOptionsRaccourcis(groupe);
+    auto *disposition = new QVBoxLayout(groupe);
+    disposition->addWidget(m_raccourcis->Options_Option1);
+    disposition->addWidget(m_raccourcis->Options_Option2);
+    if (options) {
+        auto *dispositionPage = qobject_cast<QVBoxLayout *>(options->layout());
+        if (!dispositionPage && !options->layout()) {
+            dispositionPage = new QVBoxLayout(options);
+            dispositionPage->addStretch();
+        }
+        if (dispositionPage)
+            dispositionPage->insertWidget(0, groupe);
+    }
+    TProgramme &programme = m_programme;
+    m_raccourcis->Description = [&programme] { return TitreFenetre(0, programme.ReglagesShell().NomRadio); };
+}
+
 void TFicheOndivelkaster::libererPages()
 {
+    TMiseAJourInfos &mise = m_programme.MiseAJourInfos();
+    mise.FenetreVisible = nullptr;
+    mise.OuvrirLien = nullptr;
     delete takeCentralWidget();
     m_titreEnCours = nullptr;
     m_classeurPrincipal = nullptr;
@@ -321,6 +414,9 @@ QString TFicheOndivelkaster::TraiterRequete(const QString &requete)
 
 void TFicheOndivelkaster::MontrerApplication()
 {
+    // While a new version is announced, its notice is what the operator sees.
+    if (m_classeurBas && m_programme.MiseAJourInfos().NoticeVisible())
+        m_classeurBas->setCurrentIndex(0);
     if (isMinimized())
         showNormal();
     show();
@@ -370,6 +466,8 @@ void TFicheOndivelkaster::creerIconePlateau()
     compteARebours->setCheckable(true);
     compteARebours->setChecked(compteurs.Reglages.Visible);
     connect(&compteurs, &TCompteursIntro::VisibiliteChangee, compteARebours, &QAction::setChecked);
+    menu->addAction(m_raccourcis->Lancer);
+    menu->addAction(m_raccourcis->Icone);
     menu->addSeparator();
     menu->addAction(Texte(116), this, [this] { QuitterClick(); });
     m_plateau->setContextMenu(menu);

@@ -15,6 +15,7 @@ namespace ondi {
 
 class TFicheCode;
 class TFicheCompteurs;
+class TOptionsRaccourcis;
 
 class TFicheOndivelkaster final : public QMainWindow
 {
@@ -79,6 +80,10 @@ private:
     void relierCoeurs();
     void libererPages();
     void creerIconePlateau();
+    // The version notice, the caption blink and the balloon; the shortcut
+    // options on the settings page and in the tray menu.
+    void relierMiseAJour();
+    void creerOptionsRaccourcis();
 
     TProgramme &m_programme;
     bool m_reduireSiFin = true;
@@ -89,6 +94,7 @@ private:
     QTabWidget *m_classeurBas = nullptr;
     TFicheCode *m_code = nullptr;
     TFicheCompteurs *m_compteurs = nullptr;
+    TOptionsRaccourcis *m_raccourcis = nullptr;
 };
 
 } // namespace ondi
