@@ -4,7 +4,7 @@
 #include "media/cd_info.h"
 #include "media/pcm_source.h"
 
-#include "cd_image_support.h"
+#include "support/cd_image.h"
 #include "support/environment.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // test kit's); skipped outside the kit.
 #include "media/audio_player.h"
 
-#include "cd_image_support.h"
+#include "support/cd_image.h"
 #include "support/environment.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "cd_image_support.h"
+#include "support/cd_image.h"
 
 #include "support/environment.h"
 
