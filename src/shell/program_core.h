@@ -11,6 +11,7 @@
 
 #include "audience/audience_settings.h"
 #include "media/overlap.h"
+#include "history/isrc_settings.h"
 #include "shell/program_lists.h"
 #include "shell/main_clock.h"
 #include "shell/settings.h"
@@ -115,6 +116,7 @@ public:
     TSondageAudience &Audience() { return *m_audience; }
     TReglagesAudience &ReglagesAudience() { return m_reglagesAudience; }
     TReglagesOverlap &ReglagesOverlap() { return m_reglagesOverlap; }
+    TReglagesFicheISRC &ReglagesFicheISRC() { return m_reglagesFicheISRC; }
     // The recording of broadcasts and the sound-card test.
     TEnregistrementsEmissions &Enregistrements() { return *m_enregistrements; }
     // The podcast queue and its FTP upload.
@@ -169,6 +171,7 @@ private:
     TReglagesShell m_reglagesShell;
     TReglagesAudience m_reglagesAudience;
     TReglagesOverlap m_reglagesOverlap;
+    TReglagesFicheISRC m_reglagesFicheISRC;
     THorlogePrincipale m_horlogePrincipale;
     TEchecBaseDonnees m_echecBaseDonnees;
     std::unique_ptr<TTitrage> m_titrage;

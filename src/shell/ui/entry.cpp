@@ -31,6 +31,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
@@ -252,7 +253,12 @@ int Principal(int argc, char **argv)
             fiche->DefinirFicheCode(&code);
             canal.definirTraitement([&fiche](const QString &requete) { return fiche->TraiterRequete(requete); });
             TFicheCompteurs compteurs;
-            TFicheISRC isrc;
+            TFicheISRC isrc(programme.ReglagesFicheISRC());
+            isrc.arretSession = ArretWindows;
+            isrc.peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
+            isrc.choisirDossier = [](QWidget *parent, const QString &depart) {
+                return QFileDialog::getExistingDirectory(parent, {}, depart);
+            };
             splash.reset();
             if (demarrage != TypeDemarrage::AvecSession)
                 fiche->show();
