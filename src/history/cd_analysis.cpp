@@ -194,7 +194,6 @@ TResultatCopieISRC CopierLigneISRC(const TLigneISRC &ligne, const TTitreCourantI
         Valider(transaction);
         r.Existe = true;
         r.PressePapiers = v.Artiste + QStringLiteral(" - ") + v.Titre;
-        r.Valeurs = courant;
         return r;
     }
     r.ArtisteChange = v.Artiste != courant.Artiste;

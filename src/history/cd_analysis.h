@@ -92,7 +92,9 @@ struct TResultatCopieISRC
     bool Existe = false;
     QString PressePapiers;
     bool ArtisteChange = false; // the playlist is then reloaded
-    TTitreCourantISRC Valeurs;  // what the current title holds now
+    // What the current title holds now; with Existe, the values that would
+    // have been written (their title and artist are those that exist).
+    TTitreCourantISRC Valeurs;
 };
 
 // "Copier": the row's values, each empty one (0 for numbers) taken from the

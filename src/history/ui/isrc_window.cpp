@@ -325,21 +325,24 @@ void TFicheISRC::ecrireLigne(int ligne)
         }
         item->setText(textes[c]);
     }
-    colorer();
+    // A row's text decides its own colours and those of the row below.
+    colorer(ligne);
+    colorer(ligne + 1);
 }
 
-void TFicheISRC::colorer()
+void TFicheISRC::colorer(int ligne)
 {
+    if (ligne < 0 || ligne >= m_grille->rowCount())
+        return;
     const QBrush normal = m_grille->palette().brush(QPalette::Text);
-    for (int r = 0; r < m_grille->rowCount(); ++r)
-        for (int c = 0; c < kColonnes; ++c) {
-            QTableWidgetItem *item = m_grille->item(r, c);
-            if (!item)
-                continue;
-            const QTableWidgetItem *dessus = r > 0 ? m_grille->item(r - 1, c) : nullptr;
-            const bool repete = c != 3 && c != 4 && dessus && dessus->text() == item->text();
-            item->setForeground(repete ? QBrush(kCouleurRepetition) : normal);
-        }
+    for (int c = 0; c < kColonnes; ++c) {
+        QTableWidgetItem *item = m_grille->item(ligne, c);
+        if (!item)
+            continue;
+        const QTableWidgetItem *dessus = ligne > 0 ? m_grille->item(ligne - 1, c) : nullptr;
+        const bool repete = c != 3 && c != 4 && dessus && dessus->text() == item->text();
+        item->setForeground(repete ? QBrush(kCouleurRepetition) : normal);
+    }
 }
 
 void TFicheISRC::ISRC_LecteursChange()
@@ -353,6 +356,9 @@ void TFicheISRC::ISRC_LecteursChange()
     }
     if (!isVisible())
         return;
+    // The previous analysis first: its last calls would otherwise land in
+    // the new one's grid and buttons.
+    ArreterThread(m_analyse, true);
     viderGrille();
     m_lecteurs->setEnabled(false);
     m_choix->setEnabled(false);
@@ -363,7 +369,6 @@ void TFicheISRC::ISRC_LecteursChange()
     m_annuler->setEnabled(false);
     m_recalculer->hide();
     m_panneau->setText(Texte(kTexteAnalyse));
-    ArreterThread(m_analyse, true);
     m_cible = chemin;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (disque) {

@@ -95,7 +95,7 @@ private:
     void fermerAvec(int resultat);
     void viderGrille();
     void ecrireLigne(int ligne);
-    void colorer();
+    void colorer(int ligne);
     void ArreterLecture();
     void actualiserBoutons();
     void ISRC_BarreChange();

@@ -1055,7 +1055,10 @@ void TPagePlaylist::MenuPlaylist_Item7Click()
                                     kColonneReferenceCommerciale,
                                     kColonneAuteur,
                                     kColonneCompositeur};
-            const QStringList v = LireLignePlaylist(champs, ligne);
+            // The stored values, not their display (a length in seconds).
+            QStringList v;
+            for (int champ : champs)
+                v << m_grille->Modele()->Valeur(ligne, champ);
             TTitreCourantISRC c;
             c.TitreId = titreCourant;
             c.ArtisteId = v.value(0).toLongLong();
