@@ -261,6 +261,11 @@ int TFicheISRC::LigneSelectionnee() const
     return m_grille->currentRow();
 }
 
+void TFicheISRC::LibererAnalyse()
+{
+    ArreterThread(m_analyse, true);
+}
+
 bool TFicheISRC::AnalyseEnCours() const
 {
     return m_analyse.Occupe();
@@ -278,8 +283,8 @@ void TFicheISRC::showEvent(QShowEvent *evenement)
 {
     QDialog::showEvent(evenement);
     m_resultat = 0;
-    if (parentWidget())
-        setWindowTitle(parentWidget()->window()->windowTitle());
+    if (legendeFenetre)
+        setWindowTitle(legendeFenetre());
     m_legende->setText(Texte(kTexteChoix));
     m_copier->setText(Texte(kTexteCopier));
     m_ajouter->setText(Texte(kTexteToutAjouter));

@@ -50,6 +50,8 @@ public:
     std::function<QString(QWidget *parent, const QString &depart)> choisirDossier;
     // True while the desktop session ends: the window may then close.
     std::function<bool()> arretSession = [] { return false; };
+    // The main window's caption, taken at each showing.
+    std::function<QString()> legendeFenetre;
     // The output chosen on the crossfading page (shown name), selected here too.
     std::function<QString()> peripheriqueLecture;
 
@@ -61,6 +63,9 @@ public:
     // The settings written back from the window's place, size, widths and
     // folder (after every use).
     void EnregistrerReglages();
+
+    // Releases a running analysis, waiting for it (at shutdown too).
+    void LibererAnalyse();
 
     const QList<TLigneISRC> &Lignes() const { return m_lignes; }
     int LigneSelectionnee() const;

@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 
@@ -255,10 +256,15 @@ int Principal(int argc, char **argv)
             TFicheCompteurs compteurs;
             TFicheISRC isrc(programme.ReglagesFicheISRC());
             isrc.arretSession = ArretWindows;
+            isrc.legendeFenetre = [&fiche] { return fiche ? fiche->windowTitle() : QString(); };
             isrc.peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
             isrc.choisirDossier = [](QWidget *parent, const QString &depart) {
                 return QFileDialog::getExistingDirectory(parent, {}, depart);
             };
+            RegistreTraitements().Inscrire(QStringLiteral("ThreadAnalyzeCD"), [fenetre = QPointer<TFicheISRC>(&isrc)] {
+                if (fenetre)
+                    fenetre->LibererAnalyse();
+            });
             splash.reset();
             if (demarrage != TypeDemarrage::AvecSession)
                 fiche->show();
