@@ -1,5 +1,7 @@
 #include "media/audio_player.h"
 
+#include "media/pcm_source.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ const pa_sample_spec kFormatLecture = {PA_SAMPLE_S16LE, EchantillonnageLecture, 
 // callbacks run under the loop's lock and so touch only atomics.
 struct TLecteurAudio::Interne
 {
-    std::unique_ptr<TDecodeurAudio> decodeur;
+    std::unique_ptr<TSourcePCM> decodeur;
     TInfosFichierAudio infos;
     qint64 longueur = 0;
 
@@ -288,9 +290,47 @@ TLecteurAudio::TLecteurAudio()
 }
 TLecteurAudio::~TLecteurAudio() = default;
 
+namespace {
+
+class TSourceFichier final : public TSourcePCM
+{
+public:
+    explicit TSourceFichier(std::unique_ptr<TDecodeurAudio> decodeur)
+        : m_decodeur(std::move(decodeur))
+    {
+    }
+    const TInfosFichierAudio &Infos() const override { return m_decodeur->Infos(); }
+    bool Lire(std::vector<uint8_t> &sortie) override { return m_decodeur->Lire(sortie); }
+    bool Positionner(qint64 octets) override { return m_decodeur->Positionner(octets); }
+
+private:
+    std::unique_ptr<TDecodeurAudio> m_decodeur;
+};
+
+} // namespace
+
+std::unique_ptr<TSourcePCM> OuvrirSourceFichier(const QString &chemin)
+{
+    auto decodeur = TDecodeurAudio::Ouvrir(chemin);
+    if (!decodeur)
+        return nullptr;
+    return std::make_unique<TSourceFichier>(std::move(decodeur));
+}
+
 std::unique_ptr<TLecteurAudio> TLecteurAudio::Ouvrir(const QString &fichier, const QString &sortie, int delaiMs)
 {
-    auto decodeur = TDecodeurAudio::Ouvrir(fichier);
+    return Ouvrir(OuvrirSourceFichier(fichier), sortie, delaiMs);
+}
+
+std::unique_ptr<TLecteurAudio> TLecteurAudio::OuvrirPisteCD(const QString &lecteur, int piste, const QString &sortie,
+                                                            int delaiMs)
+{
+    return Ouvrir(OuvrirSourcePisteCD(lecteur, piste), sortie, delaiMs);
+}
+
+std::unique_ptr<TLecteurAudio> TLecteurAudio::Ouvrir(std::unique_ptr<TSourcePCM> decodeur, const QString &sortie,
+                                                     int delaiMs)
+{
     if (!decodeur)
         return nullptr;
     std::unique_ptr<TLecteurAudio> lecteur(new TLecteurAudio);

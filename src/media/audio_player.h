@@ -1,6 +1,6 @@
-// A player of one audio file on a PulseAudio output: the file is decoded on
-// the player's own thread and played at 44100 Hz, 16-bit stereo, so its
-// positions in bytes are those of that format (176400 bytes a second).
+// A player of one audio file or CD track on a PulseAudio output: the sound is
+// decoded (or read) on the player's own thread and played at 44100 Hz, 16-bit
+// stereo, so its positions in bytes are those of that format (176400 bytes a second).
 #pragma once
 
 #include "media/audio_files.h"
@@ -11,6 +11,8 @@
 #include <memory>
 
 namespace ondi {
+
+class TSourcePCM;
 
 enum class TEtatLecture { Arrete, EnLecture, EnPause };
 
@@ -24,6 +26,11 @@ public:
     // that as a stopped player of length 0.
     static std::unique_ptr<TLecteurAudio> Ouvrir(const QString &fichier, const QString &sortie = {},
                                                  int delaiMs = 5000);
+    // A track (from 1) of an audio CD in a drive or of a ".cue" image; its
+    // sectors are already the playing format. Nothing as above, or when the
+    // disc has no such track.
+    static std::unique_ptr<TLecteurAudio> OuvrirPisteCD(const QString &lecteur, int piste, const QString &sortie = {},
+                                                        int delaiMs = 5000);
     ~TLecteurAudio(); // stops and releases the output
     TLecteurAudio(const TLecteurAudio &) = delete;
     TLecteurAudio &operator=(const TLecteurAudio &) = delete;
@@ -58,6 +65,8 @@ public:
 
 private:
     TLecteurAudio();
+    static std::unique_ptr<TLecteurAudio> Ouvrir(std::unique_ptr<TSourcePCM> source, const QString &sortie,
+                                                 int delaiMs);
     struct Interne;
     std::unique_ptr<Interne> d;
 };

@@ -645,6 +645,7 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(ClesConfigurationCron(m_cron->Reglages));
     configuration.Ajouter(ClesConfigurationOverlap(m_reglagesOverlap));
+    configuration.Ajouter(ClesConfigurationFicheISRC(m_reglagesFicheISRC));
     configuration.Ajouter(m_publicites->ClesConfiguration());
     configuration.Ajouter(ClesConfigurationPodcasts(m_podcasts->Reglages));
     configuration.Ajouter(ClesConfigurationIntroTiming(m_compteurs->Reglages));

@@ -15,6 +15,7 @@
 #include "audience/audience_settings.h"
 #include "media/audio_services.h"
 #include "media/overlap.h"
+#include "history/isrc_settings.h"
 #include "shell/program_lists.h"
 #include "shell/main_clock.h"
 #include "shell/plugin.h"
@@ -149,6 +150,7 @@ public:
     TGraphiquesAudience &GraphiquesAudience() { return *m_graphiquesAudience; }
     TReglagesAudience &ReglagesAudience() { return m_reglagesAudience; }
     TReglagesOverlap &ReglagesOverlap() { return m_reglagesOverlap; }
+    TReglagesFicheISRC &ReglagesFicheISRC() { return m_reglagesFicheISRC; }
     // The recording of broadcasts and the sound-card test.
     TEnregistrementsEmissions &Enregistrements() { return *m_enregistrements; }
     // The podcast queue and its FTP upload.
@@ -223,6 +225,7 @@ private:
     TReglagesShell m_reglagesShell;
     TReglagesAudience m_reglagesAudience;
     TReglagesOverlap m_reglagesOverlap;
+    TReglagesFicheISRC m_reglagesFicheISRC;
     THorlogePrincipale m_horlogePrincipale;
     TEchecBaseDonnees m_echecBaseDonnees;
     std::unique_ptr<TTitrage> m_titrage;

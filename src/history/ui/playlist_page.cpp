@@ -7,6 +7,7 @@
 #include "foundation/texts.h"
 #include "history/history_update.h"
 #include "history/playlist_editing.h"
+#include "history/ui/isrc_window.h"
 #include "history/ui/playlist_grid.h"
 
 #include <QApplication>
@@ -134,12 +135,20 @@ void TPagePlaylist::construire()
     m_ajouter = Bouton(QStringLiteral("Playlist_Ajouter"), QStringLiteral("Ajouter"));
     m_viderBouton = Bouton(QStringLiteral("Playlist_Vider"), QStringLiteral("Vider"),
                            QStringLiteral("Supprimer toutes les données de la playlist"));
+    auto *analyserCD = Bouton(QStringLiteral("Playlist_CD"), QStringLiteral("CD"),
+                              QStringLiteral("Analyser un CD Audio..."));
+    connect(analyserCD, &QPushButton::clicked, this, [this] { AnalyserCD(); });
+    AnalyserCD = [this] { MenuPlaylist_Item7Click(); };
+    InformerISRC = [this](const QString &texte) {
+        QMessageBox::information(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte));
+    };
 
     auto *barre = new QHBoxLayout;
     barre->addWidget(m_recherche, 1);
     barre->addWidget(m_rechercher);
     barre->addWidget(m_ajouter);
     barre->addWidget(m_viderBouton);
+    barre->addWidget(analyserCD);
     barre->addSpacing(12);
     barre->addWidget(m_infobulles);
     barre->addWidget(m_ignorerAvertissement);
@@ -1015,6 +1024,79 @@ bool TPagePlaylist::SelectionMultiArtistes() const
 QStringList TPagePlaylist::LireLignePlaylist(const QList<int> &champs, int ligne) const
 {
     return ondi::LireLignePlaylist(m_grille->Modele()->Lignes(), champs, ligne);
+}
+
+// --- The CD and folder analysis ---------------------------------------------------------------
+
+void TPagePlaylist::MenuPlaylist_Item7Click()
+{
+    TFicheISRC *fiche = TFicheISRC::Instance();
+    if (!fiche)
+        return;
+    const int resultat = fiche->Afficher();
+    const QModelIndex courant = m_grille->currentIndex();
+    const int ligne = courant.isValid() ? courant.row() : -1;
+    const qint64 titreCourant = ligne >= 0 ? IdLignePlaylist(kColonneId, ligne) : 0;
+    auto recharger = [this, titreCourant] {
+        SuspendrePlaylist(TSuspension::Suspendre);
+        SuspendrePlaylist(TSuspension::Reprendre, true, titreCourant);
+    };
+    try {
+        if (resultat == TFicheISRC::kResultatCopier) {
+            const int choisie = fiche->LigneSelectionnee();
+            if (choisie < 0 || choisie >= fiche->Lignes().size() || ligne < 0 || titreCourant == 0)
+                return;
+            const QList<int> champs{kColonneArtisteId,
+                                    kColonneArtiste,
+                                    kColonneTitre,
+                                    kColonneDuree,
+                                    kColonnePiste,
+                                    kColonneIsrc,
+                                    kColonneReferenceCommerciale,
+                                    kColonneAuteur,
+                                    kColonneCompositeur};
+            // The stored values, not their display (a length in seconds).
+            QStringList v;
+            for (int champ : champs)
+                v << m_grille->Modele()->Valeur(ligne, champ);
+            TTitreCourantISRC c;
+            c.TitreId = titreCourant;
+            c.ArtisteId = v.value(0).toLongLong();
+            c.Artiste = v.value(1);
+            c.Titre = v.value(2);
+            c.Duree = v.value(3).toInt();
+            c.Piste = v.value(4).toInt();
+            c.ISRC = v.value(5);
+            c.Reference = v.value(6);
+            c.Auteur = v.value(7);
+            c.Compositeur = v.value(8);
+            const TResultatCopieISRC r = CopierLigneISRC(fiche->Lignes()[choisie], c);
+            if (r.Existe) {
+                QApplication::clipboard()->setText(r.PressePapiers);
+                QString texte = Texte(491);
+                texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + r.Valeurs.Titre + u'"');
+                texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + r.Valeurs.Artiste + u'"');
+                if (InformerISRC)
+                    InformerISRC(texte);
+            } else if (r.ArtisteChange) {
+                recharger();
+            } else {
+                const TTitreCourantISRC &n = r.Valeurs;
+                m_grille->Modele()->DefinirValeur(ligne, kColonneTitre, n.Titre);
+                m_grille->Modele()->DefinirValeur(ligne, kColonneDuree, QString::number(n.Duree));
+                m_grille->Modele()->DefinirValeur(ligne, kColonnePiste, QString::number(n.Piste));
+                m_grille->Modele()->DefinirValeur(ligne, kColonneIsrc, n.ISRC);
+                m_grille->Modele()->DefinirValeur(ligne, kColonneReferenceCommerciale, n.Reference);
+                m_grille->Modele()->DefinirValeur(ligne, kColonneAuteur, n.Auteur);
+                m_grille->Modele()->DefinirValeur(ligne, kColonneCompositeur, n.Compositeur);
+            }
+        } else if (resultat == TFicheISRC::kResultatToutAjouter) {
+            if (AjouterLignesISRC(fiche->Lignes()) > 0)
+                recharger();
+        }
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the analysed titles could not be stored:" << e.what();
+    }
 }
 
 } // namespace ondi

@@ -140,6 +140,13 @@ public:
     void MenuPlaylist_Item3Click(const QString &item);
     // Clearing every artist, title and history row.
     void Playlist_ViderClick();
+    // "Analyser un CD Audio..." (and Playlist_CD): the ISRC window, then its
+    // rows onto the current title ("Copier") or into the titles ("Tout
+    // ajouter").
+    void MenuPlaylist_Item7Click();
+    // The information box of a "Copier" onto an existing title; a message
+    // box by default.
+    std::function<void(const QString &texte)> InformerISRC;
 
     // --- Reading the grid ---
     qint64 IdLignePlaylist(int champ, int ligne) const;

@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 
@@ -288,7 +289,17 @@ int Principal(int argc, char **argv)
             TFicheCompteurs compteurs(programme.Compteurs(),
                                       {ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right, ZoneBureau.Bottom});
             fiche->DefinirFicheCompteurs(&compteurs);
-            TFicheISRC isrc;
+            TFicheISRC isrc(programme.ReglagesFicheISRC());
+            isrc.arretSession = ArretWindows;
+            isrc.legendeFenetre = [&fiche] { return fiche ? fiche->windowTitle() : QString(); };
+            isrc.peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
+            isrc.choisirDossier = [](QWidget *parent, const QString &depart) {
+                return QFileDialog::getExistingDirectory(parent, {}, depart);
+            };
+            RegistreTraitements().Inscrire(QStringLiteral("ThreadAnalyzeCD"), [fenetre = QPointer<TFicheISRC>(&isrc)] {
+                if (fenetre)
+                    fenetre->LibererAnalyse();
+            });
             splash.reset();
             if (fiche->ApplicationCachee()) {
                 qCInfo(lcEntree) << "main window hidden: started with the session";

@@ -2,6 +2,7 @@
 // test kit's); skipped outside the kit.
 #include "media/audio_player.h"
 
+#include "support/cd_image.h"
 #include "support/environment.h"
 
 #include <QCoreApplication>
@@ -437,6 +438,52 @@ TEST(LecteurAudioSansServeur, NoPlayerWithoutAFileOrAServer)
 
     EXPECT_EQ(TLecteurAudio::SecondesEnOctets(2.5), 441000);
     EXPECT_DOUBLE_EQ(TLecteurAudio::OctetsEnSecondes(441000), 2.5);
+}
+
+// A CD track plays its own sectors: track 2 of the image is heard at its
+// tone's frequency, not at track 1's, and the player's length is the track's.
+TEST_F(LecteurAudio, PlaysTheChosenCDTrack)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        GTEST_SKIP() << "parec and pactl (pulseaudio-utils) are needed to hear the output";
+    SortiePrivee sortie;
+    ASSERT_TRUE(sortie.Prete()) << "could not add a null sink to the test daemon";
+    const test::TImageCD image = test::EcrireImageCD(m_dossier.path());
+    auto lecteur = TLecteurAudio::OuvrirPisteCD(image.Cue, 2, sortie.Nom());
+    ASSERT_NE(lecteur, nullptr);
+    EXPECT_EQ(lecteur->LongueurOctets(), qint64(test::SecteursPiste2) * 2352);
+    EXPECT_EQ(TLecteurAudio::OuvrirPisteCD(image.Cue, 3, sortie.Nom()), nullptr);
+
+    Enfant ecoute;
+    ASSERT_TRUE(ecoute.Lancer(QStringLiteral("parec"),
+                              {QStringLiteral("--device=%1.monitor").arg(sortie.Nom()), "--rate=44100", "--channels=2",
+                               "--format=s16le", "--latency-msec=50", "--raw"},
+                              true));
+    ASSERT_TRUE(lecteur->Jouer());
+    QByteArray capture;
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            capture += ecoute.Lire(50);
+            return capture.size() >= 176400 * 2;
+        },
+        10000));
+    ecoute.Tuer();
+    // The zero crossings of the left channel over the loud part.
+    int passages = 0;
+    int echantillons = 0;
+    qint16 avant = 0;
+    for (qsizetype i = 0; i + 3 < capture.size(); i += 4) {
+        const auto v = qint16(quint8(capture[i]) | (quint8(capture[i + 1]) << 8));
+        if (std::abs(int(v)) > 0 || echantillons > 0) {
+            if (echantillons > 0 && (avant < 0) != (v < 0))
+                ++passages;
+            ++echantillons;
+            avant = v;
+        }
+    }
+    ASSERT_GT(echantillons, 44100) << "nothing heard";
+    EXPECT_NEAR(passages / 2.0 / (echantillons / 44100.0), test::FrequencePiste2, test::FrequencePiste2 * 0.05);
 }
 
 } // namespace

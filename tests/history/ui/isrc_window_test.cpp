@@ -1,0 +1,154 @@
+// The ISRC window on a folder and on a disc image: its rows, the repeated
+// values drawn in light blue, what it says without data, the buttons during
+// and after the analysis, how it may close and what it keeps of its use.
+#include "foundation/texts.h"
+#include "history/ui/isrc_window.h"
+
+#include "support/cd_image.h"
+#include "support/environment.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ondi;
+
+namespace {
+
+class FicheISRC : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RetablirTextesFrancais();
+        ASSERT_TRUE(m_dossier.isValid());
+        fiche = std::make_unique<TFicheISRC>(reglages);
+        fiche->lecteursCD = [] { return QStringList(); };
+        fiche->listerSorties = [] { return QList<TPeripheriqueSortie>(); };
+        fiche->show();
+    }
+    void TearDown() override
+    {
+        if (fiche && fiche->isVisible())
+            fiche->done(TFicheISRC::kResultatAnnuler);
+    }
+    template<class T> T *controle(const char *nom) { return fiche->findChild<T *>(QLatin1String(nom)); }
+    // Picks the path and waits for the end of the analysis.
+    void Analyser(const QString &chemin)
+    {
+        controle<QComboBox>("ISRC_Lecteurs")->setEditText(chemin);
+        fiche->ISRC_LecteursChange();
+        ASSERT_TRUE(test::Attendre([&] {
+            QApplication::processEvents();
+            return !fiche->AnalyseEnCours() && controle<QPushButton>("ISRC_Stopper")->isHidden();
+        }));
+    }
+    QString Cellule(int ligne, int colonne) { return fiche->Grille()->item(ligne, colonne)->text(); }
+
+    QTemporaryDir m_dossier;
+    TReglagesFicheISRC reglages;
+    std::unique_ptr<TFicheISRC> fiche;
+};
+
+TEST_F(FicheISRC, FolderRowsWithRepeatedValuesInBlue)
+{
+    for (const char *nom : {"Groupe - Un.wav", "Groupe - Deux~4.mp3", "Solo - Trois.ogg"})
+        test::EcrireFichier(m_dossier.filePath(nom), "pas de son");
+    test::EcrireFichier(m_dossier.filePath("Notes - Texte.txt"), "texte");
+    Analyser(m_dossier.path());
+
+    QTableWidget *grille = fiche->Grille();
+    ASSERT_EQ(grille->rowCount(), 3);
+    EXPECT_TRUE(grille->isVisible());
+    EXPECT_EQ(controle<QLabel>("ISRC_Panneau")->text(), QString());
+    const QStringList attendu[] = {{"0", "Groupe", "Deux", "00:00:00", "?", "", "", ""},
+                                   {"0", "Groupe", "Un", "00:00:00", "?", "", "", ""},
+                                   {"0", "Solo", "Trois", "00:00:00", "?", "", "", ""}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(Cellule(r, c), attendu[r][c]) << r << "," << c;
+    // From the second row: a value equal to the one above is light blue,
+    // except the length and the ISRC.
+    const QColor bleu(153, 153, 255);
+    EXPECT_EQ(grille->item(1, 1)->foreground().color(), bleu);
+    EXPECT_EQ(grille->item(1, 0)->foreground().color(), bleu);
+    EXPECT_NE(grille->item(1, 2)->foreground().color(), bleu);
+    EXPECT_NE(grille->item(1, 3)->foreground().color(), bleu);
+    EXPECT_NE(grille->item(1, 4)->foreground().color(), bleu);
+    EXPECT_NE(grille->item(2, 1)->foreground().color(), bleu);
+    EXPECT_NE(grille->item(0, 1)->foreground().color(), bleu);
+
+    EXPECT_TRUE(controle<QPushButton>("ISRC_Copier")->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>("ISRC_Ajouter")->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>("ISRC_Annuler")->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>("ISRC_Bouton1")->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>("ISRC_Bouton5")->isEnabled());
+    EXPECT_TRUE(controle<QComboBox>("ISRC_Lecteurs")->isEnabled());
+    EXPECT_EQ(fiche->LigneSelectionnee(), 0);
+    EXPECT_EQ(fiche->Lignes()[0].Fichier, m_dossier.filePath("Groupe - Deux~4.mp3"));
+
+    // Ctrl+C copies the selected cell.
+    grille->setCurrentCell(1, 2);
+    QTest::keyClick(grille, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Un"));
+
+    // Nothing to analyse: no rows, and the panel says so.
+    Analyser(m_dossier.filePath("absent"));
+    EXPECT_EQ(grille->rowCount(), 0);
+    EXPECT_FALSE(grille->isVisible());
+    EXPECT_EQ(controle<QLabel>("ISRC_Panneau")->text(), QStringLiteral("Aucune donnée exploitable"));
+}
+
+TEST_F(FicheISRC, DiscImageRowsShowTheirISRC)
+{
+    const test::TImageCD image = test::EcrireImageCD(m_dossier.path());
+    Analyser(image.Cue);
+    ASSERT_EQ(fiche->Grille()->rowCount(), 2);
+    EXPECT_EQ(Cellule(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(Cellule(0, 1), QStringLiteral("Artiste Un"));
+    EXPECT_EQ(Cellule(0, 3), QStringLiteral("00:00:03"));
+    EXPECT_EQ(Cellule(0, 4), QStringLiteral("FR-Z03-98-00212"));
+    EXPECT_EQ(Cellule(1, 4), QStringLiteral("US-RC1-76-07839"));
+    EXPECT_EQ(Cellule(1, 5), QStringLiteral("3760123456789"));
+    EXPECT_EQ(fiche->Lignes()[1].ISRC, QStringLiteral("USRC17607839"));
+    EXPECT_FALSE(controle<QWidget>("ISRC_Progression")->isVisible());
+}
+
+// Only a button's result (or the end of the session) closes the window;
+// Esc cancels, and its place, widths and folder are kept.
+TEST_F(FicheISRC, ClosesOnlyWithAResult)
+{
+    Analyser(m_dossier.path());
+    fiche->close();
+    EXPECT_TRUE(fiche->isVisible());
+    QTest::keyClick(fiche.get(), Qt::Key_Escape);
+    EXPECT_FALSE(fiche->isVisible());
+    EXPECT_EQ(fiche->result(), TFicheISRC::kResultatAnnuler);
+    fiche->EnregistrerReglages();
+    EXPECT_EQ(reglages.Largeurs, QStringLiteral("80|190|190|120|150|150|150|150|"));
+    EXPECT_EQ(reglages.Dossier, m_dossier.path());
+
+    fiche->show();
+    bool finSession = false;
+    fiche->arretSession = [&] { return finSession; };
+    fiche->close();
+    EXPECT_TRUE(fiche->isVisible());
+    finSession = true;
+    fiche->close();
+    EXPECT_FALSE(fiche->isVisible());
+
+    fiche->show();
+    controle<QPushButton>("ISRC_Ajouter")->setEnabled(true);
+    controle<QPushButton>("ISRC_Ajouter")->click();
+    EXPECT_EQ(fiche->result(), TFicheISRC::kResultatToutAjouter);
+}
+
+} // namespace
