@@ -916,6 +916,7 @@ void TPageCourbesAudience::Serveurs_ArchivesOuvrirClick()
 
 void TPageCourbesAudience::activerArchivage(bool enCours)
 {
+    m_archivageEnCours = enCours;
     Serveurs_BaseArchiver->setText(enCours ? kLegendeAnnuler : kLegendeArchiver);
     Serveurs_ArchivesProgression->setVisible(enCours);
     for (QWidget *w : std::as_const(m_controlesArchives))
@@ -932,7 +933,10 @@ void TPageCourbesAudience::Serveurs_BaseArchiverStopClick()
 
 void TPageCourbesAudience::Serveurs_BaseArchiverClick()
 {
-    if (m_graphiques.GraphiqueOccupe(kModeArchive)) {
+    // The button's own state decides: the worker of an archive just ended
+    // may still hold its slot for a moment, and a click on "&Archiver" then
+    // must start the next one, not cancel the one that is over.
+    if (m_archivageEnCours) {
         Serveurs_BaseArchiverStopClick();
         return;
     }

@@ -151,6 +151,7 @@ private:
     std::array<TInfosGraphiquesMini, 2> m_infos;
     int m_ecartLies = 0; // days from date 1 to date 2 when "Dates liées" was checked
     bool m_chargement = false;
+    bool m_archivageEnCours = false;
 
 public:
     // The page's controls, by the names the handlers use.
