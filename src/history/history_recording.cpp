@@ -202,6 +202,15 @@ namespace {
 void renumeroter(sqlite3 *handle)
 {
     {
+        // A history without gaps, the usual case at every start, is told by
+        // its count alone: the search for gaps below visits every row.
+        {
+            Requete etendue(handle,
+                            QStringLiteral("SELECT COUNT(*), IFNULL(MAX(`id`) - MIN(`id`) + 1, 0) "
+                                           "FROM `diffusion_historique`"));
+            if (etendue.suivante() && etendue.entier(0) == etendue.entier(1))
+                return;
+        }
         // Every row with a gap after it, with the gap's size, read in full.
         QList<QPair<qint64, qint64>> trous;
         {

@@ -30,6 +30,7 @@
 #include "shell/installation.h"
 #include "shell/shutdown.h"
 #include "shell/version_exchange.h"
+#include "shell/startup_passes.h"
 #include "titling/send_settings.h"
 #include "titling/sources.h"
 #include "titling/title_filters.h"
@@ -185,12 +186,12 @@ void TProgramme::inscrireEtapes()
         m_plugin.LigneCommande = ParametresFichier().PluginODK;
         m_plugin.Lancer();
     });
+    // Right after the plug-in: the passes must be done before any list or
+    // page reads the titles and the history.
+    r.Ajouter(30, QStringLiteral("Traitements des données"), [] { ExecuterTraitementsDemarrage(); });
     r.Ajouter(31, QStringLiteral("Lecture des paramètres"), [this] { chargerConfiguration(); });
     r.Ajouter(32, QStringLiteral("Progression"), [this] { emit Avancer(); });
     r.Ajouter(34, QStringLiteral("Chargement des listes"), [this] {
-        // A failed reading of the keys keeps the save off for the run.
-        if (m_configurationLue)
-            DefinirChargementEnCours(false);
         chargerListes();
         if (m_editeurCampagnes)
             m_editeurCampagnes->Initialiser();
@@ -495,9 +496,17 @@ void TProgramme::construirePublicites()
 // re-plannings their changes call for.
 void TProgramme::chargerListes()
 {
-    for (TTypeListe type : {kListeSourcesTitrage, kListeServeursDiffusion, kListeFiltresTitre, kListeTelechargements,
-                            kListeServeurs, kListePodcasts, kListeAnnonceurs, kListeCampagnes})
-        ChargerListe(type);
+    TChargementListes chargement;
+    chargement.ChargerListe = [](TTypeListe type) { return ChargerListe(type); };
+    // A failed reading of the keys keeps the save off for the run.
+    chargement.TerminerChargement = [this] {
+        if (m_configurationLue)
+            DefinirChargementEnCours(false);
+    };
+    chargement.NettoyerPublicites = [this] {
+        NettoyerPublicites(MaintenantUnixLocale(), m_publicites->JoursAPlanifier);
+    };
+    ChargerListesDemarrage(chargement);
 }
 // --- End of the lists step -----------------------------------------------------------------
 
@@ -630,26 +639,39 @@ void TProgramme::inscrireTraitements()
 
 void TProgramme::chargerConfiguration()
 {
-    // The settings of the configuration table, each subsystem's own keys.
+    // The settings of the configuration table, each subsystem's own keys,
+    // in the order the start reads them: the titling and its send queue,
+    // the listener polling and the cron, the history, the counters and the
+    // podcasts, the titles database and its reports, the advertising, then
+    // the station's options. The steps between reads come with
+    // inscrireEtapesLecture.
     auto &configuration = RegistreConfiguration();
     configuration.Vider();
-    configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
     configuration.Ajouter(ClesConfigurationTitrage(m_titrage->Cycle.Reglages, ParametresFichier().MessagesAnimateurs,
                                                    &m_titrage->Messages.Reglages));
     configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
-    configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
-    configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
-    configuration.Ajouter(ClesConfigurationRapportPerso(m_historique->RapportGlobal.ReglagesPerso));
-    configuration.Ajouter(ClesConfigurationEnvoiBDD(m_historique->EnvoiBDD));
-    configuration.Ajouter(ClesConfigurationRapportArtiste(m_historique->RapportArtiste.Reglages));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(ClesConfigurationCron(m_cron->Reglages));
-    configuration.Ajouter(ClesConfigurationOverlap(m_reglagesOverlap));
-    configuration.Ajouter(ClesConfigurationFicheISRC(m_reglagesFicheISRC));
-    configuration.Ajouter(m_publicites->ClesConfiguration());
-    configuration.Ajouter(ClesConfigurationPodcasts(m_podcasts->Reglages));
+    configuration.Ajouter(ClesConfigurationFenetre(m_geometrieFenetre, ZoneBureau,
+                                                   [this] { return !FenetreNormale || FenetreNormale(); }));
+    configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
     configuration.Ajouter(ClesConfigurationIntroTiming(m_compteurs->Reglages));
     configuration.Ajouter(m_compteurs->ClesPositionFenetre());
+    configuration.Ajouter(ClesConfigurationPodcasts(m_podcasts->Reglages));
+    configuration.Ajouter(ClesConfigurationEnvoiBDD(m_historique->EnvoiBDD));
+    configuration.Ajouter(ClesConfigurationRapportArtiste(m_historique->RapportArtiste.Reglages));
+    // The artists' names are searched from here to the end of the run; the
+    // report page posts its saved name once it is built.
+    configuration.Ajouter({{QStringLiteral("ThreadRechercheArtistes"),
+                            [this] { m_historique->RapportArtiste.RechercheArtistes.Demarrer(); }}});
+    configuration.Ajouter(m_publicites->ClesConfiguration());
+    configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
+    configuration.Ajouter({{QStringLiteral("ThreadRechercheAnnonceurs"),
+                            [this] { m_publicites->RapportAnnonceur.RechercheAnnonceurs.Demarrer(); }}});
+    configuration.Ajouter(ClesConfigurationOverlap(m_reglagesOverlap));
+    configuration.Ajouter(ClesConfigurationFicheISRC(m_reglagesFicheISRC));
+    configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
+    configuration.Ajouter(ClesConfigurationRapportPerso(m_historique->RapportGlobal.ReglagesPerso));
     configuration.AjouterEnregistrementListes([this] {
         m_titrage->Emissions.SauvegarderEvenements(kTypeEmissions);
         m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);
@@ -662,6 +684,7 @@ void TProgramme::chargerConfiguration()
         m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
     };
     configuration.AjouterEnregistrementListes([this] { m_editeurCampagnes->SauvegarderSiEnAttente(); });
+    inscrireEtapesLecture();
     // A save during the load writes no key (ChargementEnCours, set since
     // step 16): the keys are half read.
     configuration.ChargerConfiguration();
@@ -670,10 +693,44 @@ void TProgramme::chargerConfiguration()
     m_publicites->Configuration.ChargerConfigPublicites();
     m_titrage->Cycle.Reglages.NomRadio = m_reglagesShell.NomRadio;
     m_titrage->Envoi.NomRadio = m_reglagesShell.NomRadio;
-    // The name searches of the report pages live from here to the end of
-    // the run; the pages post their saved names once they are built.
-    m_historique->RapportArtiste.RechercheArtistes.Demarrer();
-    m_publicites->RapportAnnonceur.RechercheAnnonceurs.Demarrer();
+}
+
+// The steps the reading of the keys runs between two keys: each one reads
+// what the keys before it set, and is never written by the save.
+void TProgramme::inscrireEtapesLecture()
+{
+    auto &configuration = RegistreConfiguration();
+    // First of all: a start that neither the command line nor the first run
+    // decided shows the window as it was left.
+    configuration.InsererAvant(
+        configuration.Cles().empty() ? QString() : configuration.Cles().front().cle,
+        {QStringLiteral("Application cachée"), [this] {
+             if (m_modeDemarrage == kModeIndecis)
+                 m_modeDemarrage = LireConfigurationBooleen(QStringLiteral("Application cachée"), true) ? kModeCache
+                                                                                                        : kModeVisible;
+         }});
+    // Between the announcements and the broadcast priority: the title
+    // sources of older versions become list items.
+    configuration.InsererAvant(QStringLiteral("Emission prioritaire"),
+                               {QStringLiteral("Source"), [this] {
+                                    MigrerAnciennesSources(m_listes.Titrage.SourcesTitrage.elements,
+                                                           [] { return EnregistrerListe(kListeSourcesTitrage); });
+                                }});
+    const auto avertir = [this](const QString &texte) {
+        if (AfficherAvertissement)
+            AfficherAvertissement(texte);
+    };
+    // Once the send URL is read, and once the history URL is.
+    configuration.InsererApres(QStringLiteral("URL Décalage"),
+                               {QStringLiteral("URL Envoi Update"), [this, avertir] {
+                                    AvertirMiseAJourScript(QStringLiteral("URL Envoi Update"),
+                                                           m_titrage->Envoi.URLEnvoi, 553, avertir);
+                                }});
+    configuration.InsererApres(QStringLiteral("Historique URL"),
+                               {QStringLiteral("Historique URL Update"), [this, avertir] {
+                                    AvertirMiseAJourScript(QStringLiteral("Historique URL Update"),
+                                                           m_historique->Reglages.URLPublication, 552, avertir);
+                                }});
 }
 
 void TProgramme::lancerHorloges()

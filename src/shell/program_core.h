@@ -108,6 +108,12 @@ public:
     // Told once, at the end of the start, when guarded steps failed: the
     // text names them (and says when the settings will not be saved).
     std::function<void(const QString &texte)> AvertirEchecDemarrage;
+    // A warning box (OK) of the start: the one-time notices met while the
+    // keys are read. Empty: the notice is only marked as given.
+    std::function<void(const QString &texte)> AfficherAvertissement;
+    // Whether the main window is in its normal state (neither minimised nor
+    // maximised): its size is saved only then. Empty: always.
+    std::function<bool()> FenetreNormale;
     // The ad programme tree, built at the end of the start when no
     // re-planning is pending, and the ad history view.
     std::function<void()> ConstruireArbreProgrammation;
@@ -143,6 +149,9 @@ public:
     // --- The cores (valid from a successful Demarrer until Arreter) ---
     TListesProgramme &Listes() { return m_listes; }
     TReglagesShell &ReglagesShell() { return m_reglagesShell; }
+    // The main window's place and size, read with the keys (step 31) and
+    // saved with them; the window takes it when built and keeps it current.
+    TGeometrieFenetre &GeometrieFenetre() { return m_geometrieFenetre; }
     TTitrage &Titrage() { return *m_titrage; }
     TMiseAJourHistorique &Historique() { return *m_historique; }
     // The listener polling of the audience servers and its settings.
@@ -213,6 +222,7 @@ private:
     void construireHorlogePrincipale();
     void inscrireTraitements();
     void chargerConfiguration();
+    void inscrireEtapesLecture();
     void lancerHorloges();
     void lireRequetePublicites();
     void avertirEchecs();
@@ -223,6 +233,7 @@ private:
 
     TListesProgramme m_listes;
     TReglagesShell m_reglagesShell;
+    TGeometrieFenetre m_geometrieFenetre;
     TReglagesAudience m_reglagesAudience;
     TReglagesOverlap m_reglagesOverlap;
     TReglagesFicheISRC m_reglagesFicheISRC;

@@ -184,6 +184,22 @@ void TRegistreConfiguration::Ajouter(TClesConfiguration cles)
         m_cles.push_back(std::move(cle));
 }
 
+void TRegistreConfiguration::InsererAvant(const QString &suivante, TCleConfiguration entree)
+{
+    const auto position = std::find_if(m_cles.begin(), m_cles.end(),
+                                       [&suivante](const TCleConfiguration &cle) { return cle.cle == suivante; });
+    m_cles.insert(position, std::move(entree));
+}
+
+void TRegistreConfiguration::InsererApres(const QString &precedente, TCleConfiguration entree)
+{
+    auto position = std::find_if(m_cles.begin(), m_cles.end(),
+                                 [&precedente](const TCleConfiguration &cle) { return cle.cle == precedente; });
+    if (position != m_cles.end())
+        ++position;
+    m_cles.insert(position, std::move(entree));
+}
+
 void TRegistreConfiguration::AjouterEnregistrementListes(std::function<void()> enregistrer)
 {
     m_enregistrementsListes.push_back(std::move(enregistrer));

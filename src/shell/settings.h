@@ -105,6 +105,12 @@ class TRegistreConfiguration final
 public:
     // Appended in the order the start reads them.
     void Ajouter(TClesConfiguration cles);
+    // A step of the reading that runs between two keys (an entry with an
+    // empty writer): placed just before the key named suivante, at the end
+    // when there is none.
+    void InsererAvant(const QString &suivante, TCleConfiguration entree);
+    // The same, just after the key named precedente.
+    void InsererApres(const QString &precedente, TCleConfiguration entree);
     // The list savers that run at every save, written keys or not (the
     // broadcasts and messages, the pending advertisers and campaigns).
     void AjouterEnregistrementListes(std::function<void()> enregistrer);

@@ -150,6 +150,34 @@ TEST_F(DemarrageReel, TheFirstRunSetsUpTheDataFolderAndTakesOverWhatLayBesideThe
     EXPECT_FALSE(QFile::exists(menu));
 }
 
+// A database an older version kept its title source in (a single key) starts
+// with that source as a list item, and without the older keys.
+TEST_F(DemarrageReel, TheOlderTitleSourceKeysBecomeAStoredSource)
+{
+    const QString base = dossierProgramme + nom + ".db";
+    const QString fichierTitre = domicile.racine() + "/playout.txt";
+    test::EcrireFichier(fichierTitre, "Zaz - Je veux\n");
+    DefinirCheminBDD(base);
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EcrireConfiguration("Source", fichierTitre);
+    EcrireConfiguration("Bouton", "1");
+    FermerBaseDonnees();
+
+    QProcess processus;
+    const QString sortie = demarrer(processus, {}, "main window shown");
+    ASSERT_TRUE(sortie.contains("main window shown")) << sortie.toStdString();
+    fermer(processus);
+
+    DefinirCheminBDD(donnees + nom + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EXPECT_EQ(ValeurUnique("SELECT group_concat(lien || '|' || defaut || '|' || type || '|' || duree) "
+                           "FROM titrage_sources")
+                  .toString(),
+              fichierTitre + "|-1|0|1");
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM configuration WHERE Cle IN ('Source', 'Bouton')").toInt(), 0);
+    FermerBaseDonnees();
+}
+
 TEST_F(DemarrageReel, AStartWithTheSessionStaysHiddenAndThePluginGoesWithTheRun)
 {
     QProcess premier;

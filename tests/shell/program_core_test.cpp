@@ -431,8 +431,9 @@ TEST_F(Programme, TheFirstRunSetsUpTheLanguageAndTheEntriesAndTheNextOnesDoNot)
         QStringList arguments;
         quint8 mode;
     };
+    // Without an argument the keys decide: nothing stored says hidden.
     const Cas cas[] = {
-        {{}, kModeIndecis},
+        {{}, kModeCache},
         {{"/p"}, kModeCache},
         {{"/M"}, kModeVisible},
     };
@@ -579,4 +580,67 @@ TEST_F(Programme, AStartAfterAnUpdateKeepsTheDatabaseAsTheOlderVersionLeftIt)
     EXPECT_EQ(garde(NomInstantane(base, 2)), QString("ancien"));
     EXPECT_EQ(garde(NomInstantane(base, 3)), QString("avant"));
     EXPECT_FALSE(QFile::exists(NomInstantane(base, 4)));
+}
+
+// A start that neither the command line nor the first run decides begins as
+// the previous run was left ("Application cachée"); an argument still wins.
+TEST_F(Programme, AnUndecidedStartFollowsHowThePreviousRunWasLeft)
+{
+    test::EcrireFichier(CheminFichierParametres(), "[Général]\r\nLangue=Français\r\n");
+    struct Cas
+    {
+        const char *valeur; // nullptr: not stored
+        QStringList arguments;
+        quint8 mode;
+    };
+    const Cas cas[] = {
+        {nullptr, {}, kModeCache},    {"0", {}, kModeVisible},   {"-1", {}, kModeCache},
+        {"-1", {"/M"}, kModeVisible}, {"0", {"/P"}, kModeCache},
+    };
+    for (const Cas &c : cas) {
+        ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
+            SupprimerConfiguration("Application cachée");
+            if (c.valeur)
+                EcrireConfiguration("Application cachée", c.valeur);
+        }));
+        TProgramme programme;
+        programme.Arguments = c.arguments;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        EXPECT_EQ(programme.ModeDemarrage(), c.mode)
+            << (c.valeur ? c.valeur : "none") << " " << c.arguments.join(' ').toStdString();
+        programme.Arreter();
+    }
+}
+
+// The title sources of an older version come through a start as one list
+// item, stored, and their keys are gone; the notices of the two companion
+// scripts are shown at that start and never again.
+TEST_F(Programme, AStartMigratesTheOlderSourceKeysAndShowsEachNoticeOnce)
+{
+    test::EcrireFichier(titres, "Zaz - Je veux\n");
+    ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
+        EcrireConfiguration("Source", titres);
+        EcrireConfiguration("URL Envoi", "http://r.example/envoi.php");
+        EcrireConfiguration("Historique URL", "http://r.example/playlist.php");
+    }));
+    for (int start = 1; start <= 2; ++start) {
+        TProgramme programme;
+        QStringList notices;
+        programme.AfficherAvertissement = [&](const QString &texte) { notices << texte; };
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        const auto &sources = programme.Listes().Titrage.SourcesTitrage.elements;
+        ASSERT_EQ(sources.size(), 1) << "start " << start;
+        EXPECT_EQ(sources.at(0).Lien, titres);
+        EXPECT_TRUE(sources.at(0).Defaut);
+        EXPECT_EQ(sources.at(0).Duree, 1);
+        EXPECT_GT(sources.at(0).Id, 0);
+        EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM configuration WHERE Cle IN ('Source', 'Bouton')").toInt(), 0);
+        if (start == 1)
+            EXPECT_EQ(notices,
+                      QStringList({Texte(553) + "\n\nhttp://r.example/envoi.php",
+                                   Texte(552) + "\n\nhttp://r.example/playlist.php"}));
+        else
+            EXPECT_TRUE(notices.isEmpty()) << notices.join('/').toStdString();
+        programme.Arreter();
+    }
 }

@@ -259,6 +259,12 @@ int Principal(int argc, char **argv)
         programme.AvertirEchecDemarrage = [](const QString &texte) {
             QMessageBox::warning(nullptr, QLatin1String(kNomProduit), texte);
         };
+        // The notices carry a URL the operator typed: shown as plain text.
+        programme.AfficherAvertissement = [](const QString &texte) {
+            QMessageBox boite(QMessageBox::Warning, QLatin1String(kNomProduit), texte, QMessageBox::Ok);
+            boite.setTextFormat(Qt::PlainText);
+            boite.exec();
+        };
         std::unique_ptr<TFicheOndivelkaster> fiche;
         try {
             if (programme.Demarrer() == TResultatDemarrage::BaseDonneesInaccessible) {

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QDir>
 #include <QTabBar>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "audience/ui/audience_page.h"
 #include "foundation/configuration.h"
 #include "foundation/configuration_keys.h"
+#include "foundation/database.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
@@ -72,7 +75,7 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     // The pages are built from the settings and lists loaded by then; the
     // tab order and the pages shown come after them.
     construireClasseurs();
-    resize(1120, 760);
+    appliquerGeometrie();
     relierCoeurs();
     relierMiseAJour();
     creerOptionsRaccourcis();
@@ -82,6 +85,48 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
         connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
 
     inscrireEtapes();
+}
+
+void TFicheOndivelkaster::appliquerGeometrie()
+{
+    // Without a screen there is no desktop zone to keep the window on: the
+    // stored place would mean nothing, and the window keeps a usable size.
+    const TZoneBureau &zone = ZoneBureau;
+    if (zone.Right <= zone.Left || zone.Bottom <= zone.Top) {
+        resize(1120, 760);
+        return;
+    }
+    const TGeometrieFenetre g = m_programme.GeometrieFenetre();
+    resize(g.Width, g.Height);
+    move(g.Left, g.Top);
+    m_programme.FenetreNormale = [fenetre = QPointer<TFicheOndivelkaster>(this)] {
+        return !fenetre || (fenetre->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0;
+    };
+}
+
+void TFicheOndivelkaster::memoriserGeometrie()
+{
+    if (!m_programme.FenetreNormale)
+        return;
+    TGeometrieFenetre &g = m_programme.GeometrieFenetre();
+    g.Left = x();
+    g.Top = y();
+    if (m_programme.FenetreNormale()) {
+        g.Width = width();
+        g.Height = height();
+    }
+}
+
+void TFicheOndivelkaster::moveEvent(QMoveEvent *evenement)
+{
+    QMainWindow::moveEvent(evenement);
+    memoriserGeometrie();
+}
+
+void TFicheOndivelkaster::resizeEvent(QResizeEvent *evenement)
+{
+    QMainWindow::resizeEvent(evenement);
+    memoriserGeometrie();
 }
 
 void TFicheOndivelkaster::inscrireEtapes()
@@ -617,6 +662,36 @@ void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
                         m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
                 });
     }
+}
+
+namespace {
+
+void memoriserApplicationCachee(bool cachee)
+{
+    if (!ConnexionBDD())
+        return;
+    try {
+        EcrireConfigurationBooleen(QStringLiteral("Application cachée"), cachee);
+    } catch (const std::exception &e) {
+        qCWarning(lcFenetre).noquote() << "start mode not stored:" << e.what();
+    }
+}
+
+} // namespace
+
+void TFicheOndivelkaster::showEvent(QShowEvent *evenement)
+{
+    QMainWindow::showEvent(evenement);
+    if (!evenement->spontaneous())
+        memoriserApplicationCachee(false);
+}
+
+void TFicheOndivelkaster::hideEvent(QHideEvent *evenement)
+{
+    QMainWindow::hideEvent(evenement);
+    // Quitting hides the window too: that is no choice of the next start.
+    if (!evenement->spontaneous() && m_reduireSiFin)
+        memoriserApplicationCachee(true);
 }
 
 void TFicheOndivelkaster::closeEvent(QCloseEvent *evenement)

@@ -69,9 +69,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *evenement) override;
+    // The next start that nothing else decides begins as this run was left.
+    void showEvent(QShowEvent *evenement) override;
+    void hideEvent(QHideEvent *evenement) override;
+    // The place and size the next start restores.
+    void moveEvent(QMoveEvent *evenement) override;
+    void resizeEvent(QResizeEvent *evenement) override;
 
 private:
     void construireClasseurs();
+    // The place and size read with the keys, within the desktop zone.
+    void appliquerGeometrie();
+    void memoriserGeometrie();
     // The stored order of the main tabs and the stored page of every tab
     // control, with their keys for the save.
     void restaurerOnglets();

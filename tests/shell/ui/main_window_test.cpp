@@ -373,3 +373,50 @@ TEST(FicheOndivelkaster, TheTabsTakeTheirStoredOrderAndPagesAndTheSaveKeepsThem)
         programme.Arreter(fiche.EtapesArret());
     }
 }
+
+// The window opens where the previous run left it, limited to the desktop
+// zone, and its place and size go with the settings of the run.
+TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMoves)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    // Put back even after a failed assertion: the other tests run without screens.
+    struct ZoneRemise
+    {
+        TZoneBureau avant = ZoneBureau;
+        ~ZoneRemise() { ZoneBureau = avant; }
+    } remise;
+    ZoneBureau = {0, 0, 3000, 2000};
+    {
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        // The first run: centred in the zone, at the default size.
+        EXPECT_EQ(programme.GeometrieFenetre().Width, 742);
+        EXPECT_EQ(programme.GeometrieFenetre().Left, (3000 - 742) / 2);
+        // A place off the zone, a width larger than it.
+        programme.GeometrieFenetre() = {3100, 40, 4000, 1500};
+        ASSERT_TRUE(EnregistrerParametres());
+        programme.Arreter();
+    }
+    {
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster fiche(programme);
+        EXPECT_EQ(fiche.size(), QSize(3000, 1500));
+        EXPECT_EQ(fiche.pos(), QPoint(2995, 40)) << "5 pixels stay on the zone";
+        fiche.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+        fiche.move(120, 30);
+        fiche.resize(1900, 1400);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(EnregistrerParametres());
+        programme.Arreter(fiche.EtapesArret());
+    }
+    {
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        const TGeometrieFenetre g = programme.GeometrieFenetre();
+        EXPECT_EQ(QRect(g.Left, g.Top, g.Width, g.Height), QRect(120, 30, 1900, 1400));
+        programme.Arreter();
+    }
+}
