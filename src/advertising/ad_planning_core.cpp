@@ -52,6 +52,13 @@ TPlanificationPublicites::~TPlanificationPublicites()
     ArreterThread(ThreadCalculPublicites, true);
 }
 
+TPlanificationPublicites::TPlanificationPublicites()
+{
+    RapportWeb.OutilActif = [this] { return Configuration.Reglages.Actif; };
+    connect(this, &TPlanificationPublicites::EnvoyerRapportPublicitesWeb, &RapportWeb,
+            &TRapportPublicitesWeb::EnvoyerRapportPublicitesWeb);
+}
+
 TClesConfiguration TPlanificationPublicites::ClesConfiguration()
 {
     TClesConfiguration cles = {CleEntiere(QStringLiteral("Publicités Jours"), JoursAPlanifier, kJoursPublicitesDefaut,
@@ -60,6 +67,8 @@ TClesConfiguration TPlanificationPublicites::ClesConfiguration()
         cles.push_back(std::move(cle));
     for (TCleConfiguration &cle : ClesConfigurationArbresPublicites(Arbres))
         cles.push_back(std::move(cle));
+    cles.push_back(CleTexte(QStringLiteral("Publicités Accès Web URL"), RapportWeb.URL));
+    cles.push_back(CleTexteChiffre(QStringLiteral("Publicités Accès Web Clé"), RapportWeb.Cle));
     return cles;
 }
 

@@ -7,6 +7,7 @@
 #include "advertising/ad_model.h"
 #include "advertising/ad_planner.h"
 #include "advertising/ad_trees.h"
+#include "advertising/ad_web_report.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
 
@@ -71,7 +72,7 @@ class TPlanificationPublicites final : public QObject
     Q_DISABLE_COPY_MOVE(TPlanificationPublicites)
 
 public:
-    TPlanificationPublicites() = default;
+    TPlanificationPublicites();
     ~TPlanificationPublicites() override;
 
     // "Publicités Jours" (Publicites_Programmation_Recalculer_Jours), 3..31.
@@ -80,7 +81,11 @@ public:
     TConfigurationPublicites Configuration;
     // The programme and history trees' display settings.
     TReglagesArbresPublicites Arbres;
-    // "Publicités Jours", the keys of Configuration and of Arbres.
+    // The advertisers' web report: it sends while the advertising tool is
+    // on, at each request of EnvoyerRapportPublicitesWeb.
+    TRapportPublicitesWeb RapportWeb;
+    // "Publicités Jours", the keys of Configuration, of Arbres and of the
+    // web report.
     TClesConfiguration ClesConfiguration();
 
     TProgrammationPublicites ProgrammationPublicites;

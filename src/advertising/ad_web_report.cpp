@@ -1,5 +1,7 @@
 #include "advertising/ad_web_report.h"
 
+#include "advertising/ad_lists.h"
+
 #include "foundation/checksums.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
@@ -173,6 +175,23 @@ TBilanRapportWeb TraiterReponseRapportWeb(const QString &reponse, int annonceurs
         }
     }
     return bilan;
+}
+
+// --- The advertiser editor ----------------------------------------------------------
+
+bool LoginDejaUtilise(const QList<TAnnonceur> &annonceurs, int indexAffiche, const QString &login)
+{
+    const QString cherche = login.trimmed();
+    if (cherche.isEmpty())
+        return false;
+    for (int i = 0; i < annonceurs.size(); ++i) {
+        if (i == indexAffiche)
+            continue;
+        const QString autre = annonceurs.at(i).Login.trimmed();
+        if (!autre.isEmpty() && autre.compare(cherche, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 // --- The worker -----------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include <QAtomicInt>
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@
 
 namespace ondi {
 
+struct TAnnonceur;
 class TXMLDocument;
 
 // --- The document ---------------------------------------------------------------
@@ -61,6 +63,13 @@ struct TBilanRapportWeb
     bool Reussi = true;
 };
 TBilanRapportWeb TraiterReponseRapportWeb(const QString &reponse, int annonceurs, const QString &url);
+
+// --- The advertiser editor ----------------------------------------------------------
+
+// The login is taken when an advertiser other than the one at indexAffiche
+// has a non-empty login equal to it, both trimmed, letter case ignored. The
+// web script opens neither account of a shared login; the program only warns.
+bool LoginDejaUtilise(const QList<TAnnonceur> &annonceurs, int indexAffiche, const QString &login);
 
 // --- The worker -----------------------------------------------------------------
 
