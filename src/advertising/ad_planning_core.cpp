@@ -55,6 +55,7 @@ TPlanificationPublicites::~TPlanificationPublicites()
 TPlanificationPublicites::TPlanificationPublicites()
 {
     RapportWeb.OutilActif = [this] { return Configuration.Reglages.Actif; };
+    RapportGlobal.JoursProgrammation = [this] { return JoursAPlanifier; };
     connect(this, &TPlanificationPublicites::EnvoyerRapportPublicitesWeb, &RapportWeb,
             &TRapportPublicitesWeb::EnvoyerRapportPublicitesWeb);
 }
@@ -69,6 +70,8 @@ TClesConfiguration TPlanificationPublicites::ClesConfiguration()
         cles.push_back(std::move(cle));
     cles.push_back(CleTexte(QStringLiteral("Publicités Accès Web URL"), RapportWeb.URL));
     cles.push_back(CleTexteChiffre(QStringLiteral("Publicités Accès Web Clé"), RapportWeb.Cle));
+    for (TCleConfiguration &cle : ClesConfigurationRapportPubliciteGlobal(RapportGlobal.Reglages))
+        cles.push_back(std::move(cle));
     return cles;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "advertising/ad_config_rules.h"
+#include "advertising/ad_global_report.h"
 #include "advertising/ad_model.h"
 #include "advertising/ad_planner.h"
 #include "advertising/ad_trees.h"
@@ -84,8 +85,10 @@ public:
     // The advertisers' web report: it sends while the advertising tool is
     // on, at each request of EnvoyerRapportPublicitesWeb.
     TRapportPublicitesWeb RapportWeb;
-    // "Publicités Jours", the keys of Configuration, of Arbres and of the
-    // web report.
+    // The global CSV report; its programme section covers JoursAPlanifier.
+    TRapportPubliciteGlobal RapportGlobal;
+    // "Publicités Jours", the keys of Configuration, of Arbres, of the web
+    // report and of the global report.
     TClesConfiguration ClesConfiguration();
 
     TProgrammationPublicites ProgrammationPublicites;

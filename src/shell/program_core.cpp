@@ -608,6 +608,8 @@ void TProgramme::inscrireTraitements()
     registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
     registre.Inscrire(QStringLiteral("ThreadRapportPubliciteEnvoi"),
                       m_publicites->RapportWeb.ThreadRapportPubliciteEnvoi);
+    registre.Inscrire(QStringLiteral("ThreadRapportPubliciteGlobal"),
+                      m_publicites->RapportGlobal.ThreadRapportPubliciteGlobal);
     registre.Inscrire(QStringLiteral("ThreadCrontab"), m_cron->ThreadCrontab);
     registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
         if (m_enregistrements)
