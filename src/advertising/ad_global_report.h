@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/configuration_keys.h"
+#include "foundation/dates.h"
 #include "foundation/workers.h"
 
 #include <QAtomicInt>
@@ -38,8 +39,8 @@ QString OrdreTriPublicites(const QString &classement);
 // The tab's settings (one field per configuration key).
 struct TReglagesRapportPubliciteGlobal
 {
-    qint64 Debut = 0; // the period, local Unix seconds
-    qint64 Fin = 0;
+    qint64 Debut = DebutJour(MaintenantUnixLocale()); // the period, local Unix seconds
+    qint64 Fin = DebutJour(MaintenantUnixLocale());
     bool ParPeriode = false;
     bool Historique = true;
     bool Programmation = false;
