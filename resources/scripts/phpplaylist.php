@@ -31,27 +31,15 @@ function ondi_refuser($code, $texte)
 }
 
 // The document of the posted archive, or false unless the archive holds
-// exactly one entry. ZipArchive when PHP has it, else the local entry read by
-// hand (the program writes a single entry, stored or deflated, sizes in its
-// local header).
+// exactly one entry. The entry is read by hand (the program writes a single
+// entry, stored or deflated, sizes in its local header), also where PHP has
+// ZipArchive: that one takes the last directory of a file and would accept
+// two archives laid end to end.
 function ondi_document_archive($chemin)
 {
     global $ondi_taille_max;
     if (!is_file($chemin) || filesize($chemin) > $ondi_taille_max) {
         return false;
-    }
-    if (class_exists('ZipArchive')) {
-        $zip = new ZipArchive();
-        if ($zip->open($chemin) !== true) {
-            return false;
-        }
-        $contenu = false;
-        $infos = $zip->numFiles === 1 ? $zip->statIndex(0) : false;
-        if ($infos !== false && $infos['size'] <= $ondi_taille_max) {
-            $contenu = $zip->getFromIndex(0);
-        }
-        $zip->close();
-        return $contenu;
     }
     $octets = file_get_contents($chemin);
     if ($octets === false || strlen($octets) < 30 || substr($octets, 0, 4) !== "PK\x03\x04") {
