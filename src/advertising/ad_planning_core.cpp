@@ -52,6 +52,14 @@ TPlanificationPublicites::~TPlanificationPublicites()
     ArreterThread(ThreadCalculPublicites, true);
 }
 
+TPlanificationPublicites::TPlanificationPublicites()
+{
+    RapportWeb.OutilActif = [this] { return Configuration.Reglages.Actif; };
+    RapportGlobal.JoursProgrammation = [this] { return JoursAPlanifier; };
+    connect(this, &TPlanificationPublicites::EnvoyerRapportPublicitesWeb, &RapportWeb,
+            &TRapportPublicitesWeb::EnvoyerRapportPublicitesWeb);
+}
+
 TClesConfiguration TPlanificationPublicites::ClesConfiguration()
 {
     TClesConfiguration cles = {CleEntiere(QStringLiteral("Publicités Jours"), JoursAPlanifier, kJoursPublicitesDefaut,
@@ -60,6 +68,10 @@ TClesConfiguration TPlanificationPublicites::ClesConfiguration()
         cles.push_back(std::move(cle));
     for (TCleConfiguration &cle : ClesConfigurationArbresPublicites(Arbres))
     for (TCleConfiguration &cle : ClesConfigurationRapportAnnonceur(RapportAnnonceur.Reglages))
+        cles.push_back(std::move(cle));
+    cles.push_back(CleTexte(QStringLiteral("Publicités Accès Web URL"), RapportWeb.URL));
+    cles.push_back(CleTexteChiffre(QStringLiteral("Publicités Accès Web Clé"), RapportWeb.Cle));
+    for (TCleConfiguration &cle : ClesConfigurationRapportPubliciteGlobal(RapportGlobal.Reglages))
         cles.push_back(std::move(cle));
     return cles;
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "advertising/ad_config_rules.h"
+#include "advertising/ad_global_report.h"
 #include "advertising/ad_model.h"
 #include "advertising/ad_planner.h"
 #include "advertising/ad_trees.h"
 #include "advertising/advertiser_report.h"
+#include "advertising/ad_web_report.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
 
@@ -72,7 +74,7 @@ class TPlanificationPublicites final : public QObject
     Q_DISABLE_COPY_MOVE(TPlanificationPublicites)
 
 public:
-    TPlanificationPublicites() = default;
+    TPlanificationPublicites();
     ~TPlanificationPublicites() override;
 
     // "Publicités Jours" (Publicites_Programmation_Recalculer_Jours), 3..31.
@@ -81,7 +83,13 @@ public:
     TConfigurationPublicites Configuration;
     // The programme and history trees' display settings.
     TReglagesArbresPublicites Arbres;
-    // "Publicités Jours", the keys of Configuration and of Arbres.
+    // The advertisers' web report: it sends while the advertising tool is
+    // on, at each request of EnvoyerRapportPublicitesWeb.
+    TRapportPublicitesWeb RapportWeb;
+    // The global CSV report; its programme section covers JoursAPlanifier.
+    TRapportPubliciteGlobal RapportGlobal;
+    // "Publicités Jours", the keys of Configuration, of Arbres, of the web
+    // report and of the global report.
     TClesConfiguration ClesConfiguration();
 
     TProgrammationPublicites ProgrammationPublicites;

@@ -326,6 +326,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {558, "Campagne"},
     {574, "Le logiciel de diffusion doit lire ces fichiers dans l'ordre ; ils sont au format %s."},
     {580, "Minutes des écrans de chaque heure (fichiers préparés %s minutes avant) :"},
+    {581, "Annonceur"},
     {587, "Supprimer la campagne sélectionnée ?"},
     {588, "Supprimer l'annonceur sélectionné ?"},
     {592, "Ecran n°%s en diffusé à %s"},

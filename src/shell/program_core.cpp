@@ -488,6 +488,15 @@ void TProgramme::construirePublicites()
         return ConstruirePlaylist(m3u, fichiers);
     };
     configuration.OublierDerniereMinuteCompteurs = [this] { m_ecransPublicitaires->DerniereMinuteCompteurs = -1; };
+
+    // The advertisers' web report follows each saved change of the lists
+    // and each listener stamp of a break.
+    TRapportPublicitesWeb *rapportWeb = &m_publicites->RapportWeb;
+    rapportWeb->Maintenant = [] { return MaintenantUnixLocale(); };
+    connect(&m_listes.Publicites, &TListesPublicites::EnvoyerRapportPublicitesWeb, rapportWeb,
+            [rapportWeb] { rapportWeb->EnvoyerRapportPublicitesWeb(false); });
+    connect(m_ecransPublicitaires.get(), &TEcransPublicitaires::EnvoyerRapportPublicitesWeb, rapportWeb,
+            &TRapportPublicitesWeb::EnvoyerRapportPublicitesWeb);
 }
 
 // --- The lists (one step) -----------------------------------------------------------------
@@ -625,6 +634,10 @@ void TProgramme::inscrireTraitements()
         registre.Inscrire(QStringLiteral("ThreadsGraphique[%1]").arg(i), m_graphiquesAudience->ThreadsGraphique[i]);
     registre.Inscrire(QStringLiteral("ThreadCopiePublicites"), m_ecransPublicitaires->ThreadCopiePublicites);
     registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
+    registre.Inscrire(QStringLiteral("ThreadRapportPubliciteEnvoi"),
+                      m_publicites->RapportWeb.ThreadRapportPubliciteEnvoi);
+    registre.Inscrire(QStringLiteral("ThreadRapportPubliciteGlobal"),
+                      m_publicites->RapportGlobal.ThreadRapportPubliciteGlobal);
     registre.Inscrire(QStringLiteral("ThreadCrontab"), m_cron->ThreadCrontab);
     registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
         if (m_enregistrements)

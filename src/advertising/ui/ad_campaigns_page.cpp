@@ -1,4 +1,5 @@
 #include "advertising/ui/ad_campaigns_page.h"
+#include "advertising/ad_web_report.h"
 
 #include "advertising/ad_campaign_editor.h"
 #include "advertising/ad_lists.h"
@@ -272,6 +273,10 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     PubCampagnesAnnonceurs_Login->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Login"));
     PubCampagnesAnnonceurs_Login->setMaxLength(TEditeurCampagnes::kLongueurMaxIdentifiant);
     libelleLogin->setBuddy(PubCampagnesAnnonceurs_Login);
+    PubCampagnesAnnonceurs_LoginInfos = new QLabel(Texte(625), m_groupeAnnonceur);
+    PubCampagnesAnnonceurs_LoginInfos->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_LoginInfos"));
+    PubCampagnesAnnonceurs_LoginInfos->setTextFormat(Qt::PlainText);
+    PubCampagnesAnnonceurs_LoginInfos->setVisible(false);
     auto *libellePasse = new QLabel(QStringLiteral("Mot de passe :"), m_groupeAnnonceur);
     PubCampagnesAnnonceurs_Passe = new QLineEdit(m_groupeAnnonceur);
     PubCampagnesAnnonceurs_Passe->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Passe"));
@@ -296,6 +301,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     grilleA->addLayout(boutonsA, 0, 2);
     grilleA->addWidget(libelleLogin, 1, 0);
     grilleA->addWidget(PubCampagnesAnnonceurs_Login, 1, 1);
+    grilleA->addWidget(PubCampagnesAnnonceurs_LoginInfos, 1, 2);
     grilleA->addWidget(libellePasse, 2, 0);
     grilleA->addWidget(PubCampagnesAnnonceurs_Passe, 2, 1);
     grilleA->addWidget(PubCampagnesAnnonceurs_Suspendre, 3, 1);
@@ -369,7 +375,8 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
             [this] { PubCampagnesPeriode_DebutJourChange(false); });
     const auto annonceur = [this] { PubCampagnesAnnonceurs_CommentaireChange(); };
     connect(PubCampagnesAnnonceurs_Passe, &QLineEdit::textEdited, this, annonceur);
-    connect(PubCampagnesAnnonceurs_Login, &QLineEdit::textEdited, this, annonceur);
+    connect(PubCampagnesAnnonceurs_Login, &QLineEdit::textEdited, this,
+            [this] { PubCampagnesAnnonceurs_LoginChange(true); });
     connect(PubCampagnesAnnonceurs_Suspendre, &QCheckBox::toggled, this, annonceur);
     connect(PubCampagnesAnnonceurs_Commentaire, &QPlainTextEdit::textChanged, this, annonceur);
 
@@ -483,6 +490,7 @@ void TPagePubCampagnes::afficher()
     PubCampagnesAnnonceurs_Suspendre->setChecked(a.Suspendre);
     if (PubCampagnesAnnonceurs_Commentaire->toPlainText() != a.Commentaire)
         PubCampagnesAnnonceurs_Commentaire->setPlainText(a.Commentaire);
+    PubCampagnesAnnonceurs_LoginChange(false);
 }
 
 void TPagePubCampagnes::PubCampagnes_SourcesChange()
@@ -521,6 +529,15 @@ void TPagePubCampagnes::PubCampagnesAnnonceurs_CommentaireChange()
     v.Suspendre = PubCampagnesAnnonceurs_Suspendre->isChecked();
     v.Commentaire = PubCampagnesAnnonceurs_Commentaire->toPlainText();
     m_editeur.PubCampagnesAnnonceurs_CommentaireChange(v);
+}
+
+void TPagePubCampagnes::PubCampagnesAnnonceurs_LoginChange(bool parUtilisateur)
+{
+    const bool pris = LoginDejaUtilise(m_editeur.Listes().Annonceurs.elements, m_editeur.IndexAnnonceur,
+                                       PubCampagnesAnnonceurs_Login->text());
+    PubCampagnesAnnonceurs_LoginInfos->setVisible(pris && PubCampagnesAnnonceurs_Login->isEnabled());
+    if (parUtilisateur)
+        PubCampagnesAnnonceurs_CommentaireChange();
 }
 
 } // namespace ondi

@@ -56,6 +56,7 @@ public:
     QPushButton *PubCampagnes_Renommer = nullptr;
     QPushButton *PubCampagnes_Supprimer = nullptr;
     QLineEdit *PubCampagnesAnnonceurs_Login = nullptr;
+    QLabel *PubCampagnesAnnonceurs_LoginInfos = nullptr;
     QLineEdit *PubCampagnesAnnonceurs_Passe = nullptr;
     QCheckBox *PubCampagnesAnnonceurs_Suspendre = nullptr;
     QPlainTextEdit *PubCampagnesAnnonceurs_Commentaire = nullptr;
@@ -69,6 +70,12 @@ private:
     void PubCampagnesPeriode_DebutJourChange(bool debut);
     void PubCampagnesAnnonceurs_CommentaireChange();
 
+public:
+    // Shows the warning while another advertiser uses the typed login; a
+    // change of the user restarts the advertiser's deferred save.
+    void PubCampagnesAnnonceurs_LoginChange(bool parUtilisateur);
+
+private:
     TEditeurCampagnes &m_editeur;
     QGroupBox *m_groupe = nullptr;
     QGroupBox *m_groupeAnnonceur = nullptr;

@@ -2,6 +2,7 @@
 
 #include "advertising/ad_config_rules.h"
 #include "advertising/ad_planning_core.h"
+#include "advertising/ui/ad_web_access.h"
 #include "foundation/encodings.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
@@ -247,7 +248,12 @@ void TPageConfigPublicites::construire()
     auto *droite = new QVBoxLayout;
     droite->addWidget(construireInterface());
     droite->addWidget(construireDossiers());
-    droite->addStretch(1);
+    Publicites_AccesWeb = new TGroupeAccesWebPublicites(m_planification.RapportWeb);
+    connect(Publicites_AccesWeb, &TGroupeAccesWebPublicites::afficherScript, this,
+            &TPageConfigPublicites::afficherScript);
+    droite->addWidget(Publicites_AccesWeb, 1);
+    // The tool switch decides whether the web report may be sent.
+    Publicites_AccesWeb_URLChange = [groupe = Publicites_AccesWeb] { groupe->Publicites_AccesWeb_URLChange(); };
 
     auto *disposition = new QHBoxLayout(this);
     disposition->addLayout(gauche, 2);
@@ -486,6 +492,7 @@ QWidget *TPageConfigPublicites::construireDossiers()
 
 void TPageConfigPublicites::ChargerReglages()
 {
+    Publicites_AccesWeb->ChargerReglages();
     {
         QScopedValueRollback<bool> chargement(m_chargement, true);
         const TReglagesPublicites &r = m_configuration.Reglages;

@@ -30,6 +30,7 @@ namespace ondi {
 
 class TConfigurationPublicites;
 class TPlanificationPublicites;
+class TGroupeAccesWebPublicites;
 
 // The pattern of the breaks: one row per break size, each letter drawn as a
 // 16-pixel icon, 24 pixels apart, rows 20 pixels high, centred.
@@ -141,6 +142,7 @@ public:
     QLineEdit *PubConfig_Decrochages = nullptr;
     QLineEdit *PubConfig_Raccrochages = nullptr;
     QLineEdit *PubConfig_Logos = nullptr;
+    TGroupeAccesWebPublicites *Publicites_AccesWeb = nullptr;
 
     // --- Hooks (replaced by tests; the defaults show the usual dialogs) ---
     // Yes/No question; true for Yes.
@@ -152,7 +154,7 @@ public:
     // Shows a folder in the desktop's file manager.
     std::function<void(const QString &dossier)> ouvrirDossier;
     // A click of the user on the tool switch: the advertisers' web access
-    // follows (until that page exists, nothing).
+    // buttons follow.
     std::function<void()> Publicites_AccesWeb_URLChange;
 
 public slots:

@@ -24,6 +24,7 @@
 
 #include "advertising/ui/ad_page.h"
 #include "advertising/ad_break_driver.h"
+#include "advertising/ad_planning_core.h"
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
 #include "foundation/configuration.h"
@@ -246,6 +247,9 @@ void TFicheOndivelkaster::relierCoeurs()
                 [journal](const QString &texte) { AjouterJournal(journal, texte); });
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Telechargements_Memo")))
         connect(&programme.Telechargements(), &TTelechargementsPlanifies::Journal, journal,
+                [journal](const QString &texte) { AjouterJournal(journal, texte); });
+    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Publicites_AccesWeb_Journal")))
+        connect(&programme.Publicites().RapportWeb, &TRapportPublicitesWeb::AjouterJournal, journal,
                 [journal](const QString &texte) { AjouterJournal(journal, texte); });
 
     // An alert brings the window up on the tab pages of its window box.

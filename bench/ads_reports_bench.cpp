@@ -1,0 +1,121 @@
+// A year of breaks (about 50,000 spots: 365 days of 17 breaks of 8 spots,
+// 40 campaigns of 20 advertisers) written as the per-spot global CSV
+// report, and built as the complete web report of the advertisers (the
+// document zipped). Each is a worker's job; each should stay under 2 s.
+#include "advertising/ad_global_report.h"
+#include "advertising/ad_web_report.h"
+#include "foundation/database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+using namespace ondi;
+
+namespace {
+
+constexpr int kJours = 365;
+constexpr int kEcransParJour = 17;
+constexpr int kSpotsParEcran = 8;
+constexpr int kCampagnes = 40;
+
+// 2026-12-01 00:00:00 (local seconds): eleven months aired, one planned.
+const qint64 kMaintenant = QDateTime(QDate(2026, 12, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+
+class BaseAnnee
+{
+public:
+    BaseAnnee()
+    {
+        if (!m_dossier.isValid())
+            throw std::runtime_error("no temporary folder");
+        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
+        if (!OuvrirBaseDonnees())
+            throw std::runtime_error("cannot open the database");
+        Transaction transaction;
+        for (int i = 1; i <= kCampagnes / 2; ++i)
+            Executer(QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) "
+                                    "VALUES (?, ?, '', ?, '')"),
+                     {i, QStringLiteral("Annonceur %1").arg(i), QStringLiteral("login%1").arg(i)});
+        for (int i = 1; i <= kCampagnes; ++i)
+            Executer(QStringLiteral("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, "
+                                    "diffusion_jours, diffusion_heures, diffusion_quantite, degre, periode_debut, "
+                                    "periode_fin, commentaire) VALUES (?, ?, '', ?, 1, 127, 16777215, 8, 0, 0, 0, '')"),
+                     {i, QStringLiteral("Campagne %1").arg(i), (i + 1) / 2});
+        const qint64 debut = kMaintenant - qint64(kJours - 31) * 86400;
+        for (int j = 0; j < kJours; ++j) {
+            for (int e = 0; e < kEcransParJour; ++e) {
+                const qint64 ecran = debut + qint64(j) * 86400 + qint64(e + 6) * 3600;
+                for (int s = 1; s <= kSpotsParEcran; ++s) {
+                    const int campagne = 1 + (e * kSpotsParEcran + s + j) % kCampagnes;
+                    Executer(QStringLiteral("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, "
+                                            "auditeurs, nom_campagne, nom_annonceur) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                             {ecran, debut, s, campagne, ecran < kMaintenant ? 10 + s : -2,
+                              QStringLiteral("Campagne %1").arg(campagne), QStringLiteral("Annonceur")});
+                }
+            }
+        }
+        if (!transaction.valider())
+            throw std::runtime_error("the fixture rows could not be committed");
+    }
+    ~BaseAnnee() { FermerBaseDonnees(); }
+
+    QString chemin(const QString &nom) const { return m_dossier.filePath(nom); }
+
+private:
+    QTemporaryDir m_dossier;
+};
+
+BaseAnnee &base()
+{
+    static BaseAnnee b;
+    return b;
+}
+
+void RapportGlobalParSpot(benchmark::State &state)
+{
+    TDemandeRapportPubliciteGlobal d;
+    d.Sections = 3;
+    d.Regroupement = 1;
+    d.Classement = QStringLiteral("0123");
+    d.Fichier = base().chemin(QStringLiteral("rapport.csv"));
+    d.JoursProgrammation = 31;
+    for (auto _ : state) {
+        if (!EcrireRapportPubliciteGlobal(d, [] { return kMaintenant; })) {
+            state.SkipWithError("the report was not written");
+            break;
+        }
+    }
+}
+BENCHMARK(RapportGlobalParSpot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void RapportWebComplet(benchmark::State &state)
+{
+    base();
+    qint64 octets = 0;
+    for (auto _ : state) {
+        const TDocumentRapportWeb document = PreparerRapportPublicitesWeb(true, kMaintenant);
+        if (document.Archive.isEmpty()) {
+            state.SkipWithError("no archive");
+            break;
+        }
+        octets = document.Archive.size();
+    }
+    state.counters["zip_bytes"] = double(octets);
+}
+BENCHMARK(RapportWebComplet)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

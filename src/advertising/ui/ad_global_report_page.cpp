@@ -1,0 +1,474 @@
+#include "advertising/ui/ad_global_report_page.h"
+
+#include "advertising/ad_global_report.h"
+#include "foundation/dates.h"
+#include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace ondi {
+namespace {
+
+// Captions that the translated-text table has no number for.
+const QString kLegendePage = QStringLiteral("Rapports généraux");
+const QString kLegendeSections = QStringLiteral("Détails par période");
+const QString kLegendeSectionsOption = QStringLiteral("Sections");
+const QString kLegendeHistorique = QStringLiteral("Historique");
+const QString kLegendeProgrammation = QStringLiteral("Programmation");
+const QString kLegendePeriode = QStringLiteral("Détails chronologiques");
+const QString kLegendePeriodeOption = QStringLiteral("Période");
+const QString kLegendeDu = QStringLiteral("Du");
+const QString kLegendeAu = QStringLiteral("au");
+const QString kLegendeA = QStringLiteral("à");
+const QString kLegendeRegroupement = QStringLiteral("Regroupement");
+const QString kLegendeAucun = QStringLiteral("Aucun");
+const QString kLegendeParCampagne = QStringLiteral("Par campagne");
+const QString kLegendeParAnnonceur = QStringLiteral("Par annonceur");
+const QString kLegendeClassement = QStringLiteral("Classement :");
+const QString kLegendeHaut = QStringLiteral("Monter");
+const QString kLegendeBas = QStringLiteral("Descendre");
+const QString kLegendeFichier = QStringLiteral("Fichier :");
+const QString kLegendeChoisir = QStringLiteral("...");
+const QString kLegendeGenerer = QStringLiteral("Générer");
+const QString kNomChoisir = QStringLiteral("Choisir le fichier du rapport");
+const QString kNomHaut = QStringLiteral("Monter le critère de classement");
+const QString kNomBas = QStringLiteral("Descendre le critère de classement");
+const QString kNomDebut = QStringLiteral("Heure de début");
+const QString kNomFin = QStringLiteral("Heure de fin");
+
+constexpr int kTexteFichierInvalide = 526;
+constexpr int kTexteCree = 502;
+constexpr int kTexteErreur = 504;
+
+QString choisirParDialogue(QWidget *parent, const QString &depart)
+{
+    QFileDialog dialogue(parent);
+    dialogue.setAcceptMode(QFileDialog::AcceptSave);
+    dialogue.setNameFilter(QStringLiteral("CSV (*.csv)"));
+    dialogue.setDefaultSuffix(QStringLiteral("csv"));
+    if (!depart.isEmpty()) {
+        QFileInfo info(depart);
+        dialogue.setDirectory(info.absolutePath());
+        dialogue.selectFile(info.completeBaseName() + QStringLiteral(".csv"));
+    }
+    return dialogue.exec() == QDialog::Accepted && !dialogue.selectedFiles().isEmpty()
+        ? dialogue.selectedFiles().constFirst()
+        : QString();
+}
+
+void informerParBoite(QWidget *parent, const QString &texte)
+{
+    QMessageBox::information(parent, QString(), u'\n' + texte);
+}
+
+void erreurParBoite(QWidget *parent, const QString &texte)
+{
+    QMessageBox::critical(parent, QString(), u'\n' + texte);
+}
+
+} // namespace
+
+TPageRapportPubliciteGlobal::TPageRapportPubliciteGlobal(TRapportPubliciteGlobal &rapport, QWidget *parent)
+    : QWidget(parent)
+    , EnregistrerRapport(choisirParDialogue)
+    , avertir([](QWidget *p, const QString &t) { AvertirParBoite(p, u'\n' + t); })
+    , informer(informerParBoite)
+    , signalerErreur(erreurParBoite)
+    , m_rapport(rapport)
+{
+    setObjectName(QStringLiteral("PageRapportPubliciteGlobal"));
+    setWindowTitle(kLegendePage);
+    construire();
+    connect(&m_rapport, &TRapportPubliciteGlobal::Termine, this, &TPageRapportPubliciteGlobal::terminer);
+    ChargerReglages();
+}
+
+TPageRapportPubliciteGlobal::~TPageRapportPubliciteGlobal()
+{
+    for (QObject *enfant : findChildren<QObject *>())
+        disconnect(enfant, nullptr, this, nullptr);
+}
+
+void TPageRapportPubliciteGlobal::construire()
+{
+    Publicite_RapportGlobal_Option1_Radio = new QRadioButton(kLegendeSectionsOption);
+    Publicite_RapportGlobal_Option1_Radio->setObjectName(QStringLiteral("Publicite_RapportGlobal_Option1_Radio"));
+    Publicite_RapportGlobal_Historique = new QCheckBox(kLegendeHistorique);
+    Publicite_RapportGlobal_Historique->setObjectName(QStringLiteral("Publicite_RapportGlobal_Historique"));
+    Publicite_RapportGlobal_Programmation = new QCheckBox(kLegendeProgrammation);
+    Publicite_RapportGlobal_Programmation->setObjectName(QStringLiteral("Publicite_RapportGlobal_Programmation"));
+    auto *sections = new QGroupBox(kLegendeSections);
+    sections->setObjectName(QStringLiteral("Publicite_RapportGlobal_Option1"));
+    auto *grilleSections = new QHBoxLayout(sections);
+    grilleSections->addWidget(Publicite_RapportGlobal_Option1_Radio);
+    grilleSections->addWidget(Publicite_RapportGlobal_Historique);
+    grilleSections->addWidget(Publicite_RapportGlobal_Programmation);
+    grilleSections->addStretch(1);
+
+    Publicite_RapportGlobal_Option2_Radio = new QRadioButton(kLegendePeriodeOption);
+    Publicite_RapportGlobal_Option2_Radio->setObjectName(QStringLiteral("Publicite_RapportGlobal_Option2_Radio"));
+    const auto date = [](const char *nom) {
+        auto *d = new QDateEdit;
+        d->setObjectName(QLatin1String(nom));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    const auto heure = [](const char *nom, const QString &accessible) {
+        auto *h = new QTimeEdit;
+        h->setObjectName(QLatin1String(nom));
+        h->setDisplayFormat(QStringLiteral("HH:mm"));
+        h->setAccessibleName(accessible);
+        return h;
+    };
+    Publicite_RapportGlobal_Option2_Date1 = date("Publicite_RapportGlobal_Option2_Date1");
+    Publicite_RapportGlobal_Option2_Heure1 = heure("Publicite_RapportGlobal_Option2_Heure1", kNomDebut);
+    Publicite_RapportGlobal_Option2_Date2 = date("Publicite_RapportGlobal_Option2_Date2");
+    Publicite_RapportGlobal_Option2_Heure2 = heure("Publicite_RapportGlobal_Option2_Heure2", kNomFin);
+    auto *periode = new QGroupBox(kLegendePeriode);
+    periode->setObjectName(QStringLiteral("Publicite_RapportGlobal_Option2"));
+    auto *lignePeriode = new QHBoxLayout(periode);
+    lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Radio);
+    lignePeriode->addWidget(Etiquette(kLegendeDu, Publicite_RapportGlobal_Option2_Date1));
+    lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Date1);
+    lignePeriode->addWidget(new QLabel(kLegendeA));
+    lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Heure1);
+    lignePeriode->addWidget(Etiquette(kLegendeAu, Publicite_RapportGlobal_Option2_Date2));
+    lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Date2);
+    lignePeriode->addWidget(new QLabel(kLegendeA));
+    lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Heure2);
+    lignePeriode->addStretch(1);
+
+    m_options = new QButtonGroup(this);
+    m_options->addButton(Publicite_RapportGlobal_Option1_Radio);
+    m_options->addButton(Publicite_RapportGlobal_Option2_Radio);
+
+    Publicite_RapportGlobal_Regroupement1 = new QRadioButton(kLegendeAucun);
+    Publicite_RapportGlobal_Regroupement1->setObjectName(QStringLiteral("Publicite_RapportGlobal_Regroupement1"));
+    Publicite_RapportGlobal_Regroupement2 = new QRadioButton(kLegendeParCampagne);
+    Publicite_RapportGlobal_Regroupement2->setObjectName(QStringLiteral("Publicite_RapportGlobal_Regroupement2"));
+    Publicite_RapportGlobal_Regroupement3 = new QRadioButton(kLegendeParAnnonceur);
+    Publicite_RapportGlobal_Regroupement3->setObjectName(QStringLiteral("Publicite_RapportGlobal_Regroupement3"));
+    auto *regroupement = new QGroupBox(kLegendeRegroupement);
+    auto *colonneRegroupement = new QVBoxLayout(regroupement);
+    colonneRegroupement->addWidget(Publicite_RapportGlobal_Regroupement1);
+    colonneRegroupement->addWidget(Publicite_RapportGlobal_Regroupement2);
+    colonneRegroupement->addWidget(Publicite_RapportGlobal_Regroupement3);
+    colonneRegroupement->addStretch(1);
+
+    Publicite_RapportGlobal_ClassementListe = new QListWidget;
+    Publicite_RapportGlobal_ClassementListe->setObjectName(QStringLiteral("Publicite_RapportGlobal_ClassementListe"));
+    Publicite_RapportGlobal_ClassementListe->setDragDropMode(QAbstractItemView::InternalMove);
+    Publicite_RapportGlobal_ClassementListe->setDefaultDropAction(Qt::MoveAction);
+    Publicite_RapportGlobal_ClassementListe->installEventFilter(this);
+    Publicite_RapportGlobal_ClassementHaut = Bouton(QStringLiteral("Publicite_RapportGlobal_ClassementHaut"),
+                                                    kLegendeHaut, kNomHaut);
+    Publicite_RapportGlobal_ClassementBas = Bouton(QStringLiteral("Publicite_RapportGlobal_ClassementBas"), kLegendeBas,
+                                                   kNomBas);
+    auto *classement = new QWidget;
+    auto *grilleClassement = new QGridLayout(classement);
+    grilleClassement->setContentsMargins(0, 0, 0, 0);
+    grilleClassement->addWidget(Etiquette(kLegendeClassement, Publicite_RapportGlobal_ClassementListe), 0, 0, 1, 2);
+    grilleClassement->addWidget(Publicite_RapportGlobal_ClassementListe, 1, 0, 3, 1);
+    grilleClassement->addWidget(Publicite_RapportGlobal_ClassementHaut, 1, 1);
+    grilleClassement->addWidget(Publicite_RapportGlobal_ClassementBas, 2, 1);
+    grilleClassement->setRowStretch(3, 1);
+
+    Publicite_RapportGlobal_Fichier = EditionNommee(QStringLiteral("Publicite_RapportGlobal_Fichier"));
+    Publicite_RapportGlobal_Fichier->setReadOnly(true);
+    Publicite_RapportGlobal_FichierChoisir = Bouton(QStringLiteral("Publicite_RapportGlobal_FichierChoisir"),
+                                                    kLegendeChoisir, kNomChoisir);
+    Publicite_RapportGlobal_Generer = Bouton(QStringLiteral("Publicite_RapportGlobal_Generer"), kLegendeGenerer);
+    auto *ligneFichier = new QHBoxLayout;
+    ligneFichier->addWidget(Etiquette(kLegendeFichier, Publicite_RapportGlobal_Fichier));
+    ligneFichier->addWidget(Publicite_RapportGlobal_Fichier, 1);
+    ligneFichier->addWidget(Publicite_RapportGlobal_FichierChoisir);
+    ligneFichier->addWidget(Publicite_RapportGlobal_Generer);
+
+    auto *milieu = new QHBoxLayout;
+    milieu->addWidget(regroupement);
+    milieu->addWidget(classement, 1);
+    auto *disposition = new QVBoxLayout(this);
+    disposition->addWidget(sections);
+    disposition->addWidget(periode);
+    disposition->addLayout(milieu, 1);
+    disposition->addLayout(ligneFichier);
+
+    // A click on a group, its captions or its pickers chooses its option.
+    sections->installEventFilter(this);
+    periode->installEventFilter(this);
+    for (QObject *enfant : periode->findChildren<QWidget *>())
+        enfant->installEventFilter(this);
+
+    connect(Publicite_RapportGlobal_Option1_Radio, &QRadioButton::clicked, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick);
+    connect(Publicite_RapportGlobal_Historique, &QCheckBox::clicked, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick);
+    connect(Publicite_RapportGlobal_Programmation, &QCheckBox::clicked, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick);
+    connect(Publicite_RapportGlobal_Option2_Radio, &QRadioButton::clicked, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_Option2_Heure1Click);
+    connect(Publicite_RapportGlobal_Option2_Date1, &QDateEdit::dateChanged, this,
+            [this] { Publicite_RapportGlobal_Option2_Date1Change(true); });
+    connect(Publicite_RapportGlobal_Option2_Heure1, &QTimeEdit::timeChanged, this,
+            [this] { Publicite_RapportGlobal_Option2_Date1Change(true); });
+    connect(Publicite_RapportGlobal_Option2_Date2, &QDateEdit::dateChanged, this,
+            [this] { Publicite_RapportGlobal_Option2_Date1Change(false); });
+    connect(Publicite_RapportGlobal_Option2_Heure2, &QTimeEdit::timeChanged, this,
+            [this] { Publicite_RapportGlobal_Option2_Date1Change(false); });
+    connect(Publicite_RapportGlobal_Regroupement1, &QRadioButton::clicked, this,
+            [this] { Publicite_RapportGlobal_RegroupementClick(kRegroupementPubParSpot); });
+    connect(Publicite_RapportGlobal_Regroupement2, &QRadioButton::clicked, this,
+            [this] { Publicite_RapportGlobal_RegroupementClick(kRegroupementPubParCampagne); });
+    connect(Publicite_RapportGlobal_Regroupement3, &QRadioButton::clicked, this,
+            [this] { Publicite_RapportGlobal_RegroupementClick(kRegroupementPubParAnnonceur); });
+    connect(Publicite_RapportGlobal_ClassementListe, &QListWidget::currentRowChanged, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ClassementListeClick);
+    // A drag moves the items inside the list: the order follows it.
+    connect(Publicite_RapportGlobal_ClassementListe->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        lireClassement();
+        Publicite_RapportGlobal_ClassementListeClick();
+    });
+    connect(Publicite_RapportGlobal_ClassementListe->model(), &QAbstractItemModel::rowsInserted, this,
+            &TPageRapportPubliciteGlobal::lireClassement);
+    connect(Publicite_RapportGlobal_ClassementHaut, &QPushButton::clicked, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ClassementHautClick);
+    connect(Publicite_RapportGlobal_ClassementBas, &QPushButton::clicked, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ClassementBasClick);
+    connect(Publicite_RapportGlobal_Fichier, &QLineEdit::textChanged, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_FichierChange);
+    connect(Publicite_RapportGlobal_FichierChoisir, &QPushButton::clicked, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_FichierChoisirClick);
+    connect(Publicite_RapportGlobal_Generer, &QPushButton::clicked, this,
+            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_GenererClick);
+}
+
+void TPageRapportPubliciteGlobal::ChargerReglages()
+{
+    {
+        const QScopedValueRollback<bool> chargement(m_chargement, true);
+        const TReglagesRapportPubliciteGlobal &r = m_rapport.Reglages;
+        const QDateTime debut = DateHeureDepuisUnixLocale(r.Debut);
+        const QDateTime fin = DateHeureDepuisUnixLocale(r.Fin);
+        Publicite_RapportGlobal_Option2_Date1->setDate(debut.date());
+        Publicite_RapportGlobal_Option2_Heure1->setTime(debut.time());
+        Publicite_RapportGlobal_Option2_Date2->setDate(fin.date());
+        Publicite_RapportGlobal_Option2_Heure2->setTime(fin.time());
+        (r.ParPeriode ? Publicite_RapportGlobal_Option2_Radio : Publicite_RapportGlobal_Option1_Radio)
+            ->setChecked(true);
+        Publicite_RapportGlobal_Historique->setChecked(r.Historique);
+        Publicite_RapportGlobal_Programmation->setChecked(r.Programmation);
+        QRadioButton *regroupements[] = {Publicite_RapportGlobal_Regroupement1, Publicite_RapportGlobal_Regroupement2,
+                                         Publicite_RapportGlobal_Regroupement3};
+        regroupements[qBound(0, r.Regroupement, 2)]->setChecked(true);
+        Publicite_RapportGlobal_Fichier->setText(r.Fichier);
+    }
+    RemplirTriRapportPublicites(CodesTriCharges(m_rapport.Reglages.Regroupement, m_rapport.Reglages.Classement));
+    Publicite_RapportGlobal_FichierChange();
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_FichierChoisirClick()
+{
+    const QString chemin = EnregistrerRapport ? EnregistrerRapport(window(), Publicite_RapportGlobal_Fichier->text())
+                                              : QString();
+    Publicite_RapportGlobal_Fichier->setText(chemin);
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_FichierChange()
+{
+    TReglagesRapportPubliciteGlobal &r = m_rapport.Reglages;
+    if (!m_chargement) {
+        r.Fichier = Publicite_RapportGlobal_Fichier->text();
+        r.ParPeriode = Publicite_RapportGlobal_Option2_Radio->isChecked();
+        r.Historique = Publicite_RapportGlobal_Historique->isChecked();
+        r.Programmation = Publicite_RapportGlobal_Programmation->isChecked();
+    }
+    const bool sections = Publicite_RapportGlobal_Option1_Radio->isChecked()
+        && (Publicite_RapportGlobal_Historique->isChecked() || Publicite_RapportGlobal_Programmation->isChecked())
+        && !m_rapport.EnCours();
+    Publicite_RapportGlobal_Generer->setEnabled(FichierRapportValide(Publicite_RapportGlobal_Fichier->text())
+                                                && (Publicite_RapportGlobal_Option2_Radio->isChecked() || sections));
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_GenererClick()
+{
+    if (!FichierRapportValide(Publicite_RapportGlobal_Fichier->text())) {
+        if (avertir)
+            avertir(window(), Texte(kTexteFichierInvalide));
+        return;
+    }
+    lireClassement();
+    lirePeriode();
+    Publicite_RapportGlobal_FichierChange();
+    if (m_rapport.Generer())
+        Publicite_RapportGlobal_Generer->setEnabled(false);
+    else
+        Publicite_RapportGlobal_FichierChange();
+}
+
+void TPageRapportPubliciteGlobal::terminer(bool succes)
+{
+    Publicite_RapportGlobal_FichierChange();
+    if (succes) {
+        if (informer)
+            informer(window(), Texte(kTexteCree));
+    } else if (signalerErreur) {
+        signalerErreur(window(), Texte(kTexteErreur));
+    }
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick()
+{
+    Publicite_RapportGlobal_Option1_Radio->setChecked(true);
+    Publicite_RapportGlobal_FichierChange();
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_Option2_Heure1Click()
+{
+    Publicite_RapportGlobal_Option2_Radio->setChecked(true);
+    Publicite_RapportGlobal_FichierChange();
+}
+
+void TPageRapportPubliciteGlobal::lirePeriode()
+{
+    const auto moment = [](const QDateEdit *d, const QTimeEdit *h) {
+        return UnixLocale(QDateTime(d->date(), QTime(h->time().hour(), h->time().minute())));
+    };
+    m_rapport.Reglages.Debut = moment(Publicite_RapportGlobal_Option2_Date1, Publicite_RapportGlobal_Option2_Heure1);
+    m_rapport.Reglages.Fin = moment(Publicite_RapportGlobal_Option2_Date2, Publicite_RapportGlobal_Option2_Heure2);
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_Option2_Date1Change(bool debut)
+{
+    if (m_chargement)
+        return;
+    const QDateTime du(Publicite_RapportGlobal_Option2_Date1->date(), Publicite_RapportGlobal_Option2_Heure1->time());
+    const QDateTime au(Publicite_RapportGlobal_Option2_Date2->date(), Publicite_RapportGlobal_Option2_Heure2->time());
+    if (du > au) {
+        const QScopedValueRollback<bool> chargement(m_chargement, true);
+        if (debut) {
+            Publicite_RapportGlobal_Option2_Date2->setDate(du.date());
+            Publicite_RapportGlobal_Option2_Heure2->setTime(du.time());
+        } else {
+            Publicite_RapportGlobal_Option2_Date1->setDate(au.date());
+            Publicite_RapportGlobal_Option2_Heure1->setTime(au.time());
+        }
+    }
+    lirePeriode();
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_RegroupementClick(int regroupement)
+{
+    m_rapport.Reglages.Regroupement = regroupement;
+    if (!HorlogeActive || HorlogeActive())
+        RemplirTriRapportPublicites(CodesTriRapportPublicites(regroupement));
+}
+
+void TPageRapportPubliciteGlobal::RemplirTriRapportPublicites(const QString &codes)
+{
+    QListWidget *liste = Publicite_RapportGlobal_ClassementListe;
+    if (!codes.isEmpty()) {
+        liste->clear();
+        for (const QChar c : codes) {
+            auto *item = new QListWidgetItem;
+            item->setData(Qt::UserRole, c.digitValue());
+            liste->addItem(item);
+        }
+        liste->setCurrentRow(0);
+    }
+    for (int i = 0; i < liste->count(); ++i)
+        liste->item(i)->setText(LibelleTriPublicites(liste->item(i)->data(Qt::UserRole).toInt()));
+    lireClassement();
+    Publicite_RapportGlobal_ClassementListeClick();
+}
+
+void TPageRapportPubliciteGlobal::lireClassement()
+{
+    QString codes;
+    for (int i = 0; i < Publicite_RapportGlobal_ClassementListe->count(); ++i)
+        codes += QString::number(Publicite_RapportGlobal_ClassementListe->item(i)->data(Qt::UserRole).toInt());
+    m_rapport.Reglages.Classement = codes;
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ClassementListeClick()
+{
+    const int index = Publicite_RapportGlobal_ClassementListe->currentRow();
+    Publicite_RapportGlobal_ClassementHaut->setEnabled(index > 0);
+    Publicite_RapportGlobal_ClassementBas->setEnabled(index >= 0
+                                                      && index < Publicite_RapportGlobal_ClassementListe->count() - 1);
+}
+
+void TPageRapportPubliciteGlobal::deplacer(int de, int vers)
+{
+    QListWidget *liste = Publicite_RapportGlobal_ClassementListe;
+    if (de < 0 || vers < 0 || de >= liste->count() || vers >= liste->count() || de == vers)
+        return;
+    QListWidgetItem *item = liste->takeItem(de);
+    liste->insertItem(vers, item);
+    liste->setCurrentRow(vers);
+    lireClassement();
+    Publicite_RapportGlobal_ClassementListeClick();
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ClassementHautClick()
+{
+    const int index = Publicite_RapportGlobal_ClassementListe->currentRow();
+    deplacer(index, index - 1);
+}
+
+void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ClassementBasClick()
+{
+    const int index = Publicite_RapportGlobal_ClassementListe->currentRow();
+    deplacer(index, index + 1);
+}
+
+bool TPageRapportPubliciteGlobal::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (objet == Publicite_RapportGlobal_ClassementListe && evenement->type() == QEvent::KeyPress) {
+        auto *touche = static_cast<QKeyEvent *>(evenement);
+        const Qt::KeyboardModifiers m = touche->modifiers()
+            & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if ((m == Qt::ShiftModifier || m == Qt::ControlModifier)
+            && (touche->key() == Qt::Key_Up || touche->key() == Qt::Key_Down)) {
+            if (touche->key() == Qt::Key_Up)
+                Publicite_RapportGlobal_ClassementHautClick();
+            else
+                Publicite_RapportGlobal_ClassementBasClick();
+            return true;
+        }
+    }
+    if (evenement->type() == QEvent::MouseButtonPress) {
+        // The option of the group clicked, its captions or pickers included.
+        for (QWidget *w = qobject_cast<QWidget *>(objet); w && w != this; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String("Publicite_RapportGlobal_Option2")) {
+                Publicite_RapportGlobal_Option2_Heure1Click();
+                break;
+            }
+            if (w->objectName() == QLatin1String("Publicite_RapportGlobal_Option1")) {
+                Publicite_RapportGlobal_ProgrammationClick();
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+} // namespace ondi

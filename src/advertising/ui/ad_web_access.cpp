@@ -1,0 +1,163 @@
+#include "advertising/ui/ad_web_access.h"
+
+#include "advertising/ad_web_report.h"
+#include "foundation/checksums.h"
+#include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
+#include "titling/custom_messages.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QUrl>
+
+namespace ondi {
+namespace {
+
+// Captions that the translated-text table has no number for.
+const QString kLegendeGroupe = QStringLiteral("Accès Web des annonceurs");
+const QString kLegendeURL = QStringLiteral("URL du script :");
+const QString kLegendeCle = QStringLiteral("Clé :");
+const QString kLegendeTest = QStringLiteral("Test");
+const QString kLegendeForcer = QStringLiteral("Forcer màj");
+const QString kLegendeToutRenvoyer = QStringLiteral("Tout renvoyer");
+const QString kLegendePHP = QStringLiteral("PHP...");
+const QString kLegendeJournal = QStringLiteral("Journal :");
+const QString kLegendeVider = QStringLiteral("&Vider");
+// Names for the screen reader only: the buttons' captions say too little.
+const QString kNomTest = QStringLiteral("Ouvrir l'adresse du script des annonceurs");
+const QString kNomForcer = QStringLiteral("Envoyer maintenant les données des annonceurs");
+const QString kNomToutRenvoyer = QStringLiteral("Renvoyer toutes les données des annonceurs");
+const QString kNomPHP = QStringLiteral("Afficher le script des annonceurs");
+const QString kNomVider = QStringLiteral("Vider le journal de l'accès Web");
+
+constexpr int kTexteToutRenvoyer = 624;
+
+const QString kRessourceScript = QStringLiteral("PHPPUBLICITES");
+const QString kNomScript = QStringLiteral("phppublicites.php");
+
+} // namespace
+
+TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapport, QWidget *parent)
+    : QGroupBox(kLegendeGroupe, parent)
+    , confirmation(ConfirmerParBoite)
+    , ouvertureURL(OuvrirDansNavigateur)
+    , m_rapport(rapport)
+{
+    setObjectName(QStringLiteral("Publicites_AccesWeb"));
+    Publicites_AccesWeb_URL = EditionNommee(QStringLiteral("Publicites_AccesWeb_URL"));
+    Publicites_AccesWeb_Cle = EditionNommee(QStringLiteral("Publicites_AccesWeb_Cle"));
+    Publicites_AccesWeb_Cle->setEchoMode(QLineEdit::Password);
+    Publicites_AccesWeb_URLTest = Bouton(QStringLiteral("Publicites_AccesWeb_URLTest"), kLegendeTest, kNomTest);
+    Publicites_AccesWeb_ForcerMAJ = Bouton(QStringLiteral("Publicites_AccesWeb_ForcerMAJ"), kLegendeForcer, kNomForcer);
+    Publicites_AccesWeb_ToutRenvoyer = Bouton(QStringLiteral("Publicites_AccesWeb_ToutRenvoyer"), kLegendeToutRenvoyer,
+                                              kNomToutRenvoyer);
+    Publicites_AccesWeb_PHP = Bouton(QStringLiteral("Publicites_AccesWeb_PHP"), kLegendePHP, kNomPHP);
+    Publicites_AccesWeb_Journal = new QPlainTextEdit(this);
+    Publicites_AccesWeb_Journal->setObjectName(QStringLiteral("Publicites_AccesWeb_Journal"));
+    Publicites_AccesWeb_Journal->setReadOnly(true);
+    Publicites_AccesWeb_Journal->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Publicites_AccesWeb_Journal_Vider = Bouton(QStringLiteral("Publicites_AccesWeb_Journal_Vider"), kLegendeVider,
+                                               kNomVider);
+    Publicites_AccesWeb_Journal_Vider->setEnabled(false);
+
+    auto *grille = new QGridLayout(this);
+    grille->addWidget(Etiquette(kLegendeURL, Publicites_AccesWeb_URL), 0, 0);
+    grille->addWidget(Publicites_AccesWeb_URL, 0, 1, 1, 2);
+    grille->addWidget(Publicites_AccesWeb_URLTest, 0, 3);
+    grille->addWidget(Etiquette(kLegendeCle, Publicites_AccesWeb_Cle), 1, 0);
+    grille->addWidget(Publicites_AccesWeb_Cle, 1, 1, 1, 2);
+    grille->addWidget(Publicites_AccesWeb_PHP, 1, 3);
+    auto *boutons = new QHBoxLayout;
+    boutons->addStretch(1);
+    boutons->addWidget(Publicites_AccesWeb_ForcerMAJ);
+    boutons->addWidget(Publicites_AccesWeb_ToutRenvoyer);
+    grille->addLayout(boutons, 2, 0, 1, 4);
+    grille->addWidget(Etiquette(kLegendeJournal, Publicites_AccesWeb_Journal), 3, 0, 1, 4);
+    grille->addWidget(Publicites_AccesWeb_Journal, 4, 0, 1, 4);
+    auto *basJournal = new QHBoxLayout;
+    basJournal->addStretch(1);
+    basJournal->addWidget(Publicites_AccesWeb_Journal_Vider);
+    grille->addLayout(basJournal, 5, 0, 1, 4);
+    grille->setColumnStretch(2, 1);
+    grille->setRowStretch(4, 1);
+
+    connect(Publicites_AccesWeb_URL, &QLineEdit::textChanged, this, [this] { Publicites_AccesWeb_URLChange(); });
+    connect(Publicites_AccesWeb_Cle, &QLineEdit::textChanged, this, [this] { Publicites_AccesWeb_URLChange(); });
+    connect(Publicites_AccesWeb_URLTest, &QPushButton::clicked, this,
+            &TGroupeAccesWebPublicites::Publicites_AccesWeb_URLTestClick);
+    connect(Publicites_AccesWeb_ForcerMAJ, &QPushButton::clicked, this,
+            [this] { Publicites_AccesWeb_ForcerMAJClick(false); });
+    connect(Publicites_AccesWeb_ToutRenvoyer, &QPushButton::clicked, this,
+            [this] { Publicites_AccesWeb_ForcerMAJClick(true); });
+    connect(Publicites_AccesWeb_PHP, &QPushButton::clicked, this,
+            &TGroupeAccesWebPublicites::Publicites_AccesWeb_PHPClick);
+    connect(Publicites_AccesWeb_Journal, &QPlainTextEdit::textChanged, this,
+            &TGroupeAccesWebPublicites::Publicites_AccesWeb_JournalChange);
+    connect(Publicites_AccesWeb_Journal_Vider, &QPushButton::clicked, this,
+            &TGroupeAccesWebPublicites::Publicites_AccesWeb_Journal_ViderClick);
+    // A send starting or ending changes what the buttons allow.
+    connect(&m_rapport, &TRapportPublicitesWeb::EtatChange, this, [this] { Publicites_AccesWeb_URLChange(); });
+
+    ChargerReglages();
+}
+
+void TGroupeAccesWebPublicites::ChargerReglages()
+{
+    {
+        const QScopedValueRollback<bool> chargement(m_chargement, true);
+        Publicites_AccesWeb_URL->setText(m_rapport.URL);
+        Publicites_AccesWeb_Cle->setText(m_rapport.Cle);
+    }
+    Publicites_AccesWeb_URLChange();
+}
+
+void TGroupeAccesWebPublicites::Publicites_AccesWeb_URLChange()
+{
+    if (!m_chargement) {
+        m_rapport.URL = Publicites_AccesWeb_URL->text();
+        m_rapport.Cle = Publicites_AccesWeb_Cle->text();
+    }
+    Publicites_AccesWeb_URLTest->setEnabled(m_rapport.AdresseValide());
+    const bool possible = m_rapport.EnvoiPossible();
+    Publicites_AccesWeb_ForcerMAJ->setEnabled(possible);
+    Publicites_AccesWeb_ToutRenvoyer->setEnabled(possible);
+}
+
+void TGroupeAccesWebPublicites::Publicites_AccesWeb_URLTestClick()
+{
+    if (ouvertureURL)
+        ouvertureURL(QUrl(Publicites_AccesWeb_URL->text().trimmed()));
+}
+
+void TGroupeAccesWebPublicites::Publicites_AccesWeb_ForcerMAJClick(bool complet)
+{
+    if (complet && !(confirmation && confirmation(window(), Texte(kTexteToutRenvoyer))))
+        return;
+    m_rapport.EnvoyerRapportPublicitesWeb(complet);
+    Publicites_AccesWeb_URLChange();
+}
+
+void TGroupeAccesWebPublicites::Publicites_AccesWeb_PHPClick()
+{
+    const QString empreinte = CalculerMD5(Publicites_AccesWeb_Cle->text()).toLower();
+    emit afficherScript(kRessourceScript, QStringLiteral("***"), EchapperChainePHP(empreinte), kNomScript,
+                        Publicites_AccesWeb_URL->text().trimmed(), {}, {});
+}
+
+void TGroupeAccesWebPublicites::Publicites_AccesWeb_JournalChange()
+{
+    Publicites_AccesWeb_Journal_Vider->setEnabled(!Publicites_AccesWeb_Journal->document()->isEmpty());
+}
+
+void TGroupeAccesWebPublicites::Publicites_AccesWeb_Journal_ViderClick()
+{
+    Publicites_AccesWeb_Journal->clear();
+    Publicites_AccesWeb_Journal_Vider->setEnabled(false);
+}
+
+} // namespace ondi

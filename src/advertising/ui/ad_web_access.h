@@ -1,0 +1,67 @@
+// The advertisers' web access on the advertising configuration page: the
+// address of the script "phppublicites.php" and the key it checks, the
+// buttons that send the report at once ("Forcer màj") or send everything
+// again ("Tout renvoyer"), the script button and the journal of the sends.
+#pragma once
+
+#include <QGroupBox>
+
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QUrl;
+
+namespace ondi {
+
+class TRapportPublicitesWeb;
+
+class TGroupeAccesWebPublicites final : public QGroupBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TGroupeAccesWebPublicites)
+
+public:
+    // The report core must outlive the group.
+    explicit TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapport, QWidget *parent = nullptr);
+
+    // The handlers, wired to their controls; callable as the controls would.
+    // The URL or the key changed (by the user: into the report's settings);
+    // the buttons follow the tool, the URL, the key and the send running.
+    void Publicites_AccesWeb_URLChange();
+    void Publicites_AccesWeb_URLTestClick();
+    // complet: "Tout renvoyer", which asks first.
+    void Publicites_AccesWeb_ForcerMAJClick(bool complet);
+    void Publicites_AccesWeb_PHPClick();
+    void Publicites_AccesWeb_JournalChange();
+    void Publicites_AccesWeb_Journal_ViderClick();
+
+    // The report's settings into the edits (after the configuration is read).
+    void ChargerReglages();
+
+    QLineEdit *Publicites_AccesWeb_URL = nullptr;
+    QLineEdit *Publicites_AccesWeb_Cle = nullptr;
+    QPushButton *Publicites_AccesWeb_URLTest = nullptr;
+    QPushButton *Publicites_AccesWeb_ForcerMAJ = nullptr;
+    QPushButton *Publicites_AccesWeb_ToutRenvoyer = nullptr;
+    QPushButton *Publicites_AccesWeb_PHP = nullptr;
+    QPlainTextEdit *Publicites_AccesWeb_Journal = nullptr;
+    QPushButton *Publicites_AccesWeb_Journal_Vider = nullptr;
+
+    // --- Hooks (replaced by tests; the defaults show the usual dialogs) ---
+    std::function<bool(QWidget *parent, const QString &texte)> confirmation;
+    std::function<void(const QUrl &url)> ouvertureURL;
+
+signals:
+    // The script for the viewer, in the viewer's argument order: resource,
+    // search, replacement, proposed name, URL, text, extension.
+    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
+                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+
+private:
+    TRapportPublicitesWeb &m_rapport;
+    bool m_chargement = false;
+};
+
+} // namespace ondi
