@@ -7,6 +7,7 @@
 #include "advertising/ui/ad_tree_model.h"
 #include "advertising/ui/ad_tree_pages.h"
 #include "advertising/ad_planning_core.h"
+#include "advertising/ui/ad_global_report_page.h"
 #include "advertising/ui/advertiser_report_tab.h"
 #include "foundation/ui/page_widgets.h"
 
@@ -34,6 +35,10 @@ TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidge
     classeurRapports->setObjectName(QStringLiteral("ClasseurRapportPublicites"));
     m_rapportAnnonceur = new TOngletRapportAnnonceur(planification.RapportAnnonceur);
     classeurRapports->addTab(m_rapportAnnonceur, m_rapportAnnonceur->windowTitle());
+    // The pages are made once the settings are read: the tab shows them.
+    m_rapportGlobal = new TPageRapportPubliciteGlobal(planification.RapportGlobal);
+    m_rapportGlobal->ChargerReglages();
+    classeurRapports->addTab(m_rapportGlobal, m_rapportGlobal->windowTitle());
     auto *dispositionRapports = new QVBoxLayout(rapports);
     dispositionRapports->setContentsMargins(0, 0, 0, 0);
     dispositionRapports->addWidget(classeurRapports);

@@ -12,6 +12,7 @@ namespace ondi {
 class TEcransPublicitaires;
 class TEditeurCampagnes;
 class TOngletRapportAnnonceur;
+class TPageRapportPubliciteGlobal;
 class TPageConfigPublicites;
 class TPagePubCampagnes;
 class TPagePubHistorique;
@@ -31,6 +32,8 @@ public:
     TPageConfigPublicites *pageConfiguration() const { return m_configuration; }
     // The tab "Rapports par annonceur" of the page "Rapports" (PagePubRapports).
     TOngletRapportAnnonceur *ongletRapportAnnonceur() const { return m_rapportAnnonceur; }
+    // The tab "Rapports généraux" beside it.
+    TPageRapportPubliciteGlobal *pageRapportGlobal() const { return m_rapportGlobal; }
 
     // Adds the campaigns editor and the programme and history trees; the
     // trees follow the aired breaks of the break driver when one is given.
@@ -53,6 +56,7 @@ private:
     TPagePubProgrammation *m_programmation = nullptr;
     TPagePubHistorique *m_historique = nullptr;
     TOngletRapportAnnonceur *m_rapportAnnonceur = nullptr;
+    TPageRapportPubliciteGlobal *m_rapportGlobal = nullptr;
 };
 
 } // namespace ondi

@@ -1,5 +1,6 @@
 #include "shell/ui/main_pages.h"
 
+#include "advertising/ui/ad_global_report_page.h"
 #include "advertising/ui/ad_page.h"
 #include "advertising/ui/advertiser_report_tab.h"
 #include "audience/alerts.h"
@@ -217,6 +218,7 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
 {
     auto *page = new TPagePublicites(programme.Publicites(), parent);
     page->AjouterPagesCampagnes(programme.EditeurCampagnes(), &programme.EcransPublicitaires());
+    page->pageRapportGlobal()->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
     TOngletRapportAnnonceur *rapport = page->ongletRapportAnnonceur();
     rapport->Station = [&programme] { return stationRapport(programme); };
     rapport->AfficherOptions = [rapport] { afficherPageOptions(rapport); };
