@@ -6,14 +6,20 @@
 #include "shell/program_core.h"
 
 #include <QMainWindow>
+#include <QUrl>
+
+#include <functional>
 
 class QLineEdit;
+class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 
 namespace ondi {
 
 class TFicheCode;
+class TFiltreMolette;
+class TPeintreOnglets;
 class TFicheCompteurs;
 
 class TFicheOndivelkaster final : public QMainWindow
@@ -66,8 +72,20 @@ public:
     // A page or control of the window by its name.
     QWidget *page(const QString &nom) const;
 
+    // The look of the window: "Couleur" on the window, its menus and every
+    // tab; the main tabs in "Format icônes" (0 large, 1 small, 2 text only).
+    void AppliquerCouleur(int couleur);
+    void MenuItem_Icones1Click(int format);
+    // The main page control's height in the scroll box.
+    void ScrollBoxResize();
+    // The caption follows the station's name (mode 0), and the tray's tip.
+    void Options_NomRadioChange();
+    // The desktop's opener of folders, files and addresses (tests replace it).
+    std::function<void(const QUrl &)> Ouvrir;
+
 protected:
     void closeEvent(QCloseEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void construireClasseurs();
@@ -79,6 +97,7 @@ private:
     void relierCoeurs();
     void libererPages();
     void creerIconePlateau();
+    void preparerApparence();
 
     TProgramme &m_programme;
     bool m_reduireSiFin = true;
@@ -89,6 +108,9 @@ private:
     QTabWidget *m_classeurBas = nullptr;
     TFicheCode *m_code = nullptr;
     TFicheCompteurs *m_compteurs = nullptr;
+    TPeintreOnglets *m_peintreOnglets = nullptr;
+    TFiltreMolette *m_filtreMolette = nullptr;
+    QMenu *m_menuIcones = nullptr;
 };
 
 } // namespace ondi
