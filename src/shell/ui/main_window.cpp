@@ -541,10 +541,10 @@ void TFicheOndivelkaster::preparerApparence()
     auto *principal = static_cast<TClasseurPrincipal *>(m_classeurPrincipal);
     // The main tabs' pictures, page by page in design order.
     static const QStyle::StandardPixmap icones[] = {
-        QStyle::SP_MediaPlay,      QStyle::SP_MessageBoxInformation, QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_ComputerIcon,   QStyle::SP_DriveHDIcon,           QStyle::SP_ArrowDown,
-        QStyle::SP_DialogYesButton, QStyle::SP_MediaSeekForward,     QStyle::SP_BrowserReload,
-        QStyle::SP_DirIcon,        QStyle::SP_FileDialogContentsView};
+        QStyle::SP_MediaPlay,       QStyle::SP_MessageBoxInformation, QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_ComputerIcon,    QStyle::SP_DriveHDIcon,           QStyle::SP_ArrowDown,
+        QStyle::SP_DialogYesButton, QStyle::SP_MediaSeekForward,      QStyle::SP_BrowserReload,
+        QStyle::SP_DirIcon,         QStyle::SP_FileDialogContentsView};
     for (int position = 0; position < m_classeurPrincipal->count(); ++position) {
         const int numero = m_classeurPrincipal->widget(position)->property("HelpContext").toInt();
         if (numero >= 0 && numero < int(std::size(icones)))
