@@ -87,6 +87,8 @@ TBarreOnglets::TBarreOnglets(bool principale, QWidget *parent)
     // The operator orders the main tabs by dragging them.
     setMovable(principale);
     setDrawBase(false);
+    // Tabs beyond the window's width scroll instead of widening it.
+    setUsesScrollButtons(true);
 }
 
 TClasseurPrincipal::TClasseurPrincipal(QWidget *parent)
