@@ -3,7 +3,9 @@
 #include "shell/settings.h"
 #include "shell/ui/window_frame.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -155,6 +157,17 @@ TEST(FiltreMolette, AWheelTurnOnlyMovesWhatTheMouseShows)
     e = FenetreMolette::molette(f.boite->viewport(), 120, ++moment);
     QApplication::sendEvent(f.boite->viewport(), e.get());
     EXPECT_EQ(barre->value(), 100) << "one step up, not the box's own three lines";
+
+    // The open list of a combo box scrolls: the focus went into it.
+    auto *combo = new QComboBox(&f.fenetre);
+    for (int i = 0; i < 100; ++i)
+        combo->addItem(QString::number(i));
+    combo->setFocus();
+    combo->showPopup();
+    QWidget *liste = combo->view()->viewport();
+    ASSERT_TRUE(liste->window()->isVisible());
+    EXPECT_FALSE(TFiltreMolette::FiltrerMolette(liste, *FenetreMolette::molette(liste, -120, ++moment)));
+    combo->hidePopup();
 
     // Nothing under the mouse: dropped.
     EXPECT_TRUE(TFiltreMolette::FiltrerMolette(nullptr, *e));
