@@ -127,7 +127,9 @@ QList<QRect> zonesTravail()
 // The database was written by a newer version: Yes opens it all the same.
 bool questionVersionPlusRecente()
 {
-    QString texte = RemplacerTout(QStringLiteral("%"), QStringLiteral(ONDI_ADRESSE_EDITEUR), Texte(303));
+    // Without a publisher's site the text points to the internet at large.
+    const QString site = QStringLiteral(ONDI_ADRESSE_EDITEUR);
+    QString texte = RemplacerTout(QStringLiteral("%"), site.isEmpty() ? QStringLiteral("internet") : site, Texte(303));
     texte.replace(u'|', u'\n');
     return QMessageBox::warning(nullptr, QLatin1String(kNomProduit), texte, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;

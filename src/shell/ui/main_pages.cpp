@@ -33,6 +33,7 @@
 #include "shell/settings.h"
 #include "shell/ui/database_page.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/options_page.h"
 #include "advertising/ad_break_driver.h"
 #include "titling/titling.h"
 #include "titling/ui/messages_page.h"
@@ -259,6 +260,15 @@ QWidget *creerPageBaseDonnees(TProgramme &programme, QWidget *parent)
     return page;
 }
 
+// The settings page, with the shared titles database option among the
+// program's options.
+QWidget *creerPageOptions(TProgramme &programme, QWidget *parent)
+{
+    auto *page = new TPageOptions(programme.ReglagesShell(), AdressesEditeurConstruction(), parent);
+    page->AjouterOptionConfiguration(new TGroupeEnvoiBDD(programme.Historique().EnvoiBDD));
+    return page;
+}
+
 } // namespace
 
 const std::vector<TDescriptionPage> &PagesPrincipales()
@@ -275,7 +285,7 @@ const std::vector<TDescriptionPage> &PagesPrincipales()
         {"PageOverlapping", QStringLiteral("Crossfading"), creerPageOverlapping},
         {"PageCron", QStringLiteral("Tâche cron"), creerPageCron},
         {"PageBaseDonnees", QStringLiteral("Base de données"), creerPageBaseDonnees},
-        {"PageOptions", QStringLiteral("Paramètres"), {}},
+        {"PageOptions", QStringLiteral("Paramètres"), creerPageOptions},
     };
     return pages;
 }

@@ -1,11 +1,16 @@
 #include "shell/ui/main_window.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QHideEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QDir>
 #include <QTabBar>
 #include <QLabel>
@@ -27,6 +32,7 @@
 #include "advertising/ad_planning_core.h"
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
+#include "audience/ui/curves_page.h"
 #include "foundation/configuration.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/database.h"
@@ -45,6 +51,7 @@
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_page.h"
 #include "media/ui/recording_page.h"
+#include "shell/data_folder.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/start_request.h"
@@ -55,6 +62,8 @@
 #include "shell/ui/application.h"
 #include "shell/ui/journal_memo.h"
 #include "shell/ui/main_pages.h"
+#include "shell/ui/options_page.h"
+#include "shell/ui/window_frame.h"
 #include "shell/ui/script_window.h"
 #include "titling/titling.h"
 #include "titling/ui/broadcasts_page.h"
@@ -81,6 +90,7 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     relierMiseAJour();
     creerOptionsRaccourcis();
     restaurerOnglets();
+    preparerApparence();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
@@ -400,7 +410,7 @@ void TFicheOndivelkaster::construireClasseurs()
     m_titreEnCours->setAccessibleName(QStringLiteral("Titre en cours"));
     disposition->addWidget(m_titreEnCours);
 
-    m_classeurPrincipal = new QTabWidget(contenu);
+    m_classeurPrincipal = new TClasseurPrincipal(contenu);
     m_classeurPrincipal->setObjectName(QStringLiteral("ClasseurPrincipal"));
     const auto &pages = PagesPrincipales();
     for (std::size_t position = 0; position < pages.size(); ++position) {
@@ -696,6 +706,143 @@ void TFicheOndivelkaster::hideEvent(QHideEvent *evenement)
     // Quitting hides the window too: that is no choice of the next start.
     if (!evenement->spontaneous() && m_reduireSiFin)
         memoriserApplicationCachee(true);
+}
+
+// ---- The window's look, keys and wheel --------------------------------
+
+void TFicheOndivelkaster::preparerApparence()
+{
+    Ouvrir = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    auto *principal = static_cast<TClasseurPrincipal *>(m_classeurPrincipal);
+    // The main tabs' pictures, page by page in design order.
+    static const QStyle::StandardPixmap icones[] = {
+        QStyle::SP_MediaPlay,       QStyle::SP_MessageBoxInformation, QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_ComputerIcon,    QStyle::SP_DriveHDIcon,           QStyle::SP_ArrowDown,
+        QStyle::SP_DialogYesButton, QStyle::SP_MediaSeekForward,      QStyle::SP_BrowserReload,
+        QStyle::SP_DirIcon,         QStyle::SP_FileDialogContentsView};
+    for (int position = 0; position < m_classeurPrincipal->count(); ++position) {
+        const int numero = m_classeurPrincipal->widget(position)->property("HelpContext").toInt();
+        if (numero >= 0 && numero < int(std::size(icones)))
+            m_classeurPrincipal->setTabIcon(position, style()->standardIcon(icones[numero]));
+    }
+    // Every other page control draws its tabs the same way.
+    m_peintreOnglets = new TPeintreOnglets(this);
+    for (QTabWidget *classeur : findChildren<QTabWidget *>())
+        if (classeur != m_classeurPrincipal)
+            m_peintreOnglets->Suivre(classeur->tabBar());
+
+    // PopupMenu5: the main tabs' icon format.
+    m_menuIcones = new QMenu(this);
+    m_menuIcones->setObjectName(QStringLiteral("PopupMenu5"));
+    auto *groupe = new QActionGroup(m_menuIcones);
+    const char *const textes[] = {"Grandes icônes", "Petites icônes", "Texte seul"};
+    for (int format = 0; format < 3; ++format) {
+        QAction *action = m_menuIcones->addAction(QString::fromUtf8(textes[format]), this,
+                                                  [this, format] { MenuItem_Icones1Click(format); });
+        action->setObjectName(QStringLiteral("MenuItem_Icones%1").arg(format));
+        action->setCheckable(true);
+        groupe->addAction(action);
+    }
+    principal->Barre()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(principal->Barre(), &QWidget::customContextMenuRequested, this,
+            [this, principal](const QPoint &ou) { m_menuIcones->popup(principal->Barre()->mapToGlobal(ou)); });
+
+    // The station's name in the caption.
+    if (auto *options = findChild<TPageOptions *>()) {
+        connect(options, &TPageOptions::IdentiteModifiee, this, &TFicheOndivelkaster::Options_NomRadioChange);
+        connect(options, &TPageOptions::CouleurChoisie, this, &TFicheOndivelkaster::AppliquerCouleur);
+    }
+    if (auto *defilement = findChild<QScrollArea *>(QStringLiteral("ScrollBox")))
+        defilement->viewport()->installEventFilter(this);
+
+    // The window's keys come first; the wheel goes where the mouse points.
+    qApp->installEventFilter(this);
+    m_filtreMolette = new TFiltreMolette(this);
+    qApp->installEventFilter(m_filtreMolette);
+
+    const TReglagesShell &reglages = m_programme.ReglagesShell();
+    MenuItem_Icones1Click(reglages.FormatIcones);
+    AppliquerCouleur(reglages.Couleur);
+    Options_NomRadioChange();
+}
+
+void TFicheOndivelkaster::AppliquerCouleur(int couleur)
+{
+    m_programme.ReglagesShell().Couleur = couleur;
+    const QColor teinte = CouleurFenetre(couleur);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, teinte);
+    setPalette(palette);
+    if (m_menuIcones)
+        m_menuIcones->setStyleSheet(QStringLiteral("QMenu::item:selected { background: %1; }").arg(teinte.name()));
+    if (auto *principal = qobject_cast<TClasseurPrincipal *>(m_classeurPrincipal))
+        principal->Barre()->DefinirCouleur(teinte);
+    if (m_peintreOnglets)
+        m_peintreOnglets->DefinirCouleur(teinte);
+}
+
+void TFicheOndivelkaster::MenuItem_Icones1Click(int format)
+{
+    auto *principal = qobject_cast<TClasseurPrincipal *>(m_classeurPrincipal);
+    if (!principal)
+        return;
+    QWidget *active = principal->currentWidget();
+    principal->Barre()->DefinirFormat(FormatIconesLu(format));
+    m_programme.ReglagesShell().FormatIcones = principal->Barre()->Format();
+    if (m_menuIcones)
+        if (auto *action = m_menuIcones->findChild<QAction *>(
+                QStringLiteral("MenuItem_Icones%1").arg(principal->Barre()->Format())))
+            action->setChecked(true);
+    ScrollBoxResize();
+    principal->setCurrentWidget(active);
+}
+
+void TFicheOndivelkaster::ScrollBoxResize()
+{
+    auto *principal = qobject_cast<TClasseurPrincipal *>(m_classeurPrincipal);
+    if (!principal)
+        return;
+    // The scroll box's layout gives the main page control the rest of the
+    // client height; the pages need at least 588 pixels below the tabs.
+    const int onglets = TailleOngletsPrincipaux(principal->Barre()->Format()).height();
+    principal->setMinimumHeight(HauteurClasseurPrincipal(onglets, 0));
+}
+
+void TFicheOndivelkaster::Options_NomRadioChange()
+{
+    setWindowTitle(TitreFenetre(0, m_programme.ReglagesShell().NomRadio));
+    if (m_plateau)
+        m_plateau->setToolTip(windowTitle());
+}
+
+bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (evenement->type() == QEvent::Resize && objet->parent()
+        && objet->parent()->objectName() == QLatin1String("ScrollBox")) {
+        ScrollBoxResize();
+        return false;
+    }
+    if (evenement->type() != QEvent::KeyPress || !objet->isWidgetType()
+        || static_cast<QWidget *>(objet)->window() != this)
+        return false;
+    TRaccourcisFenetre raccourcis;
+    raccourcis.Ouvrir = [this](const QUrl &url) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (Ouvrir)
+            Ouvrir(url);
+        QGuiApplication::restoreOverrideCursor();
+    };
+    raccourcis.DossierDonnees = [] { return DossierDonnees(); };
+    raccourcis.FichierParametres = [] { return CheminFichierParametres(); };
+    raccourcis.ActualiserGraphiques = [this] {
+        auto *audience = findChild<TPageAudience *>();
+        TPageCourbesAudience *courbes = audience ? audience->pageCourbes() : nullptr;
+        if (!courbes || !courbes->isVisible())
+            return false;
+        courbes->ActualiserGraphiques(true, courbes->Serveurs_GraphiqueSwitch->isChecked());
+        return true;
+    };
+    return raccourcis.Traiter(*static_cast<QKeyEvent *>(evenement));
 }
 
 void TFicheOndivelkaster::closeEvent(QCloseEvent *evenement)

@@ -6,14 +6,20 @@
 #include "shell/program_core.h"
 
 #include <QMainWindow>
+#include <QUrl>
+
+#include <functional>
 
 class QLineEdit;
+class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 
 namespace ondi {
 
 class TFicheCode;
+class TFiltreMolette;
+class TPeintreOnglets;
 class TFicheCompteurs;
 class TOptionsRaccourcis;
 
@@ -67,6 +73,17 @@ public:
     // A page or control of the window by its name.
     QWidget *page(const QString &nom) const;
 
+    // The look of the window: "Couleur" on the window, its menus and every
+    // tab; the main tabs in "Format icônes" (0 large, 1 small, 2 text only).
+    void AppliquerCouleur(int couleur);
+    void MenuItem_Icones1Click(int format);
+    // The main page control's height in the scroll box.
+    void ScrollBoxResize();
+    // The caption follows the station's name (mode 0), and the tray's tip.
+    void Options_NomRadioChange();
+    // The desktop's opener of folders, files and addresses (tests replace it).
+    std::function<void(const QUrl &)> Ouvrir;
+
 protected:
     void closeEvent(QCloseEvent *evenement) override;
     // The next start that nothing else decides begins as this run was left.
@@ -75,6 +92,7 @@ protected:
     // The place and size the next start restores.
     void moveEvent(QMoveEvent *evenement) override;
     void resizeEvent(QResizeEvent *evenement) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void construireClasseurs();
@@ -93,6 +111,7 @@ private:
     // options on the settings page and in the tray menu.
     void relierMiseAJour();
     void creerOptionsRaccourcis();
+    void preparerApparence();
 
     TProgramme &m_programme;
     bool m_reduireSiFin = true;
@@ -104,6 +123,9 @@ private:
     TFicheCode *m_code = nullptr;
     TFicheCompteurs *m_compteurs = nullptr;
     TOptionsRaccourcis *m_raccourcis = nullptr;
+    TPeintreOnglets *m_peintreOnglets = nullptr;
+    TFiltreMolette *m_filtreMolette = nullptr;
+    QMenu *m_menuIcones = nullptr;
 };
 
 } // namespace ondi

@@ -21,12 +21,16 @@
 #include "shell/shutdown.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/script_window.h"
+#include "shell/ui/window_frame.h"
+#include "foundation/platform/program.h"
 #include "foundation/ini_file.h"
 #include "titling/titling.h"
 #include "titling/ui/messages_page.h"
 #include "support/environment.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -419,4 +423,117 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
         EXPECT_EQ(QRect(g.Left, g.Top, g.Width, g.Height), QRect(120, 30, 1900, 1400));
         programme.Arreter();
     }
+}
+
+// The window's look comes from the stored settings, follows the tab menu
+// and the station's name, and goes back into the settings at the save.
+TEST(FicheOndivelkaster, TheLookFollowsTheSettingsTheTabMenuAndTheStationName)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    DefinirCheminBDD(DossierDonnees() + NomExecutable() + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EcrireConfiguration("Format icônes", "1");
+    EcrireConfiguration("Couleur", QString::number(0x563412));
+    EcrireConfiguration("Option nom radio", " Radio X ");
+    FermerBaseDonnees();
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    auto *classeur = qobject_cast<TClasseurPrincipal *>(fiche.ClasseurPrincipal());
+    ASSERT_NE(classeur, nullptr);
+    EXPECT_EQ(fiche.windowTitle(), "Ondivelkaster " + VersionProgramme(4) + " - Radio X");
+    EXPECT_EQ(fiche.palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
+
+    const struct
+    {
+        const char *action;
+        int format, hauteurOnglet, hauteurClasseur;
+    } cas[] = {{nullptr, 1, 47, 635}, {"MenuItem_Icones2", 2, 20, 608}, {"MenuItem_Icones0", 0, 70, 658}};
+    classeur->setCurrentWidget(fiche.page("PageCron"));
+    for (const auto &c : cas) {
+        if (c.action) {
+            auto *action = fiche.findChild<QAction *>(QLatin1String(c.action));
+            ASSERT_NE(action, nullptr) << c.action;
+            action->trigger();
+            EXPECT_TRUE(action->isChecked()) << c.action;
+        }
+        EXPECT_EQ(classeur->Barre()->Format(), c.format);
+        EXPECT_EQ(classeur->Barre()->tabSizeHint(0).height(), c.hauteurOnglet) << c.format;
+        EXPECT_EQ(classeur->Barre()->iconSize().height(), TailleIconeOnglets(c.format)) << c.format;
+        EXPECT_EQ(classeur->minimumHeight(), c.hauteurClasseur) << c.format;
+        EXPECT_EQ(classeur->currentWidget(), fiche.page("PageCron")) << "the active page stays";
+    }
+
+    auto *nom = fiche.findChild<QLineEdit *>("Options_NomRadio");
+    ASSERT_NE(nom, nullptr);
+    nom->setText("Radio Y");
+    EXPECT_EQ(fiche.windowTitle(), "Ondivelkaster " + VersionProgramme(4) + " - Radio Y");
+    nom->clear();
+    EXPECT_EQ(fiche.windowTitle(), "Ondivelkaster " + VersionProgramme(4));
+    nom->setText("Radio Z");
+
+    ASSERT_TRUE(EnregistrerParametres());
+    EXPECT_EQ(LireConfiguration("Format icônes"), QString("0"));
+    EXPECT_EQ(LireConfiguration("Option nom radio"), QString("Radio Z"));
+    EXPECT_EQ(LireConfigurationEntier("Couleur", 0), 0x563412);
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// The window's keys reach it from any control of it: Ctrl+R opens the data
+// folder, with Shift nothing.
+TEST(FicheOndivelkaster, CtrlROpensTheDataFolderFromAnyControl)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    QList<QUrl> ouverts;
+    fiche.Ouvrir = [&](const QUrl &url) { ouverts << url; };
+    QWidget *champ = fiche.page("Options_MailRadio");
+    ASSERT_NE(champ, nullptr);
+    QTest::keyClick(champ, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(ouverts.isEmpty());
+    QTest::keyClick(champ, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(ouverts, QList<QUrl>{QUrl::fromLocalFile(DossierDonnees())});
+    EXPECT_EQ(static_cast<QLineEdit *>(champ)->text(), QString()) << "the key went no further";
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// Dragging the third visible tab onto the first moves that page there, the
+// hidden messages page counted out; the next start shows the same order.
+TEST(FicheOndivelkaster, ATabDraggedFirstStaysFirstAtTheNextStart)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    {
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster fiche(programme);
+        fiche.show();
+        QTabBar *barre = fiche.ClasseurPrincipal()->tabBar();
+        ASSERT_FALSE(barre->isTabVisible(1));
+        const QPoint depart = barre->tabRect(3).center();
+        const QPoint arrivee = barre->tabRect(0).center();
+        QTest::mousePress(barre, Qt::LeftButton, {}, depart);
+        for (int pas = 1; pas <= 10; ++pas)
+            QTest::mouseMove(barre, depart + (arrivee - depart) * pas / 10);
+        QTest::mouseRelease(barre, Qt::LeftButton, {}, arrivee);
+        QTest::qWait(400); // the tab's slide back
+        EXPECT_EQ(fiche.ClasseurPrincipal()->widget(0)->objectName(), QString("PageAudience"));
+        ASSERT_TRUE(EnregistrerParametres());
+        EXPECT_EQ(LireConfiguration("Classeur onglet 0"), QString("3"));
+        programme.Arreter(fiche.EtapesArret());
+    }
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    QStringList ordre;
+    for (int i = 0; i < 4; ++i)
+        ordre << fiche.ClasseurPrincipal()->widget(i)->objectName();
+    EXPECT_EQ(ordre, QStringList({"PageAudience", "PageTitrage", "PageMessages", "PageDiffusion"}));
+    programme.Arreter(fiche.EtapesArret());
 }

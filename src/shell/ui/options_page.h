@@ -1,0 +1,109 @@
+// The settings page "Paramètres": the station's identity and banner (group
+// "Radio"), the program's options and the window colour (group
+// "Configuration"), then the credit panel with the publisher's links.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QColor;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QUrl;
+class QVBoxLayout;
+
+namespace ondi {
+
+struct TReglagesShell;
+
+// The publisher's addresses, set when the program is built; an empty one
+// leaves its link disabled.
+struct TAdressesEditeur
+{
+    QString Site;    // the web site ("Site web")
+    QString Contact; // the contact mail address
+    QString Don;     // the donation page; "%" takes the language, "FR" or "US"
+};
+TAdressesEditeur AdressesEditeurConstruction();
+
+// The donation page for the language of the picture (true: the English one).
+QUrl AdresseDon(const QString &modele, bool anglais);
+// A new mail to adresse with the subject, or an invalid URL without address.
+QUrl AdresseCourriel(const QString &adresse, const QString &sujet);
+// True when the site address is a web address, as typed or with "http://".
+bool AdresseSiteValide(const QString &texte);
+
+class TPageOptions final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPageOptions)
+
+public:
+    // reglages outlives the page; their values fill it.
+    TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adresses, QWidget *parent = nullptr);
+
+    // --- Hooks (the defaults use the desktop and the usual dialogs) ---
+    std::function<void(const QUrl &)> Ouvrir;
+    std::function<std::optional<QString>(const QString &depuis)> ChoisirBanniere;
+    std::function<std::optional<QColor>(const QColor &courante)> ChoisirCouleur;
+    // "Lancer avec &Windows" and "Icône sur le &bureau" act through the
+    // desktop integration, which takes these over.
+    std::function<void(bool)> Options_Option1Click;
+    std::function<void(bool)> Options_Option2Click;
+    // The translator's mail (the credit label's hint, from the language).
+    QString MailTraducteur;
+    // True when the donation picture is the English one.
+    bool DonAnglais = false;
+
+    // Loads the banner; a path that is no picture empties it (the panel
+    // reads "(vide)") and forgets the path.
+    void ChargerBanniereRadio(const QString &chemin);
+    void Options_BanniereRadioClick();
+    void Option6_CouleurClick();
+    void LabelTutorielClick();
+    void LabelDeveloppe2Click();
+    void LabelTraduitParClick();
+    void PaypalClick();
+
+    // Where the language chooser and its "traduit par" label go.
+    QHBoxLayout *EmplacementLangue() const { return m_emplacementLangue; }
+    // Where the shared titles database option goes.
+    void AjouterOptionConfiguration(QWidget *option);
+
+signals:
+    // The station name, mail or telephone changed (the caption follows).
+    void IdentiteModifiee();
+    void CouleurChoisie(int couleur);
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    QLineEdit *identite(const char *nom, QString &valeur);
+    void Options_URLRadioChange();
+
+    TReglagesShell &m_reglages;
+    TAdressesEditeur m_adresses;
+    QGroupBox *m_radio = nullptr;
+    QGroupBox *m_configuration = nullptr;
+    QWidget *m_credits = nullptr;
+    QWidget *m_redimensionnement = nullptr;
+    QLineEdit *m_urlRadio = nullptr;
+    QPushButton *m_urlRadioTest = nullptr;
+    QLabel *m_banniere = nullptr;
+    QPushButton *m_couleur = nullptr;
+    QHBoxLayout *m_emplacementLangue = nullptr;
+    QVBoxLayout *m_optionsConfiguration = nullptr;
+    QLabel *m_developpe = nullptr;
+    QLabel *m_date = nullptr;
+    QLabel *m_tutoriel = nullptr;
+    QLabel *m_paypal = nullptr;
+};
+
+} // namespace ondi

@@ -1,0 +1,295 @@
+#include "shell/ui/window_frame.h"
+
+#include "foundation/platform/program.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionTab>
+#include <QTextEdit>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace ondi {
+
+QColor CouleurFenetre(int couleur)
+{
+    const auto v = quint32(couleur);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+int EntierCouleurFenetre(const QColor &couleur)
+{
+    return couleur.red() | (couleur.green() << 8) | (couleur.blue() << 16);
+}
+
+QSize TailleOngletsPrincipaux(int format)
+{
+    switch (format) {
+    case kPetitesIcones:
+        return {120, 47};
+    case kTexteSeul:
+        return {0, 20};
+    default:
+        return {120, 70};
+    }
+}
+
+int TailleIconeOnglets(int format)
+{
+    switch (format) {
+    case kPetitesIcones:
+        return 24;
+    case kTexteSeul:
+        return 0;
+    default:
+        return 48;
+    }
+}
+
+int HauteurClasseurPrincipal(int hauteurOnglets, int hauteurClient)
+{
+    return std::max(std::max(hauteurOnglets, 20) + 588, hauteurClient);
+}
+
+// ---- The tabs ----------------------------------------------------------
+
+TBarreOnglets::TBarreOnglets(bool principale, QWidget *parent)
+    : QTabBar(parent)
+    , m_principale(principale)
+    , m_couleur(CouleurFenetre(4227327))
+{
+    // The operator orders the main tabs by dragging them.
+    setMovable(principale);
+    setDrawBase(false);
+    // Tabs beyond the window's width scroll instead of widening it.
+    setUsesScrollButtons(true);
+}
+
+TClasseurPrincipal::TClasseurPrincipal(QWidget *parent)
+    : QTabWidget(parent)
+    , m_barre(new TBarreOnglets(true, this))
+{
+    setTabBar(m_barre);
+}
+
+void TBarreOnglets::DefinirCouleur(const QColor &couleur)
+{
+    m_couleur = couleur;
+    update();
+}
+
+void TBarreOnglets::DefinirFormat(int format)
+{
+    m_format = (format == kPetitesIcones || format == kTexteSeul) ? format : kGrandesIcones;
+    // The tab sizes are cached by the bar: a style refresh recomputes them.
+    setIconSize(m_principale ? QSize(TailleIconeOnglets(m_format), TailleIconeOnglets(m_format)) : QSize(16, 16));
+    updateGeometry();
+    adjustSize();
+    update();
+}
+
+QSize TBarreOnglets::tabSizeHint(int index) const
+{
+    if (!m_principale)
+        return QTabBar::tabSizeHint(index);
+    const QSize taille = TailleOngletsPrincipaux(m_format);
+    if (taille.width() > 0)
+        return taille;
+    // Text only: as wide as the caption needs.
+    return {fontMetrics().horizontalAdvance(tabText(index)) + 16, taille.height()};
+}
+
+void TBarreOnglets::paintEvent(QPaintEvent *)
+{
+    QPainter peintre(this);
+    DessinerOnglets(*this, peintre, m_couleur, m_principale, m_format);
+}
+
+void DessinerOnglets(const QTabBar &barre, QPainter &peintre, const QColor &couleur, bool principale, int format)
+{
+    const QFontMetrics mesures = barre.fontMetrics();
+    for (int index = 0; index < barre.count(); ++index) {
+        if (!barre.isTabVisible(index))
+            continue;
+        const QRect r = barre.tabRect(index);
+        if (r.isEmpty())
+            continue;
+        peintre.fillRect(r, couleur);
+        const QString texte = barre.tabText(index).remove(u'&');
+        const int largeurTexte = mesures.horizontalAdvance(texte);
+        const int hauteurTexte = mesures.height();
+        const QIcon icone = barre.tabIcon(index);
+        const int a = TailleIconeOnglets(format);
+        int x = 0;
+        int y = 0;
+        if (principale && a > 0 && !icone.isNull()) {
+            const int gauche = r.left() + (r.width() - a) / 2 + 2;
+            icone.paint(&peintre, QRect(gauche, r.top() + 4, a, a));
+            const int b = r.top() + a + 3;
+            x = r.left() + (r.width() - largeurTexte) / 2 + 2;
+            y = b + (r.bottom() + 1 - b - hauteurTexte) / 2 + 1;
+        } else {
+            int decalage = (r.width() - largeurTexte) / 2;
+            const int decalageVertical = (r.height() - hauteurTexte) / 2 + 1;
+            if (!principale && !icone.isNull()) {
+                const QSize image = barre.iconSize();
+                decalage = (r.width() + image.width() - largeurTexte + 4) / 2;
+                icone.paint(&peintre,
+                            QRect(r.left() + decalage - image.width() - 2,
+                                  r.top() + (r.height() - image.height()) / 2 + 2, image.width(), image.height()));
+            }
+            x = r.left() + decalage + 2;
+            y = r.top() + decalageVertical;
+        }
+        peintre.save();
+        peintre.setClipRect(r);
+        peintre.setPen(index == barre.currentIndex() ? QColor(Qt::blue) : QColor(Qt::black));
+        peintre.drawText(QRect(x, y, largeurTexte + 1, hauteurTexte), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         texte);
+        peintre.restore();
+    }
+}
+
+TPeintreOnglets::TPeintreOnglets(QObject *parent)
+    : QObject(parent)
+    , m_couleur(CouleurFenetre(4227327))
+{
+}
+
+void TPeintreOnglets::Suivre(QTabBar *barre)
+{
+    barre->installEventFilter(this);
+    barre->setDrawBase(false);
+    m_barres.append(barre);
+}
+
+void TPeintreOnglets::DefinirCouleur(const QColor &couleur)
+{
+    m_couleur = couleur;
+    for (const QPointer<QTabBar> &barre : std::as_const(m_barres))
+        if (barre)
+            barre->update();
+}
+
+bool TPeintreOnglets::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (evenement->type() != QEvent::Paint)
+        return false;
+    auto *barre = qobject_cast<QTabBar *>(objet);
+    if (!barre)
+        return false;
+    QPainter peintre(barre);
+    DessinerOnglets(*barre, peintre, m_couleur, false, kGrandesIcones);
+    return true;
+}
+
+// ---- The mouse wheel ---------------------------------------------------
+
+namespace {
+
+bool estChampSaisie(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QListView *>(w) || qobject_cast<const QTextEdit *>(w)
+        || qobject_cast<const QPlainTextEdit *>(w);
+}
+
+// The grid or list a widget belongs to (its viewport included).
+QAbstractItemView *vueDe(QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto *vue = qobject_cast<QAbstractItemView *>(w))
+            return vue;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool estDansOuEgal(const QWidget *w, const QWidget *ancetre)
+{
+    return ancetre && (w == ancetre || ancetre->isAncestorOf(w));
+}
+
+} // namespace
+
+TFiltreMolette::TFiltreMolette(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool TFiltreMolette::FiltrerMolette(QWidget *cible, const QWheelEvent &evenement)
+{
+    if (!cible)
+        return true;
+    // A field with the focus changes only when the mouse points at it.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && estChampSaisie(focus) && !estDansOuEgal(cible, focus))
+        return true;
+    QAbstractItemView *vue = vueDe(cible);
+    if (!vue) {
+        // A scroll box under the mouse moves by one step.
+        for (QWidget *w = cible; w; w = w->parentWidget()) {
+            if (auto *boite = qobject_cast<QScrollArea *>(w)) {
+                QScrollBar *barre = boite->verticalScrollBar();
+                const int pas = barre->singleStep();
+                barre->setValue(barre->value() + (evenement.angleDelta().y() < 0 ? pas : -pas));
+                return true;
+            }
+            if (w->isWindow())
+                break;
+        }
+        return false;
+    }
+    // A grid of a shown window takes the focus, then scrolls.
+    if (vue->window()->isVisible() && vue->focusPolicy() != Qt::NoFocus && !vue->hasFocus())
+        vue->setFocus(Qt::MouseFocusReason);
+    return false;
+}
+
+bool TFiltreMolette::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (evenement->type() != QEvent::Wheel || !objet->isWidgetType())
+        return false;
+    // A turn the widget does not take is sent again to each parent: only
+    // its first delivery, to the widget under the mouse, is judged.
+    auto *molette = static_cast<QWheelEvent *>(evenement);
+    const auto marque = std::make_tuple(molette->timestamp(), molette->globalPosition(), molette->angleDelta());
+    if (m_dernierJuge && *m_dernierJuge == marque)
+        return false;
+    m_dernierJuge = marque;
+    return FiltrerMolette(static_cast<QWidget *>(objet), *molette);
+}
+
+// ---- The window's keys -------------------------------------------------
+
+bool TRaccourcisFenetre::Traiter(const QKeyEvent &touche) const
+{
+    const Qt::KeyboardModifiers modificateurs = touche.modifiers() & ~Qt::KeypadModifier;
+    if (modificateurs == Qt::ControlModifier && touche.key() == Qt::Key_R) {
+        if (Ouvrir && DossierDonnees)
+            Ouvrir(QUrl::fromLocalFile(DossierDonnees()));
+        return true;
+    }
+    if (modificateurs == Qt::ControlModifier && touche.key() == Qt::Key_E) {
+        const QString fichier = FichierParametres ? FichierParametres() : QString();
+        if (Ouvrir && !fichier.isEmpty() && QFileInfo(fichier).isFile())
+            Ouvrir(QUrl::fromLocalFile(fichier));
+        return true;
+    }
+    if (touche.key() == Qt::Key_F5 && modificateurs == Qt::NoModifier)
+        return ActualiserGraphiques && ActualiserGraphiques();
+    return false;
+}
+
+} // namespace ondi

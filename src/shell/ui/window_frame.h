@@ -1,0 +1,146 @@
+// The main window as a whole: its caption, its colour, the owner-drawn tabs
+// of its page controls with the icon format of the main tabs, the height of
+// the main page control in its scroll box, the window's shortcuts and the
+// routing of the mouse wheel.
+#pragma once
+
+#include "shell/window_title.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <tuple>
+
+class QAbstractItemView;
+class QKeyEvent;
+class QPainter;
+class QScrollArea;
+class QWheelEvent;
+
+namespace ondi {
+
+// "Couleur" is a BGR integer ($4080FF: red FF, green 80, blue 40).
+QColor CouleurFenetre(int couleur);
+int EntierCouleurFenetre(const QColor &couleur);
+
+// The icon formats of the main tabs ("Format icônes").
+enum FormatIcones { kGrandesIcones = 0, kPetitesIcones = 1, kTexteSeul = 2 };
+// The main tabs' size: 120 x 70, 120 x 47, or automatic width (0) x 20.
+QSize TailleOngletsPrincipaux(int format);
+// The icon's side in the main tabs: 48, 24, or 0 for text only.
+int TailleIconeOnglets(int format);
+// The main page control's height in the scroll box: its tab height (at
+// least 20) + 588 for the pages, or the whole client height when larger.
+int HauteurClasseurPrincipal(int hauteurOnglets, int hauteurClient);
+
+// The tabs of every page control of the window, drawn on the window's
+// colour: the text blue on the current tab, black elsewhere; the main tabs
+// carry their page's icon above the text in the chosen format, the other
+// tabs their icon left of the text.
+class TBarreOnglets final : public QTabBar
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TBarreOnglets)
+
+public:
+    explicit TBarreOnglets(bool principale, QWidget *parent = nullptr);
+
+    void DefinirCouleur(const QColor &couleur);
+    void DefinirFormat(int format);
+    int Format() const { return m_format; }
+    QSize tabSizeHint(int index) const override;
+
+protected:
+    void paintEvent(QPaintEvent *evenement) override;
+
+private:
+    bool m_principale;
+    int m_format = kGrandesIcones;
+    QColor m_couleur;
+};
+
+// The main page control, with its owner-drawn, movable tabs.
+class TClasseurPrincipal final : public QTabWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TClasseurPrincipal)
+
+public:
+    explicit TClasseurPrincipal(QWidget *parent = nullptr);
+    TBarreOnglets *Barre() const { return m_barre; }
+
+private:
+    TBarreOnglets *m_barre;
+};
+
+// Draws the visible tabs of a bar on the window's colour (see TBarreOnglets).
+void DessinerOnglets(const QTabBar &barre, QPainter &peintre, const QColor &couleur, bool principale, int format);
+
+// Draws the tabs of the page controls the pages built (their bars are
+// the toolkit's own) as TBarreOnglets draws the main ones, minus the format.
+class TPeintreOnglets final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPeintreOnglets)
+
+public:
+    explicit TPeintreOnglets(QObject *parent = nullptr);
+    void Suivre(QTabBar *barre);
+    void DefinirCouleur(const QColor &couleur);
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    QColor m_couleur;
+    QList<QPointer<QTabBar>> m_barres;
+};
+
+// Keeps a wheel turn on what the mouse points at: while an edit, a combo or
+// a list has the focus, a turn elsewhere is dropped (no field the user is
+// not pointing at changes); over a scroll box the box moves by one step;
+// over a grid of a shown window the grid takes the focus and scrolls.
+class TFiltreMolette final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFiltreMolette)
+
+public:
+    explicit TFiltreMolette(QObject *parent = nullptr);
+
+    // True when the turn is dropped. cible is the widget under the mouse.
+    static bool FiltrerMolette(QWidget *cible, const QWheelEvent &evenement);
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
+private:
+    std::optional<std::tuple<quint64, QPointF, QPoint>> m_dernierJuge;
+};
+
+// The window's own keys, seen before its controls: Ctrl+R opens the data
+// folder, Ctrl+E the settings file when it exists, F5 refreshes the
+// audience charts while they show. Ctrl must be alone for R and E.
+struct TRaccourcisFenetre
+{
+    std::function<void(const QUrl &)> Ouvrir;   // the desktop's opener
+    std::function<QString()> DossierDonnees;    // the data folder
+    std::function<QString()> FichierParametres; // the settings file
+    std::function<bool()> ActualiserGraphiques; // false: the charts are not shown
+
+    // True when the key was one of the window's.
+    bool Traiter(const QKeyEvent &touche) const;
+};
+
+} // namespace ondi
