@@ -341,23 +341,29 @@ void TFicheOndivelkaster::relierMiseAJour()
 
 void TFicheOndivelkaster::creerOptionsRaccourcis()
 {
-    // The settings page lays its groups out next; the "Configuration" group
-    // starts with the two shortcut options.
+    // The settings page's two shortcut boxes, in its "Configuration" group;
+    // a window without that page gets a group of its own.
     QWidget *options = page(QStringLiteral("PageOptions"));
-    auto *groupe = new QGroupBox(QStringLiteral("Configuration"), options ? options : this);
-    groupe->setObjectName(QStringLiteral("GroupeConfiguration"));
-    m_raccourcis = new TOptionsRaccourcis(groupe);
-    auto *disposition = new QVBoxLayout(groupe);
-    disposition->addWidget(m_raccourcis->Options_Option1);
-    disposition->addWidget(m_raccourcis->Options_Option2);
-    if (options) {
-        auto *dispositionPage = qobject_cast<QVBoxLayout *>(options->layout());
-        if (!dispositionPage && !options->layout()) {
-            dispositionPage = new QVBoxLayout(options);
-            dispositionPage->addStretch();
+    auto *option1 = options ? options->findChild<QCheckBox *>(QStringLiteral("Options_Option1")) : nullptr;
+    auto *option2 = options ? options->findChild<QCheckBox *>(QStringLiteral("Options_Option2")) : nullptr;
+    if (option1 && option2) {
+        m_raccourcis = new TOptionsRaccourcis(options, option1, option2);
+    } else {
+        auto *groupe = new QGroupBox(QStringLiteral("Configuration"), options ? options : this);
+        groupe->setObjectName(QStringLiteral("GroupeConfiguration"));
+        m_raccourcis = new TOptionsRaccourcis(groupe);
+        auto *disposition = new QVBoxLayout(groupe);
+        disposition->addWidget(m_raccourcis->Options_Option1);
+        disposition->addWidget(m_raccourcis->Options_Option2);
+        if (options) {
+            auto *dispositionPage = qobject_cast<QVBoxLayout *>(options->layout());
+            if (!dispositionPage && !options->layout()) {
+                dispositionPage = new QVBoxLayout(options);
+                dispositionPage->addStretch();
+            }
+            if (dispositionPage)
+                dispositionPage->insertWidget(0, groupe);
         }
-        if (dispositionPage)
-            dispositionPage->insertWidget(0, groupe);
     }
     TProgramme &programme = m_programme;
     m_raccourcis->Description = [&programme] { return TitreFenetre(0, programme.ReglagesShell().NomRadio); };

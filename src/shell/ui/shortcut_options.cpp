@@ -19,13 +19,13 @@ constexpr auto kTag = "Tag";
 
 } // namespace
 
-TOptionsRaccourcis::TOptionsRaccourcis(QWidget *parent)
+TOptionsRaccourcis::TOptionsRaccourcis(QWidget *parent, QCheckBox *option1, QCheckBox *option2)
     : QObject(parent)
     , Executable(CheminExecutable())
 {
-    Options_Option1 = new QCheckBox(QStringLiteral("Lancer avec &Windows"), parent);
+    Options_Option1 = option1 ? option1 : new QCheckBox(QStringLiteral("Lancer avec &Windows"), parent);
     Options_Option1->setObjectName(QStringLiteral("Options_Option1"));
-    Options_Option2 = new QCheckBox(QStringLiteral("Icône sur le &bureau"), parent);
+    Options_Option2 = option2 ? option2 : new QCheckBox(QStringLiteral("Icône sur le &bureau"), parent);
     Options_Option2->setObjectName(QStringLiteral("Options_Option2"));
     Lancer = new QAction(QStringLiteral("Lancer avec &Windows"), this);
     Lancer->setObjectName(QStringLiteral("Lancer"));

@@ -24,8 +24,9 @@ class TOptionsRaccourcis final : public QObject
     Q_DISABLE_COPY_MOVE(TOptionsRaccourcis)
 
 public:
-    // The boxes are made in parent, the items for the tray menu.
-    explicit TOptionsRaccourcis(QWidget *parent);
+    // The boxes are those given (the settings page's), or made in parent;
+    // the items are for the tray menu.
+    explicit TOptionsRaccourcis(QWidget *parent, QCheckBox *option1 = nullptr, QCheckBox *option2 = nullptr);
 
     QCheckBox *Options_Option1 = nullptr;
     QCheckBox *Options_Option2 = nullptr;
