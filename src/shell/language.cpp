@@ -1,0 +1,143 @@
+#include "shell/language.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/platform/program.h"
+#include "foundation/texts.h"
+#include "foundation/translation_registry.h"
+#include "history/playlist_columns.h"
+#include "shell/settings.h"
+
+namespace ondi {
+
+namespace {
+
+// The release shown beside the version on the settings page.
+constexpr int kMoisVersion = 2;
+constexpr int kAnneeVersion = 2024;
+// The snapshots kept of the database (the snapshot rotation keeps as many).
+constexpr int kInstantanesConserves = 10;
+
+bool garderBarres(const QString &cle)
+{
+    return cle.compare(QLatin1String("STRING294"), Qt::CaseInsensitive) == 0
+        || cle.compare(QLatin1String("STRING500"), Qt::CaseInsensitive) == 0
+        || cle.compare(QLatin1String("STRING598"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList libelles(const TFichierIni &ini, const QString &section, const char *prefixe, const QList<TGenre> &integres)
+{
+    QStringList resultat;
+    for (qsizetype i = 0; i < integres.size(); ++i) {
+        const QString valeur = ini.LireChaine(section, QLatin1String(prefixe) + QString::number(i + 1));
+        resultat << (valeur.trimmed().isEmpty() ? integres.at(i).Libelle : valeur);
+    }
+    return resultat;
+}
+
+void appliquerLibelles(QList<TGenre> &table, const QStringList &libelles)
+{
+    for (qsizetype i = 0; i < table.size() && i < libelles.size(); ++i)
+        table[i].Libelle = libelles.at(i);
+}
+
+TTextesComposes &textesComposes()
+{
+    static TTextesComposes textes = ComposerTextes();
+    return textes;
+}
+
+TCreditTraduction &credit()
+{
+    static TCreditTraduction c;
+    return c;
+}
+
+} // namespace
+
+QString LireTraduction(const TFichierIni &ini, const QString &section, const QString &cle)
+{
+    QString valeur = ini.LireChaine(section, cle);
+    if (!garderBarres(cle))
+        valeur.replace(u'|', u'\r');
+    return valeur.isEmpty() ? QStringLiteral(" ") : valeur;
+}
+
+TSectionLangue LireSectionLangue(const TFichierIni &ini, const QString &section)
+{
+    TSectionLangue s;
+    s.Supports = libelles(ini, section, "SUPPORT", SupportsDefaut());
+    s.Genres = libelles(ini, section, "GENRE", GenresDefaut());
+    s.FormatDateCourt = LireTraduction(ini, section, QStringLiteral("DATE1"));
+    s.FormatDateLong = LireTraduction(ini, section, QStringLiteral("DATE2"));
+    s.Textes.reserve(kNombreTextesLangue);
+    for (int numero = 1; numero <= kNombreTextesLangue; ++numero)
+        s.Textes << LireTraduction(ini, section, QStringLiteral("STRING%1").arg(numero));
+    s.TraduitPar = ini.LireChaine(section, QStringLiteral("TRANSLATION_NAME"));
+    s.TraduitParMail = ini.LireChaine(section, QStringLiteral("TRANSLATION_MAIL"));
+    return s;
+}
+
+QString EntourerBlancs(const QString &texte)
+{
+    return u' ' + texte.trimmed() + u' ';
+}
+
+QString ChoisirLangue(const QStringList &listeLangues, const QString &langue)
+{
+    return listeLangues.contains(langue, Qt::CaseInsensitive) ? langue : QString::fromUtf8(kLangueIntegree);
+}
+
+TCreditTraduction CreditTraduction(const QString &nom, const QString &mail)
+{
+    TCreditTraduction c;
+    c.Bulle = mail;
+    c.Libelle = nom.isEmpty() ? mail : nom;
+    c.Visible = !c.Libelle.isEmpty();
+    return c;
+}
+
+TTextesComposes ComposerTextes()
+{
+    TTextesComposes t;
+    t.ErreurEncadree = QStringLiteral("-- ") + Texte(99) + QStringLiteral(" --");
+    t.AucunEntreParentheses = u'(' + Texte(94) + u')';
+    t.Autopromotion = QStringLiteral("* ") + Texte(555) + QStringLiteral(" *");
+    t.ContenuTitre = Texte(24).replace(u'%', NomExecutable() + QStringLiteral(".txt"));
+    t.InstantanesConserves = Texte(483).replace(u'%', QString::number(kInstantanesConserves));
+    t.SiteWeb = Texte(109).trimmed();
+    t.GenerePar = Texte(282) + u' ' + QLatin1String(kNomProduit);
+    t.DateVersion =
+        (QStringLiteral(" - ") + NomsMois().at(kMoisVersion - 1) + u' ' + QString::number(kAnneeVersion)).trimmed();
+    return t;
+}
+
+const TTextesComposes &TextesComposes()
+{
+    return textesComposes();
+}
+
+const TCreditTraduction &CreditLangue()
+{
+    return credit();
+}
+
+QString AppliquerLangue(const QString &cheminLangue, const QStringList &listeLangues, const QString &langue)
+{
+    const QString choisie = ChoisirLangue(listeLangues, langue);
+    EcrireFichierParametres(QString::fromUtf8(kSectionGeneral), QStringLiteral("Langue"), choisie);
+
+    const TSectionLangue section = LireSectionLangue(TFichierIni(cheminLangue), choisie);
+    RetablirTextesFrancais();
+    DefinirFormatsDate(section.FormatDateCourt, section.FormatDateLong);
+    for (int numero = 1; numero <= kNombreTextesLangue; ++numero)
+        DefinirTexte(numero, section.Textes.at(numero - 1));
+    appliquerLibelles(Genres(), section.Genres);
+    appliquerLibelles(Supports(), section.Supports);
+    textesComposes() = ComposerTextes();
+    credit() = CreditTraduction(section.TraduitPar, section.TraduitParMail);
+
+    RegistreTraduction().Actualiser();
+    return choisie;
+}
+
+} // namespace ondi
