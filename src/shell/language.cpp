@@ -24,11 +24,11 @@ bool garderBarres(const QString &cle)
         || cle.compare(QLatin1String("STRING598"), Qt::CaseInsensitive) == 0;
 }
 
-QStringList libelles(const TFichierIni &ini, const QString &section, const char *prefixe, const QList<TGenre> &integres)
+QStringList libelles(const TValeursSection &valeurs, const char *prefixe, const QList<TGenre> &integres)
 {
     QStringList resultat;
     for (qsizetype i = 0; i < integres.size(); ++i) {
-        const QString valeur = ini.LireChaine(section, QLatin1String(prefixe) + QString::number(i + 1));
+        const QString valeur = valeurs.Valeur(QLatin1String(prefixe) + QString::number(i + 1));
         resultat << (valeur.trimmed().isEmpty() ? integres.at(i).Libelle : valeur);
     }
     return resultat;
@@ -54,9 +54,23 @@ TCreditTraduction &credit()
 
 } // namespace
 
-QString LireTraduction(const TFichierIni &ini, const QString &section, const QString &cle)
+TValeursSection::TValeursSection(const TFichierIni &ini, const QString &section)
 {
-    QString valeur = ini.LireChaine(section, cle);
+    for (const auto &[cle, valeur] : ini.LireSection(section)) {
+        const QString repliee = cle.toCaseFolded();
+        if (!m_valeurs.contains(repliee))
+            m_valeurs.insert(repliee, valeur);
+    }
+}
+
+QString TValeursSection::Valeur(const QString &cle) const
+{
+    return m_valeurs.value(cle.toCaseFolded());
+}
+
+QString LireTraduction(const TValeursSection &valeurs, const QString &cle)
+{
+    QString valeur = valeurs.Valeur(cle);
     if (!garderBarres(cle))
         valeur.replace(u'|', u'\r');
     return valeur.isEmpty() ? QStringLiteral(" ") : valeur;
@@ -64,16 +78,17 @@ QString LireTraduction(const TFichierIni &ini, const QString &section, const QSt
 
 TSectionLangue LireSectionLangue(const TFichierIni &ini, const QString &section)
 {
+    const TValeursSection valeurs(ini, section);
     TSectionLangue s;
-    s.Supports = libelles(ini, section, "SUPPORT", SupportsDefaut());
-    s.Genres = libelles(ini, section, "GENRE", GenresDefaut());
-    s.FormatDateCourt = LireTraduction(ini, section, QStringLiteral("DATE1"));
-    s.FormatDateLong = LireTraduction(ini, section, QStringLiteral("DATE2"));
+    s.Supports = libelles(valeurs, "SUPPORT", SupportsDefaut());
+    s.Genres = libelles(valeurs, "GENRE", GenresDefaut());
+    s.FormatDateCourt = LireTraduction(valeurs, QStringLiteral("DATE1"));
+    s.FormatDateLong = LireTraduction(valeurs, QStringLiteral("DATE2"));
     s.Textes.reserve(kNombreTextesLangue);
     for (int numero = 1; numero <= kNombreTextesLangue; ++numero)
-        s.Textes << LireTraduction(ini, section, QStringLiteral("STRING%1").arg(numero));
-    s.TraduitPar = ini.LireChaine(section, QStringLiteral("TRANSLATION_NAME"));
-    s.TraduitParMail = ini.LireChaine(section, QStringLiteral("TRANSLATION_MAIL"));
+        s.Textes << LireTraduction(valeurs, QStringLiteral("STRING%1").arg(numero));
+    s.TraduitPar = valeurs.Valeur(QStringLiteral("TRANSLATION_NAME"));
+    s.TraduitParMail = valeurs.Valeur(QStringLiteral("TRANSLATION_MAIL"));
     return s;
 }
 

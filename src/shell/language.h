@@ -5,6 +5,7 @@
 // again.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -27,10 +28,23 @@ struct TSectionLangue
     QString TraduitParMail;  // TRANSLATION_MAIL, as read
 };
 
+// The values of one section read at once, found by key ignoring case (the
+// first of same-named keys wins), as the file's own lookups find them.
+class TValeursSection final
+{
+public:
+    TValeursSection(const TFichierIni &ini, const QString &section);
+    // The value, or a null text when the key is missing.
+    QString Valeur(const QString &cle) const;
+
+private:
+    QHash<QString, QString> m_valeurs;
+};
+
 // One value of the text group: DATE<n> or STRING<n>. A missing or empty
 // value reads as one blank; "|" becomes a carriage return except in the
 // three texts whose users want the "|" itself (STRING294, 500 and 598).
-QString LireTraduction(const TFichierIni &ini, const QString &section, const QString &cle);
+QString LireTraduction(const TValeursSection &valeurs, const QString &cle);
 
 // The whole section; a genre or support label that is missing or blank is
 // the built-in one.

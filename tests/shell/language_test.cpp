@@ -50,6 +50,7 @@ TEST_F(Langue, ASectionIsReadByTheProfileRulesWithItsOwnFallbacks)
     // Windows-1252 on disk: 0xE9 is "é", 0x80 is the euro sign.
     QByteArray texte = "[ENGLISH]\r\n"
                        "string1=  Monday  \r\n"
+                       "STRING1=second of the same name\r\n"
                        "STRING2=\"  Tuesday \"\r\n"
                        "STRING4=\r\n"
                        "STRING5=   \r\n"
