@@ -11,12 +11,6 @@ namespace ondi {
 
 namespace {
 
-// The release shown beside the version on the settings page.
-constexpr int kMoisVersion = 2;
-constexpr int kAnneeVersion = 2024;
-// The snapshots kept of the database (the snapshot rotation keeps as many).
-constexpr int kInstantanesConserves = 10;
-
 bool garderBarres(const QString &cle)
 {
     return cle.compare(QLatin1String("STRING294"), Qt::CaseInsensitive) == 0
@@ -38,12 +32,6 @@ void appliquerLibelles(QList<TGenre> &table, const QStringList &libelles)
 {
     for (qsizetype i = 0; i < table.size() && i < libelles.size(); ++i)
         table[i].Libelle = libelles.at(i);
-}
-
-TTextesComposes &textesComposes()
-{
-    static TTextesComposes textes = ComposerTextes();
-    return textes;
 }
 
 TCreditTraduction &credit()
@@ -111,26 +99,6 @@ TCreditTraduction CreditTraduction(const QString &nom, const QString &mail)
     return c;
 }
 
-TTextesComposes ComposerTextes()
-{
-    TTextesComposes t;
-    t.ErreurEncadree = QStringLiteral("-- ") + Texte(99) + QStringLiteral(" --");
-    t.AucunEntreParentheses = u'(' + Texte(94) + u')';
-    t.Autopromotion = QStringLiteral("* ") + Texte(555) + QStringLiteral(" *");
-    t.ContenuTitre = Texte(24).replace(u'%', NomExecutable() + QStringLiteral(".txt"));
-    t.InstantanesConserves = Texte(483).replace(u'%', QString::number(kInstantanesConserves));
-    t.SiteWeb = Texte(109).trimmed();
-    t.GenerePar = Texte(282) + u' ' + QLatin1String(kNomProduit);
-    t.DateVersion =
-        (QStringLiteral(" - ") + NomsMois().at(kMoisVersion - 1) + u' ' + QString::number(kAnneeVersion)).trimmed();
-    return t;
-}
-
-const TTextesComposes &TextesComposes()
-{
-    return textesComposes();
-}
-
 const TCreditTraduction &CreditLangue()
 {
     return credit();
@@ -148,7 +116,7 @@ QString AppliquerLangue(const QString &cheminLangue, const QStringList &listeLan
         DefinirTexte(numero, section.Textes.at(numero - 1));
     appliquerLibelles(Genres(), section.Genres);
     appliquerLibelles(Supports(), section.Supports);
-    textesComposes() = ComposerTextes();
+    ActualiserTextesComposes();
     credit() = CreditTraduction(section.TraduitPar, section.TraduitParMail);
 
     RegistreTraduction().Actualiser();

@@ -5,6 +5,8 @@
 // again.
 #pragma once
 
+#include "foundation/composed_texts.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -67,22 +69,6 @@ struct TCreditTraduction
 };
 TCreditTraduction CreditTraduction(const QString &nom, const QString &mail);
 
-// Texts completed once per language (placeholders that never change during
-// a run), read by the pages and workers that show them.
-struct TTextesComposes
-{
-    QString ErreurEncadree;        // "-- " STRING99 " --"
-    QString AucunEntreParentheses; // "(" STRING94 ")": nothing planned next
-    QString Autopromotion;         // "* " STRING555 " *": item 0 of the advertisers
-    QString ContenuTitre;          // STRING24 naming the on-air title file
-    QString InstantanesConserves;  // STRING483 with the number of snapshots kept
-    QString SiteWeb;               // STRING109 trimmed
-    QString GenerePar;             // STRING282 followed by the product's name
-    QString DateVersion;           // " - " month and year of this release, trimmed
-};
-TTextesComposes ComposerTextes();
-// The texts of the language in force.
-const TTextesComposes &TextesComposes();
 // The credit of the language in force.
 const TCreditTraduction &CreditLangue();
 

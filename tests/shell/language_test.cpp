@@ -163,7 +163,7 @@ TEST_F(Langue, TextsCompletedOncePerLanguage)
                         "STRING483=% snapshots are kept\r\n"
                         "STRING555=Self promotion\r\n");
     AppliquerLangue(lng(), {"Test"}, "Test");
-    const TTextesComposes &t = TextesComposes();
+    const TTextesComposes t = TextesComposes();
     EXPECT_EQ(t.ErreurEncadree, QString("-- Error --"));
     EXPECT_EQ(t.AucunEntreParentheses, QString("(None)"));
     EXPECT_EQ(t.Autopromotion, QString("* Self promotion *"));
