@@ -226,6 +226,21 @@ TEST_F(Langue, RegisteredPagesTakeEachLanguageUntilTheyAreGone)
     AppliquerLangue(lng(), langues, "Français");
     EXPECT_EQ(journal, (QStringList{"other Valider"})) << "a page gone takes its setter and hooks with it";
     autre.reset();
+
+    // A page built by a setter while a language is applied gets its texts once.
+    auto fenetre = std::make_unique<QObject>();
+    std::unique_ptr<QObject> sousPage;
+    RegistreTraduction().Inscrire(fenetre.get(), [&] {
+        if (!sousPage) {
+            sousPage = std::make_unique<QObject>();
+            RegistreTraduction().Inscrire(sousPage.get(), [&] { journal << "sub-page " + Texte(1); });
+        }
+    });
+    journal.clear();
+    AppliquerLangue(lng(), langues, "English");
+    EXPECT_EQ(journal, (QStringList{"sub-page Monday"}));
+    fenetre.reset();
+    sousPage.reset();
 }
 
 } // namespace
