@@ -205,6 +205,21 @@ QString TFichierIni::LireChaine(const QString &section, const QString &cle, cons
     return valeurLue(valeur);
 }
 
+QList<std::pair<QString, QString>> TFichierIni::LireSection(const QString &section) const
+{
+    QList<std::pair<QString, QString>> cles;
+    const int debut = ligneSection(section);
+    if (debut < 0)
+        return cles;
+    const int fin = finSection(debut);
+    for (int i = debut + 1; i < fin; ++i) {
+        QString nom, valeur;
+        if (decouperCle(m_lignes[i], nom, valeur))
+            cles.append({nom, valeurLue(valeur)});
+    }
+    return cles;
+}
+
 int TFichierIni::LireEntier(const QString &section, const QString &cle, int defaut) const
 {
     int v = 0;

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace ondi {
 
 constexpr int kLongueurMaxValeurIni = 2047;
@@ -43,6 +45,10 @@ public:
     QStringList Sections() const;
 
     QString LireChaine(const QString &section, const QString &cle, const QString &defaut = {}) const;
+    // Every key of a section with its value read as LireChaine reads it, in
+    // one pass (a language section holds some 700 keys); the first of
+    // same-named keys comes first. Empty for a missing section.
+    QList<std::pair<QString, QString>> LireSection(const QString &section) const;
     // A value that is not a whole number (decimal, or hexadecimal after "$"
     // or "0x") gives the default.
     int LireEntier(const QString &section, const QString &cle, int defaut) const;

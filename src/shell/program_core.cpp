@@ -28,6 +28,7 @@
 #include "shell/data_folder.h"
 #include "shell/embedded_resources.h"
 #include "shell/installation.h"
+#include "shell/language.h"
 #include "shell/shutdown.h"
 #include "shell/version_exchange.h"
 #include "shell/startup_passes.h"
@@ -287,14 +288,7 @@ void TProgramme::installerFichierLangue()
 
 void TProgramme::appliquerLangue()
 {
-    // The built-in French is the only language so far; the choice is kept
-    // as stored, and a first run stores the one applied.
-    RetablirTextesFrancais();
-    QString langue = ParametresFichier().Langue;
-    if (langue.isEmpty())
-        langue = QStringLiteral("Français");
-    EcrireFichierParametres(QString::fromUtf8(kSectionGeneral), QStringLiteral("Langue"), langue);
-    ParametresFichier().Langue = langue;
+    ParametresFichier().Langue = AppliquerLangue(cheminLangue(), m_langues, ParametresFichier().Langue);
 }
 
 void TProgramme::lireParametres()

@@ -5,6 +5,7 @@
 #include "foundation/texts.h"
 #include "history/playlist_columns.h"
 #include "shell/finalization.h"
+#include "shell/language.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,13 +115,8 @@ QStringList PreparerFichierLangue(const QString &cheminLangue)
     if (!ini.SectionExiste(francais)) {
         ini.EcrireChaine(francais, QStringLiteral("DATE1"), QLatin1String(detail::kFormatDateCourtFrancais));
         ini.EcrireChaine(francais, QStringLiteral("DATE2"), QLatin1String(detail::kFormatDateLongFrancais));
-        // Only the numbers this build has a text for: a missing key reads
-        // as the built-in text, where an empty one would blank it.
-        for (int numero = 1; numero <= kNombreTextes; ++numero) {
-            const QString texte = TexteFrancais(numero);
-            if (!texte.isEmpty())
-                ini.EcrireChaine(francais, QStringLiteral("STRING%1").arg(numero), texte);
-        }
+        for (int numero = 1; numero <= kNombreTextesLangue; ++numero)
+            ini.EcrireChaine(francais, QStringLiteral("STRING%1").arg(numero), TexteFrancais(numero));
         const QList<TGenre> &genres = GenresDefaut();
         for (int i = 0; i < genres.size(); ++i)
             ini.EcrireChaine(francais, QStringLiteral("GENRE%1").arg(i + 1), genres.at(i).Libelle);

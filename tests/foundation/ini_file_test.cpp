@@ -97,6 +97,25 @@ TEST_F(FichierIni, ReadsLikeTheProfileFiles)
     EXPECT_TRUE(ini.LireBooleen("Général", "Negatif", false));
     EXPECT_FALSE(ini.LireBooleen("Général", "Vide", false));
     EXPECT_EQ(ini.Sections(), (QStringList{"Général", "options", "GÉNÉRAL"}));
+
+    // A whole section at once, by the same rules, same-named keys in file order.
+    const QList<std::pair<QString, QString>> section = {
+        {"Downloads", "120"},
+        {"Délai envoi serveurs", "25"},
+        {"Langue", "English"},
+        {"Guillemets seuls", "\""},
+        {"Apostrophes", " a b "},
+        {"Melange", "\"a'"},
+        {"Vide", ""},
+        {"Downloads", "999"},
+        {"Entier", "12abc"},
+        {"Hexa", "$1F"},
+        {"Negatif", "-3"},
+        {"Enorme", "99999999999"},
+    };
+    EXPECT_EQ(ini.LireSection("GÉNÉRAL"), section);
+    EXPECT_EQ(ini.LireSection("Options"), (QList<std::pair<QString, QString>>{{"PASSWORD", "secret"}}));
+    EXPECT_TRUE(ini.LireSection("Manquante").isEmpty());
 }
 
 TEST_F(FichierIni, ValuesAreCutAtTheLongestProfileValue)

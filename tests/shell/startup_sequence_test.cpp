@@ -165,8 +165,9 @@ TEST(FichierLangue, TheBuiltInSectionIsAddedOnceAndTheSectionsAreListedSorted)
         EXPECT_EQ(ini.LireChaine(fr, "DATE2"), QString("dddd DD mmmm YYYY"));
         EXPECT_EQ(ini.LireChaine(fr, "STRING1"), QString("Lundi"));
         EXPECT_EQ(ini.LireChaine(fr, "STRING151"), QString("Impossible d'accéder à la base de données de %."));
-        // A number this build has no text for reads as the built-in text, not as a blank.
-        EXPECT_FALSE(ini.CleExiste(fr, "STRING22"));
+        // Every number is written, those without a built-in text too, as the section the file describes.
+        EXPECT_TRUE(ini.CleExiste(fr, "STRING647"));
+        EXPECT_FALSE(ini.CleExiste(fr, "STRING648")) << "the texts of ours beyond the file stay built in";
         EXPECT_TRUE(ini.CleExiste(fr, "GENRE41"));
         EXPECT_FALSE(ini.CleExiste(fr, "GENRE42"));
         EXPECT_TRUE(ini.CleExiste(fr, "SUPPORT7"));

@@ -273,19 +273,18 @@ QWidget *creerPageOptions(TProgramme &programme, QWidget *parent)
 
 const std::vector<TDescriptionPage> &PagesPrincipales()
 {
-    // Built-in French captions; the language file replaces them.
     static const std::vector<TDescriptionPage> pages = {
-        {"PageTitrage", QStringLiteral("Titrage"), creerPageTitrage},
-        {"PageMessages", QStringLiteral("Messages"), creerPageMessages},
-        {"PageDiffusion", QStringLiteral("Diffusion"), creerPageDiffusion},
-        {"PageAudience", QStringLiteral("Audience"), creerPageAudience},
-        {"PageEnregistrement", QStringLiteral("Enregistrement"), creerPageEnregistrement},
-        {"PageTelechargements", QStringLiteral("Téléchargements"), creerPageTelechargements},
-        {"PagePublicites", QStringLiteral("Publicités"), creerPagePublicites},
-        {"PageOverlapping", QStringLiteral("Crossfading"), creerPageOverlapping},
-        {"PageCron", QStringLiteral("Tâche cron"), creerPageCron},
-        {"PageBaseDonnees", QStringLiteral("Base de données"), creerPageBaseDonnees},
-        {"PageOptions", QStringLiteral("Paramètres"), creerPageOptions},
+        {"PageTitrage", 412, creerPageTitrage},
+        {"PageMessages", 413, creerPageMessages},
+        {"PageDiffusion", 414, creerPageDiffusion},
+        {"PageAudience", 415, creerPageAudience},
+        {"PageEnregistrement", 416, creerPageEnregistrement},
+        {"PageTelechargements", 417, creerPageTelechargements},
+        {"PagePublicites", 418, creerPagePublicites},
+        {"PageOverlapping", 419, creerPageOverlapping},
+        {"PageCron", 420, creerPageCron},
+        {"PageBaseDonnees", 421, creerPageBaseDonnees},
+        {"PageOptions", 422, creerPageOptions},
     };
     return pages;
 }

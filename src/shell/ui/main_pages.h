@@ -15,7 +15,7 @@ class TProgramme;
 struct TDescriptionPage
 {
     const char *nom; // objectName of the page
-    QString legende; // the tab's caption
+    int legende;     // the number of the tab's caption in the text table
     // Creates the page from the cores of the run; empty: the page is not
     // built yet and stays empty.
     std::function<QWidget *(TProgramme &programme, QWidget *parent)> creer;

@@ -38,6 +38,7 @@
 #include "foundation/database.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
@@ -426,7 +427,10 @@ void TFicheOndivelkaster::construireClasseurs()
         page->setObjectName(QLatin1String(description.nom));
         // The page's identifying number: the saved tab order refers to it.
         page->setProperty("HelpContext", int(position));
-        const int onglet = m_classeurPrincipal->addTab(page, description.legende);
+        const int onglet = m_classeurPrincipal->addTab(page, Texte(description.legende));
+        RegistreTraduction().Inscrire(page, [this, page, numero = description.legende] {
+            m_classeurPrincipal->setTabText(m_classeurPrincipal->indexOf(page), Texte(numero));
+        });
         // The custom messages exist only with [Options] "Messages animateurs".
         if (qstrcmp(description.nom, "PageMessages") == 0)
             m_classeurPrincipal->setTabVisible(onglet, ParametresFichier().MessagesAnimateurs);
@@ -521,11 +525,11 @@ void TFicheOndivelkaster::creerIconePlateau()
     m_plateau->setObjectName(QStringLiteral("Picone"));
     m_plateau->setToolTip(windowTitle());
     auto *menu = new QMenu(this);
-    menu->addAction(QStringLiteral("&Ouvrir"), this, [this] { MontrerApplication(); });
+    QAction *ouvrir = menu->addAction(Texte(112), this, [this] { MontrerApplication(); });
     menu->addSeparator();
     // "Afficher l'intro timing" from the tray; the item follows the option.
     TCompteursIntro &compteurs = m_programme.Compteurs();
-    QAction *compteARebours = menu->addAction(QStringLiteral("Afficher le compte à rebours"), this,
+    QAction *compteARebours = menu->addAction(Texte(113), this,
                                               [&compteurs] { compteurs.DefinirVisible(!compteurs.Reglages.Visible); });
     compteARebours->setObjectName(QStringLiteral("CompteARebours"));
     compteARebours->setCheckable(true);
@@ -534,7 +538,12 @@ void TFicheOndivelkaster::creerIconePlateau()
     menu->addAction(m_raccourcis->Lancer);
     menu->addAction(m_raccourcis->Icone);
     menu->addSeparator();
-    menu->addAction(Texte(116), this, [this] { QuitterClick(); });
+    QAction *quitter = menu->addAction(Texte(116), this, [this] { QuitterClick(); });
+    RegistreTraduction().Inscrire(menu, [ouvrir, compteARebours, quitter] {
+        ouvrir->setText(Texte(112));
+        compteARebours->setText(Texte(113));
+        quitter->setText(Texte(116));
+    });
     m_plateau->setContextMenu(menu);
     connect(m_plateau, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason raison) {
         if (raison == QSystemTrayIcon::Trigger)

@@ -1,6 +1,7 @@
 #include "shell/ui/script_window.h"
 
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "shell/script_viewer.h"
 
 #include <QAction>
@@ -74,6 +75,8 @@ TFicheCode::TFicheCode(QWidget *parent)
     connect(m_quitter, &QAction::triggered, this, &TFicheCode::QuitterClick);
 
     FormCreate();
+    // After the main window's texts, as the viewer copies its captions from it.
+    RegistreTraduction().InscrireActualisation(this, [this] { FormCreate(); });
 }
 
 void TFicheCode::FormCreate()

@@ -1,6 +1,7 @@
 #include "titling/ui/filters_page.h"
 
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/list_editor.h"
 #include "foundation/ui/page_widgets.h"
 #include "titling/ui/filters_adapter.h"
@@ -147,13 +148,17 @@ void TPageFiltrage::construire()
     etendue->addButton(m_remplaceTitre);
 
     // Texts from the language file are shown as typed, never as markup.
-    m_note = new QLabel(TexteEnLignes(Texte(76)), m_panel);
+    m_note = new QLabel(m_panel);
     m_note->setObjectName(QStringLiteral("TitreLabel2"));
     m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
 
-    m_valider = new QPushButton(Texte(69), m_panel);
+    m_valider = new QPushButton(m_panel);
     m_valider->setObjectName(QStringLiteral("TitreValider"));
+    RegistreTraduction().Inscrire(this, [this] {
+        m_note->setText(TexteEnLignes(Texte(76)));
+        m_valider->setText(Texte(69));
+    });
 
     auto *champs = new QGridLayout(m_panel);
     champs->addWidget(m_remplacer, 0, 0);

@@ -15,7 +15,9 @@
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
+#include "foundation/platform/program.h"
 #include "shell/data_folder.h"
+#include "shell/language.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
@@ -110,6 +112,37 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
 // it is missing, the captions the titles' balloons name, the main clock that
 // lets a grouping refill the sort list, and the custom report's settings
 // kept from one run to the next.
+TEST(FicheOndivelkaster, TheTabCaptionsFollowTheLanguageApplied)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    QTabWidget *classeur = fiche.ClasseurPrincipal();
+    ASSERT_EQ(classeur->count(), 11);
+    const QString francais = classeur->tabText(4);
+
+    // A language added to the file after start, chosen at run time.
+    const QString lng = DossierDonnees() + NomExecutable() + ".lng";
+    {
+        TFichierIni ini(lng);
+        for (int i = 0; i < 11; ++i)
+            ini.EcrireChaine("Test", QString("STRING%1").arg(412 + i), QString("Page %1").arg(i));
+        ASSERT_TRUE(ini.Enregistrer());
+    }
+    QStringList langues = programme.Langues();
+    langues << "Test";
+    AppliquerLangue(lng, langues, "Test");
+    for (int i = 0; i < classeur->count(); ++i)
+        EXPECT_EQ(classeur->tabText(i), QString("Page %1").arg(i));
+
+    AppliquerLangue(lng, langues, "Français");
+    EXPECT_EQ(classeur->tabText(4), francais);
+    EXPECT_EQ(francais, QString("Enregistrement"));
+    programme.Arreter(fiche.EtapesArret());
+}
+
 TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
 {
     test::DomicileTemporaire domicile;

@@ -2,6 +2,7 @@
 // and the splash window's progress.
 #include "foundation/checksums.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "shell/script_viewer.h"
 #include "shell/ui/script_window.h"
 #include "shell/ui/splash_window.h"
@@ -194,8 +195,9 @@ TEST_F(VisionneuseScript, TakesTheMainWindowCaptionAndTheLanguageCaptions)
     EXPECT_EQ(fiche.findChild<QAction *>(QStringLiteral("Enregistrer"))->text(), QStringLiteral("Enregistrer"));
     EXPECT_EQ(fiche.findChild<QAction *>(QStringLiteral("Quitter"))->text(), QStringLiteral("&Quitter"));
 
+    // A language applied reaches the open viewer.
     DefinirTexte(145, QStringLiteral("Save"));
-    fiche.FormCreate();
+    RegistreTraduction().Actualiser();
     EXPECT_EQ(fiche.findChild<QAction *>(QStringLiteral("Enregistrer"))->text(), QStringLiteral("Save"));
     RetablirTextesFrancais();
 }

@@ -3,6 +3,7 @@
 #include "foundation/database.h"
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "support/database_fixture.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/title_filters.h"
@@ -137,6 +138,13 @@ TEST_F(PageFiltrage, WithoutFiltersThePanelIsEmptyAndDisabled)
               "Cet outil permet de modifier le titrage selon des régles spécifiques.\n"
               "L'utilisation des jokers (* et ?) est autorisée.");
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    // A language applied while the page is open reaches its texts.
+    DefinirTexte(76, "Rules|for the titles");
+    DefinirTexte(69, "Save");
+    RegistreTraduction().Actualiser();
+    EXPECT_EQ(note->text(), "Rules\nfor the titles");
+    EXPECT_EQ(bouton("TitreValider")->text(), "Save");
+    RetablirTextesFrancais();
     // Every input is named for a screen reader.
     EXPECT_FALSE(avant()->accessibleName().isEmpty());
     EXPECT_EQ(controle<QLabel>("TitreLabel1")->buddy(), apres());
