@@ -59,8 +59,10 @@ QString TValeursSection::Valeur(const QString &cle) const
 QString LireTraduction(const TValeursSection &valeurs, const QString &cle)
 {
     QString valeur = valeurs.Valeur(cle);
+    // "|" is a line break: "\n" here, which labels, boxes and files take
+    // as one (the file's own carriage return would show as nothing).
     if (!garderBarres(cle))
-        valeur.replace(u'|', u'\r');
+        valeur.replace(u'|', u'\n');
     return valeur.isEmpty() ? QStringLiteral(" ") : valeur;
 }
 

@@ -80,7 +80,7 @@ TEST_F(Langue, ASectionIsReadByTheProfileRulesWithItsOwnFallbacks)
         {5, " ", "a value of blanks is trimmed to nothing, so one blank"},
         {8, QString::fromUtf8("café €"), "Windows-1252 bytes"},
         {9, QString(2047, 'x'), "a value is cut at 2047 characters"},
-        {78, "Save \"%\"?\rNow", "\"|\" is a line break"},
+        {78, "Save \"%\"?\nNow", "\"|\" is a line break"},
         {294, "Dur|ation", "column headings keep their \"|\""},
         {500, "Number|of|plays", "column headings keep their \"|\""},
     };
@@ -98,7 +98,7 @@ TEST_F(Langue, ASectionIsReadByTheProfileRulesWithItsOwnFallbacks)
 
     // What a section without the key shows, once applied.
     AppliquerLangue(lng(), {"English"}, "English");
-    EXPECT_EQ(Texte(78), QString("Save \"%\"?\rNow"));
+    EXPECT_EQ(Texte(78), QString("Save \"%\"?\nNow"));
     EXPECT_EQ(Texte(12), QString(" ")) << "the name of March, missing, is a blank and not French";
     EXPECT_EQ(NomsMois().at(2), QString(" "));
     EXPECT_EQ(Genres().at(0).Libelle, QString("Rock|Pop"));
@@ -133,7 +133,7 @@ TEST_F(Langue, TheChosenLanguageIsStoredAndAnUnknownOneFallsBackToTheBuiltIn)
     // The built-in language goes the same road as any other: read back.
     AppliquerLangue(lng(), langues, "Français");
     EXPECT_EQ(Texte(151), QString("Impossible d'accéder à la base de données de %."));
-    EXPECT_EQ(Texte(78), QString("Les données de \"%\" n'ont pas été enregistrées.\r\rLes enregistrer maintenant ?"));
+    EXPECT_EQ(Texte(78), QString("Les données de \"%\" n'ont pas été enregistrées.\n\nLes enregistrer maintenant ?"));
 }
 
 TEST_F(Langue, ASettingsFileThatCannotBeWrittenStopsTheLanguageWithItsPath)
