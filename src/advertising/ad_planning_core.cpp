@@ -67,6 +67,7 @@ TClesConfiguration TPlanificationPublicites::ClesConfiguration()
     for (TCleConfiguration &cle : Configuration.ClesConfiguration())
         cles.push_back(std::move(cle));
     for (TCleConfiguration &cle : ClesConfigurationArbresPublicites(Arbres))
+        cles.push_back(std::move(cle));
     for (TCleConfiguration &cle : ClesConfigurationRapportAnnonceur(RapportAnnonceur.Reglages))
         cles.push_back(std::move(cle));
     cles.push_back(CleTexte(QStringLiteral("Publicités Accès Web URL"), RapportWeb.URL));
