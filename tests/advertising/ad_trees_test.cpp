@@ -1,6 +1,7 @@
 // The programme and history trees on a fixture database: their nodes, notes
 // and images, the exported text (golden bytes), the state kept across
 // rebuilds, and what moves, deletions and the purge do to the rows.
+#include "advertising/ad_planning_core.h"
 #include "advertising/ad_tree_edits.h"
 #include "advertising/ad_trees.h"
 #include "foundation/configuration.h"
@@ -12,6 +13,7 @@
 #include "support/local_time.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -483,4 +485,20 @@ TEST_F(ArbresPublicites, DisplaySettingsAreReadWithinTheirLimits)
     for (const TCleConfiguration &cle : ClesConfigurationArbresPublicites(r))
         cle.lire();
     EXPECT_EQ(r.HistoriqueJour, DebutJour(MaintenantUnixLocale()));
+}
+
+// The planner's settings carry the trees' display keys beside the others,
+// each key once, so the start reads them and the save writes them.
+TEST_F(ArbresPublicites, ThePlannersSettingsCarryEachKeyOnce)
+{
+    TPlanificationPublicites planification;
+    QMap<QString, int> cles;
+    for (const TCleConfiguration &cle : planification.ClesConfiguration())
+        ++cles[cle.cle];
+    for (const char *cle :
+         {"Publicités montrer logos", "Publicités Historique jours", "Publicités Historique affichage",
+          "Publicités Historique affichage jour", "Publicités Historique largeur"})
+        EXPECT_EQ(cles.value(QString::fromUtf8(cle)), 1) << cle;
+    for (auto it = cles.cbegin(); it != cles.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
 }
