@@ -8,11 +8,11 @@
 #include "history/history_update.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
+#include "support/script_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -21,49 +21,13 @@ using namespace ondi::test;
 
 namespace {
 
-class ScriptPlaylist : public ::testing::Test
+class ScriptPlaylist : public ScriptDansDossier
 {
 protected:
-    QString url;
-    QString dossier;
-
-    void SetUp() override
+    ScriptPlaylist()
+        : ScriptDansDossier(QStringLiteral("playlist-"), QStringLiteral(":/scripts/PHPPlaylist"),
+                            QStringLiteral("phpplaylist.php"))
     {
-        const QString base = VariableKit("TEST_PHP_URL");
-        const QString racine = VariableKit("TEST_PHP_ROOT");
-        if (base.isEmpty() || racine.isEmpty())
-            GTEST_SKIP() << "TEST_PHP_URL is not set: run under scripts/test to start the PHP server";
-        const QString sous = QStringLiteral("playlist-") + QUuid::createUuid().toString(QUuid::Id128);
-        dossier = racine + u'/' + sous;
-        ASSERT_TRUE(QDir().mkpath(dossier));
-        url = base + u'/' + sous + QStringLiteral("/phpplaylist.php");
-    }
-
-    void TearDown() override
-    {
-        if (!dossier.isEmpty())
-            QDir(dossier).removeRecursively();
-    }
-
-    void installer(const QString &motDePasse)
-    {
-        QFile source(QStringLiteral(":/scripts/PHPPlaylist"));
-        if (!source.exists())
-            source.setFileName(DossierSources() + QStringLiteral("/resources/scripts/phpplaylist.php"));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        QByteArray texte = source.readAll();
-        const QByteArray reglage = "$ondi_motdepasse = '';";
-        ASSERT_TRUE(texte.contains(reglage));
-        texte.replace(reglage, "$ondi_motdepasse = '" + motDePasse.toUtf8() + "';");
-        QFile cible(dossier + QStringLiteral("/phpplaylist.php"));
-        ASSERT_TRUE(cible.open(QIODevice::WriteOnly));
-        cible.write(texte);
-    }
-
-    QByteArray lire(const QString &nom)
-    {
-        QFile f(dossier + u'/' + nom);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
     }
 
     static TDonneesPublication donnees(const QString &titre)

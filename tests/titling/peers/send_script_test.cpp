@@ -3,12 +3,12 @@
 #include "foundation/http.h"
 #include "send_test_data.h"
 #include "support/environment.h"
+#include "support/script_folder.h"
 #include "support/zip_reader.h"
 #include "titling/send_queue.h"
 
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace ondi;
@@ -16,49 +16,13 @@ using namespace ondi::test;
 
 namespace {
 
-class ScriptPHP : public ::testing::Test
+class ScriptPHP : public ScriptDansDossier
 {
 protected:
-    QString url;
-    QString dossier;
-
-    void SetUp() override
+    ScriptPHP()
+        : ScriptDansDossier(QStringLiteral("envoi-"), QStringLiteral(":/scripts/PHPEnvoi"),
+                            QStringLiteral("phpenvoi.php"))
     {
-        const QString base = VariableKit("TEST_PHP_URL");
-        const QString racine = VariableKit("TEST_PHP_ROOT");
-        if (base.isEmpty() || racine.isEmpty())
-            GTEST_SKIP() << "TEST_PHP_URL is not set: run under scripts/test to start the PHP server";
-        const QString sous = QStringLiteral("envoi-") + QUuid::createUuid().toString(QUuid::Id128);
-        dossier = racine + u'/' + sous;
-        ASSERT_TRUE(QDir().mkpath(dossier));
-        url = base + u'/' + sous + QStringLiteral("/phpenvoi.php");
-    }
-
-    void TearDown() override
-    {
-        if (!dossier.isEmpty())
-            QDir(dossier).removeRecursively();
-    }
-
-    void installer(const QString &motDePasse)
-    {
-        QFile source(QStringLiteral(":/scripts/PHPEnvoi"));
-        if (!source.exists())
-            source.setFileName(DossierSources() + QStringLiteral("/resources/scripts/phpenvoi.php"));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        QByteArray texte = source.readAll();
-        const QByteArray reglage = "$ondi_motdepasse = '';";
-        ASSERT_TRUE(texte.contains(reglage));
-        texte.replace(reglage, "$ondi_motdepasse = '" + motDePasse.toUtf8() + "';");
-        QFile cible(dossier + QStringLiteral("/phpenvoi.php"));
-        ASSERT_TRUE(cible.open(QIODevice::WriteOnly));
-        cible.write(texte);
-    }
-
-    QByteArray lire(const QString &nom)
-    {
-        QFile f(dossier + u'/' + nom);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
     }
 };
 
