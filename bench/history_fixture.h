@@ -16,12 +16,18 @@ inline constexpr int kArtistes = 5'000;
 inline constexpr int kTitres = 40'000;
 inline constexpr qint64 kDebut = 1'700'000'000; // local seconds
 
-// A database holding kLignes history rows over kTitres titles; it stays
-// open while the object lives.
+// The artist of a title when the benchmark has no other spread.
+inline int ArtisteParDefaut(int titre)
+{
+    return 1 + titre % kArtistes;
+}
+
+// A database holding kLignes history rows over kTitres titles, each title's
+// artist given by artisteDe; it stays open while the object lives.
 class BaseRemplie
 {
 public:
-    BaseRemplie()
+    explicit BaseRemplie(int (*artisteDe)(int titre) = ArtisteParDefaut)
     {
         if (!m_dossier.isValid())
             throw std::runtime_error("no temporary folder");
@@ -45,7 +51,7 @@ public:
             for (int i = 1; i <= kTitres; ++i) {
                 titre.lier(1, i);
                 titre.lier(2, QStringLiteral("Titre %1").arg(i));
-                titre.lier(3, 1 + i % kArtistes);
+                titre.lier(3, artisteDe(i));
                 titre.executer();
                 titre.reinitialiser();
             }

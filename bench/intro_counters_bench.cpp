@@ -4,21 +4,15 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "history/intro_counters.h"
+#include "history_fixture.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
-
 using namespace ondi;
+using namespace ondi::bench;
 
 namespace {
-
-constexpr qint64 kLignes = 1'000'000;
-constexpr int kArtistes = 5'000;
-constexpr int kTitres = 40'000;
-constexpr qint64 kDebut = 1'700'000'000; // local seconds
 
 // Titles 1 to kTitres / 10 belong to artist 1; the others spread over all.
 int artisteDe(int titre)
@@ -26,62 +20,19 @@ int artisteDe(int titre)
     return titre <= kTitres / 10 ? 1 : 1 + titre % kArtistes;
 }
 
-class BaseRemplie
+// The shared history, every title with an intro to count down.
+class BaseCompteurs
 {
 public:
-    BaseRemplie()
-    {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
-        Transaction transaction;
-        {
-            Requete artiste(
-                QStringLiteral("INSERT INTO `diffusion_playlist_artistes` (`id`, `artiste`) VALUES (?, ?)"));
-            for (int i = 1; i <= kArtistes; ++i) {
-                artiste.lier(1, i);
-                artiste.lier(2, QStringLiteral("Artiste %1").arg(i));
-                artiste.executer();
-                artiste.reinitialiser();
-            }
-        }
-        {
-            Requete titre(QStringLiteral("INSERT INTO `diffusion_playlist_titres` (`id`, `titre`, `artiste_id`, "
-                                         "`intro_timing`) VALUES (?, ?, ?, 12.5)"));
-            for (int i = 1; i <= kTitres; ++i) {
-                titre.lier(1, i);
-                titre.lier(2, QStringLiteral("Titre %1").arg(i));
-                titre.lier(3, artisteDe(i));
-                titre.executer();
-                titre.reinitialiser();
-            }
-        }
-        {
-            Requete ligne(QStringLiteral(
-                "INSERT INTO `diffusion_historique` (`id`, `date`, `titre_id`, `auditeurs`) VALUES (?, ?, ?, ?)"));
-            for (qint64 i = 1; i <= kLignes; ++i) {
-                ligne.lier(1, i);
-                ligne.lier(2, kDebut + i * 180);
-                ligne.lier(3, i % 50 == 0 ? -1 : 1 + (i * 7919) % kTitres);
-                ligne.lier(4, int(i % 300));
-                ligne.executer();
-                ligne.reinitialiser();
-            }
-        }
-        if (!transaction.valider())
-            throw std::runtime_error("the fixture rows could not be committed");
-    }
-    ~BaseRemplie() { FermerBaseDonnees(); }
+    BaseCompteurs() { Executer(QStringLiteral("UPDATE `diffusion_playlist_titres` SET `intro_timing` = 12.5")); }
 
 private:
-    QTemporaryDir m_dossier;
+    bench::BaseRemplie m_base{artisteDe};
 };
 
 void ChercherUnTitre(benchmark::State &state)
 {
-    static BaseRemplie base;
+    static BaseCompteurs base;
     const QDateTime debut = DateHeureDepuisUnixLocale(kDebut + (kLignes + 1) * 180);
     qint64 n = 0;
     for (auto _ : state) {
