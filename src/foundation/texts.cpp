@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QReadWriteLock>
 
+#include <algorithm>
 #include <optional>
 
 namespace ondi {
@@ -43,6 +44,15 @@ QString Texte(int numero)
     if (auto it = t.francais.constFind(numero); it != t.francais.constEnd())
         return *it;
     return QStringLiteral(" ");
+}
+
+QList<int> NumerosTextesFrancais()
+{
+    Table &t = table();
+    QReadLocker verrou(&t.verrou);
+    QList<int> numeros = t.francais.keys();
+    std::sort(numeros.begin(), numeros.end());
+    return numeros;
 }
 
 QString TexteFrancais(int numero)

@@ -11,7 +11,14 @@
 
 namespace ondi {
 
-constexpr int kNombreTextes = 650;
+// STRING1 to STRING647 are the language file's numbered texts; this build's
+// own texts, which older language files do not carry, take numbers from 648
+// up to kNombreTextes and fall back to French where a section lacks them.
+constexpr int kNombreTextesFichier = 647;
+constexpr int kNombreTextes = 999;
+
+// The numbers that have a built-in French text, in increasing order.
+QList<int> NumerosTextesFrancais();
 
 // The text in force for STRING<numero>: the applied language's value, else
 // the built-in French one, else one blank (a missing value reads as a blank).

@@ -1,11 +1,16 @@
 #include "shell/language.h"
 
+#include "foundation/encodings.h"
 #include "foundation/ini_file.h"
+#include "foundation/platform/resources.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "history/playlist_columns.h"
 #include "shell/settings.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 namespace ondi {
 
@@ -77,6 +82,11 @@ TSectionLangue LireSectionLangue(const TFichierIni &ini, const QString &section)
     s.Textes.reserve(kNombreTextesLangue);
     for (int numero = 1; numero <= kNombreTextesLangue; ++numero)
         s.Textes << LireTraduction(valeurs, QStringLiteral("STRING%1").arg(numero));
+    for (const int numero : NumerosTextesFrancais()) {
+        const QString cle = QStringLiteral("STRING%1").arg(numero);
+        if (numero > kNombreTextesLangue && !valeurs.Valeur(cle).isEmpty())
+            s.TextesPropres.insert(numero, LireTraduction(valeurs, cle));
+    }
     s.TraduitPar = valeurs.Valeur(QStringLiteral("TRANSLATION_NAME"));
     s.TraduitParMail = valeurs.Valeur(QStringLiteral("TRANSLATION_MAIL"));
     return s;
@@ -106,6 +116,22 @@ const TCreditTraduction &CreditLangue()
     return credit();
 }
 
+QString RessourceLangue()
+{
+    QFile ressource(QStringLiteral(":/RCDATA/Traduction"));
+    if (!ressource.open(QIODevice::ReadOnly))
+        throw ErreurRessource("resource not found: RCDATA/Traduction");
+    return QString::fromUtf8(ressource.readAll());
+}
+
+void InstallerRessourceLangue(const QString &cheminLangue)
+{
+    const QByteArray octets = VersAnsi(RessourceLangue());
+    QSaveFile fichier(cheminLangue);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size() || !fichier.commit())
+        throw ErreurRessource("cannot write the file: " + cheminLangue.toStdString());
+}
+
 QString AppliquerLangue(const QString &cheminLangue, const QStringList &listeLangues, const QString &langue)
 {
     const QString choisie = ChoisirLangue(listeLangues, langue);
@@ -116,6 +142,8 @@ QString AppliquerLangue(const QString &cheminLangue, const QStringList &listeLan
     DefinirFormatsDate(section.FormatDateCourt, section.FormatDateLong);
     for (int numero = 1; numero <= kNombreTextesLangue; ++numero)
         DefinirTexte(numero, section.Textes.at(numero - 1));
+    for (auto it = section.TextesPropres.cbegin(); it != section.TextesPropres.cend(); ++it)
+        DefinirTexte(it.key(), it.value());
     appliquerLibelles(Genres(), section.Genres);
     appliquerLibelles(Supports(), section.Supports);
     ActualiserTextesComposes();

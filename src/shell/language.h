@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/composed_texts.h"
+#include "foundation/texts.h"
 
 #include <QHash>
 #include <QString>
@@ -16,7 +17,7 @@ namespace ondi {
 class TFichierIni;
 
 constexpr auto kLangueIntegree = "Français";
-constexpr int kNombreTextesLangue = 647;
+constexpr int kNombreTextesLangue = kNombreTextesFichier;
 
 // One section as read in the fixed order of its keys.
 struct TSectionLangue
@@ -24,10 +25,13 @@ struct TSectionLangue
     QString FormatDateCourt; // DATE1
     QString FormatDateLong;  // DATE2
     QStringList Textes;      // STRING1 to STRING647, index 0 is STRING1
-    QStringList Genres;      // the 41 genre labels
-    QStringList Supports;    // the 7 support labels
-    QString TraduitPar;      // TRANSLATION_NAME, as read
-    QString TraduitParMail;  // TRANSLATION_MAIL, as read
+    // This build's own texts above STRING647 that the section carries; the
+    // others keep their built-in French (older files never had them).
+    QHash<int, QString> TextesPropres;
+    QStringList Genres;     // the 41 genre labels
+    QStringList Supports;   // the 7 support labels
+    QString TraduitPar;     // TRANSLATION_NAME, as read
+    QString TraduitParMail; // TRANSLATION_MAIL, as read
 };
 
 // The values of one section read at once, found by key ignoring case (the
@@ -71,6 +75,14 @@ TCreditTraduction CreditTraduction(const QString &nom, const QString &mail);
 
 // The credit of the language in force.
 const TCreditTraduction &CreditLangue();
+
+// The shipped languages (the resource "Traduction", kept in UTF-8 in the
+// sources), as text.
+QString RessourceLangue();
+// Writes the shipped languages as the language file, in Windows-1252 as the
+// file is read and written everywhere. Throws ErreurRessource when the
+// resource is missing or the file cannot be written.
+void InstallerRessourceLangue(const QString &cheminLangue);
 
 // Applies the section named langue of the language file; listeLangues are
 // the chooser's items (the file's sections). The language applied is

@@ -280,7 +280,7 @@ void TProgramme::installerFichierLangue()
             && !AssocierExtension(extension, CheminExecutable(), QLatin1String(kNomProduit)))
             qCWarning(lcProgramme) << "cannot associate the title description files";
         SupprimerFichier(DossierExecutable() + NomExecutable() + QStringLiteral(".lng"));
-        ExtraireRessource(QStringLiteral("Traduction"), QStringLiteral("RCDATA"), cheminLangue());
+        InstallerRessourceLangue(cheminLangue());
     } catch (const std::exception &e) {
         qCInfo(lcProgramme).noquote() << "language resource not installed:" << e.what();
     }

@@ -117,6 +117,9 @@ QStringList PreparerFichierLangue(const QString &cheminLangue)
         ini.EcrireChaine(francais, QStringLiteral("DATE2"), QLatin1String(detail::kFormatDateLongFrancais));
         for (int numero = 1; numero <= kNombreTextesLangue; ++numero)
             ini.EcrireChaine(francais, QStringLiteral("STRING%1").arg(numero), TexteFrancais(numero));
+        for (const int numero : NumerosTextesFrancais())
+            if (numero > kNombreTextesLangue)
+                ini.EcrireChaine(francais, QStringLiteral("STRING%1").arg(numero), TexteFrancais(numero));
         const QList<TGenre> &genres = GenresDefaut();
         for (int i = 0; i < genres.size(); ++i)
             ini.EcrireChaine(francais, QStringLiteral("GENRE%1").arg(i + 1), genres.at(i).Libelle);

@@ -2,6 +2,7 @@
 // guarded range, a halt; the files an older installation left beside the
 // executable; the built-in language written into the language file.
 #include "foundation/ini_file.h"
+#include "foundation/texts.h"
 #include "shell/finalization.h"
 #include "shell/startup.h"
 #include "support/environment.h"
@@ -167,7 +168,9 @@ TEST(FichierLangue, TheBuiltInSectionIsAddedOnceAndTheSectionsAreListedSorted)
         EXPECT_EQ(ini.LireChaine(fr, "STRING151"), QString("Impossible d'accéder à la base de données de %."));
         // Every number is written, those without a built-in text too, as the section the file describes.
         EXPECT_TRUE(ini.CleExiste(fr, "STRING647"));
-        EXPECT_FALSE(ini.CleExiste(fr, "STRING648")) << "the texts of ours beyond the file stay built in";
+        // This build's own texts beyond them are written too, so a translator sees them; only those.
+        EXPECT_EQ(ini.LireChaine(fr, "STRING648"), TexteFrancais(648));
+        EXPECT_FALSE(ini.CleExiste(fr, "STRING998"));
         EXPECT_TRUE(ini.CleExiste(fr, "GENRE41"));
         EXPECT_FALSE(ini.CleExiste(fr, "GENRE42"));
         EXPECT_TRUE(ini.CleExiste(fr, "SUPPORT7"));

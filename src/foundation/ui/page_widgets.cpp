@@ -1,11 +1,13 @@
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QSignalBlocker>
 #include <QUrl>
 
 namespace ondi {
@@ -49,6 +52,42 @@ QPushButton *Bouton(const QString &nom, const QString &texte, const QString &acc
     if (!accessible.isEmpty())
         b->setAccessibleName(accessible);
     return b;
+}
+
+void RemplacerElementsListe(QComboBox *liste, const QStringList &textes)
+{
+    if (!liste)
+        return;
+    const int courant = liste->currentIndex();
+    {
+        // Only the texts change: the page's handlers must not take this for
+        // the operator's choice.
+        const QSignalBlocker bloqueur(liste);
+        liste->setUpdatesEnabled(false);
+        for (int i = 0; i < textes.size(); ++i) {
+            if (i < liste->count())
+                liste->setItemText(i, textes.at(i));
+            else
+                liste->addItem(textes.at(i));
+        }
+        liste->setCurrentIndex(courant);
+        liste->setUpdatesEnabled(true);
+    }
+}
+
+void RemplacerElementListe(QListWidget *liste, int index, const QString &texte)
+{
+    if (!liste || index < 0)
+        return;
+    const QSignalBlocker bloqueur(liste);
+    if (index >= liste->count()) {
+        liste->addItem(texte);
+        return;
+    }
+    QListWidgetItem *element = liste->item(index);
+    const bool selectionne = element->isSelected();
+    element->setText(texte);
+    element->setSelected(selectionne);
 }
 
 bool ConfirmerParBoite(QWidget *parent, const QString &texte)

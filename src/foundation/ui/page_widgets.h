@@ -5,9 +5,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QColor;
+class QComboBox;
 class QLabel;
+class QListWidget;
 class QLineEdit;
 class QPainter;
 class QPushButton;
@@ -30,6 +33,14 @@ QLineEdit *EditionNommee(const QString &nom);
 // Opens an address in the desktop's browser (the wait cursor meanwhile: the
 // desktop may take a moment to start it).
 void OuvrirDansNavigateur(const QUrl &url);
+
+// A change of language on list controls: the items' texts are replaced
+// inside one update, so the list is redrawn once, and the selection stays
+// where it was (the current index of a combo box, the selected state of a
+// list box's line). Items beyond the list's count are added; a list longer
+// than textes keeps its other items.
+void RemplacerElementsListe(QComboBox *liste, const QStringList &textes);
+void RemplacerElementListe(QListWidget *liste, int index, const QString &texte);
 
 // Yes/No question (Yes by default, Escape answers No); true for Yes.
 bool ConfirmerParBoite(QWidget *parent, const QString &texte);
