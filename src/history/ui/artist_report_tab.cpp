@@ -97,7 +97,6 @@ void TOngletRapportArtiste::construire()
     m_periode.Date2->setObjectName(QStringLiteral("RapportArtiste_Option2_Date2"));
     m_periode.Heure2 = new QTimeEdit;
     m_periode.Heure2->setObjectName(QStringLiteral("RapportArtiste_Option2_Heure2"));
-    PreparerPeriode(m_periode);
     AfficherMoment(m_periode.Date1, m_periode.Heure1, m_reglages.Debut);
     AfficherMoment(m_periode.Date2, m_periode.Heure2, m_reglages.Fin);
     const std::pair<QLabel *, int> legendesPeriode[] = {{Etiquette({}, m_periode.Date1), kTexteDu},
@@ -144,6 +143,8 @@ void TOngletRapportArtiste::construire()
 
     RegistreTraduction().Inscrire(this, [this, legendeArtiste, legendesPeriode, legendeCommentaire] {
         LegenderPage(this, Texte(kTexteOnglet));
+        // The dates as the language writes them.
+        PreparerPeriode(m_periode);
         LegenderEtiquette(legendeArtiste, Texte(kTexteArtiste));
         for (const auto &[label, numero] : legendesPeriode)
             LegenderEtiquette(label, Texte(numero));

@@ -91,7 +91,6 @@ QDateEdit *dateNommee(const QString &nom)
     auto *date = new QDateEdit;
     date->setObjectName(nom);
     date->setCalendarPopup(true);
-    date->setDisplayFormat(formatDateQt(FormatDateCourt()));
     return date;
 }
 
@@ -186,6 +185,8 @@ QLabel *TPageRapports::etiquette(int numero, QWidget *buddy)
 void TPageRapports::appliquerLangue()
 {
     LegenderPage(this, Texte(kTextePage));
+    for (QDateEdit *date : {m_date1, m_date2})
+        date->setDisplayFormat(formatDateQt(FormatDateCourt()));
     for (const auto &[label, numero] : std::as_const(m_etiquettes))
         LegenderEtiquette(label, Texte(numero));
     for (const auto &[bouton, numero] : std::as_const(m_boutonsChoisir)) {

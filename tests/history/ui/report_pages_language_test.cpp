@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -162,9 +163,15 @@ TEST_F(LangueRapports, TheReportsPageAndItsCustomTabTakeTheLanguageAndKeepTheSor
         return textes.join(u'|');
     };
 
+    auto *debut = page->findChild<QDateEdit *>(QStringLiteral("RapportGlobal_Date1"));
+    ASSERT_NE(debut, nullptr);
+    EXPECT_EQ(debut->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+
     verifier(&classeur, table, false);
+    DefinirFormatsDate(QStringLiteral("YYYY/MM/DD"), QStringLiteral("dddd, DD mmmm YYYY"));
     appliquer(table, {{236, "Title"}, {235, "Artist"}});
     verifier(&classeur, table, true);
+    EXPECT_EQ(debut->displayFormat(), QStringLiteral("yyyy/MM/dd"));
     // The criteria are renamed where they stand; the one chosen stays.
     EXPECT_EQ(criteresTextes(), QStringLiteral("Date|Title|Artist|Durée|Auditeurs"));
     EXPECT_EQ(criteres->currentRow(), 2);
@@ -175,6 +182,7 @@ TEST_F(LangueRapports, TheReportsPageAndItsCustomTabTakeTheLanguageAndKeepTheSor
     retablir();
     verifier(&classeur, table, false);
     EXPECT_EQ(criteresTextes(), QStringLiteral("Date|Titre|Artiste|Durée|Auditeurs"));
+    EXPECT_EQ(debut->displayFormat(), QStringLiteral("dd/MM/yyyy"));
 }
 
 TEST_F(LangueRapports, TheArtistReportTabTakesTheLanguage)
@@ -196,11 +204,17 @@ TEST_F(LangueRapports, TheArtistReportTabTakesTheLanguage)
         Attendu{527, "RapportArtiste_Commentaire", Quoi::Nom, "Commentaire :", "Comment:"},
         Attendu{501, "RapportArtiste_Generer", Quoi::Legende, "Générer", "Generate"},
     };
+    auto *fin = onglet->findChild<QDateEdit *>(QStringLiteral("RapportArtiste_Option2_Date2"));
+    ASSERT_NE(fin, nullptr);
+
     verifier(&classeur, table, false);
+    DefinirFormatsDate(QStringLiteral("YYYY/MM/DD"), QStringLiteral("dddd, DD mmmm YYYY"));
     appliquer(table);
     verifier(&classeur, table, true);
+    EXPECT_EQ(fin->displayFormat(), QStringLiteral("yyyy/MM/dd"));
     retablir();
     verifier(&classeur, table, false);
+    EXPECT_EQ(fin->displayFormat(), QStringLiteral("dd/MM/yyyy"));
 }
 
 TEST_F(LangueRapports, TheSharedDatabaseOptionNamesTheRenamedReadyColumn)
