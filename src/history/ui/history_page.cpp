@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/history_grid.h"
@@ -341,8 +342,11 @@ QWidget *TPageHistorique::construireReglages()
                           kNomOuvrirDossier);
     m_frequence = new QComboBox(archivage);
     m_frequence->setObjectName(QStringLiteral("Playlist_Historique_ArchivageFrequence"));
-    m_frequence->addItems({QStringLiteral("Jamais"), QStringLiteral("1 fichier par jour"),
-                           QStringLiteral("1 fichier par semaine"), QStringLiteral("1 fichier par mois")});
+    // "Jamais", "1 fichier par jour", "par semaine", "par mois": the choice
+    // stays when the language renames them.
+    RegistreTraduction().Inscrire(m_frequence, [f = m_frequence] {
+        RemplacerElementsListe(f, {Texte(545), Texte(546), Texte(547), Texte(548)});
+    });
     m_ignorer = new QCheckBox(kLegendeIgnorer, zone);
     m_ignorer->setObjectName(QStringLiteral("Playlist_IgnorerMiseAJourEmissionCheckBox"));
     auto *a = new QGridLayout(archivage);
