@@ -165,6 +165,8 @@ protected:
 
 private:
     void construire();
+    // The captions, hints and names of the language in force.
+    void appliquerTextes();
     QWidget *construirePanel();
     QWidget *construireOutil();
     QWidget *construireAlertes();
