@@ -65,15 +65,15 @@ void TFicheOndivelkaster::creerIconePlateau()
     menu->addSeparator();
     QAction *quitter = menu->addAction(Texte(116), this, [this] { QuitterClick(); });
     quitter->setObjectName(QStringLiteral("MenuQuitter"));
-    RegistreTraduction().Inscrire(menu, [site, ouvrir, compteARebours, lancer = m_raccourcis->Lancer,
-                                         icone = m_raccourcis->Icone, quitter] {
-        site->setText(Texte(109).trimmed());
-        ouvrir->setText(Texte(112));
-        compteARebours->setText(Texte(113));
-        lancer->setText(Texte(114));
-        icone->setText(Texte(115));
-        quitter->setText(Texte(116));
-    });
+    RegistreTraduction().Inscrire(
+        menu, [site, ouvrir, compteARebours, lancer = m_raccourcis->Lancer, icone = m_raccourcis->Icone, quitter] {
+            site->setText(Texte(109).trimmed());
+            ouvrir->setText(Texte(112));
+            compteARebours->setText(Texte(113));
+            lancer->setText(Texte(114));
+            icone->setText(Texte(115));
+            quitter->setText(Texte(116));
+        });
     connect(menu, &QMenu::aboutToShow, this, &TFicheOndivelkaster::PopupMenu1Popup);
     m_picone->DefinirMenuPop(menu);
 

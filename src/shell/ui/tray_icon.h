@@ -47,8 +47,7 @@ public:
     // Whether the desktop has a notification area now.
     std::function<bool()> ZoneNotificationDisponible;
     // Shows a balloon on the icon.
-    std::function<void(const QString &titre, const QString &texte, QSystemTrayIcon::MessageIcon icone)>
-        MontrerMessage;
+    std::function<void(const QString &titre, const QString &texte, QSystemTrayIcon::MessageIcon icone)> MontrerMessage;
 
     // --- What a click does ---
     bool OuvreSiClicGauche = false; // a left click shows the window
