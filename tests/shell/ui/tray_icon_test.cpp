@@ -163,6 +163,37 @@ TEST(PiconeBarreTache, ClicksAreToldThenOpenTheWindowOrTheMenuAsAsked)
     EXPECT_EQ(doubles, 2);
 }
 
+// Minimising hides the window only with CacherSiMinimize and a tray icon to
+// bring it back.
+TEST(PiconeBarreTache, MinimisingHidesTheWindowOnlyWhenTheTrayCanBringItBack)
+{
+    const struct
+    {
+        bool cacherSiMinimize, zone, icone, cachee;
+    } cas[] = {
+        {true, true, true, true},
+        {false, true, true, false},
+        {true, false, true, false},
+        {true, true, false, false},
+    };
+    for (const auto &c : cas) {
+        QWidget fenetre;
+        TPiconeBarreTache picone(&fenetre);
+        picone.ZoneNotificationDisponible = [&] { return c.zone; };
+        picone.DefinirPetiteIconeVisible(c.icone);
+        picone.CacherSiMinimize = c.cacherSiMinimize;
+        fenetre.show();
+        fenetre.showMinimized();
+        QTest::qWait(20);
+        EXPECT_EQ(fenetre.isHidden(), c.cachee) << c.cacherSiMinimize << c.zone << c.icone;
+        if (c.cachee) {
+            picone.MontrerApplication();
+            EXPECT_TRUE(fenetre.isVisible());
+            EXPECT_FALSE(fenetre.isMinimized()) << "back in its normal state";
+        }
+    }
+}
+
 // Pictures in turn, one per interval, in the order given; switched off, the
 // resting picture comes back.
 TEST(PiconeBarreTache, TheAnimationStepsThroughItsOrderAndRestsOnItsPicture)
