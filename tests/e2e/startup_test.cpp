@@ -178,7 +178,7 @@ TEST_F(DemarrageReel, TheOlderTitleSourceKeysBecomeAStoredSource)
     FermerBaseDonnees();
 }
 
-TEST_F(DemarrageReel, AStartWithTheSessionStaysHiddenAndThePluginGoesWithTheRun)
+TEST_F(DemarrageReel, AStartWithTheSessionStaysOutOfSightAndThePluginGoesWithTheRun)
 {
     QProcess premier;
     ASSERT_TRUE(demarrer(premier, {}, "main window shown").contains("main window shown"));

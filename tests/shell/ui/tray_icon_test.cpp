@@ -202,15 +202,18 @@ TEST(PiconeBarreTache, TheAnimationStepsThroughItsOrderAndRestsOnItsPicture)
     TPiconeBarreTache picone(&fenetre);
     const QList<QIcon> images = PetiteIcone();
     picone.DefinirImageList(images);
-    picone.DefinirIntervalAnimation(5);
+    picone.DefinirIntervalAnimation(40);
     picone.DefinirOrdreImageListAffiche(QStringLiteral("0,2,4,5"));
     QList<int> vues;
     picone.DefinirAnimation(true);
     ASSERT_TRUE(test::Attendre(
         [&] {
             QTest::qWait(1);
-            if (vues.isEmpty() || vues.last() != picone.ImageAffichee())
-                vues << picone.ImageAffichee();
+            const int image = picone.ImageAffichee();
+            if (vues.isEmpty() || vues.last() != image) {
+                vues << image;
+                EXPECT_EQ(picone.Icone().cacheKey(), images[image].cacheKey()) << image;
+            }
             return vues.size() >= 6;
         },
         5000));
