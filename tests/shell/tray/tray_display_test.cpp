@@ -1,7 +1,8 @@
 // The tray icon in a real notification area: the suite starts an X display
 // of its own (Xvfb) with a tray (trayer) before the application object, and
 // runs on xcb there. The icon docks, animates on screen while a long
-// operation runs, and a right click on it opens the menu with the site first.
+// operation runs, comes back when the tray restarts, and a right click on it
+// opens the menu with the site first.
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
 #include "shell/main_clock.h"
@@ -98,10 +99,26 @@ struct Bureau
         }
         const std::string affichage = ":" + numero;
         setenv("DISPLAY", affichage.c_str(), 1);
-        processus.push_back(lancer({trayer.toStdString(), "--edge", "top", "--align", "right", "--widthtype", "request",
-                                    "--height", "32", "--transparent", "false"}));
+        cheminTrayer = trayer.toStdString();
+        processus.push_back(lancerTrayer());
         return true;
     }
+
+    std::string cheminTrayer;
+    pid_t lancerTrayer() const
+    {
+        return lancer({cheminTrayer, "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                       "--transparent", "false"});
+    }
+
+    // The tray goes away (the desktop's panel stopped), then a new one
+    // starts.
+    void arreterTrayer()
+    {
+        kill(processus.back(), SIGTERM);
+        waitpid(processus.back(), nullptr, 0);
+    }
+    void relancerTrayer() { processus.back() = lancerTrayer(); }
 };
 
 Bureau &bureau()
@@ -239,4 +256,22 @@ TEST_F(PlateauReel, TheIconAnimatesOnScreenWhileALongOperationRuns)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fiche->Picone()->Animation(); }, 3000));
     EXPECT_EQ(fiche->Picone()->ImageAffichee(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return photo() == repos; }, 3000)) << "the resting picture is back";
+}
+
+// The desktop's panel restarts: the icon docks again in the new tray, with
+// its picture and tooltip.
+TEST_F(PlateauReel, TheIconComesBackWhenTheTrayRestarts)
+{
+    ASSERT_GT(placeIcone().x(), 0) << "the icon never docked";
+    TPiconeBarreTache *picone = fiche->Picone();
+    picone->DefinirNumIconeImageList(1);
+    bureau().arreterTrayer();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return widgetIcone() == nullptr; }, 5000)) << "the icon left with the tray";
+    bureau().relancerTrayer();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+    const QRect place = placeIcone();
+    ASSERT_GT(place.x(), 0) << "the icon did not come back";
+    EXPECT_EQ(picone->ImageAffichee(), 1);
+    EXPECT_EQ(picone->InfobulleAffichee(), fiche->windowTitle());
 }
