@@ -180,14 +180,14 @@ protected:
     QRect placeIcone() const
     {
         QRect place;
-        QTest::qWaitFor(
+        const bool docke = QTest::qWaitFor(
             [&] {
                 QWidget *icone = widgetIcone();
                 place = icone ? QRect(icone->mapToGlobal(QPoint(0, 0)), icone->size()) : QRect();
                 return place.x() > 0 && !place.isEmpty();
             },
             10000);
-        return place;
+        return docke ? place : QRect();
     }
 };
 
@@ -238,16 +238,17 @@ TEST_F(PlateauReel, TheIconAnimatesOnScreenWhileALongOperationRuns)
     programme->HorlogePrincipale().Operations.TelechargementEnCours = [&] { return telechargement; };
     std::set<QByteArray> vues;
     std::set<int> images;
-    QTest::qWaitFor(
+    // Sampled five times a second: every picture of the order, one a second.
+    const bool toutes = QTest::qWaitFor(
         [&] {
             QTest::qWait(200);
             const QImage image = photo();
             vues.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
-
             images.insert(fiche->Picone()->ImageAffichee());
             return images.size() >= 4 && vues.size() >= 4;
         },
         8000);
+    EXPECT_TRUE(toutes);
     EXPECT_EQ(images, (std::set<int>{0, 2, 4, 5}));
     EXPECT_GE(vues.size(), 4u) << "every picture of the order showed in the tray";
     EXPECT_EQ(fiche->Picone()->OrdreImageListAffiche(), QStringLiteral("0,2,4,5"));
