@@ -64,6 +64,8 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {111, "Bannière (468x60) :"},
     {112, "&Ouvrir"},
     {113, "Afficher le compte à rebours"},
+    {114, "Lancer avec &Windows"},
+    {115, "Icône sur le &bureau"},
     {116, "&Quitter"},
     {117, "Souhaitez-vous réellement désinstaller % ?"},
     {118, "Mise à jour version % en ligne !|Cliquez ici pour la télécharger."},
