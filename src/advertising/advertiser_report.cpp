@@ -224,7 +224,8 @@ bool TFicheExporterAnnonceur::MettreEnPage(const TParametresRapport &p, const QS
     // --- The history part ---
     if (m_historiqueOuvert) {
         sauter(!m_historique.empty());
-        imprimerTitrePartie(etat, m_historique.empty() ? Texte(618).trimmed() : Texte(kTexteHistorique) + QStringLiteral(" :"));
+        imprimerTitrePartie(
+            etat, m_historique.empty() ? Texte(618).trimmed() : Texte(kTexteHistorique) + QStringLiteral(" :"));
         std::vector<TLigneChronologique> lignes;
         if (avecPeriode)
             for (const TLigne &l : m_historique)
