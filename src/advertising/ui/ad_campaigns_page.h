@@ -5,6 +5,8 @@
 // the page shows it and hands every action to it.
 #pragma once
 
+#include "advertising/ui/ad_captions.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -66,6 +68,8 @@ public:
 
 private:
     void afficher();
+    // The texts of the language in force.
+    void appliquerLangue();
     void PubCampagnes_SourcesChange();
     void PubCampagnesPeriode_DebutJourChange(bool debut);
     void PubCampagnesAnnonceurs_CommentaireChange();
@@ -83,6 +87,7 @@ private:
     QLabel *m_libelleSources = nullptr;
     QLabel *m_libelleQuantite = nullptr;
     bool m_affichage = false;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

@@ -10,6 +10,9 @@
 // minutes, the maximum or the ratio asks the planner for a full re-planning.
 #pragma once
 
+#include "advertising/ui/ad_captions.h"
+
+#include <QHash>
 #include <QSpinBox>
 #include <QStringList>
 #include <QWidget>
@@ -177,7 +180,11 @@ private:
     QWidget *construireSpots();
     QWidget *construireInterface();
     QWidget *construireDossiers();
-    QLineEdit *dossier(const QString &nom, const QString &legende, QString &reglage, QGridLayout *grille, int ligne);
+    QLineEdit *dossier(const QString &nom, QString &reglage, QGridLayout *grille, int ligne);
+    // A caption tied to its number and to the control it names.
+    QLabel *etiquette(int numero, QWidget *buddy);
+    // The texts of the language in force.
+    void appliquerLangue();
 
     // The minutes of the list into the settings, then the re-planning.
     void minutesModifiees();
@@ -188,6 +195,10 @@ private:
     TPlanificationPublicites &m_planification;
     TConfigurationPublicites &m_configuration;
     bool m_chargement = false;
+    TLegendes m_legendes;
+    // The jingle and logo folders' captions and choosers, by their edit.
+    QHash<QLineEdit *, QLabel *> m_etiquettesDossiers;
+    QHash<QLineEdit *, QPushButton *> m_boutonsDossiers;
 };
 
 } // namespace ondi

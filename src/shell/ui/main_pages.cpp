@@ -220,6 +220,7 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
     auto *page = new TPagePublicites(programme.Publicites(), parent);
     page->AjouterPagesCampagnes(programme.EditeurCampagnes(), &programme.EcransPublicitaires());
     page->pageRapportGlobal()->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
+    page->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
     TOngletRapportAnnonceur *rapport = page->ongletRapportAnnonceur();
     rapport->Station = [&programme] { return stationRapport(programme); };
     rapport->AfficherOptions = [rapport] { afficherPageOptions(rapport); };
