@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -568,5 +569,49 @@ TEST(FicheOndivelkaster, ATabDraggedFirstStaysFirstAtTheNextStart)
     for (int i = 0; i < 4; ++i)
         ordre << fiche.ClasseurPrincipal()->widget(i)->objectName();
     EXPECT_EQ(ordre, QStringList({"PageAudience", "PageTitrage", "PageMessages", "PageDiffusion"}));
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// Started with "Langue=English", the window comes up in the shipped English;
+// the chooser then switches the whole window to Spanish at run time, lists
+// included, and the choice is stored.
+TEST(FicheOndivelkaster, AnEnglishStartShowsEnglishAndTheChooserSwitchesToSpanish)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    {
+        TFichierIni ini(CheminFichierParametres());
+        ini.EcrireChaine("Général", "Langue", "English");
+        ASSERT_TRUE(ini.Enregistrer());
+    }
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    QTabWidget *classeur = fiche.ClasseurPrincipal();
+    auto *liste = fiche.findChild<QComboBox *>("ListeLangues");
+    auto *jours = fiche.findChild<QListWidget *>("PubCampagnesDiffusions_Jours");
+    ASSERT_TRUE(liste && jours);
+    jours->item(2)->setSelected(true);
+
+    struct Attendu
+    {
+        const char *langue, *enregistrement, *parametres, *lundi;
+    };
+    const auto verifier = [&](const Attendu &a) {
+        EXPECT_EQ(liste->currentText(), QString::fromUtf8(a.langue));
+        EXPECT_EQ(classeur->tabText(4), QString::fromUtf8(a.enregistrement)) << a.langue;
+        EXPECT_EQ(classeur->tabText(10), QString::fromUtf8(a.parametres)) << a.langue;
+        EXPECT_EQ(jours->item(0)->text(), QString::fromUtf8(a.lundi)) << a.langue;
+        EXPECT_TRUE(jours->item(2)->isSelected()) << "the days chosen stay chosen";
+        EXPECT_EQ(TFichierIni(CheminFichierParametres()).LireChaine("Général", "Langue"), QString::fromUtf8(a.langue));
+    };
+    verifier({"English", "Recording", "Settings", "Monday"});
+
+    emit liste->activated(liste->findText("Español"));
+    verifier({"Español", "Grabación", "Parámetros", "Lunes"});
+
+    emit liste->activated(liste->findText("Français"));
+    verifier({"Français", "Enregistrement", "Paramètres", "Lundi"});
     programme.Arreter(fiche.EtapesArret());
 }
