@@ -331,8 +331,12 @@ QWidget *TPageTelechargements::construirePanel()
     g->addWidget(libellePasse, l, 2);
     g->addWidget(c.Telechargements_Passe, l++, 3);
     g->addWidget(libelleHeure, l, 0);
-    g->addWidget(c.Telechargements_Heure, l, 1);
-    g->addLayout(jours, l++, 2, 1, 2);
+    // The time and the day names on one line, as wide as the page: some
+    // languages name the days at length.
+    auto *moment = new QHBoxLayout;
+    moment->addWidget(c.Telechargements_Heure);
+    moment->addLayout(jours, 1);
+    g->addLayout(moment, l++, 1, 1, 3);
     g->addWidget(libelleRepertoire, l, 0);
     auto *repertoire = new QHBoxLayout;
     repertoire->addWidget(c.Telechargements_Repertoire, 1);
