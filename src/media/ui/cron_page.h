@@ -4,6 +4,7 @@
 #pragma once
 
 #include "media/cron_task.h"
+#include "media/ui/page_texts.h"
 
 #include <QString>
 #include <QUrl>
@@ -63,6 +64,7 @@ private:
     void Cron_URLEditionFinie();
 
     TTacheCron &m_cron;
+    TTextesPage m_textes;
     QCheckBox *m_outil = nullptr;
     QLineEdit *m_url = nullptr;
     QPushButton *m_urlTest = nullptr;

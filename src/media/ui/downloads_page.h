@@ -6,11 +6,14 @@
 
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_adapter.h"
+#include "media/ui/page_texts.h"
 
 #include <QColor>
 #include <QMessageBox>
 #include <QStyledItemDelegate>
 #include <QWidget>
+
+class QAction;
 
 #include <functional>
 #include <memory>
@@ -93,6 +96,8 @@ protected:
 
 private:
     void construire();
+    // The captions, hints and items from the language in force.
+    void appliquerTextes();
     QWidget *construirePanel();
     QWidget *construireAlertes();
     // The item in the panel, or null.
@@ -104,6 +109,8 @@ private:
     TTelechargementsPlanifies &m_planifies;
     TParametresAlerteTelechargement &m_alerte;
     TChampsTelechargements m_champs;
+    TTextesPage m_textes;
+    QAction *m_initialiser = nullptr; // "Initialiser le fichier"
     std::unique_ptr<TAdaptateurTelechargements> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
 };

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "media/recording_scheduler.h"
+#include "media/ui/page_texts.h"
 
 #include <QString>
 #include <QTimer>
@@ -97,6 +98,8 @@ protected:
 
 private:
     void construire();
+    // The captions and hints from the language in force.
+    void appliquerTextes();
     QWidget *construireSources();
     QWidget *construireEmissions();
     void appliquerActivation();
@@ -145,6 +148,9 @@ private:
     QSpinBox *m_optionDelai = nullptr;
     QLabel *m_heures = nullptr;
     QString m_conseilNom; // the hint of both name fields
+    // The broadcast fields' hints, shown while the field can be used.
+    QList<QPair<QWidget *, int>> m_bullesEmission;
+    TTextesPage m_textes;
 };
 
 } // namespace ondi
