@@ -213,6 +213,8 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {386, "Souhaitez-vous interrompre et annuler le podcasting de \"%\" ?"},
     {390, "Source %"},
     {396, "Impossible de renommer le fichier \"%\"."},
+    {408, "Ouvrir le dossier"},
+    {409, "Initialiser le fichier"},
     {410, "Souhaitez-vous réellement supprimer la sélection de l'historique de diffusion ?"},
     {411,
      "Souhaitez-vous réellement supprimer tout l'historique de la playlist jusqu'à aujourd'hui ?||Les rapports de diffusion ne pourront plus être générés jusqu'à cette date."},

@@ -274,6 +274,15 @@ QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre)
     return resultat;
 }
 
+QString RemplacerCaracteresInterdits(const QString &texte)
+{
+    QString resultat = texte;
+    for (QChar &c : resultat)
+        if (QStringView(u"\\/:*?\"><|").contains(c))
+            c = u'_';
+    return resultat;
+}
+
 QString NettoyerNomFichier(const QString &texte)
 {
     QString resultat = SupprimerCaracteresInterdits(texte, false);

@@ -56,6 +56,10 @@ bool EcrireFinLigne(QIODevice &flux);
 QString NettoyerNomFichier(const QString &texte);
 // Removes \ / : * ? " > < | (with seulementBarre, only \).
 QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre);
+// Puts "_" for each of \ / : * ? " > < |: a name typed by the user (the
+// station's) proposed as a file name stays one name in its folder, with as
+// many characters as typed.
+QString RemplacerCaracteresInterdits(const QString &texte);
 
 // Expands a file-name (or download URL) pattern for a moment: each
 // "\...\" part is formatted by FormaterDateHeure for date and replaced,

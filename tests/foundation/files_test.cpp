@@ -289,6 +289,19 @@ TEST(NomsFichiers, NettoyerEtSupprimer)
     EXPECT_EQ(SupprimerCaracteresInterdits(url, true), QStringLiteral("http://h/a:b*c?d\"e<f>g|h"));
 }
 
+TEST(NomsFichiers, RemplacerCaracteresInterdits)
+{
+    const std::pair<QString, QString> cas[] = {
+        {QStringLiteral("Radio 80/90"), QStringLiteral("Radio 80_90")},
+        {QStringLiteral("a\\b:c*d?e\"f<g>h|i"), QStringLiteral("a_b_c_d_e_f_g_h_i")},
+        {QStringLiteral("..//"), QStringLiteral("..__")},
+        {QStringLiteral(" Radio Étoile "), QStringLiteral(" Radio Étoile ")},
+        {QString(), QString()},
+    };
+    for (const auto &[texte, attendu] : cas)
+        EXPECT_EQ(RemplacerCaracteresInterdits(texte), attendu) << qPrintable(texte);
+}
+
 // Whatever the umask, a file opened or created private is the owner's alone,
 // a new one as an existing one that was readable by all, and its content is
 // what was written (CreerFichierPrive keeps what was there).

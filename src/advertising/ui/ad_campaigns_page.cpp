@@ -9,8 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -380,18 +378,6 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     connect(PubCampagnesAnnonceurs_Suspendre, &QCheckBox::toggled, this, annonceur);
     connect(PubCampagnesAnnonceurs_Commentaire, &QPlainTextEdit::textChanged, this, annonceur);
 
-    // The folder buttons act directly.
-    connect(PubCampagnes_Sources2, &QPushButton::clicked, this, [this] {
-        const QString dossier = QFileDialog::getExistingDirectory(this, QString(), PubCampagnes_Sources->text());
-        if (!dossier.isEmpty())
-            m_editeur.ChoisirRepertoire(dossier);
-    });
-    connect(PubCampagnes_SourcesTest, &QPushButton::clicked, this, [this] {
-        const QString dossier = PubCampagnes_Sources->text().trimmed();
-        if (!dossier.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(dossier));
-    });
-
     afficher();
 }
 
@@ -491,6 +477,13 @@ void TPagePubCampagnes::afficher()
     if (PubCampagnesAnnonceurs_Commentaire->toPlainText() != a.Commentaire)
         PubCampagnesAnnonceurs_Commentaire->setPlainText(a.Commentaire);
     PubCampagnesAnnonceurs_LoginChange(false);
+}
+
+void TPagePubCampagnes::PubCampagnes_SourcesChoisi()
+{
+    // A cancelled browse leaves the text as it was: nothing was chosen.
+    if (PubCampagnes_Sources->text() != m_editeur.Campagne.Repertoire)
+        m_editeur.ChoisirRepertoire(PubCampagnes_Sources->text());
 }
 
 void TPagePubCampagnes::PubCampagnes_SourcesChange()

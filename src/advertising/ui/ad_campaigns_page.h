@@ -67,6 +67,8 @@ public:
 private:
     void afficher();
     void PubCampagnes_SourcesChange();
+    // The shared browse button put a folder into PubCampagnes_Sources.
+    void PubCampagnes_SourcesChoisi();
     void PubCampagnesPeriode_DebutJourChange(bool debut);
     void PubCampagnesAnnonceurs_CommentaireChange();
 

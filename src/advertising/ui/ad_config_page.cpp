@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -110,16 +109,9 @@ QString choisirFichierParDialogue(QWidget *parent, const TDemandeFichierPlaylist
     return dialogue.selectedFiles().constFirst();
 }
 
-QString choisirDossierParDialogue(QWidget *parent, const QString &depart)
-{
-    return QFileDialog::getExistingDirectory(parent, QString(), depart);
-}
-
 void ouvrirDossierDuBureau(const QString &dossier)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dossier));
-    QApplication::restoreOverrideCursor();
+    OuvrirDansNavigateur(QUrl::fromLocalFile(dossier));
 }
 
 QPushButton *boutonParcourir(const QString &nom, const QString &accessible)
@@ -215,7 +207,6 @@ TPageConfigPublicites::TPageConfigPublicites(TPlanificationPublicites &planifica
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , choisirFichierPlaylist(choisirFichierParDialogue)
-    , choisirDossier(choisirDossierParDialogue)
     , ouvrirDossier(ouvrirDossierDuBureau)
     , m_planification(planification)
     , m_configuration(planification.Configuration)
@@ -411,13 +402,6 @@ QWidget *TPageConfigPublicites::construireInterface()
     });
     connect(PubConfig_RepertoireDestination, &QLineEdit::editingFinished, this,
             &TPageConfigPublicites::PubConfig_RepertoireDestinationFin);
-    connect(PubConfig_RepertoireDestination2, &QPushButton::clicked, this, [this] {
-        const QString choisi = choisirDossier(window(), PubConfig_RepertoireDestination->text());
-        if (choisi.isEmpty())
-            return;
-        PubConfig_RepertoireDestination->setText(choisi);
-        PubConfig_RepertoireDestinationFin();
-    });
     PubConfig_NomGenerique = EditionNommee(QStringLiteral("PubConfig_NomGenerique"));
     PubConfig_NomGenerique->setPlaceholderText(QStringLiteral("pub_"));
     connect(PubConfig_NomGenerique, &QLineEdit::textChanged, this,
@@ -464,11 +448,6 @@ QLineEdit *TPageConfigPublicites::dossier(const QString &nom, const QString &leg
             return;
         reglage = texte;
         actualiserSchema();
-    });
-    connect(choisir, &QPushButton::clicked, this, [this, edition] {
-        const QString choisi = choisirDossier(window(), edition->text());
-        if (!choisi.isEmpty())
-            edition->setText(choisi);
     });
     grille->addWidget(Etiquette(legende, edition), ligne, 0);
     grille->addWidget(edition, ligne, 1);

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -403,8 +402,6 @@ QWidget *TPageCourbesAudience::construireStockage()
         emit reglagesChanges();
     });
     connect(Serveurs_StockageURL, &QLineEdit::textEdited, this, &TPageCourbesAudience::Serveurs_StockageURLChange);
-    connect(Serveurs_StockageURLTest, &QPushButton::clicked, this,
-            [this] { OuvrirDansNavigateur(QUrl(Serveurs_StockageURL->text().trimmed())); });
     connect(Serveurs_StockageURLPHP, &QPushButton::clicked, this, &TPageCourbesAudience::Serveurs_StockageURLPHPClick);
     connect(Serveurs_StockageURLForcerMAJ, &QPushButton::clicked, this,
             [this] { m_graphiques.EnvoyerGraphiquesWeb(); });
@@ -911,7 +908,7 @@ void TPageCourbesAudience::Serveurs_ArchivesRepertoireChange()
 
 void TPageCourbesAudience::Serveurs_ArchivesOuvrirClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dossierArchives()));
+    OuvrirDansNavigateur(QUrl::fromLocalFile(dossierArchives()));
 }
 
 void TPageCourbesAudience::activerArchivage(bool enCours)

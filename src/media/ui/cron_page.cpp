@@ -32,7 +32,6 @@ const QString kNomJournal = QStringLiteral("Journal des appels");
 
 TPageCron::TPageCron(TTacheCron &cron, QWidget *parent)
     : QWidget(parent)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_cron(cron)
 {
     setWindowTitle(kLegendePage);
@@ -54,7 +53,6 @@ void TPageCron::construire()
     connect(m_url, &QLineEdit::textEdited, this, [this] { Cron_URLChange(true); });
     connect(m_url, &QLineEdit::editingFinished, this, &TPageCron::Cron_URLEditionFinie);
     m_urlTest = Bouton(QStringLiteral("Cron_URLTest"), kLegendeTest, kNomTest);
-    connect(m_urlTest, &QPushButton::clicked, this, &TPageCron::Cron_URLTestClick);
 
     m_secondes = new QSpinBox;
     m_secondes->setObjectName(QStringLiteral("Cron_Secondes"));
@@ -166,13 +164,6 @@ void TPageCron::Cron_EnvoyerClick()
 void TPageCron::Cron_ViderClick()
 {
     m_cron.ViderJournal();
-}
-
-void TPageCron::Cron_URLTestClick()
-{
-    const QString adresse = m_url->text().trimmed();
-    if (URLCronValide(adresse) && ouvertureURL)
-        ouvertureURL(QUrl(adresse));
 }
 
 bool TPageCron::eventFilter(QObject *objet, QEvent *evenement)

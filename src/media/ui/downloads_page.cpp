@@ -7,12 +7,10 @@
 #include "foundation/ui/page_widgets.h"
 #include "media/media_lists.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,7 +41,6 @@ const QString kLegendeVider = QStringLiteral("&Vider");
 const QString kLegendeActif = QStringLiteral("Téléchargement actif");
 const QString kLegendeSupprimerDAbord = QStringLiteral("Effacer la destination au lancement");
 const QString kLegendePassif = QStringLiteral("Mode passif");
-const QString kLegendeInitialiser = QStringLiteral("Initialiser le fichier");
 const QString kLegendePHP = QStringLiteral("PHP...");
 const QString kRessourceScript = QStringLiteral("PHPALERTE_TELECHARGEMENT");
 const QString kNomScript = QStringLiteral("php_alerte_telechargement.php");
@@ -117,9 +114,6 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
     , question(DemanderParBoite)
-    , choisirDossier([](QWidget *parent, const QString &depart) {
-        return QFileDialog::getExistingDirectory(parent, QString(), depart);
-    })
     , dossierBureau([] { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); })
     , m_planifies(planifies)
     , m_alerte(alerte)
@@ -230,22 +224,12 @@ QWidget *TPageTelechargements::construirePanel()
 
     c.Telechargements_Repertoire = EditionNommee(QStringLiteral("Telechargements_Repertoire"));
     c.Telechargements_Repertoire->setReadOnly(true);
-    auto *initialiser = new QAction(kLegendeInitialiser, c.Telechargements_Repertoire);
-    initialiser->setObjectName(QStringLiteral("InitialiserFichier"));
-    connect(initialiser, &QAction::triggered, this, &TPageTelechargements::InitialiserFichierClick);
-    c.Telechargements_Repertoire->setContextMenuPolicy(Qt::ActionsContextMenu);
-    c.Telechargements_Repertoire->addAction(initialiser);
     connect(c.Telechargements_Repertoire, &QLineEdit::textChanged, this,
             &TPageTelechargements::Telechargements_RepertoireChange);
     auto *libelleRepertoire = Etiquette(QStringLiteral("Répertoire :"), c.Telechargements_Repertoire);
-    c.Telechargements_RepertoireChoix = Bouton(QStringLiteral("Telechargements_RepertoireChoix"), QStringLiteral("..."),
-                                               libelleRepertoire->text());
-    connect(c.Telechargements_RepertoireChoix, &QPushButton::clicked, this, [this] {
-        const QString dossier = choisirDossier ? choisirDossier(window(), m_champs.Telechargements_Repertoire->text())
-                                               : QString();
-        if (!dossier.isEmpty())
-            m_champs.Telechargements_Repertoire->setText(QDir::fromNativeSeparators(dossier));
-    });
+    // Browsing, opening and the folder's menu are the window's shared ones.
+    c.Telechargements_Repertoire2 = Bouton(QStringLiteral("Telechargements_Repertoire2"), QStringLiteral("..."),
+                                           libelleRepertoire->text());
     c.Telechargements_Nom = EditionNommee(QStringLiteral("Telechargements_Nom"));
     auto *libelleNom = Etiquette(QStringLiteral("Nom :"), c.Telechargements_Nom);
     connect(c.Telechargements_Nom, &QLineEdit::textChanged, this, &TPageTelechargements::Telechargements_NomChange);
@@ -301,7 +285,7 @@ QWidget *TPageTelechargements::construirePanel()
     g->addWidget(libelleRepertoire, l, 0);
     auto *repertoire = new QHBoxLayout;
     repertoire->addWidget(c.Telechargements_Repertoire, 1);
-    repertoire->addWidget(c.Telechargements_RepertoireChoix);
+    repertoire->addWidget(c.Telechargements_Repertoire2);
     g->addLayout(repertoire, l++, 1, 1, 3);
     g->addWidget(libelleNom, l, 0);
     g->addWidget(c.Telechargements_Nom, l++, 1, 1, 3);
@@ -603,15 +587,28 @@ void TPageTelechargements::Telechargements_ViderClick()
     m_champs.Telechargements_Vider->setEnabled(false);
 }
 
-void TPageTelechargements::InitialiserFichierClick()
+namespace {
+
+QString cheminFichierTelechargement(const TChampsTelechargements &c)
 {
-    const TChampsTelechargements &c = m_champs;
     QString dossier = c.Telechargements_Repertoire->text().trimmed();
     if (!dossier.endsWith(u'/'))
         dossier += u'/';
-    const QString chemin = dossier
+    return dossier
         + NomFichierTelechargement(c.Telechargements_Source->text(), c.Telechargements_Nom->text(),
                                    DateHeureDepuisUnixLocale(MaintenantUnixLocale()));
+}
+
+} // namespace
+
+bool TPageTelechargements::InitialisationFichierPossible() const
+{
+    return CheminFichierValide(cheminFichierTelechargement(m_champs));
+}
+
+void TPageTelechargements::InitialiserFichierClick()
+{
+    const QString chemin = cheminFichierTelechargement(m_champs);
     if (!CheminFichierValide(chemin) || QFileInfo::exists(chemin))
         return;
     // Errors are left alone: the file is a convenience.

@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,14 +48,6 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     m_horlogeDonnees.setObjectName(QStringLiteral("HorlogeEnregistrementDonneesPodcast"));
     connect(&m_horlogeDonnees, &QTimer::timeout, this, &TPageEnregistrement::HorlogeEnregistrementDonneesPodcastTimer);
 
-    ChoisirDossier = [](QWidget *p, const QString &dossier) {
-        TDirBrowseDialog dialogue(p);
-        dialogue.Title = kNomChoisir;
-        dialogue.StartDir = dossier;
-        return dialogue.Execute() ? dialogue.DirName : QString();
-    };
-    OuvrirDossier = [](const QString &dossier) { QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)); };
-
     construire();
 
     // The scheduler reads the page's choices when a source has missing keys,
@@ -83,7 +74,7 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
         };
     }
     connect(&m_enregistrements, &TEnregistrementsEmissions::OuvrirFichier, this,
-            [](const QString &f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); });
+            [](const QString &f) { OuvrirDansNavigateur(QUrl::fromLocalFile(f)); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::TestCarteSonDebute, this,
             [this] { m_tester->setEnabled(false); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::CompteARebours, this,
