@@ -5,6 +5,7 @@
 #include "advertising/ad_lists.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/ui/shared_handlers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,10 +96,8 @@ QListWidget *listeCentree(QWidget *parent, const char *nom, const QString &libel
     liste->setObjectName(QLatin1String(nom));
     liste->setAccessibleName(libelle);
     liste->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (const QString &texte : items) {
-        auto *item = new QListWidgetItem(texte, liste);
-        item->setTextAlignment(Qt::AlignCenter);
-    }
+    liste->addItems(items);
+    liste->setItemDelegate(new TDessinCentre(liste));
     return liste;
 }
 

@@ -67,12 +67,12 @@ public:
 private:
     void afficher();
     void PubCampagnes_SourcesChange();
-    // The shared browse button put a folder into PubCampagnes_Sources.
-    void PubCampagnes_SourcesChoisi();
     void PubCampagnesPeriode_DebutJourChange(bool debut);
     void PubCampagnesAnnonceurs_CommentaireChange();
 
 public:
+    // The shared browse button put a folder into PubCampagnes_Sources.
+    void PubCampagnes_SourcesChoisi();
     // Shows the warning while another advertiser uses the typed login; a
     // change of the user restarts the advertiser's deferred save.
     void PubCampagnesAnnonceurs_LoginChange(bool parUtilisateur);

@@ -21,6 +21,7 @@ class TFicheCode;
 class TFiltreMolette;
 class TPeintreOnglets;
 class TFicheCompteurs;
+class TGestionnairesPartages;
 class TOptionsRaccourcis;
 
 class TFicheOndivelkaster final : public QMainWindow
@@ -112,6 +113,7 @@ private:
     void relierMiseAJour();
     void creerOptionsRaccourcis();
     void preparerApparence();
+    void installerGestionnairesPartages();
 
     TProgramme &m_programme;
     bool m_reduireSiFin = true;
@@ -126,6 +128,7 @@ private:
     TPeintreOnglets *m_peintreOnglets = nullptr;
     TFiltreMolette *m_filtreMolette = nullptr;
     QMenu *m_menuIcones = nullptr;
+    TGestionnairesPartages *m_partages = nullptr;
 };
 
 } // namespace ondi
