@@ -62,14 +62,21 @@ const char *const kEditionsDossier[] = {
 
 // The folder edits with PopupMenu3.
 const char *const kEditionsMenuDossier[] = {
-    "Playlist_Historique_ArchivageRepertoire", "Enregistrement_Repertoire", "Upload_OptionsFichier",
-    "Telechargements_Nom",                     "Telechargements_Repertoire", "Options_Option4Repertoire",
+    "Playlist_Historique_ArchivageRepertoire",
+    "Enregistrement_Repertoire",
+    "Upload_OptionsFichier",
+    "Telechargements_Nom",
+    "Telechargements_Repertoire",
+    "Options_Option4Repertoire",
 };
 
 // The small choice lists drawn centred.
 const char *const kListesCentrees[] = {
-    "Playlist_RapportPerso_ClassementListe",  "PubConfig_Minutes", "PubCampagnesDiffusions_Jours",
-    "PubCampagnesDiffusions_Heures", "Publicite_RapportGlobal_ClassementListe",
+    "Playlist_RapportPerso_ClassementListe",
+    "PubConfig_Minutes",
+    "PubCampagnesDiffusions_Jours",
+    "PubCampagnesDiffusions_Heures",
+    "Publicite_RapportGlobal_ClassementListe",
 };
 
 constexpr int kTexteOuvrirDossier = 408;

@@ -134,7 +134,7 @@ void TPageServeurs::construire()
     c.ServeurIPPort->setPlaceholderText(Texte(51));
     c.ServeurIPPortLabel = Etiquette(QStringLiteral("IP : Port"), c.ServeurIPPort);
     c.ServeurIPPortTest = Bouton(QStringLiteral("ServeurIPPortTest"), QStringLiteral("Tester"),
-                             QStringLiteral("Tester l'adresse"));
+                                 QStringLiteral("Tester l'adresse"));
 
     c.ServeurLogin = EditionNommee(QStringLiteral("ServeurLogin"));
     c.ServeurLoginLabel = Etiquette(QStringLiteral("Login :"), c.ServeurLogin);

@@ -75,8 +75,8 @@ struct GestionnairesPartages : ::testing::Test
         ASSERT_TRUE(temporaire.isValid());
         new QVBoxLayout(&page);
         for (const char *nom : {"Source_SteamcastURL", "Playlist_Historique_ArchivageRepertoire",
-                                "PubConfig_RepertoireDestination", "Upload_OptionsFichier", "Telechargements_Repertoire",
-                                "Telechargements_Nom", "Options_Option4Repertoire"})
+                                "PubConfig_RepertoireDestination", "Upload_OptionsFichier",
+                                "Telechargements_Repertoire", "Telechargements_Nom", "Options_Option4Repertoire"})
             ajouter<QLineEdit>(nom);
         for (const char *nom : {"Source_SteamCastURLTest", "Playlist_Historique_ArchivageRepertoireTest",
                                 "Playlist_Historique_ArchivageRepertoire2", "PubConfig_RepertoireDestination2"})
@@ -108,7 +108,8 @@ TEST_F(GestionnairesPartages, TheOpenButtonOpensOnlyAnExistingFolderAsALocalFile
     QFile f(fichier);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    for (const QString &texte : {temporaire.filePath(QStringLiteral("absent")), fichier, QString(), QStringLiteral("  ")}) {
+    for (const QString &texte :
+         {temporaire.filePath(QStringLiteral("absent")), fichier, QString(), QStringLiteral("  ")}) {
         archive->setText(texte);
         cliquer("Playlist_Historique_ArchivageRepertoireTest");
         EXPECT_TRUE(ouverts.isEmpty()) << qPrintable(texte);
@@ -165,9 +166,9 @@ TEST_F(GestionnairesPartages, TheFolderMenuFollowsItsEdit)
         bool initialiserActif;
         bool ouvre; // the folder opened is always the temporary one
     } cas[] = {
-        {"Upload_OptionsFichier", true, true, false, true},      // the folder of its file
+        {"Upload_OptionsFichier", true, true, false, true},       // the folder of its file
         {"Options_Option4Repertoire", true, false, false, false}, // a missing folder
-        {"Telechargements_Nom", false, true, false, true},       // the download folder
+        {"Telechargements_Nom", false, true, false, true},        // the download folder
         {"Telechargements_Repertoire", true, true, true, true},
     };
     for (const auto &c : cas) {
