@@ -283,6 +283,15 @@ QString RemplacerCaracteresInterdits(const QString &texte)
     return resultat;
 }
 
+QString NomFichierStation(const QString &fichierActuel, const QString &nomRadio, const QString &extension)
+{
+    const QString nom = nomRadio.trimmed();
+    if (nom.isEmpty())
+        return {};
+    const qsizetype barre = fichierActuel.lastIndexOf(u'/');
+    return fichierActuel.left(barre + 1) + RemplacerCaracteresInterdits(nom) + u'.' + extension.toLower();
+}
+
 QString NettoyerNomFichier(const QString &texte)
 {
     QString resultat = SupprimerCaracteresInterdits(texte, false);

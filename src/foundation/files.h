@@ -60,6 +60,10 @@ QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre);
 // station's) proposed as a file name stays one name in its folder, with as
 // many characters as typed.
 QString RemplacerCaracteresInterdits(const QString &texte);
+// The file a save dialog proposes from the station's name: in the folder of
+// the current file (none: no folder), the trimmed name with the characters
+// above replaced, "." and the extension in lower case. Empty without a name.
+QString NomFichierStation(const QString &fichierActuel, const QString &nomRadio, const QString &extension);
 
 // Expands a file-name (or download URL) pattern for a moment: each
 // "\...\" part is formatted by FormaterDateHeure for date and replaced,

@@ -302,6 +302,26 @@ TEST(NomsFichiers, RemplacerCaracteresInterdits)
         EXPECT_EQ(RemplacerCaracteresInterdits(texte), attendu) << qPrintable(texte);
 }
 
+TEST(NomsFichiers, NomFichierStation)
+{
+    const struct
+    {
+        const char *actuel;
+        const char *nom;
+        const char *attendu;
+    } cas[] = {
+        {"/srv/declarations/ancien.zip", " Radio 80/90 ", "/srv/declarations/Radio 80_90.zip"},
+        {"", "Radio: \"X\"?", "Radio_ _X__.zip"},
+        {"relatif.zip", "R", "R.zip"},
+        {"/srv/", "R*<>|", "/srv/R____.zip"},
+        {"/srv/ancien.zip", "   ", ""},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(NomFichierStation(QString::fromUtf8(c.actuel), QString::fromUtf8(c.nom), QStringLiteral("ZIP")),
+                  QString::fromUtf8(c.attendu))
+            << c.nom;
+}
+
 // Whatever the umask, a file opened or created private is the owner's alone,
 // a new one as an existing one that was readable by all, and its content is
 // what was written (CreerFichierPrive keeps what was there).

@@ -81,6 +81,8 @@ public:
     void SACEM_Ordonnancement_AutomatiqueClick();
 
 private:
+    // The archive name the save dialog proposes.
+    QString propositionArchive(const QString &actuel) const;
     void construire();
     QWidget *construireSACEM();
     QWidget *construireSCPP();
