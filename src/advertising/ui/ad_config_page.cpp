@@ -6,6 +6,7 @@
 #include "foundation/encodings.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -418,11 +419,12 @@ QWidget *TPageConfigPublicites::construireInterface()
     grille2->addWidget(Etiquette(kLegendeDestination, PubConfig_RepertoireDestination), 0, 0);
     grille2->addWidget(PubConfig_RepertoireDestination, 0, 1, 1, 2);
     grille2->addWidget(PubConfig_RepertoireDestination2, 0, 3);
+    grille2->addWidget(BoutonOuvrirDossier(PubConfig_RepertoireDestination->objectName()), 0, 4);
     grille2->addWidget(Etiquette(kLegendeNom, PubConfig_NomGenerique), 1, 0);
     grille2->addWidget(PubConfig_NomGenerique, 1, 1);
-    grille2->addWidget(PubConfig_NomGenerique_Info, 1, 2, 1, 2);
-    grille2->addWidget(PubConfig_ClasseurInterface_Page2_Infos, 2, 0, 1, 4);
-    grille2->addWidget(PubConfig_Playlist2, 3, 3);
+    grille2->addWidget(PubConfig_NomGenerique_Info, 1, 2, 1, 3);
+    grille2->addWidget(PubConfig_ClasseurInterface_Page2_Infos, 2, 0, 1, 5);
+    grille2->addWidget(PubConfig_Playlist2, 3, 3, 1, 2);
     grille2->setColumnStretch(1, 1);
 
     PubConfig_ClasseurInterface->addWidget(page1);
@@ -452,6 +454,7 @@ QLineEdit *TPageConfigPublicites::dossier(const QString &nom, const QString &leg
     grille->addWidget(Etiquette(legende, edition), ligne, 0);
     grille->addWidget(edition, ligne, 1);
     grille->addWidget(choisir, ligne, 2);
+    grille->addWidget(BoutonOuvrirDossier(nom), ligne, 3);
     return edition;
 }
 

@@ -138,6 +138,14 @@ bool EstTestStatutSteamcast(const QString &nomBouton)
     return false;
 }
 
+QPushButton *BoutonOuvrirDossier(const QString &nomEdition)
+{
+    auto *bouton = Bouton(nomEdition + QStringLiteral("Test"), QString(), Texte(kTexteOuvrirDossier));
+    bouton->setIcon(bouton->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    bouton->setToolTip(Texte(kTexteOuvrirDossier));
+    return bouton;
+}
+
 QString ChoisirDossier(QWidget *parent, const QString &depart)
 {
     TDirBrowseDialog dialogue(parent);

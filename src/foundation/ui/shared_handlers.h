@@ -29,6 +29,10 @@ QString EditionPartenaire(const QString &nomBouton);
 // True for the URL test button whose address is a Steamcast status page.
 bool EstTestStatutSteamcast(const QString &nomBouton);
 
+// The open button of a folder edit (its name + "Test"): a folder picture,
+// "Ouvrir le dossier" for its tip and for screen readers.
+QPushButton *BoutonOuvrirDossier(const QString &nomEdition);
+
 // The folder browse dialog from depart (at most 255 characters of it): the
 // chosen folder, or depart itself when the dialog is cancelled.
 QString ChoisirDossier(QWidget *parent, const QString &depart);

@@ -5,6 +5,7 @@
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 #include "media/media_lists.h"
 
 #include <QCheckBox>
@@ -286,6 +287,7 @@ QWidget *TPageTelechargements::construirePanel()
     auto *repertoire = new QHBoxLayout;
     repertoire->addWidget(c.Telechargements_Repertoire, 1);
     repertoire->addWidget(c.Telechargements_Repertoire2);
+    repertoire->addWidget(BoutonOuvrirDossier(c.Telechargements_Repertoire->objectName()));
     g->addLayout(repertoire, l++, 1, 1, 3);
     g->addWidget(libelleNom, l, 0);
     g->addWidget(c.Telechargements_Nom, l++, 1, 1, 3);

@@ -8,6 +8,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 #include "shell/finalization.h"
 #include "shell/settings.h"
 
@@ -105,8 +106,14 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     auto *grilleArchivage = new QGridLayout(archivage);
     grilleArchivage->addWidget(m_option4, 0, 0);
     grilleArchivage->addWidget(m_option4Label, 0, 1);
-    grilleArchivage->addWidget(Etiquette(QStringLiteral("Dossier :"), m_option4Repertoire), 1, 0, 1, 2);
+    auto *libelleDossier = Etiquette(QStringLiteral("Dossier :"), m_option4Repertoire);
+    // Browsing and opening are the window's shared folder buttons.
+    auto *choisirDossier = Bouton(QStringLiteral("Options_Option4Repertoire2"), QStringLiteral("..."),
+                                  QStringLiteral("Choisir le répertoire d'archivage"));
+    grilleArchivage->addWidget(libelleDossier, 1, 0, 1, 2);
     grilleArchivage->addWidget(m_option4Repertoire, 2, 0, 1, 2);
+    grilleArchivage->addWidget(choisirDossier, 2, 2);
+    grilleArchivage->addWidget(BoutonOuvrirDossier(m_option4Repertoire->objectName()), 2, 3);
     grilleArchivage->setColumnStretch(1, 1);
 
     m_option4->setChecked(m_reglages.OptionArchivage);

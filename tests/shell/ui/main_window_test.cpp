@@ -563,6 +563,16 @@ TEST(FicheOndivelkaster, ThePagesSharedButtonsOpenThroughTheWindow)
     EXPECT_EQ(ouverts,
               QList<QUrl>({QUrl::fromLocalFile(DossierDonnees()),
                            QUrl(QStringLiteral("http://radio.example:8000/phpenvoi.php"))}));
+    // Every folder edit has its browse ("2") and open ("Test") buttons.
+    for (const char *edition :
+         {"Playlist_Historique_ArchivageRepertoire", "Enregistrement_Repertoire", "Telechargements_Repertoire",
+          "PubConfig_RepertoireDestination", "PubConfig_Decrochages", "PubConfig_Raccrochages", "PubConfig_Logos",
+          "PubCampagnes_Sources", "Options_Option4Repertoire"}) {
+        const QString nom = QLatin1String(edition);
+        EXPECT_NE(fiche.findChild<QLineEdit *>(nom), nullptr) << edition;
+        for (const QString &bouton : {nom + QStringLiteral("2"), nom + QStringLiteral("Test")})
+            EXPECT_NE(fiche.findChild<QPushButton *>(bouton), nullptr) << qPrintable(bouton);
+    }
     for (const char *liste : {"PubConfig_Minutes", "PubCampagnesDiffusions_Heures"}) {
         auto *vue = qobject_cast<QAbstractItemView *>(controle(liste));
         ASSERT_NE(vue, nullptr) << liste;
