@@ -341,6 +341,8 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {401, "Podcasts manuels"},
     {402, "Noms de fichiers compatibles web"},
     {403, "Podcaster à heure fixe :"},
+    {408, "Ouvrir le dossier"},
+    {409, "Initialiser le fichier"},
     {410, "Souhaitez-vous réellement supprimer la sélection de l'historique de diffusion ?"},
     {411,
      "Souhaitez-vous réellement supprimer tout l'historique de la playlist jusqu'à aujourd'hui ?||Les rapports de diffusion ne pourront plus être générés jusqu'à cette date."},
@@ -731,6 +733,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {998, "Compacter"},
     {999, "Vider"},
     {1000, "Archivage"},
+    {1001, "Choisir le répertoire d'archivage"},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

@@ -9,12 +9,11 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -134,10 +133,8 @@ QListWidget *listeCentree(QWidget *parent, const char *nom, const QStringList &i
     auto *liste = new QListWidget(parent);
     liste->setObjectName(QLatin1String(nom));
     liste->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (const QString &texte : items) {
-        auto *item = new QListWidgetItem(texte, liste);
-        item->setTextAlignment(Qt::AlignCenter);
-    }
+    liste->addItems(items);
+    liste->setItemDelegate(new TDessinCentre(liste));
     return liste;
 }
 
@@ -419,18 +416,6 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     connect(PubCampagnesAnnonceurs_Suspendre, &QCheckBox::toggled, this, annonceur);
     connect(PubCampagnesAnnonceurs_Commentaire, &QPlainTextEdit::textChanged, this, annonceur);
 
-    // The folder buttons act directly.
-    connect(PubCampagnes_Sources2, &QPushButton::clicked, this, [this] {
-        const QString dossier = QFileDialog::getExistingDirectory(this, QString(), PubCampagnes_Sources->text());
-        if (!dossier.isEmpty())
-            m_editeur.ChoisirRepertoire(dossier);
-    });
-    connect(PubCampagnes_SourcesTest, &QPushButton::clicked, this, [this] {
-        const QString dossier = PubCampagnes_Sources->text().trimmed();
-        if (!dossier.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(dossier));
-    });
-
     RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
     afficher();
     // The self-promotion item is named in the language: the editor's text
@@ -547,6 +532,13 @@ void TPagePubCampagnes::afficher()
     if (PubCampagnesAnnonceurs_Commentaire->toPlainText() != a.Commentaire)
         PubCampagnesAnnonceurs_Commentaire->setPlainText(a.Commentaire);
     PubCampagnesAnnonceurs_LoginChange(false);
+}
+
+void TPagePubCampagnes::PubCampagnes_SourcesChoisi()
+{
+    // A cancelled browse leaves the text as it was: nothing was chosen.
+    if (PubCampagnes_Sources->text() != m_editeur.Campagne.Repertoire)
+        m_editeur.ChoisirRepertoire(PubCampagnes_Sources->text());
 }
 
 void TPagePubCampagnes::PubCampagnes_SourcesChange()

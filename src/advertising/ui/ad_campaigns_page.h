@@ -75,6 +75,8 @@ private:
     void PubCampagnesAnnonceurs_CommentaireChange();
 
 public:
+    // The shared browse button put a folder into PubCampagnes_Sources.
+    void PubCampagnes_SourcesChoisi();
     // Shows the warning while another advertiser uses the typed login; a
     // change of the user restarts the advertiser's deferred save.
     void PubCampagnesAnnonceurs_LoginChange(bool parUtilisateur);

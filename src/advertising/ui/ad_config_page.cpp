@@ -9,10 +9,10 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -115,16 +115,9 @@ QString choisirFichierParDialogue(QWidget *parent, const TDemandeFichierPlaylist
     return dialogue.selectedFiles().constFirst();
 }
 
-QString choisirDossierParDialogue(QWidget *parent, const QString &depart)
-{
-    return QFileDialog::getExistingDirectory(parent, QString(), depart);
-}
-
 void ouvrirDossierDuBureau(const QString &dossier)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dossier));
-    QApplication::restoreOverrideCursor();
+    OuvrirDansNavigateur(QUrl::fromLocalFile(dossier));
 }
 
 QPushButton *boutonParcourir(const QString &nom)
@@ -219,7 +212,6 @@ TPageConfigPublicites::TPageConfigPublicites(TPlanificationPublicites &planifica
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , choisirFichierPlaylist(choisirFichierParDialogue)
-    , choisirDossier(choisirDossierParDialogue)
     , ouvrirDossier(ouvrirDossierDuBureau)
     , m_planification(planification)
     , m_configuration(planification.Configuration)
@@ -459,13 +451,6 @@ QWidget *TPageConfigPublicites::construireInterface()
     });
     connect(PubConfig_RepertoireDestination, &QLineEdit::editingFinished, this,
             &TPageConfigPublicites::PubConfig_RepertoireDestinationFin);
-    connect(PubConfig_RepertoireDestination2, &QPushButton::clicked, this, [this] {
-        const QString choisi = choisirDossier(window(), PubConfig_RepertoireDestination->text());
-        if (choisi.isEmpty())
-            return;
-        PubConfig_RepertoireDestination->setText(choisi);
-        PubConfig_RepertoireDestinationFin();
-    });
     PubConfig_NomGenerique = EditionNommee(QStringLiteral("PubConfig_NomGenerique"));
     PubConfig_NomGenerique->setPlaceholderText(QStringLiteral("pub_"));
     connect(PubConfig_NomGenerique, &QLineEdit::textChanged, this,
@@ -482,11 +467,12 @@ QWidget *TPageConfigPublicites::construireInterface()
     grille2->addWidget(etiquette(kLegendeDestination, PubConfig_RepertoireDestination), 0, 0);
     grille2->addWidget(PubConfig_RepertoireDestination, 0, 1, 1, 2);
     grille2->addWidget(PubConfig_RepertoireDestination2, 0, 3);
+    grille2->addWidget(BoutonOuvrirDossier(PubConfig_RepertoireDestination->objectName()), 0, 4);
     grille2->addWidget(etiquette(kLegendeNom, PubConfig_NomGenerique), 1, 0);
     grille2->addWidget(PubConfig_NomGenerique, 1, 1);
-    grille2->addWidget(PubConfig_NomGenerique_Info, 1, 2, 1, 2);
-    grille2->addWidget(PubConfig_ClasseurInterface_Page2_Infos, 2, 0, 1, 4);
-    grille2->addWidget(PubConfig_Playlist2, 3, 3);
+    grille2->addWidget(PubConfig_NomGenerique_Info, 1, 2, 1, 3);
+    grille2->addWidget(PubConfig_ClasseurInterface_Page2_Infos, 2, 0, 1, 5);
+    grille2->addWidget(PubConfig_Playlist2, 3, 3, 1, 2);
     grille2->setColumnStretch(1, 1);
 
     PubConfig_ClasseurInterface->addWidget(page1);
@@ -512,17 +498,13 @@ QLineEdit *TPageConfigPublicites::dossier(const QString &nom, QString &reglage, 
         reglage = texte;
         actualiserSchema();
     });
-    connect(choisir, &QPushButton::clicked, this, [this, edition] {
-        const QString choisi = choisirDossier(window(), edition->text());
-        if (!choisi.isEmpty())
-            edition->setText(choisi);
-    });
     QLabel *legende = Etiquette(QString(), edition);
     m_etiquettesDossiers.insert(edition, legende);
     m_boutonsDossiers.insert(edition, choisir);
     grille->addWidget(legende, ligne, 0);
     grille->addWidget(edition, ligne, 1);
     grille->addWidget(choisir, ligne, 2);
+    grille->addWidget(BoutonOuvrirDossier(nom), ligne, 3);
     return edition;
 }
 

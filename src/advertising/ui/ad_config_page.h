@@ -152,8 +152,6 @@ public:
     std::function<bool(QWidget *parent, const QString &texte)> confirmation;
     // The playlist file's save dialog: the chosen path, empty when cancelled.
     std::function<QString(QWidget *parent, const TDemandeFichierPlaylist &demande)> choisirFichierPlaylist;
-    // A folder chooser: the chosen folder, empty when cancelled.
-    std::function<QString(QWidget *parent, const QString &depart)> choisirDossier;
     // Shows a folder in the desktop's file manager.
     std::function<void(const QString &dossier)> ouvrirDossier;
     // A click of the user on the tool switch: the advertisers' web access

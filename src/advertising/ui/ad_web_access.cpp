@@ -50,7 +50,6 @@ const QString kNomScript = QStringLiteral("phppublicites.php");
 TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapport, QWidget *parent)
     : QGroupBox(parent)
     , confirmation(ConfirmerParBoite)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_rapport(rapport)
 {
     setObjectName(QStringLiteral("Publicites_AccesWeb"));
@@ -111,8 +110,6 @@ TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapp
 
     connect(Publicites_AccesWeb_URL, &QLineEdit::textChanged, this, [this] { Publicites_AccesWeb_URLChange(); });
     connect(Publicites_AccesWeb_Cle, &QLineEdit::textChanged, this, [this] { Publicites_AccesWeb_URLChange(); });
-    connect(Publicites_AccesWeb_URLTest, &QPushButton::clicked, this,
-            &TGroupeAccesWebPublicites::Publicites_AccesWeb_URLTestClick);
     connect(Publicites_AccesWeb_ForcerMAJ, &QPushButton::clicked, this,
             [this] { Publicites_AccesWeb_ForcerMAJClick(false); });
     connect(Publicites_AccesWeb_ToutRenvoyer, &QPushButton::clicked, this,
@@ -149,12 +146,6 @@ void TGroupeAccesWebPublicites::Publicites_AccesWeb_URLChange()
     const bool possible = m_rapport.EnvoiPossible();
     Publicites_AccesWeb_ForcerMAJ->setEnabled(possible);
     Publicites_AccesWeb_ToutRenvoyer->setEnabled(possible);
-}
-
-void TGroupeAccesWebPublicites::Publicites_AccesWeb_URLTestClick()
-{
-    if (ouvertureURL)
-        ouvertureURL(QUrl(Publicites_AccesWeb_URL->text().trimmed()));
 }
 
 void TGroupeAccesWebPublicites::Publicites_AccesWeb_ForcerMAJClick(bool complet)

@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -434,8 +433,6 @@ QWidget *TPageCourbesAudience::construireStockage()
         emit reglagesChanges();
     });
     connect(Serveurs_StockageURL, &QLineEdit::textEdited, this, &TPageCourbesAudience::Serveurs_StockageURLChange);
-    connect(Serveurs_StockageURLTest, &QPushButton::clicked, this,
-            [this] { OuvrirDansNavigateur(QUrl(Serveurs_StockageURL->text().trimmed())); });
     connect(Serveurs_StockageURLPHP, &QPushButton::clicked, this, &TPageCourbesAudience::Serveurs_StockageURLPHPClick);
     connect(Serveurs_StockageURLForcerMAJ, &QPushButton::clicked, this,
             [this] { m_graphiques.EnvoyerGraphiquesWeb(); });
@@ -943,7 +940,7 @@ void TPageCourbesAudience::Serveurs_ArchivesRepertoireChange()
 
 void TPageCourbesAudience::Serveurs_ArchivesOuvrirClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dossierArchives()));
+    OuvrirDansNavigateur(QUrl::fromLocalFile(dossierArchives()));
 }
 
 void TPageCourbesAudience::activerArchivage(bool enCours)

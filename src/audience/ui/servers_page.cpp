@@ -125,7 +125,6 @@ TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesA
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_listes(listes)
     , m_reglages(reglages)
 {
@@ -251,7 +250,6 @@ QWidget *TPageServeursAudience::construirePanel()
     c.Serveurs_Adresse = EditionNommee(QStringLiteral("Serveurs_Adresse"));
     c.Serveurs_AdresseLabel = Etiquette({}, c.Serveurs_Adresse);
     c.Serveurs_AdresseTest = Bouton(QStringLiteral("Serveurs_AdresseTest"), {});
-    connect(c.Serveurs_AdresseTest, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_AdresseTestClick);
     c.Serveurs_Login = EditionNommee(QStringLiteral("Serveurs_Login"));
     c.Serveurs_LoginLabel = Etiquette({}, c.Serveurs_Login);
     c.Serveurs_Passe = EditionNommee(QStringLiteral("Serveurs_Passe"));
@@ -310,7 +308,6 @@ QWidget *TPageServeursAudience::construireOutil()
     c.Serveurs_URLEnvoiTest = Bouton(QStringLiteral("Serveurs_URLEnvoiTest"), {});
     c.Serveurs_EnvoiPHP = Bouton(QStringLiteral("Serveurs_EnvoiPHP"), {});
     connect(c.Serveurs_URLEnvoi, &QLineEdit::textChanged, this, &TPageServeursAudience::Serveurs_URLEnvoiChange);
-    connect(c.Serveurs_URLEnvoiTest, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_URLEnvoiTestClick);
     connect(c.Serveurs_EnvoiPHP, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_EnvoiPHPClick);
 
     c.Serveurs_LabelPanel = LabelInformation(QStringLiteral("Serveurs_LabelPanel"));
@@ -530,11 +527,6 @@ void TPageServeursAudience::actualiserAdresse()
     c.Serveurs_AdresseTest->setEnabled(valide);
 }
 
-void TPageServeursAudience::Serveurs_AdresseTestClick()
-{
-    ouvrir(m_champs.Serveurs_Adresse->text());
-}
-
 void TPageServeursAudience::ActualiserListe()
 {
     m_champs.Serveurs_Liste->viewport()->update();
@@ -623,11 +615,6 @@ void TPageServeursAudience::Serveurs_URLEnvoiChange()
     emit reglagesChanges();
 }
 
-void TPageServeursAudience::Serveurs_URLEnvoiTestClick()
-{
-    ouvrir(m_champs.Serveurs_URLEnvoi->text());
-}
-
 void TPageServeursAudience::Serveurs_IntervalleChangingEx()
 {
     if (m_chargement)
@@ -676,17 +663,6 @@ void TPageServeursAudience::Serveurs_AlertesChange()
 void TPageServeursAudience::Serveurs_AlertesPHPClick()
 {
     emit afficherScript(kRessourceScriptAlerte, {}, {}, kNomScriptAlerte, {}, {}, {});
-}
-
-void TPageServeursAudience::ouvrir(QString adresse)
-{
-    adresse = adresse.trimmed();
-    if (adresse.isEmpty())
-        return;
-    if (!URLValide(adresse))
-        adresse.prepend(QStringLiteral("http://"));
-    if (ouvertureURL)
-        ouvertureURL(QUrl(adresse));
 }
 
 bool TPageServeursAudience::eventFilter(QObject *objet, QEvent *evenement)

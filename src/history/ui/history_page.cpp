@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -207,13 +206,6 @@ TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *pare
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
     };
     Confirmer = [this](const QString &texte) { return ConfirmerParBoite(this, TexteEnLignes(texte)); };
-    ChoisirDossier = [](QWidget *p, const QString &dossier) {
-        TDirBrowseDialog dialogue(p);
-        dialogue.Title = kNomChoisirDossier;
-        dialogue.StartDir = dossier;
-        return dialogue.Execute() ? dialogue.DirName : dossier;
-    };
-    OuvrirDossier = [](const QString &dossier) { QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)); };
     ChoisirFichierPlaylist = [](QWidget *p, const QString &fichier) {
         QFileDialog dialogue(p);
         dialogue.setAcceptMode(QFileDialog::AcceptSave);
@@ -225,7 +217,6 @@ TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *pare
             return QString();
         return dialogue.selectedFiles().value(0);
     };
-    ouvertureURL = OuvrirDansNavigateur;
     construire();
     relier();
     Recharger();
@@ -358,18 +349,7 @@ QWidget *TPageHistorique::construireReglages()
     a->addWidget(m_frequence, 1, 1, 1, 3);
     v->addWidget(archivage);
     v->addWidget(m_ignorer);
-    connect(choisir, &QPushButton::clicked, this, [this] {
-        if (!ChoisirDossier)
-            return;
-        const QString dossier = ChoisirDossier(this, m_archivage->text());
-        if (!dossier.isEmpty())
-            m_archivage->setText(dossier);
-    });
-    connect(ouvrir, &QPushButton::clicked, this, [this] {
-        const QString dossier = m_archivage->text().trimmed();
-        if (OuvrirDossier && !dossier.isEmpty())
-            OuvrirDossier(dossier);
-    });
+    // Both folder buttons are the window's shared ones.
 
     // The publication of the recent history.
     m_groupeEnregistrement = new QGroupBox(zone);
@@ -445,7 +425,6 @@ void TPageHistorique::relier()
     connect(m_optionFichier, &QCheckBox::toggled, this, &TPageHistorique::Playlist_Enregistrement2Click);
     connect(m_optionURL, &QCheckBox::toggled, this, &TPageHistorique::Playlist_Enregistrement2Click);
     connect(m_url, &QLineEdit::textChanged, this, &TPageHistorique::Playlist_EnregistrementURLChange);
-    connect(m_testURL, &QPushButton::clicked, this, &TPageHistorique::Playlist_EnregistrementURLTestClick);
     connect(m_maj, &QPushButton::clicked, this, &TPageHistorique::Playlist_EnregistrementMAJClick);
 
     connect(&m_historique.HorlogeHistorique, &THorlogeHistorique::Actualiser, this,
@@ -743,15 +722,6 @@ void TPageHistorique::Playlist_EnregistrementURLChange()
         m_reglages.URLPublication = m_url->text();
     m_testURL->setEnabled(m_historique.Publication.AdresseValide());
     Playlist_Enregistrement2Click();
-}
-
-void TPageHistorique::Playlist_EnregistrementURLTestClick()
-{
-    // Only a web address goes to the browser: the setting is posted to, so
-    // it is never anything else.
-    if (!m_historique.Publication.AdresseValide() || !ouvertureURL)
-        return;
-    ouvertureURL(QUrl(m_url->text().trimmed()));
 }
 
 void TPageHistorique::Playlist_EnregistrementSelectionDisqueClick()

@@ -35,7 +35,6 @@ constexpr int kTextePage = 420;
 
 TPageCron::TPageCron(TTacheCron &cron, QWidget *parent)
     : QWidget(parent)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_cron(cron)
 {
     construire();
@@ -64,7 +63,6 @@ void TPageCron::construire()
     m_textes.Bulle(m_url, kBulleURL);
     m_urlTest = m_textes.Legende(Bouton(QStringLiteral("Cron_URLTest"), {}), kTexteTest);
     m_textes.Bulle(m_urlTest, kBulleTest);
-    connect(m_urlTest, &QPushButton::clicked, this, &TPageCron::Cron_URLTestClick);
 
     m_secondes = new QSpinBox;
     m_secondes->setObjectName(QStringLiteral("Cron_Secondes"));
@@ -175,13 +173,6 @@ void TPageCron::Cron_EnvoyerClick()
 void TPageCron::Cron_ViderClick()
 {
     m_cron.ViderJournal();
-}
-
-void TPageCron::Cron_URLTestClick()
-{
-    const QString adresse = m_url->text().trimmed();
-    if (URLCronValide(adresse) && ouvertureURL)
-        ouvertureURL(QUrl(adresse));
 }
 
 bool TPageCron::eventFilter(QObject *objet, QEvent *evenement)

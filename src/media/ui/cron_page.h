@@ -33,9 +33,6 @@ public:
     // The main clock's seconds count: a value for it (-1: call at the next
     // tick, 0: a call has just started).
     std::function<void(int compteur)> DefinirCompteurCron;
-    // Opens an address (the URL test button); the desktop's browser by
-    // default.
-    std::function<void(const QUrl &)> ouvertureURL;
 
     // The countdown the main clock computes (empty: nothing shown).
     void AfficherLabelAppel(const QString &texte);
@@ -50,7 +47,6 @@ public:
     void Cron_OutilClick();
     void Cron_EnvoyerClick();
     void Cron_ViderClick();
-    void Cron_URLTestClick();
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

@@ -6,14 +6,13 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 #include "media/media_lists.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,7 +70,6 @@ constexpr int kTexteAjouter = 850;
 constexpr int kTexteSupprimer = 851;
 constexpr int kTexteDupliquer = 852;
 constexpr int kTexteVider = 853;
-constexpr int kTexteInitialiser = 854;
 constexpr int kTextePeriode = 855;
 constexpr int kTexteDu = 856;
 constexpr int kTexteAu = 857;
@@ -134,9 +132,6 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
     , question(DemanderParBoite)
-    , choisirDossier([](QWidget *parent, const QString &depart) {
-        return QFileDialog::getExistingDirectory(parent, QString(), depart);
-    })
     , dossierBureau([] { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); })
     , m_planifies(planifies)
     , m_alerte(alerte)
@@ -177,8 +172,7 @@ void TPageTelechargements::appliquerTextes()
     for (int j = 0; j < 7; ++j)
         c.Telechargements_Jours[j]->setText(jours.value(j));
     c.Telechargements_Debit->setSuffix(u' ' + Texte(kTexteKoParSeconde));
-    m_initialiser->setText(Texte(kTexteInitialiser));
-    c.Telechargements_RepertoireChoix->setAccessibleName(Texte(kTexteRepertoire));
+    c.Telechargements_Repertoire2->setAccessibleName(Texte(kTexteRepertoire));
     c.Telechargements_Memo->setAccessibleName(Texte(kTexteJournal));
     c.Telechargements_AlertesURL->setAccessibleName(Texte(kTexteAppelURL));
 }
@@ -265,22 +259,11 @@ QWidget *TPageTelechargements::construirePanel()
 
     c.Telechargements_Repertoire = EditionNommee(QStringLiteral("Telechargements_Repertoire"));
     c.Telechargements_Repertoire->setReadOnly(true);
-    m_initialiser = new QAction(c.Telechargements_Repertoire);
-    m_initialiser->setObjectName(QStringLiteral("InitialiserFichier"));
-    connect(m_initialiser, &QAction::triggered, this, &TPageTelechargements::InitialiserFichierClick);
-    c.Telechargements_Repertoire->setContextMenuPolicy(Qt::ActionsContextMenu);
-    c.Telechargements_Repertoire->addAction(m_initialiser);
     connect(c.Telechargements_Repertoire, &QLineEdit::textChanged, this,
             &TPageTelechargements::Telechargements_RepertoireChange);
     auto *libelleRepertoire = m_textes.Etiquette(kTexteRepertoire, c.Telechargements_Repertoire);
-    c.Telechargements_RepertoireChoix = Bouton(QStringLiteral("Telechargements_RepertoireChoix"),
-                                               QStringLiteral("..."));
-    connect(c.Telechargements_RepertoireChoix, &QPushButton::clicked, this, [this] {
-        const QString dossier = choisirDossier ? choisirDossier(window(), m_champs.Telechargements_Repertoire->text())
-                                               : QString();
-        if (!dossier.isEmpty())
-            m_champs.Telechargements_Repertoire->setText(QDir::fromNativeSeparators(dossier));
-    });
+    // Browsing, opening and the folder's menu are the window's shared ones.
+    c.Telechargements_Repertoire2 = Bouton(QStringLiteral("Telechargements_Repertoire2"), QStringLiteral("..."));
     c.Telechargements_Nom = EditionNommee(QStringLiteral("Telechargements_Nom"));
     auto *libelleNom = m_textes.Etiquette(kTexteNom, c.Telechargements_Nom);
     connect(c.Telechargements_Nom, &QLineEdit::textChanged, this, &TPageTelechargements::Telechargements_NomChange);
@@ -340,7 +323,8 @@ QWidget *TPageTelechargements::construirePanel()
     g->addWidget(libelleRepertoire, l, 0);
     auto *repertoire = new QHBoxLayout;
     repertoire->addWidget(c.Telechargements_Repertoire, 1);
-    repertoire->addWidget(c.Telechargements_RepertoireChoix);
+    repertoire->addWidget(c.Telechargements_Repertoire2);
+    repertoire->addWidget(BoutonOuvrirDossier(c.Telechargements_Repertoire->objectName()));
     g->addLayout(repertoire, l++, 1, 1, 3);
     g->addWidget(libelleNom, l, 0);
     g->addWidget(c.Telechargements_Nom, l++, 1, 1, 3);
@@ -642,15 +626,28 @@ void TPageTelechargements::Telechargements_ViderClick()
     m_champs.Telechargements_Vider->setEnabled(false);
 }
 
-void TPageTelechargements::InitialiserFichierClick()
+namespace {
+
+QString cheminFichierTelechargement(const TChampsTelechargements &c)
 {
-    const TChampsTelechargements &c = m_champs;
     QString dossier = c.Telechargements_Repertoire->text().trimmed();
     if (!dossier.endsWith(u'/'))
         dossier += u'/';
-    const QString chemin = dossier
+    return dossier
         + NomFichierTelechargement(c.Telechargements_Source->text(), c.Telechargements_Nom->text(),
                                    DateHeureDepuisUnixLocale(MaintenantUnixLocale()));
+}
+
+} // namespace
+
+bool TPageTelechargements::InitialisationFichierPossible() const
+{
+    return CheminFichierValide(cheminFichierTelechargement(m_champs));
+}
+
+void TPageTelechargements::InitialiserFichierClick()
+{
+    const QString chemin = cheminFichierTelechargement(m_champs);
     if (!CheminFichierValide(chemin) || QFileInfo::exists(chemin))
         return;
     // Errors are left alone: the file is a convenience.

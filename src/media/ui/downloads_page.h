@@ -61,7 +61,6 @@ public:
     Confirmation confirmation;
     Avertissement avertissement;
     Question question; // the Yes/No/Cancel save prompt
-    std::function<QString(QWidget *parent, const QString &depart)> choisirDossier;
     std::function<QString()> dossierBureau;
 
     const TChampsTelechargements &champs() const { return m_champs; }
@@ -78,6 +77,9 @@ public:
     void Telechargements_DateClick();
     void Telechargements_RepertoireChange();
     void Telechargements_ViderClick();
+    // "Initialiser le fichier" of the folder's menu: possible when the
+    // download's file path in its folder is a valid one.
+    bool InitialisationFichierPossible() const;
     void InitialiserFichierClick();
     void Telechargements_AlertesPHPClick();
     void AfficherEtatTelechargement();
@@ -110,7 +112,6 @@ private:
     TParametresAlerteTelechargement &m_alerte;
     TChampsTelechargements m_champs;
     TTextesPage m_textes;
-    QAction *m_initialiser = nullptr; // "Initialiser le fichier"
     std::unique_ptr<TAdaptateurTelechargements> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
 };

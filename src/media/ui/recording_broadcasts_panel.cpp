@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -50,13 +49,9 @@ QWidget *TPageEnregistrement::construireEmissions()
 
     m_repertoire = Edition(QStringLiteral("Enregistrement_Repertoire"));
     m_repertoire->setReadOnly(true);
-    m_choisirRepertoire = Bouton(QStringLiteral("Enregistrement_RepertoireChoisir"), kLegendeChoisir);
-    connect(m_choisirRepertoire, &QPushButton::clicked, this, &TPageEnregistrement::choisirRepertoire);
-    m_ouvrirRepertoire = m_textes.Legende(Bouton(QStringLiteral("Enregistrement_RepertoireOuvrir"), {}), kTexteOuvrir);
-    connect(m_ouvrirRepertoire, &QPushButton::clicked, this, [this] {
-        if (OuvrirDossier && !m_repertoire->text().trimmed().isEmpty())
-            OuvrirDossier(m_repertoire->text().trimmed());
-    });
+    // Browsing and opening are the window's shared folder buttons.
+    m_choisirRepertoire = Bouton(QStringLiteral("Enregistrement_Repertoire2"), kLegendeChoisir);
+    m_ouvrirRepertoire = m_textes.Legende(Bouton(QStringLiteral("Enregistrement_RepertoireTest"), {}), kTexteOuvrir);
 
     m_nom = Edition(QStringLiteral("Enregistrement_Nom"));
     m_nom->installEventFilter(this);
@@ -352,17 +347,6 @@ QString TPageEnregistrement::dossierBureau() const
     while (d.size() > 1 && d.endsWith(u'/'))
         d.chop(1);
     return d;
-}
-
-void TPageEnregistrement::choisirRepertoire()
-{
-    if (!ChoisirDossier)
-        return;
-    const QString d = ChoisirDossier(this, m_repertoire->text());
-    if (d.isEmpty() || d == m_repertoire->text())
-        return;
-    m_repertoire->setText(d);
-    Enregistrement_RepertoireChange();
 }
 
 void TPageEnregistrement::EnregistrerInfosEnregistrement()

@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,14 +47,6 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     m_horlogeDonnees.setInterval(kDelaiSauvegardeMs);
     m_horlogeDonnees.setObjectName(QStringLiteral("HorlogeEnregistrementDonneesPodcast"));
     connect(&m_horlogeDonnees, &QTimer::timeout, this, &TPageEnregistrement::HorlogeEnregistrementDonneesPodcastTimer);
-
-    ChoisirDossier = [](QWidget *p, const QString &dossier) {
-        TDirBrowseDialog dialogue(p);
-        dialogue.Title = Texte(kTexteChoisirRepertoire);
-        dialogue.StartDir = dossier;
-        return dialogue.Execute() ? dialogue.DirName : QString();
-    };
-    OuvrirDossier = [](const QString &dossier) { QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)); };
 
     construire();
     RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
@@ -90,7 +81,7 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
         };
     }
     connect(&m_enregistrements, &TEnregistrementsEmissions::OuvrirFichier, this,
-            [](const QString &f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); });
+            [](const QString &f) { OuvrirDansNavigateur(QUrl::fromLocalFile(f)); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::TestCarteSonDebute, this,
             [this] { m_tester->setEnabled(false); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::CompteARebours, this,

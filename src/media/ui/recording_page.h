@@ -81,9 +81,6 @@ public:
 
     // --- Hooks ------------------------------------------------------------------
 
-    // The folder picker (default: a folder dialog); empty for cancelled.
-    std::function<QString(QWidget *parent, const QString &dossier)> ChoisirDossier;
-    std::function<void(const QString &dossier)> OuvrirDossier;
     // The podcast page's web-compatible names (identity when unset).
     std::function<QString(const QString &nom)> NomWebCompatible;
 
@@ -106,7 +103,6 @@ private:
     void relancerSauvegarde();
     void afficherApercu(QLineEdit *champ, QLabel *apercu);
     void insererEmission(qint64 id, const QString &nom);
-    void choisirRepertoire();
     QString dossierBureau() const;
     QString modelePropose() const;
     const TEvenementPodcastable *emission(qint64 id) const;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -26,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "advertising/ui/ad_campaigns_page.h"
+#include "advertising/ui/ad_config_page.h"
 #include "advertising/ui/ad_page.h"
 #include "advertising/ad_break_driver.h"
 #include "advertising/ad_planning_core.h"
@@ -40,6 +41,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"
@@ -94,6 +96,7 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     creerIconePlateau();
     restaurerOnglets();
     preparerApparence();
+    installerGestionnairesPartages();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
@@ -324,11 +327,7 @@ void TFicheOndivelkaster::relierMiseAJour()
     TMiseAJourInfos &mise = m_programme.MiseAJourInfos();
     auto *notice = findChild<QLabel *>(QStringLiteral("LabelMiseAJour"));
     mise.FenetreVisible = [this] { return isVisible(); };
-    mise.OuvrirLien = [](const QString &url) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        QDesktopServices::openUrl(QUrl(url));
-        QGuiApplication::restoreOverrideCursor();
-    };
+    mise.OuvrirLien = [](const QString &url) { OuvrirDansNavigateur(QUrl(url)); };
     if (notice) {
         RegistreTraduction().Inscrire(notice, [notice] { notice->setAccessibleName(Texte(119)); });
         connect(&mise, &TMiseAJourInfos::NoticeChangee, notice, [notice](bool visible, const QString &texte) {
@@ -689,11 +688,47 @@ void TFicheOndivelkaster::hideEvent(QHideEvent *evenement)
         memoriserApplicationCachee(true);
 }
 
+// ---- The pages' shared handlers ---------------------------------------
+
+void TFicheOndivelkaster::installerGestionnairesPartages()
+{
+    // The pages are built: their shared buttons, menus and keys are found
+    // by name. Everything they open goes through the window's opener.
+    m_partages = new TGestionnairesPartages(this);
+    m_partages->Ouvrir = [this](const QUrl &url) {
+        if (Ouvrir)
+            Ouvrir(url);
+    };
+    if (auto *telechargements = findChild<TPageTelechargements *>()) {
+        const QPointer<TPageTelechargements> page(telechargements);
+        m_partages->InitialisationTelechargementPossible = [page] {
+            return page && page->InitialisationFichierPossible();
+        };
+        m_partages->InitialiserTelechargement = [page] {
+            if (page)
+                page->InitialiserFichierClick();
+        };
+    }
+    connect(m_partages, &TGestionnairesPartages::DossierChoisi, this, [this](QLineEdit *edition) {
+        const QString nom = edition->objectName();
+        if (nom == QLatin1String("PubConfig_RepertoireDestination")) {
+            if (auto *config = findChild<TPageConfigPublicites *>())
+                config->PubConfig_RepertoireDestinationFin();
+        } else if (nom == QLatin1String("PubCampagnes_Sources")) {
+            if (auto *campagnes = findChild<TPagePubCampagnes *>())
+                campagnes->PubCampagnes_SourcesChoisi();
+        } else if (nom == QLatin1String("Enregistrement_Repertoire")) {
+            if (auto *enregistrement = findChild<TPageEnregistrement *>())
+                enregistrement->Enregistrement_RepertoireChange();
+        }
+    });
+}
+
 // ---- The window's look, keys and wheel --------------------------------
 
 void TFicheOndivelkaster::preparerApparence()
 {
-    Ouvrir = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    Ouvrir = OuvrirDansNavigateur;
     auto *principal = static_cast<TClasseurPrincipal *>(m_classeurPrincipal);
     // The main tabs' pictures, page by page in design order.
     static const QStyle::StandardPixmap icones[] = {
@@ -807,10 +842,8 @@ bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
         return false;
     TRaccourcisFenetre raccourcis;
     raccourcis.Ouvrir = [this](const QUrl &url) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         if (Ouvrir)
             Ouvrir(url);
-        QGuiApplication::restoreOverrideCursor();
     };
     raccourcis.DossierDonnees = [] { return DossierDonnees(); };
     raccourcis.FichierParametres = [] { return CheminFichierParametres(); };

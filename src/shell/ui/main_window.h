@@ -20,6 +20,7 @@ class TFicheCode;
 class TFiltreMolette;
 class TPeintreOnglets;
 class TFicheCompteurs;
+class TGestionnairesPartages;
 class TOptionsRaccourcis;
 class TPiconeBarreTache;
 
@@ -126,6 +127,7 @@ private:
     void relierMiseAJour();
     void creerOptionsRaccourcis();
     void preparerApparence();
+    void installerGestionnairesPartages();
 
     TProgramme &m_programme;
     TPiconeBarreTache *m_picone = nullptr;
@@ -138,6 +140,7 @@ private:
     TPeintreOnglets *m_peintreOnglets = nullptr;
     TFiltreMolette *m_filtreMolette = nullptr;
     QMenu *m_menuIcones = nullptr;
+    TGestionnairesPartages *m_partages = nullptr;
 };
 
 } // namespace ondi

@@ -11,6 +11,7 @@
 #include "audience/audience_lists.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/shared_handlers.h"
 #include "shell/script_viewer.h"
 #include "support/database_fixture.h"
 
@@ -66,7 +67,9 @@ protected:
             return reponseOui;
         };
         page->avertissement = [this](QWidget *, const QString &texte) { avertissements.append(texte); };
-        page->ouvertureURL = [this](const QUrl &url) { ouvertes.append(url); };
+        // The test buttons are the window's shared URL tests.
+        auto *partages = new TGestionnairesPartages(page.get());
+        partages->Ouvrir = [this](const QUrl &url) { ouvertes.append(url); };
         page->editeur().question = [this](QWidget *, const QString &texte) {
             invites.append(texte);
             return reponseInvite;

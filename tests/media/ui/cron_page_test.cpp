@@ -3,6 +3,7 @@
 // Enter; a change of the period calls at the next tick; the buttons follow
 // the address and the call; the journal and the countdown are shown, in the
 // language in force.
+#include "foundation/ui/shared_handlers.h"
 #include "foundation/workers.h"
 #include "language_support.h"
 #include "media/cron_task.h"
@@ -52,7 +53,9 @@ protected:
         horloge.LancerAppelCron = [this] { cron.LancerAppelCron(); };
         page = std::make_unique<TPageCron>(cron);
         page->DefinirCompteurCron = [this](int compteur) { horloge.DefinirCompteurCron(compteur); };
-        page->ouvertureURL = [this](const QUrl &url) { ouvertes << url; };
+        // The test button is the window's shared URL test.
+        auto *partages = new TGestionnairesPartages(page.get());
+        partages->Ouvrir = [this](const QUrl &url) { ouvertes << url; };
         QObject::connect(&horloge, &THorlogePrincipale::AfficherLabelAppel, page.get(), &TPageCron::AfficherLabelAppel);
     }
     void TearDown() override

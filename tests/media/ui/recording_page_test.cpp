@@ -364,7 +364,7 @@ TEST_F(PageEnregistrement, AnotherLanguageRewritesCaptionsHintsAndTheProposedPat
             Legende(controle<QLabel>("PodCast_StereoLabel")),
             combo("PodCast_Bitrate")->toolTip(),
             Legende(controle<QPushButton>("PodCast_Recording")),
-            controle<QPushButton>("Enregistrement_RepertoireChoisir")->accessibleName(),
+            controle<QPushButton>("Enregistrement_Repertoire2")->accessibleName(),
             controle<QLineEdit>("Enregistrement_Repertoire")->toolTip(),
             controle<QSpinBox>("Enregistrement_OptionDelai")->toolTip(),
             controle<QLineEdit>("Enregistrement_Nom")->toolTip(),

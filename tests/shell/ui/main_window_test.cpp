@@ -21,6 +21,7 @@
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
+#include "foundation/ui/shared_handlers.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/script_window.h"
 #include "shell/ui/window_frame.h"
@@ -32,6 +33,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
@@ -534,6 +536,49 @@ TEST(FicheOndivelkaster, CtrlROpensTheDataFolderFromAnyControl)
     QTest::keyClick(champ, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(ouverts, QList<QUrl>{QUrl::fromLocalFile(DossierDonnees())});
     EXPECT_EQ(static_cast<QLineEdit *>(champ)->text(), QString()) << "the key went no further";
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// The pages' URL test and folder buttons, and the small lists, are the
+// window's shared ones: what they open goes through the window's opener.
+TEST(FicheOndivelkaster, ThePagesSharedButtonsOpenThroughTheWindow)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    QList<QUrl> ouverts;
+    fiche.Ouvrir = [&](const QUrl &url) { ouverts << url; };
+    const auto controle = [&](const char *nom) { return fiche.findChild<QWidget *>(QLatin1String(nom)); };
+
+    auto *archive = qobject_cast<QLineEdit *>(controle("Playlist_Historique_ArchivageRepertoire"));
+    auto *ouvrir = qobject_cast<QPushButton *>(controle("Playlist_Historique_ArchivageRepertoireTest"));
+    auto *url = qobject_cast<QLineEdit *>(controle("URLEnvoi"));
+    auto *tester = qobject_cast<QPushButton *>(controle("URLEnvoiTest"));
+    ASSERT_TRUE(archive && ouvrir && url && tester);
+    archive->setText(DossierDonnees());
+    ouvrir->click();
+    url->setText(QStringLiteral("radio.example:8000/phpenvoi.php"));
+    tester->click();
+    EXPECT_EQ(ouverts,
+              QList<QUrl>({QUrl::fromLocalFile(DossierDonnees()),
+                           QUrl(QStringLiteral("http://radio.example:8000/phpenvoi.php"))}));
+    // Every folder edit has its browse ("2") and open ("Test") buttons.
+    for (const char *edition :
+         {"Playlist_Historique_ArchivageRepertoire", "Enregistrement_Repertoire", "Telechargements_Repertoire",
+          "PubConfig_RepertoireDestination", "PubConfig_Decrochages", "PubConfig_Raccrochages", "PubConfig_Logos",
+          "PubCampagnes_Sources", "Options_Option4Repertoire"}) {
+        const QString nom = QLatin1String(edition);
+        EXPECT_NE(fiche.findChild<QLineEdit *>(nom), nullptr) << edition;
+        for (const QString &bouton : {nom + QStringLiteral("2"), nom + QStringLiteral("Test")})
+            EXPECT_NE(fiche.findChild<QPushButton *>(bouton), nullptr) << qPrintable(bouton);
+    }
+    for (const char *liste : {"PubConfig_Minutes", "PubCampagnesDiffusions_Heures"}) {
+        auto *vue = qobject_cast<QAbstractItemView *>(controle(liste));
+        ASSERT_NE(vue, nullptr) << liste;
+        EXPECT_NE(dynamic_cast<TDessinCentre *>(vue->itemDelegate()), nullptr) << liste;
+    }
     programme.Arreter(fiche.EtapesArret());
 }
 
