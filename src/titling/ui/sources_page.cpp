@@ -220,8 +220,9 @@ void TPageSources::construire()
             m_legendes.push_back({legende, numero});
             grille->addWidget(legende, ligne, 0);
             grille->addWidget(champ, ligne, 1);
+            if (champ == c.Source_IceCastOffset)
+                grille->addWidget(c.Source_IceCastOffsetTest, ligne, 2);
         }
-        grille->addWidget(c.Source_IceCastOffsetTest, grille->rowCount() - 2, 2);
         c.Source_IceCastDelai = delai(QStringLiteral("Source_IceCastDelai"));
         c.Source_IceCastDelaiInfo = LabelInformation(QStringLiteral("Source_IceCastDelaiInfo"));
         ligneDelai(grille, c.Source_IceCastDelai, c.Source_IceCastDelaiInfo);
