@@ -2,9 +2,11 @@
 
 #include "foundation/ui/page_widgets.h"
 #include "titling/ui/day_grid.h"
+#include "titling/ui/page_captions.h"
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -52,8 +54,14 @@ TPageEmissions::TPageEmissions(TEmissions &emissions, const TListesTitrage &list
     , m_listes(listes)
 {
     setObjectName(QStringLiteral("PageEmissions"));
-    setWindowTitle(QStringLiteral("Emissions"));
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        // The day named in the information label may have changed.
+        m_info->clear();
+        // The week's text is written with the language's day names.
+        m_emissions.LancerCalculPlanning(kTypeEmissions);
+    });
     connect(&m_emissions, &TEmissions::PlanningRecalcule, this, &TPageEmissions::planningRecalcule);
     m_planning->setPlainText(m_emissions.TextePlanningEmissions());
     RemplirSourcesTitrage();
@@ -81,7 +89,7 @@ void TPageEmissions::construire()
 
     auto *programmation = new QWidget;
     programmation->setObjectName(QStringLiteral("EmissionProgrammation"));
-    m_classeur->addTab(programmation, QStringLiteral("Programmation"));
+    m_classeur->addTab(programmation, QString());
     auto *colonnes = new QHBoxLayout(programmation);
     auto *editeur = new QVBoxLayout;
     colonnes->addLayout(editeur);
@@ -96,14 +104,15 @@ void TPageEmissions::construire()
     m_liste->lineEdit()->installEventFilter(this);
     m_liste->installEventFilter(this);
     connect(m_liste, &QComboBox::editTextChanged, this, [this] { EmissionListeChange(); });
-    m_ajouter = Bouton(QStringLiteral("EmissionAjouter"), QStringLiteral("Ajouter"));
-    m_renommer = Bouton(QStringLiteral("EmissionRenommer"), QStringLiteral("Renommer"));
-    m_supprimer = Bouton(QStringLiteral("EmissionSupprimer"), QStringLiteral("Supprimer"));
+    m_ajouter = Bouton(QStringLiteral("EmissionAjouter"), QString());
+    m_renommer = Bouton(QStringLiteral("EmissionRenommer"), QString());
+    m_supprimer = Bouton(QStringLiteral("EmissionSupprimer"), QString());
     connect(m_ajouter, &QPushButton::clicked, this, &TPageEmissions::EmissionAjouterClick);
     connect(m_renommer, &QPushButton::clicked, this, &TPageEmissions::EmissionRenommerClick);
     connect(m_supprimer, &QPushButton::clicked, this, &TPageEmissions::EmissionSupprimerClick);
     auto *ligneNom = new QHBoxLayout;
-    ligneNom->addWidget(Etiquette(QStringLiteral("Emission :"), m_liste));
+    m_labelListe = Etiquette(QString(), m_liste);
+    ligneNom->addWidget(m_labelListe);
     ligneNom->addWidget(m_liste, 1);
     ligneNom->addWidget(m_ajouter);
     ligneNom->addWidget(m_renommer);
@@ -128,8 +137,7 @@ void TPageEmissions::construire()
     m_publicites->setObjectName(QStringLiteral("EmissionCheckPublicites"));
     m_publicites->installEventFilter(this);
     connect(m_publicites, &QCheckBox::toggled, this, [this] { EmissionCheckDimancheClick(m_publicites); });
-    m_labelPublicites = Etiquette(QStringLiteral("Désactiver les écrans publicitaires durant cette émission"),
-                                  m_publicites);
+    m_labelPublicites = Etiquette(QString(), m_publicites);
     m_labelPublicites->setObjectName(QStringLiteral("EmissionLabelPublicites"));
     m_labelPublicites->setWordWrap(true);
     m_labelPublicites->installEventFilter(this);
@@ -142,7 +150,7 @@ void TPageEmissions::construire()
     m_source = new QComboBox;
     m_source->setObjectName(QStringLiteral("EmissionSourceTitrage"));
     connect(m_source, &QComboBox::currentIndexChanged, this, [this] { EmissionCheckDimancheClick(m_source); });
-    m_labelSource = Etiquette(QStringLiteral("Source de titrage :"), m_source);
+    m_labelSource = Etiquette(QString(), m_source);
     m_labelSource->setObjectName(QStringLiteral("EmissionLabelSourceTitrage"));
     auto *ligneSource = new QHBoxLayout;
     ligneSource->addWidget(m_labelSource);
@@ -157,9 +165,23 @@ void TPageEmissions::construire()
     m_planning = new QPlainTextEdit;
     m_planning->setObjectName(QStringLiteral("EmissionPlanning"));
     m_planning->setReadOnly(true);
-    m_planning->setAccessibleName(QStringLiteral("Planning des émissions"));
     m_planning->setLineWrapMode(QPlainTextEdit::NoWrap);
     colonnes->addWidget(m_planning, 1);
+}
+
+void TPageEmissions::appliquerLangue()
+{
+    setWindowTitle(Texte(29));
+    if (QWidget *programmation = findChild<QWidget *>(QStringLiteral("EmissionProgrammation")))
+        m_classeur->setTabText(m_classeur->indexOf(programmation), Texte(30));
+    Legender(m_labelListe, Texte(31));
+    m_liste->setToolTip(Texte(41));
+    m_ajouter->setText(Texte(32));
+    m_renommer->setText(Texte(33));
+    m_supprimer->setText(Texte(34));
+    Legender(m_labelPublicites, Texte(35));
+    Legender(m_labelSource, Texte(36));
+    m_planning->setAccessibleName(Texte(37));
 }
 
 // --- Filling -------------------------------------------------------------------

@@ -108,6 +108,7 @@ protected:
 
 private:
     void construire();
+    void appliquerLangue();
     void planningRecalcule(int type);
     void activerEditeur(bool actif);
     void actualiserBoutons(int trouvee);
@@ -128,6 +129,7 @@ private:
     QLabel *m_prochainMessage = nullptr; // EmissionProchain_Message
     QLabel *m_heureProchaine = nullptr;  // HeureProchaineEmission
     QComboBox *m_liste = nullptr;        // EmissionListe
+    QLabel *m_labelListe = nullptr;
     QPushButton *m_ajouter = nullptr;
     QPushButton *m_renommer = nullptr;
     QPushButton *m_supprimer = nullptr;

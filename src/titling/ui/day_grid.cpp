@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -21,16 +22,14 @@ TGrilleJours::TGrilleJours(const QString &prefixeBoite, const QString &prefixeCh
 {
     auto *grille = new QGridLayout(this);
     grille->setContentsMargins(0, 0, 0, 0);
-    const QStringList jours = NomsJours();
     for (int j = 0; j < 7; ++j) {
         const QString suffixe = QLatin1String(kSuffixesJours[std::size_t(j)]);
-        auto *boite = new QCheckBox(jours.value(j));
+        auto *boite = new QCheckBox;
         boite->setObjectName(prefixeBoite + suffixe);
         boite->installEventFilter(this);
         connect(boite, &QCheckBox::toggled, this, [this, j] { emit BoiteCliquee(j); });
         auto *champ = new QLineEdit;
         champ->setObjectName(prefixeChamp + suffixe);
-        champ->setAccessibleName(jours.value(j));
         champ->setPlaceholderText(QStringLiteral("HH:MM - HH:MM"));
         champ->installEventFilter(this);
         connect(champ, &QLineEdit::textChanged, this, [this, j] { emit ChampModifie(j); });
@@ -39,6 +38,15 @@ TGrilleJours::TGrilleJours(const QString &prefixeBoite, const QString &prefixeCh
         grille->addWidget(boite, j, 0);
         grille->addWidget(champ, j, 1);
     }
+    // The boxes show the language's day names, which also name the fields.
+    RegistreTraduction().Inscrire(this, [this] {
+        const QStringList jours = NomsJours();
+        for (std::size_t j = 0; j < 7; ++j) {
+            m_boites[j]->setText(jours.value(int(j)));
+            m_champs[j]->setAccessibleName(jours.value(int(j)));
+            m_champs[j]->setToolTip(Texte(43));
+        }
+    });
 }
 
 void TGrilleJours::Afficher(const TJoursPlanning &jours)

@@ -25,18 +25,6 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("Filtrage");
-const QString kLegendeAjouter = QStringLiteral("Ajouter");
-const QString kLegendeSupprimer = QStringLiteral("Supprimer");
-const QString kLegendeRemplacer = QStringLiteral("Remplacer");
-const QString kLegendeIgnorer = QStringLiteral("Ignorer");
-const QString kLegendePar = QStringLiteral("par");
-const QString kLegendeOccurrence = QStringLiteral("Remplacer occurrence");
-const QString kLegendeTitre = QStringLiteral("Remplacer titre");
-const QString kNomListe = QStringLiteral("Filtres");
-const QString kNomMotif = QStringLiteral("Motif");
-
 constexpr int kLongueurMax = 255;
 
 // The patterns in blue, the selected one on yellow, so that the filter being
@@ -63,7 +51,6 @@ TPageFiltrage::TPageFiltrage(TListesTitrage &listes, QWidget *parent)
     , m_listes(listes)
 {
     setObjectName(QStringLiteral("PageFiltrage"));
-    setWindowTitle(kLegendePage);
     construire();
 
     m_adaptateur = std::make_unique<TAdaptateurFiltres>(m_listes,
@@ -105,22 +92,21 @@ void TPageFiltrage::construire()
 {
     m_liste = new QListWidget(this);
     m_liste->setObjectName(QStringLiteral("TitreListe"));
-    m_liste->setAccessibleName(kNomListe);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
     m_liste->setItemDelegate(new DessinFiltres(m_liste));
 
-    m_ajouter = new QPushButton(kLegendeAjouter, this);
+    m_ajouter = new QPushButton(this);
     m_ajouter->setObjectName(QStringLiteral("TitreAjouter"));
-    m_supprimer = new QPushButton(kLegendeSupprimer, this);
+    m_supprimer = new QPushButton(this);
     m_supprimer->setObjectName(QStringLiteral("TitreSupprimer"));
     m_supprimer->setEnabled(false);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("PanelTitres"));
 
-    m_remplacer = new QRadioButton(kLegendeRemplacer, m_panel);
+    m_remplacer = new QRadioButton(m_panel);
     m_remplacer->setObjectName(QStringLiteral("TitreRemplacer"));
-    m_ignorer = new QRadioButton(kLegendeIgnorer, m_panel);
+    m_ignorer = new QRadioButton(m_panel);
     m_ignorer->setObjectName(QStringLiteral("TitreIgnorer"));
     auto *genre = new QButtonGroup(m_panel);
     genre->addButton(m_remplacer);
@@ -129,9 +115,8 @@ void TPageFiltrage::construire()
     m_avant = new QLineEdit(m_panel);
     m_avant->setObjectName(QStringLiteral("TitreAvant"));
     m_avant->setMaxLength(kLongueurMax);
-    m_avant->setAccessibleName(kNomMotif);
 
-    m_par = new QLabel(kLegendePar, m_panel);
+    m_par = new QLabel(m_panel);
     m_par->setObjectName(QStringLiteral("TitreLabel1"));
     m_par->setTextFormat(Qt::PlainText);
     m_apres = new QLineEdit(m_panel);
@@ -139,9 +124,9 @@ void TPageFiltrage::construire()
     m_apres->setMaxLength(kLongueurMax);
     m_par->setBuddy(m_apres);
 
-    m_remplaceOccurrence = new QRadioButton(kLegendeOccurrence, m_panel);
+    m_remplaceOccurrence = new QRadioButton(m_panel);
     m_remplaceOccurrence->setObjectName(QStringLiteral("TitreRemplaceOccurrence"));
-    m_remplaceTitre = new QRadioButton(kLegendeTitre, m_panel);
+    m_remplaceTitre = new QRadioButton(m_panel);
     m_remplaceTitre->setObjectName(QStringLiteral("TitreRemplaceTitre"));
     auto *etendue = new QButtonGroup(m_panel);
     etendue->addButton(m_remplaceOccurrence);
@@ -156,6 +141,16 @@ void TPageFiltrage::construire()
     m_valider = new QPushButton(m_panel);
     m_valider->setObjectName(QStringLiteral("TitreValider"));
     RegistreTraduction().Inscrire(this, [this] {
+        setWindowTitle(Texte(68));
+        m_liste->setAccessibleName(Texte(662));
+        m_ajouter->setText(Texte(70));
+        m_supprimer->setText(Texte(71));
+        m_remplacer->setText(Texte(72));
+        m_ignorer->setText(Texte(73));
+        m_avant->setAccessibleName(Texte(663));
+        m_par->setText(Texte(74));
+        m_remplaceOccurrence->setText(Texte(75));
+        m_remplaceTitre->setText(Texte(661));
         m_note->setText(TexteEnLignes(Texte(76)));
         m_valider->setText(Texte(69));
     });

@@ -2,9 +2,11 @@
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
 #include "titling/ui/day_grid.h"
+#include "titling/ui/page_captions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,19 +30,8 @@ constexpr int kLongueurMessage = 255;
 const QColor kVert(0, 128, 0);
 const QColor kMarron(128, 0, 0);
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("Messages");
-const QString kLegendeOutil = QStringLiteral("Message :");
-const QString kLegendeURL = QStringLiteral("URL d'envoi :");
-const QString kIndiceURL = QStringLiteral("Préfixe : http://");
-const QString kLegendeDefaut = QStringLiteral("Message par défaut :");
-const QString kIndiceEnCours = QStringLiteral("Dernier message diffusé");
-const QString kIndiceListe = QStringLiteral("Chaque message est limité à 255 caractères");
-const QString kOngletEditeur = QStringLiteral("Messages personnalisés");
-const QString kOngletPlanning = QStringLiteral("Planning de la semaine");
-// Names for the screen reader only: the buttons' captions say too little.
-const QString kNomTest = QStringLiteral("Tester l'adresse d'envoi des messages");
-const QString kNomPHP = QStringLiteral("Afficher le script des messages");
+// The main window's tab caption of this page.
+constexpr int kTexteOngletMessages = 413;
 
 const QString kRessourceScript = QStringLiteral("PHPMessages");
 const QString kNomScript = QStringLiteral("phpmessages.php");
@@ -60,8 +51,14 @@ TPageMessages::TPageMessages(TEmissions &emissions, TMessagesPersonnalises &mess
     , m_messages(messages)
 {
     setObjectName(QStringLiteral("PageMessages"));
-    setWindowTitle(kLegendePage);
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        // The day named in the information label may have changed.
+        m_info->clear();
+        // The week's text is written with the language's day names.
+        m_emissions.LancerCalculPlanning(kTypeEvenements);
+    });
     connect(&m_emissions, &TEmissions::PlanningRecalcule, this, &TPageMessages::planningRecalcule);
     connect(&m_messages, &TMessagesPersonnalises::MessageEnCours, this, &TPageMessages::AfficherMessageEnCours);
     connect(&m_messages, &TMessagesPersonnalises::ProchainMessage, this, &TPageMessages::AfficherProchainMessage);
@@ -77,17 +74,15 @@ void TPageMessages::construire()
     auto *racine = new QVBoxLayout(this);
 
     // The post's settings.
-    m_outil = new QCheckBox(kLegendeOutil);
+    m_outil = new QCheckBox;
     m_outil->setObjectName(QStringLiteral("Message_Outil"));
     connect(m_outil, &QCheckBox::clicked, this, &TPageMessages::Message_OutilClick);
     m_url = new QLineEdit;
     m_url->setObjectName(QStringLiteral("Message_URL"));
     m_url->setMaxLength(kLongueurMaxURLMessage);
-    m_url->setPlaceholderText(kIndiceURL);
-    m_url->setToolTip(kIndiceURL);
     connect(m_url, &QLineEdit::textChanged, this, &TPageMessages::Message_URLChange);
-    m_test = Bouton(QStringLiteral("Message_URLTest"), QStringLiteral("Tester"), kNomTest);
-    m_php = Bouton(QStringLiteral("EnvoiURLMessage"), QStringLiteral("PHP..."), kNomPHP);
+    m_test = Bouton(QStringLiteral("Message_URLTest"), QString());
+    m_php = Bouton(QStringLiteral("EnvoiURLMessage"), QString());
     connect(m_php, &QPushButton::clicked, this, &TPageMessages::EnvoiURLMessageClick);
     m_defaut = new QLineEdit;
     m_defaut->setObjectName(QStringLiteral("Message_Defaut"));
@@ -98,20 +93,19 @@ void TPageMessages::construire()
     m_enCours = new QLineEdit;
     m_enCours->setObjectName(QStringLiteral("MessageEnCours"));
     m_enCours->setReadOnly(true);
-    m_enCours->setToolTip(kIndiceEnCours);
-    m_enCours->setPlaceholderText(kIndiceEnCours);
-    m_enCours->setAccessibleName(kIndiceEnCours);
     m_heureProchain = LabelInformation(QStringLiteral("HeureProchainMessage"));
     m_heureProchain->setWordWrap(false);
     m_prochain = LabelInformation(QStringLiteral("Prochain_Message"));
 
     auto *reglages = new QGridLayout;
     reglages->addWidget(m_outil, 0, 0);
-    reglages->addWidget(Etiquette(kLegendeURL, m_url), 0, 1);
+    m_labelURL = Etiquette(QString(), m_url);
+    reglages->addWidget(m_labelURL, 0, 1);
     reglages->addWidget(m_url, 0, 2);
     reglages->addWidget(m_test, 0, 3);
     reglages->addWidget(m_php, 0, 4);
-    reglages->addWidget(Etiquette(kLegendeDefaut, m_defaut), 1, 1);
+    m_labelDefaut = Etiquette(QString(), m_defaut);
+    reglages->addWidget(m_labelDefaut, 1, 1);
     reglages->addWidget(m_defaut, 1, 2, 1, 3);
     reglages->addWidget(m_enCours, 2, 1, 1, 4);
     reglages->addWidget(m_heureProchain, 3, 1);
@@ -125,7 +119,7 @@ void TPageMessages::construire()
 
     auto *onglet = new QWidget;
     onglet->setObjectName(QStringLiteral("OngletMessages"));
-    m_classeur->addTab(onglet, kOngletEditeur);
+    m_classeur->addTab(onglet, QString());
     auto *editeur = new QVBoxLayout(onglet);
 
     m_liste = new QComboBox;
@@ -134,14 +128,12 @@ void TPageMessages::construire()
     // The buttons decide what a typed text becomes, never the Enter key.
     m_liste->setInsertPolicy(QComboBox::NoInsert);
     m_liste->lineEdit()->setMaxLength(kLongueurMessage);
-    m_liste->setToolTip(kIndiceListe);
-    m_liste->setAccessibleName(kIndiceListe);
     m_liste->lineEdit()->installEventFilter(this);
     m_liste->installEventFilter(this);
     connect(m_liste, &QComboBox::editTextChanged, this, [this] { ListeEvenementsChange(); });
-    m_ajouter = Bouton(QStringLiteral("Ajouter"), QStringLiteral("&Ajouter"));
-    m_renommer = Bouton(QStringLiteral("Renommer"), QStringLiteral("&Renommer"));
-    m_supprimer = Bouton(QStringLiteral("Supprimer"), QStringLiteral("&Supprimer"));
+    m_ajouter = Bouton(QStringLiteral("Ajouter"), QString());
+    m_renommer = Bouton(QStringLiteral("Renommer"), QString());
+    m_supprimer = Bouton(QStringLiteral("Supprimer"), QString());
     connect(m_ajouter, &QPushButton::clicked, this, &TPageMessages::AjouterClick);
     connect(m_renommer, &QPushButton::clicked, this, &TPageMessages::RenommerClick);
     connect(m_supprimer, &QPushButton::clicked, this, &TPageMessages::SupprimerClick);
@@ -166,9 +158,33 @@ void TPageMessages::construire()
     m_planning = new QPlainTextEdit;
     m_planning->setObjectName(QStringLiteral("PlanningEvenements"));
     m_planning->setReadOnly(true);
-    m_planning->setAccessibleName(kOngletPlanning);
     m_planning->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_classeur->addTab(m_planning, kOngletPlanning);
+    m_classeur->addTab(m_planning, QString());
+}
+
+void TPageMessages::appliquerLangue()
+{
+    setWindowTitle(Texte(kTexteOngletMessages));
+    m_outil->setText(Texte(88));
+    Legender(m_labelURL, Texte(138));
+    m_url->setPlaceholderText(Texte(664));
+    m_url->setToolTip(Texte(664));
+    m_test->setText(Texte(651));
+    m_test->setAccessibleName(Texte(666));
+    m_php->setText(Texte(653));
+    m_php->setAccessibleName(Texte(667));
+    Legender(m_labelDefaut, Texte(89));
+    m_enCours->setToolTip(Texte(665));
+    m_enCours->setPlaceholderText(Texte(665));
+    m_enCours->setAccessibleName(Texte(665));
+    m_classeur->setTabText(0, Texte(90));
+    m_classeur->setTabText(1, Texte(91));
+    m_liste->setToolTip(Texte(93));
+    m_liste->setAccessibleName(Texte(93));
+    m_ajouter->setText(Texte(668));
+    m_renommer->setText(Texte(669));
+    m_supprimer->setText(Texte(670));
+    m_planning->setAccessibleName(Texte(91));
 }
 
 // --- Filling -------------------------------------------------------------------

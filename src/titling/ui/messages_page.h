@@ -92,6 +92,7 @@ protected:
 
 private:
     void construire();
+    void appliquerLangue();
     void planningRecalcule(int type);
     void actualiserBoutons(int trouve);
     void informer(const QString &texte, const QColor &couleur);
@@ -104,11 +105,13 @@ private:
     // do nothing.
     bool m_remplissage = false;
 
-    QCheckBox *m_outil = nullptr;      // Message_Outil
-    QLineEdit *m_url = nullptr;        // Message_URL
-    QPushButton *m_test = nullptr;     // Message_URLTest
-    QPushButton *m_php = nullptr;      // EnvoiURLMessage
-    QLineEdit *m_defaut = nullptr;     // Message_Defaut
+    QCheckBox *m_outil = nullptr; // Message_Outil
+    QLineEdit *m_url = nullptr;   // Message_URL
+    QLabel *m_labelURL = nullptr;
+    QPushButton *m_test = nullptr; // Message_URLTest
+    QPushButton *m_php = nullptr;  // EnvoiURLMessage
+    QLineEdit *m_defaut = nullptr; // Message_Defaut
+    QLabel *m_labelDefaut = nullptr;
     QLineEdit *m_enCours = nullptr;    // MessageEnCours
     QLabel *m_prochain = nullptr;      // Prochain_Message
     QLabel *m_heureProchain = nullptr; // HeureProchainMessage

@@ -1,6 +1,7 @@
 #include "titling/ui/modes_page.h"
 
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/own_controls.h"
 
 #include <QButtonGroup>
@@ -19,18 +20,6 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("Mode");
-const QString kLegendePriorite1 = QStringLiteral("Emissions prioritaires sur la source");
-const QString kLegendePriorite2 = QStringLiteral("Emissions affichées au changement de titre");
-const QString kLegendePriorite3 = QStringLiteral("Emissions et titres en alternance");
-const QString kLegendeNomAlternes = QStringLiteral("Nom de radio et titres en alternance");
-const QString kLegendeAnnonce = QStringLiteral("Annonce prioritaire");
-const QString kLegendeAnnonceA = QStringLiteral("Annonce A :");
-const QString kLegendeAnnonceB = QStringLiteral("Annonce B :");
-// Names for the screen reader only: these fields have no caption of their own.
-const QString kNomDelai = QStringLiteral("Délai en secondes");
-const QString kNomDuree = QStringLiteral("Période d'alternance en secondes");
 const QString kSuffixeSecondes = QStringLiteral(" s");
 
 // The settings page's tab caption, which the station name lives on.
@@ -50,23 +39,22 @@ void colorer(QLineEdit *champ, const QColor &fond)
     champ->setPalette(palette);
 }
 
-QLabel *legende(const QString &texte, const char *nom, QWidget *buddy, QWidget *parent)
+QLabel *legende(const char *nom, QWidget *buddy, QWidget *parent)
 {
-    auto *label = new QLabel(texte, parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(nom));
     label->setTextFormat(Qt::PlainText);
     label->setBuddy(buddy);
     return label;
 }
 
-QSpinBox *champDelai(const char *nom, const QString &nomAccessible, QWidget *parent)
+QSpinBox *champDelai(const char *nom, QWidget *parent)
 {
     auto *champ = new QSpinBox(parent);
     champ->setObjectName(QLatin1String(nom));
     champ->setRange(TPageMode::kDelaiMin, TPageMode::kDelaiMax);
     champ->setValue(30);
     champ->setSuffix(kSuffixeSecondes);
-    champ->setAccessibleName(nomAccessible);
     return champ;
 }
 
@@ -77,8 +65,10 @@ TPageMode::TPageMode(TReglagesModes &reglages, QWidget *parent)
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageMode"));
-    setWindowTitle(kLegendePage);
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    // The information labels are composed from the texts and the delays.
+    RegistreTraduction().InscrireActualisation(this, [this] { ActualiserTextes(); });
 
     // A change of option button toggles two buttons; only the one turned on
     // speaks, so that no half-made choice reaches the settings.
@@ -118,19 +108,17 @@ void TPageMode::construire()
         QLabel *&label;
         const char *nomBouton;
         const char *nomLabel;
-        const QString &texte;
     } lignes[] = {
-        {m_priorite1, m_legendePriorite1, "Emission_Priorite1", "Emission_Priorite1Label", kLegendePriorite1},
-        {m_priorite2, m_legendePriorite2, "Emission_Priorite2", "Emission_Priorite2Label", kLegendePriorite2},
-        {m_priorite3, m_legendePriorite3, "Emission_Priorite3", "Emission_Priorite3Label", kLegendePriorite3},
+        {m_priorite1, m_legendePriorite1, "Emission_Priorite1", "Emission_Priorite1Label"},
+        {m_priorite2, m_legendePriorite2, "Emission_Priorite2", "Emission_Priorite2Label"},
+        {m_priorite3, m_legendePriorite3, "Emission_Priorite3", "Emission_Priorite3Label"},
     };
     int rang = 0;
     for (const auto &ligne : lignes) {
         ligne.bouton = new QRadioButton(this);
         ligne.bouton->setObjectName(QLatin1String(ligne.nomBouton));
-        ligne.bouton->setAccessibleName(ligne.texte);
         modes->addButton(ligne.bouton, rang);
-        ligne.label = legende(ligne.texte, ligne.nomLabel, ligne.bouton, this);
+        ligne.label = legende(ligne.nomLabel, ligne.bouton, this);
         grilleModes->addWidget(ligne.bouton, rang, 0);
         grilleModes->addWidget(ligne.label, rang, 1);
         ++rang;
@@ -139,7 +127,7 @@ void TPageMode::construire()
 
     m_panelDelai = new QWidget(this);
     m_panelDelai->setObjectName(QStringLiteral("PanelDelai"));
-    m_delai = champDelai("SourcePrioritaire_Delai", kNomDelai, m_panelDelai);
+    m_delai = champDelai("SourcePrioritaire_Delai", m_panelDelai);
     auto *dispositionDelai = new QHBoxLayout(m_panelDelai);
     dispositionDelai->setContentsMargins(0, 0, 0, 0);
     dispositionDelai->addWidget(m_delai);
@@ -152,9 +140,8 @@ void TPageMode::construire()
 
     m_nomAlternes = new QCheckBox(this);
     m_nomAlternes->setObjectName(QStringLiteral("Titre_Nom_Alternes"));
-    m_nomAlternes->setAccessibleName(kLegendeNomAlternes);
-    m_legendeNomAlternes = legende(kLegendeNomAlternes, "Titre_Nom_AlternesLabel", m_nomAlternes, this);
-    m_nomDuree = champDelai("Titres_Nom_Alternance", kNomDuree, this);
+    m_legendeNomAlternes = legende("Titre_Nom_AlternesLabel", m_nomAlternes, this);
+    m_nomDuree = champDelai("Titres_Nom_Alternance", this);
     auto *ligneNom = new QHBoxLayout;
     ligneNom->addWidget(m_nomAlternes);
     ligneNom->addWidget(m_legendeNomAlternes);
@@ -169,17 +156,15 @@ void TPageMode::construire()
     // The texts stay editable while the box is off: the operator prepares
     // the message first and puts it on the air with one tick, instead of
     // airing every keystroke.
-    auto *boite = new TCheckGroupBox(kLegendeAnnonce, this);
+    auto *boite = new TCheckGroupBox(QString(), this);
     boite->setAutoEnableComponents(false);
     m_annonce = boite;
     m_annonce->setObjectName(QStringLiteral("Annonce_Prioritaire"));
     auto *choix = new QButtonGroup(m_annonce);
     m_annonceARadio = new QRadioButton(m_annonce);
     m_annonceARadio->setObjectName(QStringLiteral("Annonce_A_Radio"));
-    m_annonceARadio->setAccessibleName(kLegendeAnnonceA);
     m_annonceBRadio = new QRadioButton(m_annonce);
     m_annonceBRadio->setObjectName(QStringLiteral("Annonce_B_Radio"));
-    m_annonceBRadio->setAccessibleName(kLegendeAnnonceB);
     choix->addButton(m_annonceARadio);
     choix->addButton(m_annonceBRadio);
     m_annonceA = new QLineEdit(m_annonce);
@@ -188,8 +173,8 @@ void TPageMode::construire()
     m_annonceB = new QLineEdit(m_annonce);
     m_annonceB->setObjectName(QStringLiteral("Annonce_B"));
     m_annonceB->setMaxLength(kLongueurAnnonce);
-    m_legendeAnnonceA = legende(kLegendeAnnonceA, "Annonce_A_Label", m_annonceA, m_annonce);
-    m_legendeAnnonceB = legende(kLegendeAnnonceB, "Annonce_B_Label", m_annonceB, m_annonce);
+    m_legendeAnnonceA = legende("Annonce_A_Label", m_annonceA, m_annonce);
+    m_legendeAnnonceB = legende("Annonce_B_Label", m_annonceB, m_annonce);
     auto *grilleAnnonce = new QGridLayout(m_annonce);
     grilleAnnonce->addWidget(m_annonceARadio, 0, 0);
     grilleAnnonce->addWidget(m_legendeAnnonceA, 0, 1);
@@ -210,6 +195,28 @@ void TPageMode::construire()
     disposition->addSpacing(12);
     disposition->addWidget(m_annonce);
     disposition->addStretch(1);
+}
+
+void TPageMode::appliquerLangue()
+{
+    setWindowTitle(Texte(549));
+    // A radio button or a check box whose caption is a label apart is named
+    // by that caption.
+    const std::pair<QLabel *, QWidget *> legendes[] = {
+        {m_legendePriorite1, m_priorite1},    {m_legendePriorite2, m_priorite2},
+        {m_legendePriorite3, m_priorite3},    {m_legendeNomAlternes, m_nomAlternes},
+        {m_legendeAnnonceA, m_annonceARadio}, {m_legendeAnnonceB, m_annonceBRadio}};
+    const int numeros[] = {46, 50, 53, 54, 641, 642};
+    for (std::size_t i = 0; i < std::size(legendes); ++i) {
+        legendes[i].first->setText(Texte(numeros[i]));
+        legendes[i].second->setAccessibleName(Texte(numeros[i]));
+    }
+    m_delai->setAccessibleName(Texte(55));
+    m_nomDuree->setAccessibleName(Texte(56));
+    m_annonce->setTitle(Texte(26));
+    m_annonce->setToolTip(Texte(27));
+    m_annonceA->setToolTip(Texte(28));
+    m_annonceB->setToolTip(Texte(28));
 }
 
 void TPageMode::Recharger()

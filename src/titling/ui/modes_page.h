@@ -55,6 +55,7 @@ protected:
 
 private:
     void construire();
+    void appliquerLangue();
     void ecrireAnnonce();
 
     TReglagesModes &m_reglages;

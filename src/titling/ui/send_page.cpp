@@ -1,9 +1,12 @@
 #include "titling/ui/send_page.h"
 
+#include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
 #include "titling/send_queue.h"
 #include "titling/send_settings.h"
+#include "titling/ui/page_captions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,19 +22,6 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("URL d'envoi");
-const QString kLegendeURL = QStringLiteral("URL d'envoi :");
-const QString kLegendeDecalage = QStringLiteral("Décalage (secondes) :");
-const QString kLegendeJournal = QStringLiteral("Journal :");
-const QString kLegendeTest = QStringLiteral("Tester");
-const QString kLegendePHP = QStringLiteral("PHP...");
-const QString kLegendeVider = QStringLiteral("&Vider");
-// Names for the screen reader only: the buttons' captions say too little.
-const QString kNomTest = QStringLiteral("Tester l'adresse d'envoi");
-const QString kNomPHP = QStringLiteral("Afficher le script d'envoi");
-const QString kNomVider = QStringLiteral("Vider le journal d'envoi");
-
 const QString kRessourceScript = QStringLiteral("PHPEnvoi");
 const QString kNomScript = QStringLiteral("phpenvoi.php");
 
@@ -42,12 +32,11 @@ TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     , m_file(file)
 {
     setObjectName(QStringLiteral("PageEnvoi"));
-    setWindowTitle(kLegendePage);
 
     m_url = new QLineEdit(this);
     m_url->setObjectName(QStringLiteral("URLEnvoi"));
-    m_test = Bouton(QStringLiteral("URLEnvoiTest"), kLegendeTest, kNomTest);
-    m_php = Bouton(QStringLiteral("EnvoiURLPHP"), kLegendePHP, kNomPHP);
+    m_test = Bouton(QStringLiteral("URLEnvoiTest"), QString());
+    m_php = Bouton(QStringLiteral("EnvoiURLPHP"), QString());
 
     m_decalage = new QSpinBox(this);
     m_decalage->setObjectName(QStringLiteral("Decalage"));
@@ -59,17 +48,20 @@ TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     m_journal->setReadOnly(true);
     // Lines are long (date, code, titles): a scroll bar rather than wrapping.
     m_journal->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_vider = Bouton(QStringLiteral("EnvoiURLJournalVider"), kLegendeVider, kNomVider);
+    m_vider = Bouton(QStringLiteral("EnvoiURLJournalVider"), QString());
     m_vider->setEnabled(false);
 
     auto *grille = new QGridLayout(this);
-    grille->addWidget(Etiquette(kLegendeURL, m_url), 0, 0);
+    auto *legendeURL = Etiquette(QString(), m_url);
+    grille->addWidget(legendeURL, 0, 0);
     grille->addWidget(m_url, 0, 1, 1, 2);
     grille->addWidget(m_test, 0, 3);
     grille->addWidget(m_php, 0, 4);
-    grille->addWidget(Etiquette(kLegendeDecalage, m_decalage), 1, 0);
+    auto *legendeDecalage = Etiquette(QString(), m_decalage);
+    grille->addWidget(legendeDecalage, 1, 0);
     grille->addWidget(m_decalage, 1, 1);
-    grille->addWidget(Etiquette(kLegendeJournal, m_journal), 2, 0, 1, 5);
+    auto *legendeJournal = Etiquette(QString(), m_journal);
+    grille->addWidget(legendeJournal, 2, 0, 1, 5);
     grille->addWidget(m_journal, 3, 0, 1, 5);
     auto *basJournal = new QHBoxLayout;
     basJournal->addStretch(1);
@@ -77,6 +69,19 @@ TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     grille->addLayout(basJournal, 4, 0, 1, 5);
     grille->setColumnStretch(2, 1);
     grille->setRowStretch(3, 1);
+
+    RegistreTraduction().Inscrire(this, [this, legendeURL, legendeDecalage, legendeJournal] {
+        setWindowTitle(Texte(137));
+        Legender(legendeURL, Texte(138));
+        Legender(legendeDecalage, Texte(139));
+        Legender(legendeJournal, Texte(671));
+        m_test->setText(Texte(651));
+        m_test->setAccessibleName(Texte(673));
+        m_php->setText(Texte(653));
+        m_php->setAccessibleName(Texte(674));
+        m_vider->setText(Texte(672));
+        m_vider->setAccessibleName(Texte(675));
+    });
 
     connect(m_url, &QLineEdit::textChanged, this, &TPageEnvoi::URLEnvoiChange);
     connect(m_decalage, &QSpinBox::valueChanged, this, &TPageEnvoi::Decalage2Change);

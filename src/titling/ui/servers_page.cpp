@@ -2,8 +2,10 @@
 
 #include "foundation/strings.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "titling/title_push.h"
+#include "titling/ui/page_captions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,9 +84,11 @@ TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &
     , m_poussee(poussee)
 {
     setObjectName(QStringLiteral("PageServeurs"));
-    setWindowTitle(QStringLiteral("Serveurs"));
     envoiTitreConfigure = [this] { return m_poussee.ServeursActifs() > 0; };
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    // The sending delay is written into its explanation.
+    RegistreTraduction().InscrireActualisation(this, [this] { ActualiserInfoEnvoi(); });
 
     m_adaptateur = std::make_unique<TAdaptateurServeurs>(m_listes, m_poussee, m_champs, *this);
     m_editeur = std::make_unique<TEditeurListe>(*m_adaptateur,
@@ -110,52 +114,48 @@ void TPageServeurs::construire()
 
     c.ServeurListe = new QListWidget;
     c.ServeurListe->setObjectName(QStringLiteral("ServeurListe"));
-    c.ServeurListe->setAccessibleName(QStringLiteral("Serveurs de diffusion"));
     c.ServeurListe->setItemDelegate(new TDessinServeurs(m_listes.ServeursDiffusion, c.ServeurListe));
     c.ServeurListe->installEventFilter(this);
-    c.ServeurAjouter = Bouton(QStringLiteral("ServeurAjouter"), QStringLiteral("Ajouter"));
-    c.ServeurSupprimer = Bouton(QStringLiteral("ServeurSupprimer"), QStringLiteral("Supprimer"));
+    c.ServeurAjouter = Bouton(QStringLiteral("ServeurAjouter"), QString());
+    c.ServeurSupprimer = Bouton(QStringLiteral("ServeurSupprimer"), QString());
     connect(c.ServeurSupprimer, &QPushButton::clicked, this, &TPageServeurs::ServeurSupprimerClick);
 
     c.PanelServeurs = new QWidget;
     c.PanelServeurs->setObjectName(QStringLiteral("PanelServeurs"));
-    c.ServeurActif = new QCheckBox(QStringLiteral("Actif"));
+    c.ServeurActif = new QCheckBox;
     c.ServeurActif->setObjectName(QStringLiteral("ServeurActif"));
-    c.ServeurActif->setAccessibleName(QStringLiteral("Actif"));
     connect(c.ServeurActif, &QCheckBox::clicked, this, &TPageServeurs::ServeurActifClick);
 
     c.ServeurType = combo(QStringLiteral("ServeurType"),
                           {QStringLiteral("Shoutcast"), QStringLiteral("Icecast"), QStringLiteral("Steamcast"),
                            QStringLiteral("Radionomy"), QStringLiteral("Shoutcast 2")});
-    c.ServeurTypeLabel = Etiquette(QStringLiteral("Type :"), c.ServeurType);
+    c.ServeurTypeLabel = Etiquette(QString(), c.ServeurType);
     connect(c.ServeurType, &QComboBox::activated, this, &TPageServeurs::ServeurTypeSelect);
 
     c.ServeurIPPort = EditionNommee(QStringLiteral("ServeurIPPort"));
-    c.ServeurIPPort->setPlaceholderText(Texte(51));
-    c.ServeurIPPortLabel = Etiquette(QStringLiteral("IP : Port"), c.ServeurIPPort);
-    c.ServeurIPPortTest = Bouton(QStringLiteral("ServeurIPPortTest"), QStringLiteral("Tester"),
-                                 QStringLiteral("Tester l'adresse"));
+    c.ServeurIPPortLabel = Etiquette(QString(), c.ServeurIPPort);
+    c.ServeurIPPortTest = Bouton(QStringLiteral("ServeurIPPortTest"), QString());
 
     c.ServeurLogin = EditionNommee(QStringLiteral("ServeurLogin"));
-    c.ServeurLoginLabel = Etiquette(QStringLiteral("Login :"), c.ServeurLogin);
+    c.ServeurLoginLabel = Etiquette(QString(), c.ServeurLogin);
     c.ServeurPasse = EditionNommee(QStringLiteral("ServeurPasse"));
     c.ServeurPasse->setEchoMode(QLineEdit::Password);
-    c.ServeurPasseLabel = Etiquette(QStringLiteral("Mot de passe :"), c.ServeurPasse);
+    c.ServeurPasseLabel = Etiquette(QString(), c.ServeurPasse);
     c.ServeurMontage = EditionNommee(QStringLiteral("ServeurMontage"));
-    c.ServeurMontageLabel = Etiquette(Texte(52), c.ServeurMontage);
+    c.ServeurMontageLabel = Etiquette(QString(), c.ServeurMontage);
     c.ServeurEncodage = combo(QStringLiteral("ServeurEncodage"), {QStringLiteral("Latin1"), QStringLiteral("UTF-8")});
-    c.ServeurEncodageLabel = Etiquette(QStringLiteral("Encodage :"), c.ServeurEncodage);
+    c.ServeurEncodageLabel = Etiquette(QString(), c.ServeurEncodage);
     c.ServeurDernierRetour = new QPlainTextEdit;
     c.ServeurDernierRetour->setObjectName(QStringLiteral("ServeurDernierRetour"));
     c.ServeurDernierRetour->setReadOnly(true);
-    c.ServeurDernierRetourLabel = Etiquette(QStringLiteral("Dernière réponse :"), c.ServeurDernierRetour);
+    c.ServeurDernierRetourLabel = Etiquette(QString(), c.ServeurDernierRetour);
 
     for (QLineEdit *e : {c.ServeurIPPort, c.ServeurLogin, c.ServeurPasse, c.ServeurMontage})
         connect(e, &QLineEdit::textEdited, this, &TPageServeurs::ServeurActifClick);
     connect(c.ServeurIPPort, &QLineEdit::textChanged, this, &TPageServeurs::actualiserTest);
     connect(c.ServeurEncodage, &QComboBox::activated, this, &TPageServeurs::ServeurActifClick);
 
-    c.ServeurValider = Bouton(QStringLiteral("ServeurValider"), Texte(69));
+    c.ServeurValider = Bouton(QStringLiteral("ServeurValider"), QString());
 
     auto *formulaire = new QGridLayout(c.PanelServeurs);
     formulaire->addWidget(c.ServeurActif, 0, 1);
@@ -180,9 +180,7 @@ void TPageServeurs::construire()
 
     c.LabelInfoEnvoi = LabelInformation(QStringLiteral("LabelInfoEnvoi"));
     c.LabelInfoEnvoi->setWordWrap(true);
-    c.TitreMiseAJour = Bouton(QStringLiteral("TitreMiseAJour"), QStringLiteral("Forcer màj"));
-    c.TitreMiseAJour->setToolTip(QStringLiteral(
-        "Envoie le titre en cours sur tous les serveurs actifs sans attendre le prochain changement de titre"));
+    c.TitreMiseAJour = Bouton(QStringLiteral("TitreMiseAJour"), QString());
     connect(c.TitreMiseAJour, &QPushButton::clicked, this, &TPageServeurs::TitreMiseAJourClick);
 
     auto *gauche = new QVBoxLayout;
@@ -200,9 +198,42 @@ void TPageServeurs::construire()
     bas->addWidget(c.LabelInfoEnvoi, 1);
     bas->addWidget(c.TitreMiseAJour);
 
+    // What the page is for, above the list.
+    m_labelServeurs = LabelInformation(QStringLiteral("LabelServeurs"));
+
     auto *disposition = new QVBoxLayout(this);
+    disposition->addWidget(m_labelServeurs);
     disposition->addLayout(haut, 1);
     disposition->addLayout(bas);
+}
+
+void TPageServeurs::appliquerLangue()
+{
+    TChampsServeur &c = m_champs;
+    setWindowTitle(Texte(80));
+    m_labelServeurs->setText(TexteEnLignes(Texte(85)));
+    c.ServeurListe->setAccessibleName(Texte(81));
+    c.ServeurAjouter->setText(Texte(70));
+    c.ServeurSupprimer->setText(Texte(71));
+    c.ServeurActif->setText(Texte(82));
+    c.ServeurActif->setAccessibleName(Texte(82));
+    const std::pair<QLabel *, int> legendes[] = {{c.ServeurTypeLabel, 60},      {c.ServeurIPPortLabel, 83},
+                                                 {c.ServeurLoginLabel, 654},    {c.ServeurPasseLabel, 84},
+                                                 {c.ServeurEncodageLabel, 210}, {c.ServeurDernierRetourLabel, 640}};
+    for (const auto &[legende, numero] : legendes)
+        Legender(legende, Texte(numero));
+    legenderMontage(c.ServeurType->currentIndex());
+    c.ServeurIPPort->setPlaceholderText(Texte(51));
+    c.ServeurIPPortTest->setText(Texte(651));
+    c.ServeurIPPortTest->setAccessibleName(Texte(652));
+    c.ServeurValider->setText(Texte(69));
+    c.TitreMiseAJour->setText(Texte(22));
+    c.TitreMiseAJour->setToolTip(Texte(23));
+}
+
+void TPageServeurs::legenderMontage(int type)
+{
+    Legender(m_champs.ServeurMontageLabel, type == kServeurShoutcast2 ? Texte(316) : Texte(52));
 }
 
 void TPageServeurs::AfficherPremierServeur()
@@ -302,7 +333,7 @@ void TPageServeurs::appliquerType(int type)
     for (QWidget *controle : {static_cast<QWidget *>(c.ServeurMontageLabel), static_cast<QWidget *>(c.ServeurMontage),
                               static_cast<QWidget *>(c.ServeurLoginLabel), static_cast<QWidget *>(c.ServeurLogin)})
         controle->setEnabled(champs);
-    c.ServeurMontageLabel->setText(type == kServeurShoutcast2 ? Texte(316) : Texte(52));
+    legenderMontage(type);
 }
 
 void TPageServeurs::ServeurTypeSelect(int type)

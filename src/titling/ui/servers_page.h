@@ -110,10 +110,14 @@ protected:
 
 private:
     void construire();
+    void appliquerLangue();
+    // The mount field's caption names the stream identifier for Shoutcast 2.
+    void legenderMontage(int type);
 
     TListesTitrage &m_listes;
     TPousseeServeursDiffusion &m_poussee;
     TChampsServeur m_champs;
+    QLabel *m_labelServeurs = nullptr; // LabelServeurs
     std::unique_ptr<TAdaptateurServeurs> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
 };

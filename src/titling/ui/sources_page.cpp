@@ -5,9 +5,11 @@
 #include "titling/ui/sources_page.h"
 
 #include "foundation/ui/page_widgets.h"
+#include "titling/ui/page_captions.h"
 
 #include "foundation/strings.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/urls.h"
 
 #include <QCheckBox>
@@ -50,12 +52,10 @@ QSpinBox *delai(const QString &nom)
     return s;
 }
 
-// The syntax reminder beside the server addresses.
-QLabel *syntaxe()
+// A caption named by its number in the language; the page sets its text.
+QLabel *etiquette(QWidget *buddy)
 {
-    auto *label = new QLabel(QLatin1Char(' ') + Texte(51) + QLatin1Char(' '));
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return Etiquette(QString(), buddy);
 }
 
 QString choisirParDialogue(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)
@@ -77,6 +77,9 @@ TPageSources::TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset
 {
     setObjectName(QStringLiteral("PageSource"));
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    // The delay explanations are composed from the text and the delays.
+    RegistreTraduction().InscrireActualisation(this, [this] { Source_PHPDelai1Change(); });
 
     m_adaptateur = std::make_unique<TAdaptateurSources>(m_listes, m_champs, *this);
     m_editeur = std::make_unique<TEditeurListe>(*m_adaptateur,
@@ -98,28 +101,27 @@ void TPageSources::construire()
     // The list and its buttons.
     c.Source_Liste = new QListWidget;
     c.Source_Liste->setObjectName(QStringLiteral("Source_Liste"));
-    c.Source_Liste->setAccessibleName(QStringLiteral("Sources"));
     c.Source_Liste->setItemDelegate(new TDessinSources(m_listes.SourcesTitrage, c.Source_Liste));
     c.Source_Liste->installEventFilter(this);
-    c.Source_Ajouter = Bouton(QStringLiteral("Source_Ajouter"), QStringLiteral("Ajouter"));
-    c.Source_Supprimer = Bouton(QStringLiteral("Source_Supprimer"), QStringLiteral("Supprimer"));
+    c.Source_Ajouter = Bouton(QStringLiteral("Source_Ajouter"), QString());
+    c.Source_Supprimer = Bouton(QStringLiteral("Source_Supprimer"), QString());
     connect(c.Source_Supprimer, &QPushButton::clicked, this, &TPageSources::Source_SupprimerClick);
 
     // The panel: name, type, default box.
     c.PanelSource = new QWidget;
     c.PanelSource->setObjectName(QStringLiteral("PanelSource"));
     c.Source_Nom = EditionNommee(QStringLiteral("Source_Nom"));
-    c.Source_NomLabel = Etiquette(QStringLiteral("Nom :"), c.Source_Nom);
+    c.Source_NomLabel = etiquette(c.Source_Nom);
+    m_legendes.push_back({c.Source_NomLabel, 59});
     c.Source_Type = new QComboBox;
     c.Source_Type->setObjectName(QStringLiteral("Source_Type"));
-    c.Source_Type->addItems({QStringLiteral("Fichier local"), QStringLiteral("Fichier distant"),
-                             QStringLiteral("Source Shoutcast"), QStringLiteral("Source Icecast"),
-                             QStringLiteral("Source Steamcast")});
-    c.Source_TypeLabel = Etiquette(QStringLiteral("Type :"), c.Source_Type);
+    c.Source_TypeLabel = etiquette(c.Source_Type);
+    m_legendes.push_back({c.Source_TypeLabel, 60});
     connect(c.Source_Type, &QComboBox::activated, this, &TPageSources::Source_TypeSelect);
     c.Source_Defaut = new QCheckBox;
     c.Source_Defaut->setObjectName(QStringLiteral("Source_Defaut"));
-    c.Source_DefautLabel = Etiquette(QStringLiteral("Source par défaut"), c.Source_Defaut);
+    c.Source_DefautLabel = etiquette(c.Source_Defaut);
+    m_legendes.push_back({c.Source_DefautLabel, 66});
     c.Source_DefautLabel->setObjectName(QStringLiteral("Source_DefautLabel"));
     c.Source_DefautLabel->installEventFilter(this);
 
@@ -132,11 +134,12 @@ void TPageSources::construire()
         page->setObjectName(QStringLiteral("PageSourceFichier"));
         c.Source_Fichier = EditionNommee(QStringLiteral("Source_Fichier"));
         c.Source_Fichier->setReadOnly(true);
-        c.Source_FichierChoisir = Bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."),
-                                         QStringLiteral("Choisir le fichier"));
+        c.Source_FichierChoisir = Bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."));
         connect(c.Source_FichierChoisir, &QPushButton::clicked, this, &TPageSources::Source_FichierChoisirClick);
         auto *grille = new QGridLayout(page);
-        grille->addWidget(Etiquette(QStringLiteral("Fichier :"), c.Source_Fichier), 0, 0);
+        QLabel *legende = etiquette(c.Source_Fichier);
+        m_legendes.push_back({legende, 387});
+        grille->addWidget(legende, 0, 0);
         grille->addWidget(c.Source_Fichier, 0, 1);
         grille->addWidget(c.Source_FichierChoisir, 0, 2);
         grille->setRowStretch(1, 1);
@@ -149,19 +152,29 @@ void TPageSources::construire()
         auto *page = new QWidget;
         page->setObjectName(nomPage);
         url = EditionNommee(nomURL);
-        test = Bouton(nomTest, QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
+        test = Bouton(nomTest, QString());
+        m_testsAdresse.push_back(test);
         auto *grille = new QGridLayout(page);
-        grille->addWidget(Etiquette(QStringLiteral("URL :"), url), 0, 0);
+        QLabel *legende = etiquette(url);
+        m_legendes.push_back({legende, 388});
+        grille->addWidget(legende, 0, 0);
         grille->addWidget(url, 0, 1);
         grille->addWidget(test, 0, 2);
-        if (avecSyntaxe)
-            grille->addWidget(syntaxe(), 1, 1);
+        if (avecSyntaxe) {
+            // The syntax reminder beside the server addresses.
+            auto *syntaxe = new QLabel;
+            syntaxe->setTextFormat(Qt::PlainText);
+            m_syntaxes.push_back(syntaxe);
+            grille->addWidget(syntaxe, 1, 1);
+        }
         c.ClasseurSelectionSource->addWidget(page);
         return grille;
     };
-    const auto ligneDelai = [](QGridLayout *grille, QSpinBox *spin, QLabel *info) {
+    const auto ligneDelai = [this](QGridLayout *grille, QSpinBox *spin, QLabel *info) {
         const int ligne = grille->rowCount();
-        grille->addWidget(Etiquette(QStringLiteral("Délai (secondes) :"), spin), ligne, 0);
+        QLabel *legende = etiquette(spin);
+        m_legendes.push_back({legende, 389});
+        grille->addWidget(legende, ligne, 0);
         grille->addWidget(spin, ligne, 1);
         grille->addWidget(info, ligne + 1, 0, 1, 3);
         grille->setRowStretch(ligne + 2, 1);
@@ -193,23 +206,21 @@ void TPageSources::construire()
         c.Source_IceCastMontage = EditionNommee(QStringLiteral("Source_IceCastMontage"));
         c.Source_IceCastOffset = EditionNommee(QStringLiteral("Source_IceCastOffset"));
         c.Source_IceCastOffset->installEventFilter(this);
-        c.Source_IceCastOffsetTest = Bouton(QStringLiteral("Source_IceCastOffsetTest"), QStringLiteral("Tester"),
-                                            QStringLiteral("Proposer l'index de recherche"));
+        c.Source_IceCastOffsetTest = Bouton(QStringLiteral("Source_IceCastOffsetTest"), QString());
         c.Source_IceCastTag = EditionNommee(QStringLiteral("Source_IceCastTag"));
         c.Source_IceCastTag->setPlaceholderText(kTagParDefaut);
         c.Source_IceCastTag->setToolTip(kTagParDefaut);
-        int ligne = grille->rowCount();
-        grille->addWidget(Etiquette(Texte(52), c.Source_IceCastMontage), ligne, 0);
-        grille->addWidget(c.Source_IceCastMontage, ligne, 1);
-        ++ligne;
-        grille->addWidget(
-            Etiquette(QStringLiteral("Index du premier caractère de recherche de titre"), c.Source_IceCastOffset),
-            ligne, 0);
-        grille->addWidget(c.Source_IceCastOffset, ligne, 1);
-        grille->addWidget(c.Source_IceCastOffsetTest, ligne, 2);
-        ++ligne;
-        grille->addWidget(Etiquette(QStringLiteral("Tag :"), c.Source_IceCastTag), ligne, 0);
-        grille->addWidget(c.Source_IceCastTag, ligne, 1);
+        const std::pair<QLineEdit *, int> champs[] = {
+            {c.Source_IceCastMontage, 52}, {c.Source_IceCastOffset, 391}, {c.Source_IceCastTag, 655}};
+        for (const auto &[champ, numero] : champs) {
+            const int ligne = grille->rowCount();
+            QLabel *legende = etiquette(champ);
+            m_legendes.push_back({legende, numero});
+            grille->addWidget(legende, ligne, 0);
+            grille->addWidget(champ, ligne, 1);
+            if (champ == c.Source_IceCastOffset)
+                grille->addWidget(c.Source_IceCastOffsetTest, ligne, 2);
+        }
         c.Source_IceCastDelai = delai(QStringLiteral("Source_IceCastDelai"));
         c.Source_IceCastDelaiInfo = LabelInformation(QStringLiteral("Source_IceCastDelaiInfo"));
         ligneDelai(grille, c.Source_IceCastDelai, c.Source_IceCastDelaiInfo);
@@ -223,7 +234,9 @@ void TPageSources::construire()
                                            QStringLiteral("Source_SteamCastURLTest"), true);
         c.Source_SteamCastMontage = EditionNommee(QStringLiteral("Source_SteamCastMontage"));
         const int ligne = grille->rowCount();
-        grille->addWidget(Etiquette(Texte(52), c.Source_SteamCastMontage), ligne, 0);
+        QLabel *legende = etiquette(c.Source_SteamCastMontage);
+        m_legendes.push_back({legende, 52});
+        grille->addWidget(legende, ligne, 0);
         grille->addWidget(c.Source_SteamCastMontage, ligne, 1);
         c.Source_SteamCastDelai = delai(QStringLiteral("Source_SteamCastDelai"));
         c.Source_SteamCastDelaiInfo = LabelInformation(QStringLiteral("Source_SteamCastDelaiInfo"));
@@ -241,7 +254,7 @@ void TPageSources::construire()
     for (QSpinBox *s : {c.Source_PHPDelai, c.Source_ShoutCastDelai, c.Source_IceCastDelai, c.Source_SteamCastDelai})
         connect(s, &QSpinBox::valueChanged, this, &TPageSources::Source_PHPDelai1Change);
 
-    c.Source_Valider = Bouton(QStringLiteral("Source_Valider"), Texte(69));
+    c.Source_Valider = Bouton(QStringLiteral("Source_Valider"), QString());
 
     auto *formulaire = new QGridLayout(c.PanelSource);
     formulaire->addWidget(c.Source_NomLabel, 0, 0);
@@ -271,6 +284,27 @@ void TPageSources::construire()
     // Every type's fields at their defaults, the explanations written.
     afficherPageType(kPageSourceVide);
     Source_PHPDelai1Change();
+}
+
+void TPageSources::appliquerLangue()
+{
+    TChampsSource &c = m_champs;
+    for (const auto &[legende, numero] : m_legendes)
+        Legender(legende, Texte(numero));
+    for (QLabel *syntaxe : m_syntaxes)
+        syntaxe->setText(QLatin1Char(' ') + Texte(51).trimmed() + QLatin1Char(' '));
+    for (QPushButton *test : m_testsAdresse) {
+        test->setText(Texte(651));
+        test->setAccessibleName(Texte(652));
+    }
+    c.Source_IceCastOffsetTest->setText(Texte(651));
+    c.Source_IceCastOffsetTest->setAccessibleName(Texte(656));
+    c.Source_FichierChoisir->setAccessibleName(Texte(657));
+    c.Source_Liste->setAccessibleName(Texte(58));
+    c.Source_Ajouter->setText(Texte(70));
+    c.Source_Supprimer->setText(Texte(71));
+    RemplacerElementsListe(c.Source_Type, {Texte(61), Texte(62), Texte(63), Texte(64), Texte(65)});
+    c.Source_Valider->setText(Texte(69));
 }
 
 void TPageSources::AfficherPremiereSource()
@@ -575,8 +609,9 @@ void TPageSources::Source_FichierChoisirClick()
 {
     QLineEdit *fichier = m_champs.Source_Fichier;
     const QString depart = fichier->text().isEmpty() ? QString() : QFileInfo(fichier->text()).absolutePath();
-    const QString choisi = choixFichier(window(), QStringLiteral("Fichier de titrage source"), depart,
-                                        QStringLiteral("Fichier texte (*.txt);;Tous les fichiers (*)"));
+    const QString filtre = Texte(659).trimmed() + QStringLiteral(" (*.txt);;") + Texte(660).trimmed()
+        + QStringLiteral(" (*)");
+    const QString choisi = choixFichier(window(), Texte(658), depart, filtre);
     if (!choisi.isEmpty())
         fichier->setText(choisi);
 }

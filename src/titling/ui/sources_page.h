@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QUrl;
 
@@ -100,6 +102,7 @@ protected:
 
 private:
     void construire();
+    void appliquerLangue();
     void signalerNoms();
     void finTestOffset(qint64 idSource, const QString &offset);
     void activerTestOffset();
@@ -107,6 +110,11 @@ private:
     TListesTitrage &m_listes;
     TServiceTestOffset m_testOffset;
     TChampsSource m_champs;
+    // The captions the language sets, with their text numbers; the syntax
+    // reminders and the address test buttons of the fetched types.
+    std::vector<std::pair<QLabel *, int>> m_legendes;
+    std::vector<QLabel *> m_syntaxes;
+    std::vector<QPushButton *> m_testsAdresse;
     std::unique_ptr<TAdaptateurSources> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
     bool m_reglesEnCours = false;

@@ -1,6 +1,8 @@
 #include "titling/ui/titling_page.h"
 
 #include "foundation/dates.h"
+#include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 
 #include "titling/ui/broadcasts_page.h"
 #include "titling/ui/filters_page.h"
@@ -31,19 +33,19 @@ TPageTitrage::TPageTitrage(TTitrage &titrage, QWidget *parent)
     m_classeur = new QTabWidget;
     m_classeur->setObjectName(QStringLiteral("ClasseurTitrage"));
     m_sources = new TPageSources(titrage.Listes(), ServiceTestOffset(titrage.Sources));
-    m_classeur->addTab(m_sources, QStringLiteral("Source"));
+    m_classeur->addTab(m_sources, QString());
     m_sources->AfficherPremiereSource();
     m_filtrage = new TPageFiltrage(titrage.Listes());
-    m_classeur->addTab(m_filtrage, QStringLiteral("Filtrage"));
+    m_classeur->addTab(m_filtrage, QString());
     m_mode = new TPageMode(titrage.Cycle.Reglages);
-    m_classeur->addTab(m_mode, QStringLiteral("Mode"));
+    m_classeur->addTab(m_mode, QString());
     m_emissions = new TPageEmissions(titrage.Emissions, titrage.Listes());
-    m_classeur->addTab(m_emissions, QStringLiteral("Emissions"));
+    m_classeur->addTab(m_emissions, QString());
     m_serveurs = new TPageServeurs(titrage.Listes(), titrage.Poussee);
-    m_classeur->addTab(m_serveurs, m_serveurs->windowTitle());
+    m_classeur->addTab(m_serveurs, QString());
     m_serveurs->AfficherPremierServeur();
     m_envoi = new TPageEnvoi(titrage.Envoi);
-    m_classeur->addTab(m_envoi, m_envoi->windowTitle());
+    m_classeur->addTab(m_envoi, QString());
     connect(&titrage.Envoi, &TFileEnvoi::AjouterLigneJournal, m_envoi, &TPageEnvoi::AjouterLigneJournal);
     // Titles are sent when a broadcast server is on or the send address is valid.
     TFileEnvoi *file = &titrage.Envoi;
@@ -62,6 +64,13 @@ TPageTitrage::TPageTitrage(TTitrage &titrage, QWidget *parent)
 
     // The broadcasts' source combo follows the sources.
     connect(m_sources, &TPageSources::sourcesModifiees, m_emissions, [this] { m_emissions->RemplirSourcesTitrage(); });
+
+    RegistreTraduction().Inscrire(this, [this] {
+        const std::pair<QWidget *, int> onglets[] = {{m_sources, 57},   {m_filtrage, 68}, {m_mode, 549},
+                                                     {m_emissions, 29}, {m_serveurs, 80}, {m_envoi, 137}};
+        for (const auto &[page, numero] : onglets)
+            m_classeur->setTabText(m_classeur->indexOf(page), Texte(numero));
+    });
 
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
