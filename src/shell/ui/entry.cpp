@@ -10,6 +10,7 @@
 #include "foundation/restart.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/rebuild_window.h"
 #include "history/history_recording.h"
 #include "history/ui/counters_window.h"
@@ -17,6 +18,7 @@
 #include "shell/data_folder.h"
 #include "shell/desktop_zone.h"
 #include "shell/finalization.h"
+#include "shell/language.h"
 #include "shell/installation.h"
 #include "shell/program_core.h"
 #include "shell/start_request.h"
@@ -201,8 +203,16 @@ int Principal(int argc, char **argv)
     EnregistrerTraitementsHistorique();
 
     ApplicationOndivelkaster app(argc, argv);
-    // The interface speaks French: so must Qt's own buttons and dialogs.
-    app.InstallerTraductionQt(QStringLiteral("fr"));
+    // Qt's own buttons, dialogs and edit menus speak the language in force
+    // (English is Qt's own, without translation).
+    RegistreTraduction().Inscrire(&app, [&app] {
+        const QString langue = LangueAppliquee();
+        const bool espagnol = langue.compare(QStringLiteral("Español"), Qt::CaseInsensitive) == 0;
+        const bool francais = langue.compare(QString::fromUtf8(kLangueIntegree), Qt::CaseInsensitive) == 0;
+        app.InstallerTraductionQt(espagnol       ? QStringLiteral("es")
+                                      : francais ? QStringLiteral("fr")
+                                                 : QStringLiteral("en"));
+    });
     QCoreApplication::setApplicationName(QLatin1String(kNomProduit));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
