@@ -3,8 +3,6 @@
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
 #include <QLabel>
 
 namespace ondi {
@@ -38,17 +36,7 @@ void TLegendes::Appliquer() const
         const QString texte = TexteLegende(lien.Numero) + lien.Suffixe;
         switch (lien.Quoi) {
         case Cible::Legende:
-            if (auto *label = qobject_cast<QLabel *>(controle)) {
-                label->setText(texte);
-                if (QWidget *buddy = label->buddy())
-                    buddy->setAccessibleName(texte);
-            } else if (auto *bouton = qobject_cast<QAbstractButton *>(controle)) {
-                bouton->setText(texte);
-            } else if (auto *groupe = qobject_cast<QGroupBox *>(controle)) {
-                groupe->setTitle(texte);
-            } else {
-                controle->setWindowTitle(texte);
-            }
+            Legender(controle, texte);
             break;
         case Cible::Nom:
             controle->setAccessibleName(lien.Prefixe > 0 ? TexteLegende(lien.Prefixe) + u' ' + texte : texte);

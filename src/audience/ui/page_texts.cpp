@@ -1,9 +1,9 @@
 #include "audience/ui/page_texts.h"
 
 #include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -13,19 +13,15 @@ void AppliquerLegendes(const QList<TLegende> &legendes)
 {
     for (const TLegende &l : legendes) {
         const QString texte = Texte(l.Numero);
-        if (auto *label = qobject_cast<QLabel *>(l.Controle)) {
-            label->setText(texte);
-            if (QWidget *buddy = label->buddy())
-                buddy->setAccessibleName(QString(texte).remove(u'&'));
-        } else if (auto *groupe = qobject_cast<QGroupBox *>(l.Controle)) {
-            groupe->setTitle(texte);
-        } else if (auto *bouton = qobject_cast<QAbstractButton *>(l.Controle)) {
-            bouton->setText(texte);
-            // A push button's name may say more than its caption; a box is
-            // named by its caption.
-            if (qobject_cast<QCheckBox *>(bouton) || qobject_cast<QRadioButton *>(bouton))
-                bouton->setAccessibleName(QString(texte).remove(u'&'));
-        }
+        Legender(l.Controle, texte);
+        // A screen reader says a name without the "&" of the shortcut; a
+        // push button's name may say more than its caption, a box is named by
+        // its caption.
+        auto *label = qobject_cast<QLabel *>(l.Controle);
+        if (label && label->buddy())
+            label->buddy()->setAccessibleName(QString(texte).remove(u'&'));
+        if (qobject_cast<QCheckBox *>(l.Controle) || qobject_cast<QRadioButton *>(l.Controle))
+            l.Controle->setAccessibleName(QString(texte).remove(u'&'));
     }
 }
 

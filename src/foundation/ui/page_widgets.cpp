@@ -1,10 +1,12 @@
 #include "foundation/ui/page_widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +45,21 @@ QLabel *LabelInformation(const QString &nom)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
+}
+
+void Legender(QWidget *controle, const QString &texte)
+{
+    if (auto *label = qobject_cast<QLabel *>(controle)) {
+        label->setText(texte);
+        if (QWidget *buddy = label->buddy())
+            buddy->setAccessibleName(texte);
+    } else if (auto *bouton = qobject_cast<QAbstractButton *>(controle)) {
+        bouton->setText(texte);
+    } else if (auto *groupe = qobject_cast<QGroupBox *>(controle)) {
+        groupe->setTitle(texte);
+    } else if (controle) {
+        controle->setWindowTitle(texte);
+    }
 }
 
 QPushButton *Bouton(const QString &nom, const QString &texte, const QString &accessible)

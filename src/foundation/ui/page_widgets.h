@@ -23,6 +23,12 @@ namespace ondi {
 // Language texts mark line breaks with "|" (and carriage returns).
 QString TexteEnLignes(QString texte);
 
+// A caption from the language put on its control: the text of a label
+// (whose buddy takes it as its name for screen readers), of a button, check
+// box or radio button, the title of a group box, else the window title (a
+// page placed as a tab shows it). Nothing for a null control.
+void Legender(QWidget *controle, const QString &texte);
+
 // A caption; with a buddy, the caption names it for screen readers too.
 QLabel *Etiquette(const QString &texte, QWidget *buddy);
 QLabel *LabelInformation(const QString &nom);

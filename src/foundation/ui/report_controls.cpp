@@ -125,13 +125,6 @@ void AfficherFinRapportPdf(QWidget *parent, bool resultat, const QString &chemin
         OuvrirFichier(chemin, {}, QFileInfo(chemin).absolutePath());
 }
 
-void LegenderEtiquette(QLabel *label, const QString &texte)
-{
-    label->setText(texte);
-    if (label->buddy())
-        label->buddy()->setAccessibleName(texte);
-}
-
 void LegenderPage(QWidget *page, const QString &texte)
 {
     page->setWindowTitle(texte);

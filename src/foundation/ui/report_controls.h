@@ -59,9 +59,6 @@ QString ChoisirFichierPdf(QWidget *parent, const QString &proposition);
 // The end boxes of a report: the error, or the success with the question
 // whether to open it (opened with the desktop on Yes).
 void AfficherFinRapportPdf(QWidget *parent, bool resultat, const QString &chemin);
-// A caption in a new language: the label's text, and the name its buddy
-// takes for screen readers.
-void LegenderEtiquette(QLabel *label, const QString &texte);
 // A page's caption: its title, and the caption of the tab that holds it, if
 // a tab widget holds it already.
 void LegenderPage(QWidget *page, const QString &texte);

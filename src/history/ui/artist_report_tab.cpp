@@ -145,10 +145,10 @@ void TOngletRapportArtiste::construire()
         LegenderPage(this, Texte(kTexteOnglet));
         // The dates as the language writes them.
         PreparerPeriode(m_periode);
-        LegenderEtiquette(legendeArtiste, Texte(kTexteArtiste));
+        Legender(legendeArtiste, Texte(kTexteArtiste));
         for (const auto &[label, numero] : legendesPeriode)
-            LegenderEtiquette(label, Texte(numero));
-        LegenderEtiquette(legendeCommentaire, Texte(kTexteCommentaire));
+            Legender(label, Texte(numero));
+        Legender(legendeCommentaire, Texte(kTexteCommentaire));
         m_option1->setText(Texte(kTexteComplet));
         m_option2->setAccessibleName(Texte(kTextePeriode));
         m_global->setText(Texte(kTexteGlobal));

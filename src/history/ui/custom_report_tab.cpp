@@ -233,8 +233,8 @@ void TOngletRapportPerso::construire()
             m_legendesRegroupement[i]->setText(Texte(kTextesRegroupement[i]));
             m_regroupements[i]->setAccessibleName(Texte(kTextesRegroupement[i]));
         }
-        LegenderEtiquette(legendeClassement, Texte(kTexteClassement));
-        LegenderEtiquette(legendeFichier, Texte(kTexteFichier));
+        Legender(legendeClassement, Texte(kTexteClassement));
+        Legender(legendeFichier, Texte(kTexteFichier));
         for (const auto &[bouton, numero] :
              {std::pair<QAbstractButton *, int>{m_haut, kTexteHaut}, {m_bas, kTexteBas}}) {
             bouton->setAccessibleName(Texte(numero));

@@ -189,7 +189,7 @@ void TPageRapports::appliquerLangue()
     for (QDateEdit *date : {m_date1, m_date2})
         date->setDisplayFormat(formatDateQt(FormatDateCourt()));
     for (const auto &[label, numero] : std::as_const(m_etiquettes))
-        LegenderEtiquette(label, Texte(numero));
+        Legender(label, Texte(numero));
     for (const auto &[bouton, numero] : std::as_const(m_boutonsChoisir)) {
         bouton->setAccessibleName(Texte(numero));
         bouton->setToolTip(Texte(numero));

@@ -3,8 +3,6 @@
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
 #include <QLabel>
 
 namespace ondi {
@@ -24,18 +22,7 @@ void TTextesPage::Appliquer() const
     for (const auto &[controle, numero] : m_legendes) {
         if (!controle)
             continue;
-        const QString texte = Texte(numero);
-        if (auto *label = qobject_cast<QLabel *>(controle)) {
-            label->setText(texte);
-            if (QWidget *buddy = label->buddy())
-                buddy->setAccessibleName(texte);
-        } else if (auto *bouton = qobject_cast<QAbstractButton *>(controle)) {
-            bouton->setText(texte);
-        } else if (auto *groupe = qobject_cast<QGroupBox *>(controle)) {
-            groupe->setTitle(texte);
-        } else {
-            controle->setWindowTitle(texte);
-        }
+        Legender(controle, Texte(numero));
     }
     for (const auto &[controle, numero] : m_bulles) {
         if (!controle)

@@ -2,7 +2,6 @@
 
 #include "foundation/ui/page_widgets.h"
 #include "titling/ui/day_grid.h"
-#include "titling/ui/page_captions.h"
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"

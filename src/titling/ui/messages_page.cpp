@@ -6,7 +6,6 @@
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
 #include "titling/ui/day_grid.h"
-#include "titling/ui/page_captions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,6 @@
 #include "foundation/urls.h"
 #include "titling/send_queue.h"
 #include "titling/send_settings.h"
-#include "titling/ui/page_captions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,7 +5,6 @@
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "titling/title_push.h"
-#include "titling/ui/page_captions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,6 @@
 #include "titling/ui/sources_page.h"
 
 #include "foundation/ui/page_widgets.h"
-#include "titling/ui/page_captions.h"
 
 #include "foundation/strings.h"
 #include "foundation/texts.h"
