@@ -3,7 +3,7 @@
 
 #include "advertising/ad_campaign_editor.h"
 #include "advertising/ad_model.h"
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 #include "advertising/ad_lists.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"

@@ -5,7 +5,7 @@
 // the page shows it and hands every action to it.
 #pragma once
 
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QWidget>
 

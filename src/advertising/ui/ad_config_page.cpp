@@ -3,7 +3,7 @@
 #include "advertising/ad_config_rules.h"
 #include "advertising/ad_planning_core.h"
 #include "advertising/ui/ad_web_access.h"
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/encodings.h"
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"

@@ -10,7 +10,7 @@
 // minutes, the maximum or the ratio asks the planner for a full re-planning.
 #pragma once
 
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QHash>
 #include <QSpinBox>

@@ -1,7 +1,7 @@
 #include "advertising/ui/ad_global_report_page.h"
 
 #include "advertising/ad_global_report.h"
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"

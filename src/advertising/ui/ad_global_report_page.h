@@ -4,7 +4,7 @@
 // file and "Générer". The tab edits the report's settings in place.
 #pragma once
 
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "advertising/ad_planning_core.h"
 #include "advertising/ad_tree_edits.h"
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 #include "advertising/ui/ad_tree_model.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"

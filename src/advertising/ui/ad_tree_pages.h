@@ -7,7 +7,7 @@
 #pragma once
 
 #include "advertising/ad_trees.h"
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "advertising/ui/ad_web_access.h"
 
 #include "advertising/ad_web_report.h"
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/checksums.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"

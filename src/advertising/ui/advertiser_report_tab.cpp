@@ -1,6 +1,6 @@
 #include "advertising/ui/advertiser_report_tab.h"
 
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 
 #include "foundation/dates.h"
 #include "foundation/report_pdf.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "advertising/advertiser_report.h"
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/report_controls.h"
 
 #include <QWidget>

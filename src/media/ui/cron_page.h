@@ -4,7 +4,7 @@
 #pragma once
 
 #include "media/cron_task.h"
-#include "media/ui/page_texts.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QString>
 #include <QUrl>
@@ -60,7 +60,7 @@ private:
     void Cron_URLEditionFinie();
 
     TTacheCron &m_cron;
-    TTextesPage m_textes;
+    TLegendes m_textes;
     QCheckBox *m_outil = nullptr;
     QLineEdit *m_url = nullptr;
     QPushButton *m_urlTest = nullptr;

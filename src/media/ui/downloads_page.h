@@ -6,7 +6,7 @@
 
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_adapter.h"
-#include "media/ui/page_texts.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QColor>
 #include <QMessageBox>
@@ -111,7 +111,7 @@ private:
     TTelechargementsPlanifies &m_planifies;
     TParametresAlerteTelechargement &m_alerte;
     TChampsTelechargements m_champs;
-    TTextesPage m_textes;
+    TLegendes m_textes;
     std::unique_ptr<TAdaptateurTelechargements> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
 };

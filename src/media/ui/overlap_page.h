@@ -6,7 +6,7 @@
 #include "media/audio_player.h"
 #include "media/audio_services.h"
 #include "media/overlap.h"
-#include "media/ui/page_texts.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -85,7 +85,7 @@ private:
     void afficherTitre();
 
     TReglagesOverlap &m_reglages;
-    TTextesPage m_textes;
+    TLegendes m_textes;
     QList<TPeripheriqueSortie> m_sorties;
     std::unique_ptr<TLecteurAudio> m_lecteur;
     QString m_fichier;

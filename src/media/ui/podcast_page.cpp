@@ -5,7 +5,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
-#include "media/ui/page_texts.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -298,7 +298,7 @@ QWidget *TPagePodcasts::construireFTP()
     TReglagesPodcasts &r = m_podcasts.Reglages;
     auto *page = new QWidget;
     // The page may outlive this one: it keeps its own texts.
-    auto textes = std::make_shared<TTextesPage>();
+    auto textes = std::make_shared<TLegendes>();
     textes->Legende(page, kTextePageFTP);
     auto *hote = EditionNommee(QStringLiteral("FTP_Hote"));
     auto *login = EditionNommee(QStringLiteral("FTP_Login"));
@@ -396,7 +396,7 @@ QWidget *TPagePodcasts::construireFTP()
 QWidget *TPagePodcasts::construireDefaut(const QString &prefixe, int titre, TReglagesPodcastDefaut &r)
 {
     auto *page = new QWidget;
-    auto textes = std::make_shared<TTextesPage>();
+    auto textes = std::make_shared<TLegendes>();
     textes->Legende(page, titre);
     auto *web = caseNommee(prefixe + QStringLiteral("_Option1"));
     auto *fixe = caseNommee(prefixe + QStringLiteral("_Option2"));

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "media/podcasts.h"
-#include "media/ui/page_texts.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QPointer>
 #include <QString>
@@ -98,7 +98,7 @@ private:
 
     TPodcasts &m_podcasts;
     // The texts of this page (the pages beside it keep their own).
-    TTextesPage m_textes;
+    TLegendes m_textes;
     bool m_chargement = false;
     qint64 m_total = 0;
 

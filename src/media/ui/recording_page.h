@@ -8,7 +8,7 @@
 #pragma once
 
 #include "media/recording_scheduler.h"
-#include "media/ui/page_texts.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QString>
 #include <QTimer>
@@ -146,7 +146,7 @@ private:
     QString m_conseilNom; // the hint of both name fields
     // The broadcast fields' hints, shown while the field can be used.
     QList<QPair<QWidget *, int>> m_bullesEmission;
-    TTextesPage m_textes;
+    TLegendes m_textes;
 };
 
 } // namespace ondi

@@ -1,4 +1,4 @@
-#include "advertising/ui/ad_captions.h"
+#include "foundation/ui/caption_table.h"
 
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
@@ -12,9 +12,9 @@ QString TexteLegende(int numero)
     return TexteEnLignes(Texte(numero));
 }
 
-void TLegendes::Legende(QWidget *controle, int numero, const QString &suffixe)
+QLabel *TLegendes::Etiquette(int numero, QWidget *buddy)
 {
-    m_liens.append({controle, Cible::Legende, numero, 0, suffixe});
+    return Legende(ondi::Etiquette(TexteLegende(numero), buddy), numero);
 }
 
 void TLegendes::Nom(QWidget *controle, int numero, int prefixe)
@@ -43,6 +43,7 @@ void TLegendes::Appliquer() const
             break;
         case Cible::Bulle:
             controle->setToolTip(texte);
+            controle->setAccessibleDescription(texte);
             break;
         }
     }
