@@ -15,7 +15,7 @@ namespace ondi {
 // own texts, which older language files do not carry, take numbers from 648
 // up to kNombreTextes and fall back to French where a section lacks them.
 constexpr int kNombreTextesFichier = 647;
-constexpr int kNombreTextes = 999;
+constexpr int kNombreTextes = 1099;
 
 // The numbers that have a built-in French text, in increasing order.
 QList<int> NumerosTextesFrancais();

@@ -23,7 +23,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcRapportArtiste, "ondi.history.artistreport")
 
 const QString kProduit = QStringLiteral("Ondivelkaster");
-const QString kLegendeTitre = QStringLiteral("Titre");
+// The title label: the history grid's title header, "Titre".
+constexpr int kTexteTitre = 236;
 
 constexpr qreal kHauteurLigne = 25;
 constexpr qreal kLargeurNumero = 50;
@@ -324,7 +325,7 @@ bool TFicheExporterArtiste::MettreEnPage(const TParametresRapport &p)
         const std::vector<qreal> largeurs = {kLargeurNumero, 0, kLargeurValeur, kLargeurValeur, kLargeurValeur};
         if (!m_global.empty())
             DefinirEnteteListe(etat, largeurs,
-                               {QString(), kLegendeTitre, Texte(500),
+                               {QString(), Texte(kTexteTitre).trimmed(), Texte(500),
                                 Texte(294).trimmed() + u'|' + Texte(281).trimmed(),
                                 Texte(279).trimmed() + u'|' + Texte(281).trimmed()});
         r.CumulDiffusions = 0;
@@ -364,7 +365,7 @@ bool TFicheExporterArtiste::MettreEnPage(const TParametresRapport &p)
                 lignes.push_back(
                     {l.Titre, l.Date, l.Auditeurs < 0 ? Texte(506).trimmed() : QString::number(l.Auditeurs)});
         }
-        ImprimerChronologie(etat, kLegendeTitre, lignes, true);
+        ImprimerChronologie(etat, Texte(kTexteTitre).trimmed(), lignes, true);
     }
 
     // --- Closing band ---

@@ -116,6 +116,17 @@ const TCreditTraduction &CreditLangue()
     return credit();
 }
 
+static QString &langueAppliquee()
+{
+    static QString langue = QString::fromUtf8(kLangueIntegree);
+    return langue;
+}
+
+QString LangueAppliquee()
+{
+    return langueAppliquee();
+}
+
 QString RessourceLangue()
 {
     QFile ressource(QStringLiteral(":/RCDATA/Traduction"));
@@ -148,6 +159,7 @@ QString AppliquerLangue(const QString &cheminLangue, const QStringList &listeLan
     appliquerLibelles(Supports(), section.Supports);
     ActualiserTextesComposes();
     credit() = CreditTraduction(section.TraduitPar, section.TraduitParMail);
+    langueAppliquee() = choisie;
 
     RegistreTraduction().Actualiser();
     return choisie;

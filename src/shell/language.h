@@ -75,6 +75,9 @@ TCreditTraduction CreditTraduction(const QString &nom, const QString &mail);
 
 // The credit of the language in force.
 const TCreditTraduction &CreditLangue();
+// The name of the language in force, as the chooser shows it (the built-in
+// one until a language is applied).
+QString LangueAppliquee();
 
 // The shipped languages (the resource "Traduction", kept in UTF-8 in the
 // sources), as text.

@@ -286,6 +286,11 @@ void TProgramme::installerFichierLangue()
     }
 }
 
+void TProgramme::ListeLanguesSelect(const QString &langue)
+{
+    ParametresFichier().Langue = AppliquerLangue(cheminLangue(), m_langues, langue);
+}
+
 void TProgramme::appliquerLangue()
 {
     ParametresFichier().Langue = AppliquerLangue(cheminLangue(), m_langues, ParametresFichier().Langue);

@@ -410,7 +410,8 @@ TEST_F(Programme, TheFirstRunSetsUpTheLanguageAndTheEntriesAndTheNextOnesDoNot)
         TProgramme programme;
         ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
         EXPECT_EQ(programme.ModeDemarrage(), kModeVisible);
-        EXPECT_EQ(programme.Langues(), QStringList{"Français"});
+        // The shipped languages and the built-in one, sorted.
+        EXPECT_EQ(programme.Langues(), QStringList({"English", "Español", "Français"}));
         programme.Arreter();
     }
     EXPECT_EQ(TFichierIni(lng).LireChaine("Français", "STRING1"), QString("Lundi"));

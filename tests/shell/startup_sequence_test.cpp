@@ -170,7 +170,7 @@ TEST(FichierLangue, TheBuiltInSectionIsAddedOnceAndTheSectionsAreListedSorted)
         EXPECT_TRUE(ini.CleExiste(fr, "STRING647"));
         // This build's own texts beyond them are written too, so a translator sees them; only those.
         EXPECT_EQ(ini.LireChaine(fr, "STRING648"), TexteFrancais(648));
-        EXPECT_FALSE(ini.CleExiste(fr, "STRING998"));
+        EXPECT_FALSE(ini.CleExiste(fr, "STRING1099"));
         EXPECT_TRUE(ini.CleExiste(fr, "GENRE41"));
         EXPECT_FALSE(ini.CleExiste(fr, "GENRE42"));
         EXPECT_TRUE(ini.CleExiste(fr, "SUPPORT7"));

@@ -31,12 +31,18 @@ bool EstFichierBase(const QString &chemin, const QString &cheminBDD)
     return !a.isEmpty() && a == cheminCanonique(cheminBDD);
 }
 
+QString FiltreBaseDonnees()
+{
+    // "*.*" would hide the files without an extension here.
+    return Texte(257).trimmed() + QStringLiteral(" (*.db);;")
+        + Texte(121).trimmed().replace(QStringLiteral("*.*"), QStringLiteral("*"));
+}
+
 bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde)
 {
     const QString fichier = sauvegarde.ChoisirFichier
         ? sauvegarde.ChoisirFichier(sauvegarde.Dossier)
-        : QFileDialog::getSaveFileName(sauvegarde.Parent, QString(), sauvegarde.Dossier,
-                                       QStringLiteral("Base de données (*.db);;Tous les fichiers (*)"));
+        : QFileDialog::getSaveFileName(sauvegarde.Parent, QString(), sauvegarde.Dossier, FiltreBaseDonnees());
     if (fichier.isEmpty())
         return false;
     const auto signaler = [&sauvegarde] {

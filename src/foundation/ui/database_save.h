@@ -29,6 +29,10 @@ struct TSauvegardeBaseDonnees
 // error box, as is a failed copy.
 bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde);
 
+// The file dialogs' filter for database files, then every file, in the
+// language in force.
+QString FiltreBaseDonnees();
+
 // True when chemin, which may not exist yet, names the file cheminBDD.
 bool EstFichierBase(const QString &chemin, const QString &cheminBDD);
 

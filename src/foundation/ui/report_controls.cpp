@@ -11,9 +11,11 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTimeEdit>
 
 namespace ondi {
@@ -121,6 +123,26 @@ void AfficherFinRapportPdf(QWidget *parent, bool resultat, const QString &chemin
     boite.setTextFormat(Qt::PlainText);
     if (boite.exec() == QMessageBox::Yes)
         OuvrirFichier(chemin, {}, QFileInfo(chemin).absolutePath());
+}
+
+void LegenderEtiquette(QLabel *label, const QString &texte)
+{
+    label->setText(texte);
+    if (label->buddy())
+        label->buddy()->setAccessibleName(texte);
+}
+
+void LegenderPage(QWidget *page, const QString &texte)
+{
+    page->setWindowTitle(texte);
+    // A tab page sits in the tab widget's stack, one level down.
+    for (QWidget *parent = page->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *classeur = qobject_cast<QTabWidget *>(parent)) {
+            const int index = classeur->indexOf(page);
+            if (index >= 0)
+                classeur->setTabText(index, texte);
+            return;
+        }
 }
 
 QString PropositionPdf(const QString &dossier, const QString &nom)

@@ -1,6 +1,7 @@
 // What the two PDF report tabs share: the name combo filled by a background
 // search, the period pickers, the station's details and their warning, the
-// save dialog and the end boxes.
+// save dialog and the end boxes; and how the report pages put a new
+// language's captions in place.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QTimeEdit;
 class QWidget;
 
@@ -57,6 +59,13 @@ QString ChoisirFichierPdf(QWidget *parent, const QString &proposition);
 // The end boxes of a report: the error, or the success with the question
 // whether to open it (opened with the desktop on Yes).
 void AfficherFinRapportPdf(QWidget *parent, bool resultat, const QString &chemin);
+// A caption in a new language: the label's text, and the name its buddy
+// takes for screen readers.
+void LegenderEtiquette(QLabel *label, const QString &texte);
+// A page's caption: its title, and the caption of the tab that holds it, if
+// a tab widget holds it already.
+void LegenderPage(QWidget *page, const QString &texte);
+
 // The path the save dialog proposes: the folder of the last report, the
 // name cleaned of the characters a file name cannot hold, ".pdf".
 QString PropositionPdf(const QString &dossier, const QString &nom);

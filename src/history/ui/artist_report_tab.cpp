@@ -3,6 +3,7 @@
 #include "foundation/dates.h"
 #include "foundation/report_pdf.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
@@ -20,22 +21,25 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendeOnglet = QStringLiteral("Rapports par artiste");
-const QString kLegendeArtiste = QStringLiteral("Artiste :");
-const QString kLegendeComplet = QStringLiteral("Historique complet");
-const QString kLegendeDu = QStringLiteral("Du");
-const QString kLegendeAu = QStringLiteral("au");
-const QString kLegendeA = QStringLiteral("à");
-const QString kLegendeGlobal = QStringLiteral("Rapport global");
-const QString kLegendeDetail = QStringLiteral("Rapport détaillé");
-const QString kLegendeSaut = QStringLiteral("Saut de page entre les deux parties");
-const QString kLegendeCommentaire = QStringLiteral("Commentaire :");
-const QString kLegendeGenerer = QStringLiteral("Générer");
-const QString kNomPeriode = QStringLiteral("Période");
+// The tab's texts in the language in force.
+constexpr int kTexteOnglet = 533;      // "Rapports par artiste"
+constexpr int kTexteArtiste = 535;     // "Artiste :"
+constexpr int kTexteComplet = 541;     // "Historique complet"
+constexpr int kTexteDu = 493;          // "Du"
+constexpr int kTexteAu = 499;          // "au"
+constexpr int kTexteA = 9;             // "à", as in the dates
+constexpr int kTexteGlobal = 542;      // "Rapport global"
+constexpr int kTexteDetail = 543;      // "Rapport détaillé"
+constexpr int kTexteSaut = 544;        // "Saut de page entre les deux parties"
+constexpr int kTexteCommentaire = 527; // "Commentaire :"
+constexpr int kTexteGenerer = 501;     // "Générer"
+// The period's radio button shows no caption: its name for the screen reader.
+constexpr int kTextePeriode = 811; // "Période"
 
 // The artist combo drops down this many lines, and the search asks for as
 // many names.
@@ -54,7 +58,6 @@ TOngletRapportArtiste::TOngletRapportArtiste(TRapportArtiste &rapport, QWidget *
     , m_reglages(rapport.Reglages)
 {
     setObjectName(QStringLiteral("PageRapportArtiste"));
-    setWindowTitle(kLegendeOnglet);
     construire();
     connect(&m_rapport.RechercheArtistes, &TRechercheNoms::Resultat, this, [this](const QStringList &noms) {
         RemplacerElements(m_artistes, noms);
@@ -76,15 +79,15 @@ void TOngletRapportArtiste::construire()
     m_artistes->setMaxVisibleItems(kLignesArtistes);
     m_artistes->setCompleter(nullptr);
     m_artistes->setEditText(m_reglages.Artiste);
+    auto *legendeArtiste = Etiquette({}, m_artistes);
     auto *ligneArtiste = new QHBoxLayout;
-    ligneArtiste->addWidget(Etiquette(kLegendeArtiste, m_artistes));
+    ligneArtiste->addWidget(legendeArtiste);
     ligneArtiste->addWidget(m_artistes, 1);
 
-    m_option1 = new QRadioButton(kLegendeComplet);
+    m_option1 = new QRadioButton;
     m_option1->setObjectName(QStringLiteral("RapportArtiste_Option1_Radio"));
     m_option2 = new QRadioButton;
     m_option2->setObjectName(QStringLiteral("RapportArtiste_Option2_Radio"));
-    m_option2->setAccessibleName(kNomPeriode);
     (m_reglages.HistoriqueComplet ? m_option1 : m_option2)->setChecked(true);
     m_periode.Date1 = new QDateEdit;
     m_periode.Date1->setObjectName(QStringLiteral("RapportArtiste_Option2_Date1"));
@@ -94,35 +97,35 @@ void TOngletRapportArtiste::construire()
     m_periode.Date2->setObjectName(QStringLiteral("RapportArtiste_Option2_Date2"));
     m_periode.Heure2 = new QTimeEdit;
     m_periode.Heure2->setObjectName(QStringLiteral("RapportArtiste_Option2_Heure2"));
-    PreparerPeriode(m_periode);
     AfficherMoment(m_periode.Date1, m_periode.Heure1, m_reglages.Debut);
     AfficherMoment(m_periode.Date2, m_periode.Heure2, m_reglages.Fin);
+    const std::pair<QLabel *, int> legendesPeriode[] = {{Etiquette({}, m_periode.Date1), kTexteDu},
+                                                        {Etiquette({}, m_periode.Heure1), kTexteA},
+                                                        {Etiquette({}, m_periode.Date2), kTexteAu},
+                                                        {Etiquette({}, m_periode.Heure2), kTexteA}};
     auto *periode = new QHBoxLayout;
     periode->addWidget(m_option2);
-    periode->addWidget(Etiquette(kLegendeDu, m_periode.Date1));
-    periode->addWidget(m_periode.Date1);
-    periode->addWidget(Etiquette(kLegendeA, m_periode.Heure1));
-    periode->addWidget(m_periode.Heure1);
-    periode->addWidget(Etiquette(kLegendeAu, m_periode.Date2));
-    periode->addWidget(m_periode.Date2);
-    periode->addWidget(Etiquette(kLegendeA, m_periode.Heure2));
-    periode->addWidget(m_periode.Heure2);
+    for (const auto &[label, numero] : legendesPeriode) {
+        periode->addWidget(label);
+        periode->addWidget(label->buddy());
+    }
     periode->addStretch(1);
 
-    m_global = new QCheckBox(kLegendeGlobal);
+    m_global = new QCheckBox;
     m_global->setObjectName(QStringLiteral("RapportArtiste_Global"));
     m_global->setChecked(m_reglages.Global);
-    m_detail = new QCheckBox(kLegendeDetail);
+    m_detail = new QCheckBox;
     m_detail->setObjectName(QStringLiteral("RapportArtiste_Detail"));
     m_detail->setChecked(m_reglages.Detail);
-    m_saut = new QCheckBox(kLegendeSaut);
+    m_saut = new QCheckBox;
     m_saut->setObjectName(QStringLiteral("RapportArtiste_Saut"));
     m_saut->setChecked(m_reglages.Saut);
 
     m_commentaire = new QPlainTextEdit(m_reglages.Commentaire);
     m_commentaire->setObjectName(QStringLiteral("RapportArtiste_Commentaire"));
     m_commentaire->setTabChangesFocus(true);
-    m_generer = Bouton(QStringLiteral("RapportArtiste_Generer"), kLegendeGenerer);
+    m_generer = Bouton(QStringLiteral("RapportArtiste_Generer"), {});
+    auto *legendeCommentaire = Etiquette({}, m_commentaire);
 
     auto *disposition = new QVBoxLayout(this);
     disposition->addLayout(ligneArtiste);
@@ -131,12 +134,28 @@ void TOngletRapportArtiste::construire()
     disposition->addWidget(m_global);
     disposition->addWidget(m_detail);
     disposition->addWidget(m_saut);
-    disposition->addWidget(Etiquette(kLegendeCommentaire, m_commentaire));
+    disposition->addWidget(legendeCommentaire);
     disposition->addWidget(m_commentaire, 1);
     auto *boutons = new QHBoxLayout;
     boutons->addStretch(1);
     boutons->addWidget(m_generer);
     disposition->addLayout(boutons);
+
+    RegistreTraduction().Inscrire(this, [this, legendeArtiste, legendesPeriode, legendeCommentaire] {
+        LegenderPage(this, Texte(kTexteOnglet));
+        // The dates as the language writes them.
+        PreparerPeriode(m_periode);
+        LegenderEtiquette(legendeArtiste, Texte(kTexteArtiste));
+        for (const auto &[label, numero] : legendesPeriode)
+            LegenderEtiquette(label, Texte(numero));
+        LegenderEtiquette(legendeCommentaire, Texte(kTexteCommentaire));
+        m_option1->setText(Texte(kTexteComplet));
+        m_option2->setAccessibleName(Texte(kTextePeriode));
+        m_global->setText(Texte(kTexteGlobal));
+        m_detail->setText(Texte(kTexteDetail));
+        m_saut->setText(Texte(kTexteSaut));
+        m_generer->setText(Texte(kTexteGenerer));
+    });
 
     connect(m_artistes, &QComboBox::editTextChanged, this, [this] {
         ecrireReglages();

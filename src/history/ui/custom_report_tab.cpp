@@ -1,7 +1,9 @@
 #include "history/ui/custom_report_tab.h"
 
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/report_controls.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -27,21 +29,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendeOnglet = QStringLiteral("Personnalisé");
-const QString kLegendeRegroupement = QStringLiteral("Regroupement");
-const QString kLegendesRegroupement[3] = {QStringLiteral("Aucun"), QStringLiteral("Par titre"),
-                                          QStringLiteral("Par artiste")};
-const QString kLegendeClassement = QStringLiteral("Classement :");
-const QString kLegendeFichier = QStringLiteral("Fichier :");
+// The tab's texts in the language in force.
+constexpr int kTexteOnglet = 800;       // "Personnalisé"
+constexpr int kTexteRegroupement = 801; // "Regroupement"
+// "Aucun" (the grouping choice shared with the messages' "(Aucun)"), "Par
+// titre", "Par artiste".
+constexpr int kTextesRegroupement[3] = {94, 802, 803};
+constexpr int kTexteClassement = 804; // "Classement :"
+constexpr int kTexteFichier = 531;    // "Fichier :"
 // Names for the screen reader only: these buttons show a sign.
-const QString kNomHaut = QStringLiteral("Monter le critère");
-const QString kNomBas = QStringLiteral("Descendre le critère");
-const QString kNomChoisir = QStringLiteral("Choisir le fichier");
-
+constexpr int kTexteHaut = 805;    // "Monter le critère"
+constexpr int kTexteBas = 806;     // "Descendre le critère"
+constexpr int kTexteChoisir = 808; // "Choisir le fichier"
 constexpr int kTexteFichierInvalide = 526;
 // The digit an item of the sort list stands for.
 constexpr int kRoleChiffre = Qt::UserRole;
@@ -156,14 +160,19 @@ TOngletRapportPerso::TOngletRapportPerso(TReglagesRapportPerso &reglages, QWidge
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("OngletRapportPerso"));
-    setWindowTitle(kLegendeOnglet);
     construire();
     Recharger();
+    // The criteria are named again once the window runs; at start the list
+    // takes its names as it is filled.
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        if (HorlogeActive && HorlogeActive())
+            RemplirTriRapportPerso({});
+    });
 }
 
 void TOngletRapportPerso::construire()
 {
-    auto *boite = new QGroupBox(kLegendeRegroupement, this);
+    auto *boite = new QGroupBox(this);
     boite->setObjectName(QStringLiteral("Playlist_RapportPerso_Regroupement"));
     auto *groupe = new QButtonGroup(this);
     auto *grille = new QGridLayout(boite);
@@ -171,9 +180,8 @@ void TOngletRapportPerso::construire()
         const QString nom = QStringLiteral("Playlist_RapportPerso_Regroupement%1").arg(i + 1);
         auto *bouton = new QRadioButton(boite);
         bouton->setObjectName(nom);
-        bouton->setAccessibleName(kLegendesRegroupement[i]);
         groupe->addButton(bouton, i);
-        auto *label = new QLabel(kLegendesRegroupement[i], boite);
+        auto *label = new QLabel(boite);
         label->setObjectName(nom + QStringLiteral("Label"));
         label->setTextFormat(Qt::PlainText);
         label->setBuddy(bouton);
@@ -202,21 +210,17 @@ void TOngletRapportPerso::construire()
     m_classement->setParent(this);
     m_classement->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementListe"));
     m_classement->setItemDelegate(new DessinCentre(m_classement));
-    auto *legendeClassement = Etiquette(kLegendeClassement, m_classement);
+    auto *legendeClassement = Etiquette({}, m_classement);
     connect(m_classement, &QListWidget::currentRowChanged, this,
             &TOngletRapportPerso::Playlist_RapportPerso_ClassementListeClick);
 
     m_haut = new QToolButton(this);
     m_haut->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementHaut"));
     m_haut->setArrowType(Qt::UpArrow);
-    m_haut->setAccessibleName(kNomHaut);
-    m_haut->setToolTip(kNomHaut);
     connect(m_haut, &QToolButton::clicked, this, &TOngletRapportPerso::Playlist_RapportPerso_ClassementHautClick);
     m_bas = new QToolButton(this);
     m_bas->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementBas"));
     m_bas->setArrowType(Qt::DownArrow);
-    m_bas->setAccessibleName(kNomBas);
-    m_bas->setToolTip(kNomBas);
     connect(m_bas, &QToolButton::clicked, this, &TOngletRapportPerso::Playlist_RapportPerso_ClassementBasClick);
 
     auto *boutons = new QVBoxLayout;
@@ -231,13 +235,30 @@ void TOngletRapportPerso::construire()
     m_fichier = EditionNommee(QStringLiteral("Personnalise_Fichier"));
     m_fichier->setParent(this);
     m_fichier->setReadOnly(true);
-    auto *legendeFichier = Etiquette(kLegendeFichier, m_fichier);
-    auto *choisir = Bouton(QStringLiteral("Personnalise_FichierChoisir"), QStringLiteral("..."), kNomChoisir);
+    auto *legendeFichier = Etiquette({}, m_fichier);
+    auto *choisir = Bouton(QStringLiteral("Personnalise_FichierChoisir"), QStringLiteral("..."));
     connect(choisir, &QPushButton::clicked, this, &TOngletRapportPerso::Personnalise_FichierChoisirClick);
     auto *ligneFichier = new QHBoxLayout;
     ligneFichier->addWidget(legendeFichier);
     ligneFichier->addWidget(m_fichier, 1);
     ligneFichier->addWidget(choisir);
+
+    RegistreTraduction().Inscrire(this, [this, boite, legendeClassement, legendeFichier, choisir] {
+        LegenderPage(this, Texte(kTexteOnglet));
+        boite->setTitle(Texte(kTexteRegroupement));
+        for (int i = 0; i < 3; ++i) {
+            m_legendesRegroupement[i]->setText(Texte(kTextesRegroupement[i]));
+            m_regroupements[i]->setAccessibleName(Texte(kTextesRegroupement[i]));
+        }
+        LegenderEtiquette(legendeClassement, Texte(kTexteClassement));
+        LegenderEtiquette(legendeFichier, Texte(kTexteFichier));
+        for (const auto &[bouton, numero] :
+             {std::pair<QAbstractButton *, int>{m_haut, kTexteHaut}, {m_bas, kTexteBas}}) {
+            bouton->setAccessibleName(Texte(numero));
+            bouton->setToolTip(Texte(numero));
+        }
+        choisir->setAccessibleName(Texte(kTexteChoisir));
+    });
 
     auto *disposition = new QVBoxLayout(this);
     disposition->addWidget(boite);

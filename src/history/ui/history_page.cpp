@@ -351,8 +351,6 @@ QWidget *TPageHistorique::construireReglages()
     m_ouvrirDossier = ouvrir;
     m_frequence = new QComboBox(archivage);
     m_frequence->setObjectName(QStringLiteral("Playlist_Historique_ArchivageFrequence"));
-    m_frequence->addItems({QStringLiteral("Jamais"), QStringLiteral("1 fichier par jour"),
-                           QStringLiteral("1 fichier par semaine"), QStringLiteral("1 fichier par mois")});
     m_ignorer = new QCheckBox(zone);
     m_ignorer->setObjectName(QStringLiteral("Playlist_IgnorerMiseAJourEmissionCheckBox"));
     auto *a = new QGridLayout(archivage);
@@ -463,7 +461,7 @@ void TPageHistorique::relier()
 
 void TPageHistorique::appliquerTextes()
 {
-    DefinirLegendePage(this, Texte(kTexteLegendePage));
+    LegenderPage(this, Texte(kTexteLegendePage));
     DefinirBulle(m_recherche, Texte(kTexteNomRecherche));
     m_rechercher->setText(Texte(kTexteRechercher));
     m_vider->setText(Texte(kTexteVider));
@@ -475,17 +473,20 @@ void TPageHistorique::appliquerTextes()
     m_aujourdhui->setText(Texte(kTexteAujourdhui));
     m_dernierJour->setText(Texte(kTexteDernierJour));
     DefinirBulle(m_jour, Texte(kTexteNomJour));
-    DefinirLegende(m_joursLabel, Texte(kTexteNbJours));
+    LegenderEtiquette(m_joursLabel, Texte(kTexteNbJours));
 
     m_groupeArchivage->setTitle(Texte(kTexteArchivage));
-    DefinirLegende(m_dossierLabel, Texte(kTexteDossier));
+    LegenderEtiquette(m_dossierLabel, Texte(kTexteDossier));
     DefinirBulle(m_choisirDossier, Texte(kTexteNomChoisirDossier));
     m_ouvrirDossier->setText(Texte(kTexteOuvrir));
     DefinirBulle(m_ouvrirDossier, Texte(kTexteNomOuvrirDossier));
-    DefinirLegende(m_frequenceLabel, Texte(kTexteFrequence));
+    LegenderEtiquette(m_frequenceLabel, Texte(kTexteFrequence));
+    // "Jamais", "1 fichier par jour", "par semaine", "par mois": the choice
+    // stays when the language renames them.
+    RemplacerElementsListe(m_frequence, {Texte(545), Texte(546), Texte(547), Texte(548)});
     m_ignorer->setText(Texte(kTexteIgnorer));
 
-    DefinirLegende(m_intervalleLabel, Texte(kTexteIntervalle));
+    LegenderEtiquette(m_intervalleLabel, Texte(kTexteIntervalle));
     m_optionFichier->setText(Texte(kTexteDisque));
     DefinirBulle(m_fichier, Texte(kTexteNomFichier));
     DefinirBulle(m_choisirFichier, Texte(kTexteNomChoisirFichier));

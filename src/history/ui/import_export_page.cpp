@@ -334,9 +334,9 @@ void TPageImportExport::construire()
 
 void TPageImportExport::appliquerTextes()
 {
-    DefinirLegendePage(this, Texte(kTexteLegendePage));
+    LegenderPage(this, Texte(kTexteLegendePage));
     for (const auto &[label, texte] : m_legendes)
-        DefinirLegende(label, Texte(texte));
+        LegenderEtiquette(label, Texte(texte));
     DefinirBulle(m_periode, Texte(kTextePeriode));
     DefinirBulle(m_choisir, Texte(kTexteChoisirFichier));
     m_exporter->setText(Texte(kTexteExporter));

@@ -200,7 +200,7 @@ void TPagePlaylist::construire()
 
 void TPagePlaylist::appliquerTextes()
 {
-    DefinirLegendePage(this, Texte(kTexteLegendePage));
+    LegenderPage(this, Texte(kTexteLegendePage));
     DefinirBulle(m_recherche, Texte(kTexteNomRecherche));
     m_rechercher->setText(Texte(kTexteRechercher));
     m_infobulles->setText(Texte(kTexteInfobulles));

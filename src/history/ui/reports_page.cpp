@@ -1,8 +1,10 @@
 #include "history/ui/reports_page.h"
 
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/report_controls.h"
 #include "history/ui/custom_report_tab.h"
 
 #include <QCheckBox>
@@ -25,28 +27,29 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("Rapports");
-const QString kLegendeDu = QStringLiteral("Du");
-const QString kLegendeAu = QStringLiteral("au");
-const QString kLegendeGenerer = QStringLiteral("Générer");
-const QString kLegendeStop = QStringLiteral("Stop");
-const QString kConseilStop = QStringLiteral("Arrêter la création du rapport");
-const QString kLegendeVider = QStringLiteral("&Vider");
-const QString kLegendeEnregistrer = QStringLiteral("&Enregistrer");
+// The page's texts in the language in force.
+constexpr int kTextePage = 492;           // "Rapports"
+constexpr int kTexteDu = 493;             // "Du"
+constexpr int kTexteAu = 499;             // "au"
+constexpr int kTexteGenerer = 501;        // "Générer"
+constexpr int kTexteStop = 507;           // "Stop"
+constexpr int kTexteConseilStop = 508;    // "Arrêter la création du rapport"
+constexpr int kTexteVider = 509;          // "&Vider"
+constexpr int kTexteEnregistrer = 510;    // "&Enregistrer"
+constexpr int kTexteCode = 515;           // "Code déclarant :"
+constexpr int kTexteOrdonnancement = 524; // "Ordonnancement :"
+constexpr int kTexteAutomatique = 525;    // "Automatique"
+constexpr int kTexteCommentaire = 527;    // "Commentaire :"
+constexpr int kTexteFichier = 531;        // "Fichier :"
+constexpr int kTexteRepertoire = 256;     // "Répertoire :"
+// Names for the screen reader only: the "..." buttons, the log and the bar.
+constexpr int kTexteChoisirDossier = 807; // "Choisir le répertoire"
+constexpr int kTexteChoisirFichier = 808; // "Choisir le fichier"
+constexpr int kTexteJournal = 809;        // "Journal"
+constexpr int kTexteProgression = 810;    // "Progression"
+// The societies' names, the same in every language.
 const QString kLegendesOnglets[3] = {QStringLiteral("SACEM"), QStringLiteral("SCPP"), QStringLiteral("SPPF")};
-const QString kLegendeCode = QStringLiteral("Code déclarant :");
-const QString kLegendeOrdonnancement = QStringLiteral("Ordonnancement :");
-const QString kLegendeAutomatique = QStringLiteral("Automatique");
-const QString kLegendeCommentaire = QStringLiteral("Commentaire :");
-const QString kLegendeFichier = QStringLiteral("Fichier :");
-const QString kNomJournal = QStringLiteral("Journal");
-const QString kNomBarre = QStringLiteral("Progression");
-// Names for the screen reader only: these buttons show "...".
-const QString kNomChoisirDossier = QStringLiteral("Choisir le répertoire");
-const QString kNomChoisirFichier = QStringLiteral("Choisir le fichier");
 
-constexpr int kTexteRepertoire = 256; // "Répertoire :"
 constexpr int kPositionMaximum = 500;
 
 // The language's short date ("DD/MM/YYYY") as a Qt date pattern.
@@ -88,14 +91,12 @@ QDateEdit *dateNommee(const QString &nom)
     auto *date = new QDateEdit;
     date->setObjectName(nom);
     date->setCalendarPopup(true);
-    date->setDisplayFormat(formatDateQt(FormatDateCourt()));
     return date;
 }
 
-QPushButton *boutonChoisir(const QString &nom, const QString &accessible)
+QPushButton *boutonChoisir(const QString &nom)
 {
-    auto *bouton = Bouton(nom, QStringLiteral("..."), accessible);
-    bouton->setToolTip(accessible);
+    auto *bouton = Bouton(nom, QStringLiteral("..."));
     // As narrow as its text: the path beside it gets the room.
     bouton->setFixedWidth(bouton->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     return bouton;
@@ -128,7 +129,7 @@ QString choisirArchive(QWidget *parent, const QString &actuel)
 QString choisirDossier(QWidget *parent, const QString &actuel)
 {
     TDirBrowseDialog dialogue(parent);
-    dialogue.Title = kNomChoisirDossier;
+    dialogue.Title = Texte(kTexteChoisirDossier);
     dialogue.StartDir = actuel;
     return dialogue.Execute() ? dialogue.DirName : QString();
 }
@@ -166,13 +167,43 @@ TPageRapports::TPageRapports(TRapportGlobal &rapport, QWidget *parent)
     , m_reglages(rapport.Reglages)
 {
     setObjectName(QStringLiteral("PageRapports"));
-    setWindowTitle(kLegendePage);
     construire();
     relier();
+    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
     Recharger();
 }
 
 TPageRapports::~TPageRapports() = default;
+
+QLabel *TPageRapports::etiquette(int numero, QWidget *buddy)
+{
+    auto *label = Etiquette(Texte(numero), buddy);
+    m_etiquettes.append({label, numero});
+    return label;
+}
+
+void TPageRapports::appliquerLangue()
+{
+    LegenderPage(this, Texte(kTextePage));
+    for (QDateEdit *date : {m_date1, m_date2})
+        date->setDisplayFormat(formatDateQt(FormatDateCourt()));
+    for (const auto &[label, numero] : std::as_const(m_etiquettes))
+        LegenderEtiquette(label, Texte(numero));
+    for (const auto &[bouton, numero] : std::as_const(m_boutonsChoisir)) {
+        bouton->setAccessibleName(Texte(numero));
+        bouton->setToolTip(Texte(numero));
+    }
+    m_generer->setText(Texte(kTexteGenerer));
+    m_stop->setText(Texte(kTexteStop));
+    // The hint shows only while Stop can be clicked.
+    if (!m_stop->toolTip().isEmpty())
+        m_stop->setToolTip(Texte(kTexteConseilStop));
+    m_progression->setAccessibleName(Texte(kTexteProgression));
+    m_journal->setAccessibleName(Texte(kTexteJournal));
+    m_vider->setText(Texte(kTexteVider));
+    m_enregistrer->setText(Texte(kTexteEnregistrer));
+    m_automatique->setText(Texte(kTexteAutomatique));
+}
 
 // --- Building -------------------------------------------------------------------------
 
@@ -180,9 +211,9 @@ void TPageRapports::construire()
 {
     m_date1 = dateNommee(QStringLiteral("RapportGlobal_Date1"));
     m_date2 = dateNommee(QStringLiteral("RapportGlobal_Date2"));
-    auto *label1 = Etiquette(kLegendeDu, m_date1);
+    auto *label1 = etiquette(kTexteDu, m_date1);
     label1->setObjectName(QStringLiteral("RapportGlobal_Label1"));
-    auto *label2 = Etiquette(kLegendeAu, m_date2);
+    auto *label2 = etiquette(kTexteAu, m_date2);
     label2->setObjectName(QStringLiteral("RapportGlobal_Label2"));
     auto *periode = new QHBoxLayout;
     periode->addWidget(label1);
@@ -202,12 +233,11 @@ void TPageRapports::construire()
     m_perso = new TOngletRapportPerso(m_rapport.ReglagesPerso);
     m_classeur->addTab(m_perso, m_perso->windowTitle());
 
-    m_generer = Bouton(QStringLiteral("RapportGlobal_Generer"), kLegendeGenerer);
-    m_stop = Bouton(QStringLiteral("RapportGlobal_Stop"), kLegendeStop);
+    m_generer = Bouton(QStringLiteral("RapportGlobal_Generer"), {});
+    m_stop = Bouton(QStringLiteral("RapportGlobal_Stop"), {});
     m_stop->hide();
     m_progression = new QProgressBar;
     m_progression->setObjectName(QStringLiteral("RapportGlobal_Progression"));
-    m_progression->setAccessibleName(kNomBarre);
     m_progression->setRange(0, kPositionMaximum);
     m_progression->setTextVisible(false);
     m_progression->hide();
@@ -225,10 +255,9 @@ void TPageRapports::construire()
     m_journal = new QPlainTextEdit;
     m_journal->setObjectName(QStringLiteral("RapportGlobal_Log"));
     m_journal->setReadOnly(true);
-    m_journal->setAccessibleName(kNomJournal);
     m_journal->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_vider = Bouton(QStringLiteral("RapportGlobal_Vider"), kLegendeVider);
-    m_enregistrer = Bouton(QStringLiteral("RapportGlobal_Enregistrer"), kLegendeEnregistrer);
+    m_vider = Bouton(QStringLiteral("RapportGlobal_Vider"), {});
+    m_enregistrer = Bouton(QStringLiteral("RapportGlobal_Enregistrer"), {});
     m_vider->setEnabled(false);
     m_enregistrer->setEnabled(false);
     auto *boutonsJournal = new QHBoxLayout;
@@ -257,7 +286,7 @@ QWidget *TPageRapports::construireSACEM()
     m_ordonnancement->setObjectName(QStringLiteral("SACEM_Ordonnancement"));
     for (char16_t lettre = u'a'; lettre <= u'z'; ++lettre)
         m_ordonnancement->addItem(QString(QChar(lettre)));
-    m_automatique = new QCheckBox(kLegendeAutomatique);
+    m_automatique = new QCheckBox;
     m_automatique->setObjectName(QStringLiteral("SACEM_Ordonnancement_Automatique"));
     auto *ligneOrdonnancement = new QHBoxLayout;
     ligneOrdonnancement->addWidget(m_ordonnancement);
@@ -265,16 +294,17 @@ QWidget *TPageRapports::construireSACEM()
     ligneOrdonnancement->addStretch(1);
 
     m_repertoire = EditionNommee(QStringLiteral("SACEM_Repertoire"));
-    auto *choisir = boutonChoisir(QStringLiteral("SACEM_RepertoireChoisir"), kNomChoisirDossier);
+    auto *choisir = boutonChoisir(QStringLiteral("SACEM_RepertoireChoisir"));
+    m_boutonsChoisir.append({choisir, kTexteChoisirDossier});
     connect(choisir, &QPushButton::clicked, this, &TPageRapports::SACEM_RepertoireChoisirClick);
     auto *ligneRepertoire = new QHBoxLayout;
     ligneRepertoire->addWidget(m_repertoire, 1);
     ligneRepertoire->addWidget(choisir);
 
     auto *formulaire = formulaireEnHaut(page);
-    formulaire->addRow(Etiquette(kLegendeCode, m_codeSACEM), m_codeSACEM);
-    formulaire->addRow(Etiquette(kLegendeOrdonnancement, m_ordonnancement), ligneOrdonnancement);
-    formulaire->addRow(Etiquette(Texte(kTexteRepertoire), m_repertoire), ligneRepertoire);
+    formulaire->addRow(etiquette(kTexteCode, m_codeSACEM), m_codeSACEM);
+    formulaire->addRow(etiquette(kTexteOrdonnancement, m_ordonnancement), ligneOrdonnancement);
+    formulaire->addRow(etiquette(kTexteRepertoire, m_repertoire), ligneRepertoire);
     return page;
 }
 
@@ -294,16 +324,17 @@ QWidget *TPageRapports::construireSCPP()
 
     m_fichierSCPP = EditionNommee(QStringLiteral("SCPP_Fichier"));
     m_fichierSCPP->setReadOnly(true);
-    auto *choisir = boutonChoisir(QStringLiteral("SCPP_FichierChoisir"), kNomChoisirFichier);
+    auto *choisir = boutonChoisir(QStringLiteral("SCPP_FichierChoisir"));
+    m_boutonsChoisir.append({choisir, kTexteChoisirFichier});
     connect(choisir, &QPushButton::clicked, this, &TPageRapports::SCPP_FichierChoisirClick);
     auto *ligneFichier = new QHBoxLayout;
     ligneFichier->addWidget(m_fichierSCPP, 1);
     ligneFichier->addWidget(choisir);
 
     auto *formulaire = formulaireEnHaut(page);
-    formulaire->addRow(Etiquette(kLegendeCode, m_codeSCPP), m_codeSCPP);
-    formulaire->addRow(Etiquette(kLegendeCommentaire, m_commentaire), m_commentaire);
-    formulaire->addRow(Etiquette(kLegendeFichier, m_fichierSCPP), ligneFichier);
+    formulaire->addRow(etiquette(kTexteCode, m_codeSCPP), m_codeSCPP);
+    formulaire->addRow(etiquette(kTexteCommentaire, m_commentaire), m_commentaire);
+    formulaire->addRow(etiquette(kTexteFichier, m_fichierSCPP), ligneFichier);
     return page;
 }
 
@@ -314,14 +345,15 @@ QWidget *TPageRapports::construireSPPF()
 
     m_fichierSPPF = EditionNommee(QStringLiteral("SPPF_Fichier"));
     m_fichierSPPF->setReadOnly(true);
-    auto *choisir = boutonChoisir(QStringLiteral("SPPF_FichierChoisir"), kNomChoisirFichier);
+    auto *choisir = boutonChoisir(QStringLiteral("SPPF_FichierChoisir"));
+    m_boutonsChoisir.append({choisir, kTexteChoisirFichier});
     connect(choisir, &QPushButton::clicked, this, &TPageRapports::SPPF_FichierChoisirClick);
     auto *ligneFichier = new QHBoxLayout;
     ligneFichier->addWidget(m_fichierSPPF, 1);
     ligneFichier->addWidget(choisir);
 
     auto *formulaire = formulaireEnHaut(page);
-    formulaire->addRow(Etiquette(kLegendeFichier, m_fichierSPPF), ligneFichier);
+    formulaire->addRow(etiquette(kTexteFichier, m_fichierSPPF), ligneFichier);
     return page;
 }
 
@@ -524,7 +556,7 @@ void TPageRapports::afficherProgression(int position, bool arretPossible)
     // A position sent before Stop was clicked must not enable it again.
     const bool actif = arretPossible && !m_arretDemande;
     m_stop->setEnabled(actif);
-    m_stop->setToolTip(actif ? kConseilStop : QString());
+    m_stop->setToolTip(actif ? Texte(kTexteConseilStop) : QString());
     m_stop->show();
     m_enregistrer->hide();
     m_progression->setValue(qBound(0, position, kPositionMaximum));

@@ -12,14 +12,17 @@
 
 #include "history/general_report.h"
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -82,6 +85,9 @@ public:
 
 private:
     void construire();
+    // A caption taken from the language, named again at each change.
+    QLabel *etiquette(int numero, QWidget *buddy);
+    void appliquerLangue();
     QWidget *construireSACEM();
     QWidget *construireSCPP();
     QWidget *construireSPPF();
@@ -119,6 +125,8 @@ private:
     QPlainTextEdit *m_commentaire = nullptr;
     QLineEdit *m_fichierSCPP = nullptr;
     QLineEdit *m_fichierSPPF = nullptr;
+    QList<std::pair<QLabel *, int>> m_etiquettes;          // caption, its number
+    QList<std::pair<QPushButton *, int>> m_boutonsChoisir; // "..." button, its name's number
 };
 
 } // namespace ondi

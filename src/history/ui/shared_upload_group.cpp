@@ -3,6 +3,7 @@
 #include "foundation/platform/program.h"
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/playlist_columns.h"
 #include "history/shared_upload.h"
@@ -20,6 +21,12 @@
 #include <utility>
 
 namespace ondi {
+namespace {
+
+constexpr int kTexteConsulter = 529; // "Consulter la base commune"
+constexpr int kTexteTester = 812;    // "Tester"
+
+} // namespace
 
 QString LegendeOptionEnvoiBDD()
 {
@@ -40,7 +47,7 @@ TGroupeEnvoiBDD::TGroupeEnvoiBDD(TEnvoiBDD &envoi, QWidget *parent)
     m_legende->setWordWrap(true);
     m_legende->setBuddy(m_option);
     m_legende->installEventFilter(this);
-    m_test = Bouton(QStringLiteral("Options_Option5Test"), QStringLiteral("Tester"));
+    m_test = Bouton(QStringLiteral("Options_Option5Test"), {});
     m_test->setParent(this);
 
     auto *disposition = new QHBoxLayout(this);
@@ -49,7 +56,10 @@ TGroupeEnvoiBDD::TGroupeEnvoiBDD(TEnvoiBDD &envoi, QWidget *parent)
     disposition->addWidget(m_legende, 1);
     disposition->addWidget(m_test, 0, Qt::AlignTop);
 
+    RegistreTraduction().Inscrire(this, [this] { m_test->setText(Texte(kTexteTester)); });
+    // The caption names the playlist column, which the language renames too.
     ActualiserLibelles();
+    RegistreTraduction().InscrireActualisation(this, [this] { ActualiserLibelles(); });
     Actualiser();
     connect(m_option, &QCheckBox::clicked, this, &TGroupeEnvoiBDD::Options_Option5Click);
     connect(m_test, &QPushButton::clicked, this, &TGroupeEnvoiBDD::Options_Option5TestClick);
@@ -67,8 +77,8 @@ void TGroupeEnvoiBDD::ActualiserLibelles()
     const QString legende = LegendeOptionEnvoiBDD();
     m_legende->setText(legende);
     m_option->setAccessibleName(legende);
-    m_test->setToolTip(Texte(529));
-    m_test->setAccessibleName(Texte(529));
+    m_test->setToolTip(Texte(kTexteConsulter));
+    m_test->setAccessibleName(Texte(kTexteConsulter));
 }
 
 void TGroupeEnvoiBDD::Options_Option5Click()
@@ -113,8 +123,9 @@ void MenuPlaylist_Item11Click(const TEnvoiBDD &envoi, bool plusieursLignes, cons
 
 QAction *AjouterMenuPlaylist_Item11(QMenu &menu, const TEnvoiBDD &envoi, std::function<TLigneConsultee()> lireLigne)
 {
-    QAction *item = menu.addAction(Texte(529));
+    QAction *item = menu.addAction(QString());
     item->setObjectName(QStringLiteral("MenuPlaylist_Item11"));
+    RegistreTraduction().Inscrire(item, [item] { item->setText(Texte(kTexteConsulter)); });
     item->setEnabled(envoi.ServeurDefini());
     QObject::connect(item, &QAction::triggered, item, [&envoi, lireLigne = std::move(lireLigne)] {
         const TLigneConsultee ligne = lireLigne ? lireLigne() : TLigneConsultee();

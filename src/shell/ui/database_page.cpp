@@ -7,6 +7,8 @@
 #include "foundation/restart.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
+#include "foundation/ui/database_save.h"
 #include "foundation/ui/page_widgets.h"
 #include "shell/finalization.h"
 #include "shell/settings.h"
@@ -54,19 +56,14 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageBaseDonnees"));
-    setWindowTitle(QStringLiteral("Base de données"));
 
-    auto *instantanes = new QGroupBox(QStringLiteral("Instantanés"), this);
+    auto *instantanes = new QGroupBox(this);
     m_liste = new QComboBox(instantanes);
     m_liste->setObjectName(QStringLiteral("Instantane_Liste"));
-    m_liste->setAccessibleName(QStringLiteral("Instantanés"));
     m_liste->installEventFilter(this);
-    m_nouveau = Bouton(QStringLiteral("Instantane_Nouveau"), QStringLiteral("Ajouter"),
-                       QStringLiteral("Ajouter un instantané"));
-    m_supprimer = Bouton(QStringLiteral("Instantane_Supprimer"), QStringLiteral("Supprimer"),
-                         QStringLiteral("Supprimer l'instantané"));
-    m_restaurer = Bouton(QStringLiteral("Instantane_Restaurer"), QStringLiteral("Restaurer"),
-                         QStringLiteral("Restaurer l'instantané"));
+    m_nouveau = Bouton(QStringLiteral("Instantane_Nouveau"), QString());
+    m_supprimer = Bouton(QStringLiteral("Instantane_Supprimer"), QString());
+    m_restaurer = Bouton(QStringLiteral("Instantane_Restaurer"), QString());
     auto *grilleInstantanes = new QHBoxLayout(instantanes);
     grilleInstantanes->addWidget(m_liste, 1);
     for (QPushButton *bouton : {m_nouveau, m_supprimer, m_restaurer})
@@ -75,15 +72,11 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     connect(m_supprimer, &QPushButton::clicked, this, &TPageBaseDonnees::Instantane_SupprimerClick);
     connect(m_restaurer, &QPushButton::clicked, this, &TPageBaseDonnees::Instantane_RestaurerClick);
 
-    auto *base = new QGroupBox(QStringLiteral("Base de données"), this);
-    auto *exporter = Bouton(QStringLiteral("Options_Exporter"), QStringLiteral("Exporter"),
-                            QStringLiteral("Exporter la base de données"));
-    auto *importer = Bouton(QStringLiteral("Options_Importer"), QStringLiteral("Importer"),
-                            QStringLiteral("Importer une base de données"));
-    auto *compacter = Bouton(QStringLiteral("Options_Compacter"), QStringLiteral("Compacter"),
-                             QStringLiteral("Compacter la base de données"));
-    auto *vider = Bouton(QStringLiteral("Options_Vider"), QStringLiteral("Vider"),
-                         QStringLiteral("Vider la base de données"));
+    auto *base = new QGroupBox(this);
+    auto *exporter = Bouton(QStringLiteral("Options_Exporter"), QString());
+    auto *importer = Bouton(QStringLiteral("Options_Importer"), QString());
+    auto *compacter = Bouton(QStringLiteral("Options_Compacter"), QString());
+    auto *vider = Bouton(QStringLiteral("Options_Vider"), QString());
     auto *grilleBase = new QHBoxLayout(base);
     for (QPushButton *bouton : {exporter, importer, compacter, vider})
         grilleBase->addWidget(bouton);
@@ -93,19 +86,18 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     connect(compacter, &QPushButton::clicked, this, &TPageBaseDonnees::Options_CompacterClick);
     connect(vider, &QPushButton::clicked, this, &TPageBaseDonnees::Options_ViderClick);
 
-    auto *archivage = new QGroupBox(QStringLiteral("Archivage"), this);
+    auto *archivage = new QGroupBox(this);
     m_option4 = new QCheckBox(archivage);
     m_option4->setObjectName(QStringLiteral("Options_Option4"));
-    m_option4Label = new QLabel(QStringLiteral("Archivage automatisé chaque dimanche à minuit"), archivage);
+    m_option4Label = new QLabel(archivage);
     m_option4Label->setObjectName(QStringLiteral("Options_Option4Label"));
-    m_option4->setAccessibleName(m_option4Label->text());
     m_option4Label->installEventFilter(this);
     m_option4Repertoire = EditionNommee(QStringLiteral("Options_Option4Repertoire"));
-    m_option4Repertoire->setAccessibleName(QStringLiteral("Dossier d'archivage"));
     auto *grilleArchivage = new QGridLayout(archivage);
     grilleArchivage->addWidget(m_option4, 0, 0);
     grilleArchivage->addWidget(m_option4Label, 0, 1);
-    grilleArchivage->addWidget(Etiquette(QStringLiteral("Dossier :"), m_option4Repertoire), 1, 0, 1, 2);
+    QLabel *labelDossier = Etiquette(QString(), m_option4Repertoire);
+    grilleArchivage->addWidget(labelDossier, 1, 0, 1, 2);
     grilleArchivage->addWidget(m_option4Repertoire, 2, 0, 1, 2);
     grilleArchivage->setColumnStretch(1, 1);
 
@@ -123,6 +115,31 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
 
     m_supprimer->setEnabled(false);
     m_restaurer->setEnabled(false);
+
+    // A button shows a verb; its hint and accessible name say what it acts on.
+    const auto legender = [](QPushButton *bouton, int legende, int bulle) {
+        bouton->setText(Texte(legende));
+        bouton->setToolTip(Texte(bulle));
+        bouton->setAccessibleName(Texte(bulle));
+    };
+    RegistreTraduction().Inscrire(this, [=, this] {
+        setWindowTitle(Texte(257));
+        instantanes->setTitle(Texte(209));
+        m_liste->setAccessibleName(Texte(209));
+        legender(m_nouveau, 993, 984);
+        legender(m_supprimer, 994, 985);
+        legender(m_restaurer, 995, 986);
+        base->setTitle(Texte(257));
+        legender(exporter, 996, 398);
+        legender(importer, 997, 399);
+        legender(compacter, 998, 205);
+        legender(vider, 999, 397);
+        archivage->setTitle(Texte(1000));
+        m_option4Label->setText(Texte(377));
+        m_option4->setAccessibleName(Texte(377));
+        labelDossier->setText(Texte(988));
+        m_option4Repertoire->setAccessibleName(Texte(987));
+    });
 }
 
 void TPageBaseDonnees::ActualiserInstantanes(bool avecNouveau)
@@ -202,8 +219,7 @@ void TPageBaseDonnees::Options_ImporterClick()
     const QString dossier = m_option4Repertoire->text();
     const QString chemin = ChoisirFichierImport
         ? ChoisirFichierImport(dossier)
-        : QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir une base de données"), dossier,
-                                       QStringLiteral("Base de données (*.db);;Tous les fichiers (*)"));
+        : QFileDialog::getOpenFileName(this, Texte(262), dossier, FiltreBaseDonnees());
     if (chemin.isEmpty() || EstFichierBase(chemin, CheminBDD()))
         return;
     if (!fichierAccepte(chemin) || !confirmerRedemarrage())

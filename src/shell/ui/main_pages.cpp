@@ -266,6 +266,9 @@ QWidget *creerPageOptions(TProgramme &programme, QWidget *parent)
 {
     auto *page = new TPageOptions(programme.ReglagesShell(), AdressesEditeurConstruction(), parent);
     page->AjouterOptionConfiguration(new TGroupeEnvoiBDD(programme.Historique().EnvoiBDD));
+    page->RemplirLangues(programme.Langues());
+    QObject::connect(page, &TPageOptions::LangueChoisie, page,
+                     [&programme](const QString &langue) { programme.ListeLanguesSelect(langue); });
     return page;
 }
 

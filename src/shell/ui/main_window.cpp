@@ -37,6 +37,7 @@
 #include "foundation/configuration_keys.h"
 #include "foundation/database.h"
 #include "foundation/platform/program.h"
+#include "foundation/composed_texts.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
@@ -326,7 +327,7 @@ void TFicheOndivelkaster::relierMiseAJour()
         QGuiApplication::restoreOverrideCursor();
     };
     if (notice) {
-        notice->setAccessibleName(QStringLiteral("Mise à jour disponible"));
+        RegistreTraduction().Inscrire(notice, [notice] { notice->setAccessibleName(Texte(119)); });
         connect(&mise, &TMiseAJourInfos::NoticeChangee, notice, [notice](bool visible, const QString &texte) {
             notice->setText(texte);
             notice->setVisible(visible);
@@ -414,7 +415,10 @@ void TFicheOndivelkaster::construireClasseurs()
     m_titreEnCours = new QLineEdit(contenu);
     m_titreEnCours->setObjectName(QStringLiteral("TitreEnCours"));
     m_titreEnCours->setReadOnly(true);
-    m_titreEnCours->setAccessibleName(QStringLiteral("Titre en cours"));
+    RegistreTraduction().Inscrire(m_titreEnCours, [this] {
+        m_titreEnCours->setAccessibleName(Texte(992));
+        m_titreEnCours->setToolTip(TextesComposes().ContenuTitre);
+    });
     disposition->addWidget(m_titreEnCours);
 
     m_classeurPrincipal = new TClasseurPrincipal(contenu);
@@ -750,10 +754,9 @@ void TFicheOndivelkaster::preparerApparence()
     m_menuIcones = new QMenu(this);
     m_menuIcones->setObjectName(QStringLiteral("PopupMenu5"));
     auto *groupe = new QActionGroup(m_menuIcones);
-    const char *const textes[] = {"Grandes icônes", "Petites icônes", "Texte seul"};
     for (int format = 0; format < 3; ++format) {
-        QAction *action = m_menuIcones->addAction(QString::fromUtf8(textes[format]), this,
-                                                  [this, format] { MenuItem_Icones1Click(format); });
+        QAction *action = m_menuIcones->addAction(QString(), this, [this, format] { MenuItem_Icones1Click(format); });
+        RegistreTraduction().Inscrire(action, [action, format] { action->setText(Texte(989 + format)); });
         action->setObjectName(QStringLiteral("MenuItem_Icones%1").arg(format));
         action->setCheckable(true);
         groupe->addAction(action);

@@ -1,15 +1,19 @@
 #include "shell/ui/options_page.h"
 
+#include "foundation/composed_texts.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
+#include "shell/language.h"
 #include "shell/settings.h"
 #include "shell/ui/window_frame.h"
 #include "version.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -109,7 +113,8 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     Ouvrir = [](const QUrl &url) { OuvrirDansNavigateur(url); };
     ChoisirBanniere = [this](const QString &depuis) -> std::optional<QString> {
         const QString choisi = QFileDialog::getOpenFileName(this, QString(), QFileInfo(depuis).absolutePath(),
-                                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp)"));
+                                                            Texte(983)
+                                                                + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)"));
         if (choisi.isEmpty())
             return std::nullopt;
         return choisi;
@@ -122,26 +127,30 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     };
 
     // ---- "Radio" ----
-    m_radio = new QGroupBox(QStringLiteral("Radio"), this);
+    m_radio = new QGroupBox(this);
     m_radio->setObjectName(QStringLiteral("GroupeRadio"));
     auto *formulaire = new QFormLayout(m_radio);
     QLineEdit *nom = identite("Options_NomRadio", m_reglages.NomRadio);
-    formulaire->addRow(Etiquette(QStringLiteral("Nom de la radio :"), nom), nom);
+    m_labelNom = Etiquette(QString(), nom);
+    formulaire->addRow(m_labelNom, nom);
     m_urlRadio = identite("Options_URLRadio", m_reglages.URLRadio);
-    m_urlRadioTest = Bouton(QStringLiteral("Options_URLRadioTest"), Texte(334), QStringLiteral("Tester le site web"));
+    m_urlRadioTest = Bouton(QStringLiteral("Options_URLRadioTest"), Texte(334));
     auto *ligneSite = new QHBoxLayout;
     ligneSite->addWidget(m_urlRadio, 1);
     ligneSite->addWidget(m_urlRadioTest);
-    formulaire->addRow(Etiquette(QStringLiteral("Site Web :"), m_urlRadio), ligneSite);
+    m_labelSite = Etiquette(QString(), m_urlRadio);
+    formulaire->addRow(m_labelSite, ligneSite);
     QLineEdit *responsable = identite("Options_ResponsableRadio", m_reglages.ResponsableRadio);
-    formulaire->addRow(Etiquette(QStringLiteral("Responsable :"), responsable), responsable);
+    m_labelResponsable = Etiquette(QString(), responsable);
+    formulaire->addRow(m_labelResponsable, responsable);
     QLineEdit *mail = identite("Options_MailRadio", m_reglages.MailRadio);
-    formulaire->addRow(Etiquette(QStringLiteral("Mail :"), mail), mail);
+    m_labelMail = Etiquette(QString(), mail);
+    formulaire->addRow(m_labelMail, mail);
     QLineEdit *telephone = identite("Options_TelephoneRadio", m_reglages.TelephoneRadio);
-    formulaire->addRow(Etiquette(QStringLiteral("Téléphone :"), telephone), telephone);
+    m_labelTelephone = Etiquette(QString(), telephone);
+    formulaire->addRow(m_labelTelephone, telephone);
     m_banniere = new QLabel(m_radio);
     m_banniere->setObjectName(QStringLiteral("Options_BanniereRadio"));
-    m_banniere->setAccessibleName(QStringLiteral("Bannière (468x60)"));
     m_banniere->setTextFormat(Qt::PlainText);
     m_banniere->setAlignment(Qt::AlignCenter);
     m_banniere->setFixedSize(468, 60);
@@ -149,7 +158,8 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     m_banniere->setFrameShadow(QFrame::Sunken);
     m_banniere->setCursor(Qt::PointingHandCursor);
     m_banniere->installEventFilter(this);
-    formulaire->addRow(Etiquette(QStringLiteral("Bannière (468x60) :"), m_banniere), m_banniere);
+    m_labelBanniere = Etiquette(QString(), m_banniere);
+    formulaire->addRow(m_labelBanniere, m_banniere);
 
     for (QLineEdit *champ : {nom, mail, telephone})
         connect(champ, &QLineEdit::textChanged, this, &TPageOptions::IdentiteModifiee);
@@ -163,12 +173,12 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     Options_URLRadioChange();
 
     // ---- "Configuration" ----
-    m_configuration = new QGroupBox(QStringLiteral("Configuration"), this);
+    m_configuration = new QGroupBox(this);
     m_configuration->setObjectName(QStringLiteral("GroupeConfiguration"));
     m_optionsConfiguration = new QVBoxLayout(m_configuration);
-    auto *option1 = new QCheckBox(QStringLiteral("Lancer avec &Windows"), m_configuration);
+    auto *option1 = m_option1 = new QCheckBox(m_configuration);
     option1->setObjectName(QStringLiteral("Options_Option1"));
-    auto *option2 = new QCheckBox(QStringLiteral("Icône sur le &bureau"), m_configuration);
+    auto *option2 = m_option2 = new QCheckBox(m_configuration);
     option2->setObjectName(QStringLiteral("Options_Option2"));
     connect(option1, &QCheckBox::clicked, this, [this](bool coche) {
         if (Options_Option1Click)
@@ -178,19 +188,34 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
         if (Options_Option2Click)
             Options_Option2Click(coche);
     });
-    auto *option3 = new QCheckBox(QStringLiteral("Maintenir la touche SHIFT appuyée pour quitter/désinstaller"),
-                                  m_configuration);
+    auto *option3 = m_option3 = new QCheckBox(m_configuration);
     option3->setObjectName(QStringLiteral("Options_Option3"));
     option3->setChecked(m_reglages.OptionShift);
     connect(option3, &QCheckBox::toggled, this, [this](bool coche) { m_reglages.OptionShift = coche; });
-    m_couleur = Bouton(QStringLiteral("Option6_Couleur"), QStringLiteral("Couleur"),
-                       QStringLiteral("Couleur de la fenêtre"));
+    m_couleur = Bouton(QStringLiteral("Option6_Couleur"), QString());
     connect(m_couleur, &QPushButton::clicked, this, &TPageOptions::Option6_CouleurClick);
     auto *ligneCouleur = new QHBoxLayout;
     ligneCouleur->addWidget(m_couleur);
     ligneCouleur->addStretch();
     m_emplacementLangue = new QHBoxLayout;
     m_emplacementLangue->setObjectName(QStringLiteral("EmplacementLangue"));
+    // ListeLangues with its label, then the translator's credit.
+    m_listeLangues = new QComboBox(m_configuration);
+    m_listeLangues->setObjectName(QStringLiteral("ListeLangues"));
+    m_labelLangue = Etiquette(QString(), m_listeLangues);
+    m_traduit = new QLabel(m_configuration);
+    m_traduit->setObjectName(QStringLiteral("LabelTraduit"));
+    m_traduit->setTextFormat(Qt::PlainText);
+    m_traduitPar = lien(QStringLiteral("LabelTraduitPar"), QString(), true);
+    m_traduitPar->installEventFilter(this);
+    m_emplacementLangue->addWidget(m_labelLangue);
+    m_emplacementLangue->addWidget(m_listeLangues);
+    m_emplacementLangue->addSpacing(10);
+    m_emplacementLangue->addWidget(m_traduit);
+    m_emplacementLangue->addWidget(m_traduitPar);
+    m_emplacementLangue->addStretch(1);
+    connect(m_listeLangues, &QComboBox::activated, this,
+            [this](int index) { emit LangueChoisie(m_listeLangues->itemText(index)); });
     for (QWidget *option :
          {static_cast<QWidget *>(option1), static_cast<QWidget *>(option2), static_cast<QWidget *>(option3)})
         m_optionsConfiguration->addWidget(option);
@@ -236,6 +261,59 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     disposition->addStretch(1);
 
     ChargerBanniereRadio(m_reglages.BanniereRadio);
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+}
+
+void TPageOptions::appliquerTextes()
+{
+    m_radio->setTitle(Texte(252));
+    m_labelNom->setText(Texte(107));
+    m_labelSite->setText(Texte(980));
+    m_urlRadioTest->setText(Texte(334));
+    m_urlRadioTest->setAccessibleName(Texte(334));
+    m_labelResponsable->setText(Texte(108));
+    m_labelMail->setText(Texte(981));
+    m_labelTelephone->setText(Texte(110));
+    m_labelBanniere->setText(Texte(111));
+    m_banniere->setAccessibleName(Texte(111));
+    if (m_reglages.BanniereRadio.isEmpty())
+        m_banniere->setText(Texte(287));
+    m_configuration->setTitle(Texte(253));
+    m_option1->setText(Texte(254));
+    m_option2->setText(Texte(255));
+    m_option3->setText(Texte(258));
+    m_couleur->setText(Texte(259));
+    m_couleur->setAccessibleName(Texte(982));
+    m_couleur->setToolTip(Texte(982));
+    m_labelLangue->setText(Texte(120));
+
+    // The chooser shows the language in force.
+    const int index = m_listeLangues->findText(LangueAppliquee(), Qt::MatchFixedString);
+    if (index >= 0)
+        m_listeLangues->setCurrentIndex(index);
+    const TCreditTraduction &credit = CreditLangue();
+    m_traduit->setText(Texte(639));
+    m_traduitPar->setText(credit.Libelle);
+    m_traduitPar->setToolTip(credit.Bulle);
+    m_traduitPar->setAccessibleName(credit.Libelle);
+    m_traduitPar->setEnabled(!credit.Bulle.isEmpty());
+    m_traduitPar->setCursor(credit.Bulle.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_traduit->setVisible(credit.Visible);
+    m_traduitPar->setVisible(credit.Visible);
+    MailTraducteur = credit.Bulle;
+    DonAnglais = LangueAppliquee().compare(QString::fromUtf8(kLangueIntegree), Qt::CaseInsensitive) != 0;
+
+    // " - " and the release's month and year, the month in the language.
+    m_date->setText(TextesComposes().DateVersion);
+    m_tutoriel->setText(Texte(109).trimmed());
+    m_tutoriel->setAccessibleName(Texte(109).trimmed());
+}
+
+void TPageOptions::RemplirLangues(const QStringList &langues)
+{
+    m_listeLangues->clear();
+    m_listeLangues->addItems(langues);
+    appliquerTextes();
 }
 
 QLineEdit *TPageOptions::identite(const char *nom, QString &valeur)
@@ -346,6 +424,8 @@ bool TPageOptions::eventFilter(QObject *objet, QEvent *evenement)
         LabelDeveloppe2Click();
     else if (label == m_paypal)
         PaypalClick();
+    else if (label == m_traduitPar)
+        LabelTraduitParClick();
     else
         return QWidget::eventFilter(objet, evenement);
     return true;

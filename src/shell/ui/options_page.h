@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QColor;
+class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -71,6 +72,9 @@ public:
     void LabelTraduitParClick();
     void PaypalClick();
 
+    // The chooser's items: the sections of the language file, sorted; the
+    // language in force is selected.
+    void RemplirLangues(const QStringList &langues);
     // Where the language chooser and its "traduit par" label go.
     QHBoxLayout *EmplacementLangue() const { return m_emplacementLangue; }
     // Where the shared titles database option goes.
@@ -80,6 +84,8 @@ signals:
     // The station name, mail or telephone changed (the caption follows).
     void IdentiteModifiee();
     void CouleurChoisie(int couleur);
+    // The operator picked a language in the chooser (ListeLanguesSelect).
+    void LangueChoisie(const QString &langue);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
@@ -87,6 +93,8 @@ protected:
 private:
     QLineEdit *identite(const char *nom, QString &valeur);
     void Options_URLRadioChange();
+    // The captions, hints, chooser and credit of the language in force.
+    void appliquerTextes();
 
     TReglagesShell &m_reglages;
     TAdressesEditeur m_adresses;
@@ -104,6 +112,19 @@ private:
     QLabel *m_date = nullptr;
     QLabel *m_tutoriel = nullptr;
     QLabel *m_paypal = nullptr;
+    QLabel *m_labelNom = nullptr;
+    QLabel *m_labelSite = nullptr;
+    QLabel *m_labelResponsable = nullptr;
+    QLabel *m_labelMail = nullptr;
+    QLabel *m_labelTelephone = nullptr;
+    QLabel *m_labelBanniere = nullptr;
+    QCheckBox *m_option1 = nullptr;
+    QCheckBox *m_option2 = nullptr;
+    QCheckBox *m_option3 = nullptr;
+    QLabel *m_labelLangue = nullptr;
+    QComboBox *m_listeLangues = nullptr;
+    QLabel *m_traduit = nullptr;
+    QLabel *m_traduitPar = nullptr;
 };
 
 } // namespace ondi

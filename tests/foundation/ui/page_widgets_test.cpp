@@ -3,7 +3,10 @@
 // in between (a scroll area, plain frames).
 #include "foundation/ui/page_widgets.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -79,4 +82,35 @@ TEST(AfficherOnglets, AControlOnNoTabPageOrNoControlChangesNothing)
     AfficherOnglets(f.exterieur->findChild<QTabBar *>());
     EXPECT_EQ(f.exterieur->currentIndex(), 1);
     EXPECT_EQ(f.interieur->currentIndex(), 0);
+}
+
+// A change of language rewrites the items of the lists: the selection stays
+// where the operator left it, and the pages' handlers see no choice made.
+TEST(RemplacerElementsListe, TheTextsChangeAndTheChoiceStays)
+{
+    QComboBox liste;
+    liste.addItems({"Lundi", "Mardi", "Mercredi"});
+    liste.setCurrentIndex(1);
+    QSignalSpy choix(&liste, &QComboBox::currentIndexChanged);
+    RemplacerElementsListe(&liste, {"Monday", "Tuesday", "Wednesday", "Thursday"});
+    EXPECT_EQ(liste.count(), 4) << "an item the list lacked is added";
+    EXPECT_EQ(liste.currentText(), QString("Tuesday"));
+    EXPECT_EQ(choix.size(), 0);
+    RemplacerElementsListe(&liste, {"Lunes"});
+    EXPECT_EQ(liste.itemText(0), QString("Lunes"));
+    EXPECT_EQ(liste.itemText(3), QString("Thursday")) << "items beyond the texts are kept";
+    RemplacerElementsListe(nullptr, {"x"});
+
+    QListWidget jours;
+    jours.setSelectionMode(QAbstractItemView::MultiSelection);
+    jours.addItems({"Lundi", "Mardi"});
+    jours.item(1)->setSelected(true);
+    RemplacerElementListe(&jours, 0, "Monday");
+    RemplacerElementListe(&jours, 1, "Tuesday");
+    RemplacerElementListe(&jours, -1, "ignored");
+    EXPECT_EQ(jours.item(0)->text(), QString("Monday"));
+    EXPECT_FALSE(jours.item(0)->isSelected());
+    EXPECT_EQ(jours.item(1)->text(), QString("Tuesday"));
+    EXPECT_TRUE(jours.item(1)->isSelected());
+    EXPECT_EQ(jours.count(), 2);
 }

@@ -1,10 +1,18 @@
 // The settings page: the station's identity and banner, the window colour,
 // and the publisher's links, which stay disabled without their address.
+#include "foundation/ini_file.h"
+#include "foundation/texts.h"
+#include "shell/data_folder.h"
+#include "shell/language.h"
 #include "shell/settings.h"
+#include "shell/startup.h"
 #include "shell/ui/options_page.h"
 #include "shell/ui/window_frame.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSignalSpy>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,4 +211,61 @@ TEST(AdresseCourriel, OnlyOnePlainAddressMakesAMail)
         EXPECT_FALSE(AdresseCourriel(QString::fromUtf8(adresse), "s").isValid()) << adresse;
     EXPECT_FALSE(AdresseDon("", true).isValid());
     EXPECT_EQ(AdresseDon("https://d.example/%/", false), QUrl("https://d.example/FR/"));
+}
+
+// The chooser lists the file's languages and hands the choice on; the page
+// takes the language applied: captions, the translator's credit (hidden for
+// the built-in language) and the release month.
+TEST_F(PageOptionsTest, TheLanguageChooserShowsTheLanguageInForceAndItsTranslator)
+{
+    DefinirDossierDonnees(dossier.path());
+    const QString lng = dossier.filePath("ondivelkaster.lng");
+    {
+        TFichierIni ini(lng);
+        for (const auto &[cle, valeur] : {std::pair{"TRANSLATION_NAME", "Ann Translator"},
+                                          {"TRANSLATION_MAIL", "ann@lang.example"},
+                                          {"STRING2", "Tuesday"},
+                                          {"STRING11", "February"},
+                                          {"STRING120", "Language:"},
+                                          {"STRING252", "Station"},
+                                          {"STRING639", "Translated by"}})
+            ini.EcrireChaine("English", cle, valeur);
+        ASSERT_TRUE(ini.Enregistrer());
+    }
+    const QStringList langues = PreparerFichierLangue(lng);
+    ASSERT_EQ(langues, QStringList({"English", "Français"}));
+
+    auto page = creer();
+    page->RemplirLangues(langues);
+    auto *liste = controle<QComboBox>(*page, "ListeLangues");
+    auto *traduit = controle<QLabel>(*page, "LabelTraduit");
+    auto *traducteur = controle<QLabel>(*page, "LabelTraduitPar");
+    auto *radio = controle<QGroupBox>(*page, "GroupeRadio");
+    EXPECT_EQ(liste->count(), 2);
+    EXPECT_EQ(liste->currentText(), QString("Français"));
+    EXPECT_TRUE(traduit->isHidden() && traducteur->isHidden()) << "no credit for the built-in language";
+
+    QSignalSpy choix(page.get(), &TPageOptions::LangueChoisie);
+    emit liste->activated(0);
+    ASSERT_EQ(choix.size(), 1);
+    EXPECT_EQ(choix.at(0).at(0).toString(), QString("English"));
+
+    // As stored in another case: the section is found, the name kept.
+    AppliquerLangue(lng, langues, "english");
+    EXPECT_EQ(liste->currentText(), QString("English"));
+    EXPECT_EQ(radio->title(), QString("Station"));
+    EXPECT_FALSE(traduit->isHidden());
+    EXPECT_EQ(traduit->text(), QString("Translated by"));
+    EXPECT_EQ(traducteur->text(), QString("Ann Translator"));
+    EXPECT_EQ(traducteur->toolTip(), QString("ann@lang.example"));
+    EXPECT_TRUE(controle<QLabel>(*page, "LabelDate")->text().startsWith("- February ")) << "the release month";
+    page->LabelTraduitParClick();
+    ASSERT_EQ(ouverts.size(), 1);
+    EXPECT_EQ(ouverts[0].path(), QString("ann@lang.example"));
+
+    AppliquerLangue(lng, langues, "Français");
+    EXPECT_EQ(radio->title(), QString("Radio"));
+    EXPECT_TRUE(traduit->isHidden() && traducteur->isHidden());
+    EXPECT_EQ(liste->currentText(), QString("Français"));
+    RetablirTextesFrancais();
 }
