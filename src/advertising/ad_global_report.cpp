@@ -32,8 +32,8 @@ constexpr int kTexteNA = 505;
 constexpr int kTexteNC = 506;
 
 // The captions of the history and programme pages of the advertising tool.
-const QString kLegendeHistorique = QStringLiteral("Historique");
-const QString kLegendeProgrammation = QStringLiteral("Programmation");
+constexpr int kTexteHistorique = 597;
+constexpr int kTexteProgrammation = 596;
 
 QString diffusions()
 {
@@ -219,7 +219,7 @@ bool EcrireRapportPubliciteGlobal(const TDemandeRapportPubliciteGlobal &d, const
                 valeurs = {t};
                 entete = complet;
                 if (programmation)
-                    entete << u'(' + kLegendeHistorique + u')';
+                    entete << u'(' + Texte(kTexteHistorique) + u')';
                 break;
             case Section::Programmation:
                 condition = QStringLiteral("(T1.auditeurs=-2 AND T1.date>? AND T1.date<=?)");
@@ -227,7 +227,7 @@ bool EcrireRapportPubliciteGlobal(const TDemandeRapportPubliciteGlobal &d, const
                 entete = base;
                 if (historique)
                     entete << QString();
-                entete << u'(' + kLegendeProgrammation + u')';
+                entete << u'(' + Texte(kTexteProgrammation) + u')';
                 break;
             case Section::Periode:
                 condition = QStringLiteral("T1.date>=? AND T1.date<=?");

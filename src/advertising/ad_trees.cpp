@@ -427,12 +427,12 @@ QString note(int texte, int conseil, bool avecConseil)
 
 QString LegendeDecrochage()
 {
-    return QStringLiteral("Décrochages (jingles d'ouverture)");
+    return Texte(577);
 }
 
 QString LegendeRaccrochage()
 {
-    return QStringLiteral("Raccrochages (jingles de fin)");
+    return Texte(578);
 }
 
 QString TexteNoeudPublicite(const TNoeudPublicite &noeud, bool historique, qint64 maintenant)
@@ -482,10 +482,10 @@ QString BulleNoeudPublicite(const TNoeudPublicite &noeud, bool historique)
     const TPublicitePlanningItem &d = noeud.Donnees;
     if (historique || d.Nature != kNatureJour || d.DateEntree <= 0)
         return QString();
-    const QDateTime moment = DateHeureDepuisUnixLocale(d.DateEntree);
-    return FormaterSansErreur(Texte(598),
-                              {FormaterDateTraduite(u'%' + FormatDateLong() + u'%', moment),
-                               FormaterDateHeure(QStringLiteral("hh:nn:ss"), moment)});
+    // The text keeps its "|" around the moment: filled with the patterns,
+    // they become the marks of the translated date.
+    const QString modele = FormaterSansErreur(Texte(598), {FormatDateLong(), QStringLiteral("hh:mm:ss")});
+    return FormaterDateTraduite(QString(modele).replace(u'|', u'%'), DateHeureDepuisUnixLocale(d.DateEntree));
 }
 
 int ImageNoeudPublicite(const TNoeudPublicite &noeud, bool historique)

@@ -17,7 +17,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcRapportAnnonceur, "ondi.advertising.advertiserreport")
 
 const QString kProduit = QStringLiteral("Ondivelkaster");
-const QString kLegendeHistorique = QStringLiteral("Historique :");
+// The history part's title: the history page's caption and a colon.
+constexpr int kTexteHistorique = 597;
 
 constexpr qreal kLargeurNumero = 50;
 constexpr qreal kLargeurValeur = 130;
@@ -223,7 +224,8 @@ bool TFicheExporterAnnonceur::MettreEnPage(const TParametresRapport &p, const QS
     // --- The history part ---
     if (m_historiqueOuvert) {
         sauter(!m_historique.empty());
-        imprimerTitrePartie(etat, m_historique.empty() ? Texte(618).trimmed() : kLegendeHistorique);
+        imprimerTitrePartie(
+            etat, m_historique.empty() ? Texte(618).trimmed() : Texte(kTexteHistorique) + QStringLiteral(" :"));
         std::vector<TLigneChronologique> lignes;
         if (avecPeriode)
             for (const TLigne &l : m_historique)

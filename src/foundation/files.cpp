@@ -274,6 +274,24 @@ QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre)
     return resultat;
 }
 
+QString RemplacerCaracteresInterdits(const QString &texte)
+{
+    QString resultat = texte;
+    for (QChar &c : resultat)
+        if (QStringView(u"\\/:*?\"><|").contains(c))
+            c = u'_';
+    return resultat;
+}
+
+QString NomFichierStation(const QString &fichierActuel, const QString &nomRadio, const QString &extension)
+{
+    const QString nom = nomRadio.trimmed();
+    if (nom.isEmpty())
+        return {};
+    const qsizetype barre = fichierActuel.lastIndexOf(u'/');
+    return fichierActuel.left(barre + 1) + RemplacerCaracteresInterdits(nom) + u'.' + extension.toLower();
+}
+
 QString NettoyerNomFichier(const QString &texte)
 {
     QString resultat = SupprimerCaracteresInterdits(texte, false);

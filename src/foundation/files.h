@@ -56,6 +56,14 @@ bool EcrireFinLigne(QIODevice &flux);
 QString NettoyerNomFichier(const QString &texte);
 // Removes \ / : * ? " > < | (with seulementBarre, only \).
 QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre);
+// Puts "_" for each of \ / : * ? " > < |: a name typed by the user (the
+// station's) proposed as a file name stays one name in its folder, with as
+// many characters as typed.
+QString RemplacerCaracteresInterdits(const QString &texte);
+// The file a save dialog proposes from the station's name: in the folder of
+// the current file (none: no folder), the trimmed name with the characters
+// above replaced, "." and the extension in lower case. Empty without a name.
+QString NomFichierStation(const QString &fichierActuel, const QString &nomRadio, const QString &extension);
 
 // Expands a file-name (or download URL) pattern for a moment: each
 // "\...\" part is formatted by FormaterDateHeure for date and replaced,

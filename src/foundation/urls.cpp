@@ -21,4 +21,19 @@ bool URLValideProtocole(const QString &url, const QString &schema, bool avecPort
     return URLValide(url, propre.isEmpty() ? QStringList() : QStringList{propre}, avecPort);
 }
 
+QString AdresseTestURL(const QString &texte, bool statutSteamcast)
+{
+    QString adresse = texte.trimmed();
+    if (adresse.isEmpty())
+        return {};
+    if (statutSteamcast) {
+        if (!adresse.endsWith(u'/'))
+            adresse += u'/';
+        adresse += QStringLiteral("status.xml");
+    }
+    if (!URLValide(adresse))
+        adresse.prepend(QStringLiteral("http://"));
+    return adresse;
+}
+
 } // namespace ondi

@@ -6,11 +6,6 @@
 
 namespace ondi {
 
-const QString kLegendeMono = QStringLiteral("Mono");
-const QString kLegendeStereo = QStringLiteral("Stéréo");
-const QString kLegendeFrequence = QStringLiteral("Fréquence :");
-const QString kLegendeBitrate = QStringLiteral("Bitrate :");
-
 namespace {
 
 const QString kCleP = QStringLiteral("Périphérique");

@@ -17,11 +17,12 @@ constexpr int kNombreSourcesEnregistrement = 2; // numbered 0 and 1
 inline constexpr std::array<int, 9> kBitratesEnregistrement = {80, 96, 112, 128, 160, 192, 224, 256, 320};
 inline constexpr std::array<int, 5> kEchantillonnagesEnregistrement = {22050, 24000, 32000, 44100, 48000};
 
-// Captions shared by the page and the sound-card test's report.
-extern const QString kLegendeMono;      // "Mono"
-extern const QString kLegendeStereo;    // "Stéréo"
-extern const QString kLegendeFrequence; // "Fréquence :"
-extern const QString kLegendeBitrate;   // "Bitrate :"
+// The numbers of the captions shared by the page and the sound-card test's
+// report.
+constexpr int kTexteMono = 308;      // "Mono"
+constexpr int kTexteStereo = 309;    // "Stéréo"
+constexpr int kTexteBitrate = 311;   // "Bitrate :"
+constexpr int kTexteFrequence = 312; // "Fréquence :"
 
 // "Enregistrement <source> <champ>".
 QString CleSourceEnregistrement(int source, const QString &champ);

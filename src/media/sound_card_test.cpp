@@ -4,6 +4,7 @@
 #include "media/recording_scheduler.h"
 
 #include "foundation/dates.h"
+#include "foundation/texts.h"
 #include "media/recording_private.h"
 
 #include <QDir>
@@ -94,12 +95,15 @@ void TEnregistrementsEmissions::terminerTest()
                 EcrireTag(fichier,
                           {{0, NomRadio ? NomRadio() : QString()}, {1, QString::number(maintenant.date().year())}});
             const TInfosFichierAudio infos = InfosFichier ? InfosFichier(fichier) : TInfosFichierAudio{};
+            // The captions as translated; joined, never used as a format.
             if (infos.Echantillonnage != demande.Echantillonnage)
-                differences += QStringLiteral("- %1 %2 Hz\n").arg(kLegendeFrequence).arg(infos.Echantillonnage);
+                differences += QStringLiteral("- ") + Texte(kTexteFrequence) + u' '
+                    + QString::number(infos.Echantillonnage) + QStringLiteral(" Hz\n");
             if (infos.Canaux != demande.Canaux)
-                differences += QStringLiteral("- %1\n").arg(infos.Canaux == 1 ? kLegendeMono : kLegendeStereo);
+                differences += QStringLiteral("- ") + Texte(infos.Canaux == 1 ? kTexteMono : kTexteStereo) + u'\n';
             if (infos.Bitrate != demande.Bitrate)
-                differences += QStringLiteral("- %1 %2 kbits/s\n").arg(kLegendeBitrate).arg(infos.Bitrate);
+                differences += QStringLiteral("- ") + Texte(kTexteBitrate) + u' ' + QString::number(infos.Bitrate)
+                    + QStringLiteral(" kbits/s\n");
         } catch (const std::exception &e) {
             qCWarning(lcEnregistrement).noquote() << "test file not checked:" << e.what();
         }

@@ -8,6 +8,7 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
+#include "foundation/texts.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
 #include "support/local_time.h"
@@ -501,4 +502,28 @@ TEST_F(ArbresPublicites, ThePlannersSettingsCarryEachKeyOnce)
         EXPECT_EQ(cles.value(QString::fromUtf8(cle)), 1) << cle;
     for (auto it = cles.cbegin(); it != cles.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+}
+
+TEST(BulleJourPublicite, TheDayHintNamesThePlanningMomentInTheLanguage)
+{
+    // The text keeps its "|" for the moment's marks: none may be left.
+    TNoeudPublicite jour;
+    jour.Donnees.Nature = kNatureJour;
+    jour.Donnees.DateEntree = local(2025, 12, 15, 10, 30, 0); // a Monday
+    const struct
+    {
+        QString texte; // STRING598, empty for the built-in one
+        QString attendu;
+    } cas[] = {
+        {QString(), QStringLiteral("Planning de ce jour généré lundi 15 décembre 2025 à 10:30:00")},
+        // Letters between the marks are the pattern's: words go in quotes.
+        {QStringLiteral("Planned |%s \"at\" %s|."), QStringLiteral("Planned lundi 15 décembre 2025 at 10:30:00.")},
+    };
+    for (const auto &c : cas) {
+        RetablirTextesFrancais();
+        if (!c.texte.isEmpty())
+            DefinirTexte(598, c.texte);
+        EXPECT_EQ(BulleNoeudPublicite(jour, false), c.attendu);
+    }
+    RetablirTextesFrancais();
 }

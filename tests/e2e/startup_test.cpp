@@ -178,7 +178,7 @@ TEST_F(DemarrageReel, TheOlderTitleSourceKeysBecomeAStoredSource)
     FermerBaseDonnees();
 }
 
-TEST_F(DemarrageReel, AStartWithTheSessionStaysHiddenAndThePluginGoesWithTheRun)
+TEST_F(DemarrageReel, AStartWithTheSessionStaysOutOfSightAndThePluginGoesWithTheRun)
 {
     QProcess premier;
     ASSERT_TRUE(demarrer(premier, {}, "main window shown").contains("main window shown"));
@@ -187,9 +187,11 @@ TEST_F(DemarrageReel, AStartWithTheSessionStaysHiddenAndThePluginGoesWithTheRun)
     ini.EcrireChaine("Options", "Plugin", "sleep 600");
     ASSERT_TRUE(ini.Enregistrer());
 
+    // Offscreen there is no notification area to hide in: the window is
+    // only minimised, so it can be brought back.
     QProcess session;
-    const QString sortie = demarrer(session, {"/P"}, "main window hidden");
-    ASSERT_TRUE(sortie.contains("main window hidden")) << sortie.toStdString();
+    const QString sortie = demarrer(session, {"/P"}, "main window minimised");
+    ASSERT_TRUE(sortie.contains("main window minimised: started with the session")) << sortie.toStdString();
     EXPECT_FALSE(sortie.contains("main window shown"));
     const QRegularExpressionMatch plugin = QRegularExpression("plug-in started: \\S+ process (\\d+)").match(sortie);
     ASSERT_TRUE(plugin.hasMatch()) << sortie.toStdString();

@@ -289,6 +289,39 @@ TEST(NomsFichiers, NettoyerEtSupprimer)
     EXPECT_EQ(SupprimerCaracteresInterdits(url, true), QStringLiteral("http://h/a:b*c?d\"e<f>g|h"));
 }
 
+TEST(NomsFichiers, RemplacerCaracteresInterdits)
+{
+    const std::pair<QString, QString> cas[] = {
+        {QStringLiteral("Radio 80/90"), QStringLiteral("Radio 80_90")},
+        {QStringLiteral("a\\b:c*d?e\"f<g>h|i"), QStringLiteral("a_b_c_d_e_f_g_h_i")},
+        {QStringLiteral("..//"), QStringLiteral("..__")},
+        {QStringLiteral(" Radio Étoile "), QStringLiteral(" Radio Étoile ")},
+        {QString(), QString()},
+    };
+    for (const auto &[texte, attendu] : cas)
+        EXPECT_EQ(RemplacerCaracteresInterdits(texte), attendu) << qPrintable(texte);
+}
+
+TEST(NomsFichiers, NomFichierStation)
+{
+    const struct
+    {
+        const char *actuel;
+        const char *nom;
+        const char *attendu;
+    } cas[] = {
+        {"/srv/declarations/ancien.zip", " Radio 80/90 ", "/srv/declarations/Radio 80_90.zip"},
+        {"", "Radio: \"X\"?", "Radio_ _X__.zip"},
+        {"relatif.zip", "R", "R.zip"},
+        {"/srv/", "R*<>|", "/srv/R____.zip"},
+        {"/srv/ancien.zip", "   ", ""},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(NomFichierStation(QString::fromUtf8(c.actuel), QString::fromUtf8(c.nom), QStringLiteral("ZIP")),
+                  QString::fromUtf8(c.attendu))
+            << c.nom;
+}
+
 // Whatever the umask, a file opened or created private is the owner's alone,
 // a new one as an existing one that was readable by all, and its content is
 // what was written (CreerFichierPrive keeps what was there).

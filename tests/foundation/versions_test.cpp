@@ -80,6 +80,25 @@ TEST(Adresses, URLValide)
     EXPECT_FALSE(URLValideProtocole(QStringLiteral("https://h/"), QStringLiteral("ftp")));
 }
 
+TEST(Adresses, AdresseTestURL)
+{
+    // A text that is already a URL opens as typed; anything else as a web page.
+    const std::tuple<const char *, bool, const char *> cas[] = {
+        {"radio.example:8000", false, "http://radio.example:8000"},
+        {"HTTPS://a/x", false, "HTTPS://a/x"},
+        {"ftp://a/b", false, "ftp://a/b"},
+        {"  www.radio.example/titre.php ", false, "http://www.radio.example/titre.php"},
+        {"mailto:a@b.c", false, "http://mailto:a@b.c"},
+        {"", false, ""},
+        {"   ", true, ""},
+        {"http://h:8000", true, "http://h:8000/status.xml"},
+        {"http://h:8000/", true, "http://h:8000/status.xml"},
+        {"h:8000", true, "http://h:8000/status.xml"},
+    };
+    for (const auto &[texte, steamcast, attendu] : cas)
+        EXPECT_EQ(AdresseTestURL(QString::fromUtf8(texte), steamcast), QString::fromUtf8(attendu)) << texte;
+}
+
 TEST(Nombres, ArrondisDesAxesEtAppartenance)
 {
     const std::tuple<double, double, double> cas[] = {

@@ -2,15 +2,18 @@
 #include "advertising/ad_web_report.h"
 
 #include "advertising/ad_campaign_editor.h"
+#include "advertising/ad_model.h"
+#include "advertising/ui/ad_captions.h"
 #include "advertising/ad_lists.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
+#include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +35,41 @@
 
 namespace ondi {
 namespace {
+
+// The numbers of the page's texts.
+constexpr int kLegendePage = 554;
+constexpr int kLegendeCampagne = 558;
+constexpr int kLegendeAnnonceur = 581;
+constexpr int kLegendeAjouter = 556;
+constexpr int kLegendeRenommer = 557;
+constexpr int kLegendeSupprimer = 559;
+constexpr int kLegendeSources = 560;
+constexpr int kLegendeOuvrir = 561;
+constexpr int kLegendeJours = 562;
+constexpr int kLegendeHeures = 563;
+constexpr int kLegendeQuantite = 564;
+constexpr int kLegendeDegre = 565;
+constexpr int kLegendeDebut = 566;
+constexpr int kLegendeFin = 567;
+constexpr int kLegendeSuspendre = 568;
+constexpr int kLegendeCommentaire = 569;
+constexpr int kLegendeLogin = 589;
+constexpr int kLegendePasse = 590;
+constexpr int kLegendeSuspendreAcces = 591;
+constexpr int kTexteLoginPris = 625;
+// Names for the screen reader only: the captions say too little.
+constexpr int kNomChoisirSources = 920;
+constexpr int kNomOuvrirSources = 921;
+constexpr int kNomHeureDebut = 922;
+constexpr int kNomHeureFin = 923;
+constexpr int kNomCommentaireCampagne = 924;
+constexpr int kNomAjouterAnnonceur = 925;
+constexpr int kNomRenommerAnnonceur = 926;
+constexpr int kNomSupprimerAnnonceur = 927;
+constexpr int kNomCommentaireAnnonceur = 928;
+// The captions of the campaign and advertiser labels: their group's
+// caption followed by this.
+const QString kDeuxPoints = QStringLiteral(" :");
 
 // ListeCampagnesDrawItem: each campaign in the colour of its state, on
 // white; the selected item in the highlight text colour.
@@ -81,26 +119,22 @@ QDateTime dateHeure(qint64 t)
     return DateHeureDepuisUnixLocale(t);
 }
 
-QPushButton *bouton(QWidget *parent, const char *nom, const QString &texte)
+QPushButton *bouton(QWidget *parent, const char *nom)
 {
-    auto *b = new QPushButton(texte, parent);
+    auto *b = new QPushButton(parent);
     b->setObjectName(QLatin1String(nom));
-    b->setAccessibleName(texte);
     return b;
 }
 
 // A list of centred items, several of which may be selected
 // (PubCampagnesDiffusions_JoursDrawItem).
-QListWidget *listeCentree(QWidget *parent, const char *nom, const QString &libelle, const QStringList &items)
+QListWidget *listeCentree(QWidget *parent, const char *nom, const QStringList &items)
 {
     auto *liste = new QListWidget(parent);
     liste->setObjectName(QLatin1String(nom));
-    liste->setAccessibleName(libelle);
     liste->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (const QString &texte : items) {
-        auto *item = new QListWidgetItem(texte, liste);
-        item->setTextAlignment(Qt::AlignCenter);
-    }
+    liste->addItems(items);
+    liste->setItemDelegate(new TDessinCentre(liste));
     return liste;
 }
 
@@ -140,9 +174,16 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     , m_editeur(editeur)
 {
     setObjectName(QStringLiteral("PagePubCampagnes"));
-    setWindowTitle(QStringLiteral("Campagnes"));
+    TLegendes &t = m_legendes;
+    t.Legende(this, kLegendePage);
+    const auto etiquette = [&t](QWidget *parent, int numero, QWidget *buddy, const QString &suffixe = {}) {
+        auto *label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setBuddy(buddy);
+        t.Legende(label, numero, suffixe);
+        return label;
+    };
 
-    auto *libelleCampagnes = new QLabel(QStringLiteral("Campagne :"), this);
     ListeCampagnes = new QComboBox(this);
     ListeCampagnes->setObjectName(QStringLiteral("ListeCampagnes"));
     ListeCampagnes->setEditable(true);
@@ -150,82 +191,77 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     ListeCampagnes->setCompleter(nullptr);
     ListeCampagnes->setItemDelegate(new TDelegueCampagnes(editeur, ListeCampagnes));
     ListeCampagnes->setMinimumContentsLength(24);
-    libelleCampagnes->setBuddy(ListeCampagnes);
-    PubCampagnes_Ajouter = bouton(this, "PubCampagnes_Ajouter", QStringLiteral("Ajouter"));
-    PubCampagnes_Renommer = bouton(this, "PubCampagnes_Renommer", QStringLiteral("Renommer"));
-    PubCampagnes_Supprimer = bouton(this, "PubCampagnes_Supprimer", QStringLiteral("Supprimer"));
+    auto *libelleCampagnes = etiquette(this, kLegendeCampagne, ListeCampagnes, kDeuxPoints);
+    PubCampagnes_Ajouter = bouton(this, "PubCampagnes_Ajouter");
+    PubCampagnes_Renommer = bouton(this, "PubCampagnes_Renommer");
+    PubCampagnes_Supprimer = bouton(this, "PubCampagnes_Supprimer");
+    t.Legende(PubCampagnes_Ajouter, kLegendeAjouter);
+    t.Legende(PubCampagnes_Renommer, kLegendeRenommer);
+    t.Legende(PubCampagnes_Supprimer, kLegendeSupprimer);
 
     // The campaign editor.
-    m_groupe = new QGroupBox(QStringLiteral("Campagne"), this);
+    m_groupe = new QGroupBox(this);
     m_groupe->setObjectName(QStringLiteral("PubCampagnes_Groupe"));
-    m_libelleSources = new QLabel(QStringLiteral("Répertoire des spots :"), m_groupe);
+    t.Legende(m_groupe, kLegendeCampagne);
     PubCampagnes_Sources = new QLineEdit(m_groupe);
     PubCampagnes_Sources->setObjectName(QStringLiteral("PubCampagnes_Sources"));
-    m_libelleSources->setBuddy(PubCampagnes_Sources);
-    PubCampagnes_Sources2 = bouton(m_groupe, "PubCampagnes_Sources2", QStringLiteral("..."));
-    PubCampagnes_Sources2->setAccessibleName(QStringLiteral("Choisir le répertoire des spots"));
-    PubCampagnes_SourcesTest = bouton(m_groupe, "PubCampagnes_SourcesTest", QStringLiteral("Ouvrir"));
-    PubCampagnes_SourcesTest->setAccessibleName(QStringLiteral("Ouvrir le répertoire des spots"));
+    m_libelleSources = etiquette(m_groupe, kLegendeSources, PubCampagnes_Sources);
+    PubCampagnes_Sources2 = bouton(m_groupe, "PubCampagnes_Sources2");
+    PubCampagnes_Sources2->setText(QStringLiteral("..."));
+    t.Nom(PubCampagnes_Sources2, kNomChoisirSources);
+    PubCampagnes_SourcesTest = bouton(m_groupe, "PubCampagnes_SourcesTest");
+    t.Legende(PubCampagnes_SourcesTest, kLegendeOuvrir);
+    t.Nom(PubCampagnes_SourcesTest, kNomOuvrirSources);
 
-    m_libelleAnnonceurs = new QLabel(QStringLiteral("Annonceur :"), m_groupe);
     ListeAnnonceurs = new QComboBox(m_groupe);
     ListeAnnonceurs->setObjectName(QStringLiteral("ListeAnnonceurs"));
     ListeAnnonceurs->setEditable(true);
     ListeAnnonceurs->setInsertPolicy(QComboBox::NoInsert);
     ListeAnnonceurs->setCompleter(nullptr);
     ListeAnnonceurs->setMinimumContentsLength(24);
-    m_libelleAnnonceurs->setBuddy(ListeAnnonceurs);
+    m_libelleAnnonceurs = etiquette(m_groupe, kLegendeAnnonceur, ListeAnnonceurs, kDeuxPoints);
 
-    auto *libelleJours = new QLabel(QStringLiteral("Jours :"), m_groupe);
-    PubCampagnesDiffusions_Jours = listeCentree(m_groupe, "PubCampagnesDiffusions_Jours", QStringLiteral("Jours"),
-                                                NomsJours());
-    libelleJours->setBuddy(PubCampagnesDiffusions_Jours);
+    PubCampagnesDiffusions_Jours = listeCentree(m_groupe, "PubCampagnesDiffusions_Jours", NomsJours());
+    auto *libelleJours = etiquette(m_groupe, kLegendeJours, PubCampagnesDiffusions_Jours);
     QStringList heures;
     for (int h = 0; h < 24; ++h)
         heures.append(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
-    auto *libelleHeures = new QLabel(QStringLiteral("Heures :"), m_groupe);
-    PubCampagnesDiffusions_Heures = listeCentree(m_groupe, "PubCampagnesDiffusions_Heures", QStringLiteral("Heures"),
-                                                 heures);
-    libelleHeures->setBuddy(PubCampagnesDiffusions_Heures);
+    PubCampagnesDiffusions_Heures = listeCentree(m_groupe, "PubCampagnesDiffusions_Heures", heures);
+    auto *libelleHeures = etiquette(m_groupe, kLegendeHeures, PubCampagnesDiffusions_Heures);
 
-    m_libelleQuantite = new QLabel(QStringLiteral("Diffusions par jour :"), m_groupe);
     PubCampagnesDiffusions_Quantite = new QSpinBox(m_groupe);
     PubCampagnesDiffusions_Quantite->setObjectName(QStringLiteral("PubCampagnesDiffusions_Quantite"));
     PubCampagnesDiffusions_Quantite->setRange(0, TEditeurCampagnes::kQuantiteMax);
-    m_libelleQuantite->setBuddy(PubCampagnesDiffusions_Quantite);
-    auto *libelleDegre = new QLabel(QStringLiteral("Degré de priorité :"), m_groupe);
+    m_libelleQuantite = etiquette(m_groupe, kLegendeQuantite, PubCampagnesDiffusions_Quantite);
     PubCampagnes_Degre = new QSpinBox(m_groupe);
     PubCampagnes_Degre->setObjectName(QStringLiteral("PubCampagnes_Degre"));
     PubCampagnes_Degre->setRange(TEditeurCampagnes::kDegreMin, TEditeurCampagnes::kDegreMax);
-    libelleDegre->setBuddy(PubCampagnes_Degre);
+    auto *libelleDegre = etiquette(m_groupe, kLegendeDegre, PubCampagnes_Degre);
 
-    auto *libelleDebut = new QLabel(QStringLiteral("Début :"), m_groupe);
     PubCampagnesPeriode_DebutJour = new QDateEdit(m_groupe);
     PubCampagnesPeriode_DebutJour->setObjectName(QStringLiteral("PubCampagnesPeriode_DebutJour"));
     PubCampagnesPeriode_DebutJour->setCalendarPopup(true);
-    PubCampagnesPeriode_DebutJour->setAccessibleName(QStringLiteral("Jour de début"));
-    libelleDebut->setBuddy(PubCampagnesPeriode_DebutJour);
+    auto *libelleDebut = etiquette(m_groupe, kLegendeDebut, PubCampagnesPeriode_DebutJour);
     PubCampagnesPeriode_DebutHeure = new QTimeEdit(m_groupe);
     PubCampagnesPeriode_DebutHeure->setObjectName(QStringLiteral("PubCampagnesPeriode_DebutHeure"));
     PubCampagnesPeriode_DebutHeure->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    PubCampagnesPeriode_DebutHeure->setAccessibleName(QStringLiteral("Heure de début"));
-    auto *libelleFin = new QLabel(QStringLiteral("Fin :"), m_groupe);
+    t.Nom(PubCampagnesPeriode_DebutHeure, kNomHeureDebut);
     PubCampagnesPeriode_FinJour = new QDateEdit(m_groupe);
     PubCampagnesPeriode_FinJour->setObjectName(QStringLiteral("PubCampagnesPeriode_FinJour"));
     PubCampagnesPeriode_FinJour->setCalendarPopup(true);
-    PubCampagnesPeriode_FinJour->setAccessibleName(QStringLiteral("Jour de fin"));
-    libelleFin->setBuddy(PubCampagnesPeriode_FinJour);
+    auto *libelleFin = etiquette(m_groupe, kLegendeFin, PubCampagnesPeriode_FinJour);
     PubCampagnesPeriode_FinHeure = new QTimeEdit(m_groupe);
     PubCampagnesPeriode_FinHeure->setObjectName(QStringLiteral("PubCampagnesPeriode_FinHeure"));
     PubCampagnesPeriode_FinHeure->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    PubCampagnesPeriode_FinHeure->setAccessibleName(QStringLiteral("Heure de fin"));
-    PubCampagnesPeriode_Suspendre = new QCheckBox(QStringLiteral("Suspendre la campagne"), m_groupe);
+    t.Nom(PubCampagnesPeriode_FinHeure, kNomHeureFin);
+    PubCampagnesPeriode_Suspendre = new QCheckBox(m_groupe);
     PubCampagnesPeriode_Suspendre->setObjectName(QStringLiteral("PubCampagnesPeriode_Suspendre"));
-    auto *libelleCommentaire = new QLabel(QStringLiteral("Commentaire :"), m_groupe);
+    t.Legende(PubCampagnesPeriode_Suspendre, kLegendeSuspendre);
     PubCampagnesDiffusions_Commentaire = new QPlainTextEdit(m_groupe);
     PubCampagnesDiffusions_Commentaire->setObjectName(QStringLiteral("PubCampagnesDiffusions_Commentaire"));
-    PubCampagnesDiffusions_Commentaire->setAccessibleName(QStringLiteral("Commentaire de la campagne"));
-    libelleCommentaire->setBuddy(PubCampagnesDiffusions_Commentaire);
+    auto *libelleCommentaire = etiquette(m_groupe, kLegendeCommentaire, PubCampagnesDiffusions_Commentaire);
+    // After the caption, which would name it too.
+    t.Nom(PubCampagnesDiffusions_Commentaire, kNomCommentaireCampagne);
 
     auto *grille = new QGridLayout(m_groupe);
     grille->addWidget(m_libelleSources, 0, 0);
@@ -257,40 +293,40 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     grille->addWidget(PubCampagnesDiffusions_Commentaire, 7, 0, 1, 4);
 
     // The advertiser editor.
-    m_groupeAnnonceur = new QGroupBox(QStringLiteral("Annonceur"), this);
+    m_groupeAnnonceur = new QGroupBox(this);
     m_groupeAnnonceur->setObjectName(QStringLiteral("PubCampagnes_GroupeAnnonceur"));
-    PubCampagnesAnnonceurs_Ajouter = bouton(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Ajouter",
-                                            QStringLiteral("Ajouter"));
-    PubCampagnesAnnonceurs_Ajouter->setAccessibleName(QStringLiteral("Ajouter l'annonceur"));
-    PubCampagnesAnnonceurs_Renommer = bouton(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Renommer",
-                                             QStringLiteral("Renommer"));
-    PubCampagnesAnnonceurs_Renommer->setAccessibleName(QStringLiteral("Renommer l'annonceur"));
-    PubCampagnesAnnonceurs_Supprimer = bouton(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Supprimer",
-                                              QStringLiteral("Supprimer"));
-    PubCampagnesAnnonceurs_Supprimer->setAccessibleName(QStringLiteral("Supprimer l'annonceur"));
-    auto *libelleLogin = new QLabel(QStringLiteral("Identifiant :"), m_groupeAnnonceur);
+    t.Legende(m_groupeAnnonceur, kLegendeAnnonceur);
+    PubCampagnesAnnonceurs_Ajouter = bouton(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Ajouter");
+    PubCampagnesAnnonceurs_Renommer = bouton(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Renommer");
+    PubCampagnesAnnonceurs_Supprimer = bouton(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Supprimer");
+    t.Legende(PubCampagnesAnnonceurs_Ajouter, kLegendeAjouter);
+    t.Nom(PubCampagnesAnnonceurs_Ajouter, kNomAjouterAnnonceur);
+    t.Legende(PubCampagnesAnnonceurs_Renommer, kLegendeRenommer);
+    t.Nom(PubCampagnesAnnonceurs_Renommer, kNomRenommerAnnonceur);
+    t.Legende(PubCampagnesAnnonceurs_Supprimer, kLegendeSupprimer);
+    t.Nom(PubCampagnesAnnonceurs_Supprimer, kNomSupprimerAnnonceur);
     PubCampagnesAnnonceurs_Login = new QLineEdit(m_groupeAnnonceur);
     PubCampagnesAnnonceurs_Login->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Login"));
     PubCampagnesAnnonceurs_Login->setMaxLength(TEditeurCampagnes::kLongueurMaxIdentifiant);
-    libelleLogin->setBuddy(PubCampagnesAnnonceurs_Login);
-    PubCampagnesAnnonceurs_LoginInfos = new QLabel(Texte(625), m_groupeAnnonceur);
+    auto *libelleLogin = etiquette(m_groupeAnnonceur, kLegendeLogin, PubCampagnesAnnonceurs_Login);
+    PubCampagnesAnnonceurs_LoginInfos = new QLabel(m_groupeAnnonceur);
     PubCampagnesAnnonceurs_LoginInfos->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_LoginInfos"));
     PubCampagnesAnnonceurs_LoginInfos->setTextFormat(Qt::PlainText);
     PubCampagnesAnnonceurs_LoginInfos->setVisible(false);
-    auto *libellePasse = new QLabel(QStringLiteral("Mot de passe :"), m_groupeAnnonceur);
+    t.Legende(PubCampagnesAnnonceurs_LoginInfos, kTexteLoginPris);
     PubCampagnesAnnonceurs_Passe = new QLineEdit(m_groupeAnnonceur);
     PubCampagnesAnnonceurs_Passe->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Passe"));
     PubCampagnesAnnonceurs_Passe->setMaxLength(TEditeurCampagnes::kLongueurMaxIdentifiant);
     PubCampagnesAnnonceurs_Passe->setEchoMode(QLineEdit::Password);
     PubCampagnesAnnonceurs_Passe->setStyleSheet(QStringLiteral("lineedit-password-character: 183"));
-    libellePasse->setBuddy(PubCampagnesAnnonceurs_Passe);
-    PubCampagnesAnnonceurs_Suspendre = new QCheckBox(QStringLiteral("Suspendre l'accès"), m_groupeAnnonceur);
+    auto *libellePasse = etiquette(m_groupeAnnonceur, kLegendePasse, PubCampagnesAnnonceurs_Passe);
+    PubCampagnesAnnonceurs_Suspendre = new QCheckBox(m_groupeAnnonceur);
     PubCampagnesAnnonceurs_Suspendre->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Suspendre"));
-    auto *libelleCommentaireA = new QLabel(QStringLiteral("Commentaire :"), m_groupeAnnonceur);
+    t.Legende(PubCampagnesAnnonceurs_Suspendre, kLegendeSuspendreAcces);
     PubCampagnesAnnonceurs_Commentaire = new QPlainTextEdit(m_groupeAnnonceur);
     PubCampagnesAnnonceurs_Commentaire->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Commentaire"));
-    PubCampagnesAnnonceurs_Commentaire->setAccessibleName(QStringLiteral("Commentaire de l'annonceur"));
-    libelleCommentaireA->setBuddy(PubCampagnesAnnonceurs_Commentaire);
+    auto *libelleCommentaireA = etiquette(m_groupeAnnonceur, kLegendeCommentaire, PubCampagnesAnnonceurs_Commentaire);
+    t.Nom(PubCampagnesAnnonceurs_Commentaire, kNomCommentaireAnnonceur);
     auto *grilleA = new QGridLayout(m_groupeAnnonceur);
     grilleA->addWidget(m_libelleAnnonceurs, 0, 0);
     grilleA->addWidget(ListeAnnonceurs, 0, 1);
@@ -380,19 +416,24 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     connect(PubCampagnesAnnonceurs_Suspendre, &QCheckBox::toggled, this, annonceur);
     connect(PubCampagnesAnnonceurs_Commentaire, &QPlainTextEdit::textChanged, this, annonceur);
 
-    // The folder buttons act directly.
-    connect(PubCampagnes_Sources2, &QPushButton::clicked, this, [this] {
-        const QString dossier = QFileDialog::getExistingDirectory(this, QString(), PubCampagnes_Sources->text());
-        if (!dossier.isEmpty())
-            m_editeur.ChoisirRepertoire(dossier);
-    });
-    connect(PubCampagnes_SourcesTest, &QPushButton::clicked, this, [this] {
-        const QString dossier = PubCampagnes_Sources->text().trimmed();
-        if (!dossier.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(dossier));
-    });
-
+    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
     afficher();
+    // The self-promotion item is named in the language: the editor's text
+    // follows it when that item is the one shown.
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        if (m_editeur.IndexAnnonceur == 0 && m_editeur.TexteAnnonceur.startsWith(u'*'))
+            m_editeur.TexteAnnonceur = LibelleAutopromotion();
+        RemplacerElementsListe(ListeAnnonceurs, m_editeur.NomsAnnonceurs());
+        afficher();
+    });
+}
+
+void TPagePubCampagnes::appliquerLangue()
+{
+    m_legendes.Appliquer();
+    const QStringList jours = NomsJours();
+    for (int i = 0; i < jours.size(); ++i)
+        RemplacerElementListe(PubCampagnesDiffusions_Jours, i, jours.at(i));
 }
 
 TPagePubCampagnes::~TPagePubCampagnes()
@@ -491,6 +532,13 @@ void TPagePubCampagnes::afficher()
     if (PubCampagnesAnnonceurs_Commentaire->toPlainText() != a.Commentaire)
         PubCampagnesAnnonceurs_Commentaire->setPlainText(a.Commentaire);
     PubCampagnesAnnonceurs_LoginChange(false);
+}
+
+void TPagePubCampagnes::PubCampagnes_SourcesChoisi()
+{
+    // A cancelled browse leaves the text as it was: nothing was chosen.
+    if (PubCampagnes_Sources->text() != m_editeur.Campagne.Repertoire)
+        m_editeur.ChoisirRepertoire(PubCampagnes_Sources->text());
 }
 
 void TPagePubCampagnes::PubCampagnes_SourcesChange()

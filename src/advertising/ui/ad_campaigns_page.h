@@ -5,6 +5,8 @@
 // the page shows it and hands every action to it.
 #pragma once
 
+#include "advertising/ui/ad_captions.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -66,11 +68,15 @@ public:
 
 private:
     void afficher();
+    // The texts of the language in force.
+    void appliquerLangue();
     void PubCampagnes_SourcesChange();
     void PubCampagnesPeriode_DebutJourChange(bool debut);
     void PubCampagnesAnnonceurs_CommentaireChange();
 
 public:
+    // The shared browse button put a folder into PubCampagnes_Sources.
+    void PubCampagnes_SourcesChoisi();
     // Shows the warning while another advertiser uses the typed login; a
     // change of the user restarts the advertiser's deferred save.
     void PubCampagnesAnnonceurs_LoginChange(bool parUtilisateur);
@@ -83,6 +89,7 @@ private:
     QLabel *m_libelleSources = nullptr;
     QLabel *m_libelleQuantite = nullptr;
     bool m_affichage = false;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

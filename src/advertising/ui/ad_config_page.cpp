@@ -3,13 +3,16 @@
 #include "advertising/ad_config_rules.h"
 #include "advertising/ad_planning_core.h"
 #include "advertising/ui/ad_web_access.h"
+#include "advertising/ui/ad_captions.h"
 #include "foundation/encodings.h"
+#include "foundation/safe_format.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,34 +37,36 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendeOutil = QStringLiteral("Outil actif");
-const QString kLegendeMinutes = QStringLiteral("Ecrans publicitaires");
-const QString kLegendeMinute = QStringLiteral("Minute :");
-const QString kLegendeAjouter = QStringLiteral("&Ajouter");
-const QString kLegendeRetirer = QStringLiteral("&Retirer");
-const QString kLegendeSpots = QStringLiteral("Spots");
-const QString kLegendeMaximum = QStringLiteral("Spots par écran (maximum) :");
-const QString kLegendeRatio = QStringLiteral("Spots d'annonceurs par autopromotion :");
-const QString kLegendeInterface = QStringLiteral("Interface avec le logiciel de diffusion");
-const QString kLegendeMode1 = QStringLiteral("Un fichier playlist");
-const QString kLegendeMode2 = QStringLiteral("Des fichiers au nom générique dans un répertoire");
-const QString kLegendeFichier = QStringLiteral("Fichier playlist :");
-const QString kLegendeParcourir = QStringLiteral("...");
-const QString kLegendeTest = QStringLiteral("Test");
-const QString kLegendeDestination = QStringLiteral("Répertoire de destination :");
-const QString kLegendeNom = QStringLiteral("Nom générique :");
-const QString kLegendeDossiers = QStringLiteral("Jingles et logos");
-const QString kLegendeDecrochages = QStringLiteral("Décrochages (jingles d'ouverture) :");
-const QString kLegendeRaccrochages = QStringLiteral("Raccrochages (jingles de fin) :");
-const QString kLegendeLogos = QStringLiteral("Logos sonores (écran vide) :");
+// The numbers of the page's texts.
+constexpr int kLegendePage = 571;
+constexpr int kLegendeOutil = 572;
+constexpr int kLegendeMinutes = 573;
+constexpr int kLegendeMinute = 575;
+constexpr int kLegendeAjouter = 582;
+constexpr int kLegendeRetirer = 583;
+constexpr int kLegendeSpots = 584;
+constexpr int kLegendeMaximum = 585;
+constexpr int kLegendeRatio = 586;
+constexpr int kLegendeInterface = 900;
+constexpr int kLegendeMode1 = 570; // "%s" filled with nothing
+constexpr int kLegendeMode2 = 901;
+constexpr int kLegendeFichier = 902;
+constexpr int kLegendeTest = 903;
+constexpr int kLegendeDestination = 904;
+constexpr int kLegendeNom = 905;
+constexpr int kLegendeDossiers = 906;
+// The three folders: their kind, then on a second line what is asked.
+constexpr int kLegendeDossier = 576;
+constexpr int kLegendeDecrochages = 577;
+constexpr int kLegendeRaccrochages = 578;
+constexpr int kLegendeLogos = 579;
 // Names for the screen reader only: the captions say too little.
-const QString kNomListe = QStringLiteral("Minutes des écrans publicitaires");
-const QString kNomSchema = QStringLiteral("Schéma des écrans");
-const QString kNomChoisirFichier = QStringLiteral("Choisir le fichier playlist");
-const QString kNomTestFichier = QStringLiteral("Ouvrir le répertoire du fichier playlist");
-const QString kNomPlaylist = QStringLiteral("Afficher la playlist");
-const QString kNomChoisirDossier = QStringLiteral("Choisir le répertoire : ");
+constexpr int kNomListe = 907;
+constexpr int kNomSchema = 908;
+constexpr int kNomChoisirFichier = 909;
+constexpr int kNomTestFichier = 910;
+constexpr int kNomChoisirDossier = 911;
+const QString kLegendeParcourir = QStringLiteral("...");
 
 constexpr int kTexteCopie = 580;         // the minutes' label, %s = minutes of lead
 constexpr int kTexteFormat = 574;        // the folder page's notice, %s = extension
@@ -110,21 +115,14 @@ QString choisirFichierParDialogue(QWidget *parent, const TDemandeFichierPlaylist
     return dialogue.selectedFiles().constFirst();
 }
 
-QString choisirDossierParDialogue(QWidget *parent, const QString &depart)
-{
-    return QFileDialog::getExistingDirectory(parent, QString(), depart);
-}
-
 void ouvrirDossierDuBureau(const QString &dossier)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dossier));
-    QApplication::restoreOverrideCursor();
+    OuvrirDansNavigateur(QUrl::fromLocalFile(dossier));
 }
 
-QPushButton *boutonParcourir(const QString &nom, const QString &accessible)
+QPushButton *boutonParcourir(const QString &nom)
 {
-    auto *b = Bouton(nom, kLegendeParcourir, accessible);
+    auto *b = Bouton(nom, kLegendeParcourir);
     b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     return b;
 }
@@ -137,7 +135,6 @@ TSchemaPublicites::TSchemaPublicites(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PubConfig_Spots_Schema"));
-    setAccessibleName(kNomSchema);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(10);
 }
@@ -215,15 +212,50 @@ TPageConfigPublicites::TPageConfigPublicites(TPlanificationPublicites &planifica
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , choisirFichierPlaylist(choisirFichierParDialogue)
-    , choisirDossier(choisirDossierParDialogue)
     , ouvrirDossier(ouvrirDossierDuBureau)
     , m_planification(planification)
     , m_configuration(planification.Configuration)
 {
     setObjectName(QStringLiteral("PageClasseurPublicitesConfiguration"));
-    setWindowTitle(QStringLiteral("Configuration"));
+    m_legendes.Legende(this, kLegendePage);
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
     ChargerReglages();
+    // The texts composed from the settings follow the language.
+    RegistreTraduction().InscrireActualisation(this, [this] { actualiserInfosNom(); });
+}
+
+QLabel *TPageConfigPublicites::etiquette(int numero, QWidget *buddy)
+{
+    QLabel *label = Etiquette(QString(), buddy);
+    m_legendes.Legende(label, numero);
+    return label;
+}
+
+void TPageConfigPublicites::appliquerLangue()
+{
+    m_legendes.Appliquer();
+    // "%s" stands for nothing here: the caption is the rest.
+    PubConfig_Mode1Label->setText(FormaterSansErreur(TexteLegende(kLegendeMode1), {QString()}).trimmed());
+    PubConfig_Mode1->setAccessibleName(PubConfig_Mode1Label->text());
+    // Each folder's kind, then what is asked on a line of its own.
+    const struct
+    {
+        QLineEdit *edition;
+        int numero;
+    } dossiers[] = {{PubConfig_Decrochages, kLegendeDecrochages},
+                    {PubConfig_Raccrochages, kLegendeRaccrochages},
+                    {PubConfig_Logos, kLegendeLogos}};
+    for (const auto &d : dossiers) {
+        const QString genre = TexteLegende(d.numero);
+        m_etiquettesDossiers.value(d.edition)->setText(genre + u'\n' + TexteLegende(kLegendeDossier));
+        d.edition->setAccessibleName(genre);
+        m_boutonsDossiers.value(d.edition)->setAccessibleName(TexteLegende(kNomChoisirDossier) + u' ' + genre);
+    }
+    PubConfig_Minutes_Label->setText(
+        TexteLegende(kTexteCopie).replace(QStringLiteral("%s"), QString::number(m_configuration.CopieEcrans)));
+    PubConfig_Playlist1->setText(TexteLegende(kTextePlaylist));
+    PubConfig_Playlist2->setText(TexteLegende(kTextePlaylist));
 }
 
 TPageConfigPublicites::~TPageConfigPublicites()
@@ -236,7 +268,8 @@ TPageConfigPublicites::~TPageConfigPublicites()
 
 void TPageConfigPublicites::construire()
 {
-    Pub_Outil = new QCheckBox(kLegendeOutil);
+    Pub_Outil = new QCheckBox;
+    m_legendes.Legende(Pub_Outil, kLegendeOutil);
     Pub_Outil->setObjectName(QStringLiteral("Pub_Outil"));
     connect(Pub_Outil, &QCheckBox::clicked, this, [this] { Pub_OutilClick(true); });
 
@@ -262,12 +295,13 @@ void TPageConfigPublicites::construire()
 
 QWidget *TPageConfigPublicites::construireMinutes()
 {
-    auto *boite = new QGroupBox(kLegendeMinutes);
+    auto *boite = new QGroupBox;
+    m_legendes.Legende(boite, kLegendeMinutes);
     PubConfig_Minutes = new QListWidget;
     PubConfig_Minutes->setObjectName(QStringLiteral("PubConfig_Minutes"));
     PubConfig_Minutes->setSelectionMode(QAbstractItemView::ExtendedSelection);
     PubConfig_Minutes->setSortingEnabled(true);
-    PubConfig_Minutes->setAccessibleName(kNomListe);
+    m_legendes.Nom(PubConfig_Minutes, kNomListe);
     PubConfig_Minutes->setFlow(QListView::LeftToRight);
     PubConfig_Minutes->setWrapping(true);
     PubConfig_Minutes->setMaximumHeight(90);
@@ -277,18 +311,18 @@ QWidget *TPageConfigPublicites::construireMinutes()
             &TPageConfigPublicites::PubConfig_Minute2Change);
 
     PubConfig_Minutes_Label = LabelInformation(QStringLiteral("PubConfig_Minutes_Label"));
-    PubConfig_Minutes_Label->setText(
-        TexteEnLignes(Texte(kTexteCopie)).replace(QStringLiteral("%s"), QString::number(m_configuration.CopieEcrans)));
     PubConfig_Minutes_Label->setBuddy(PubConfig_Minutes);
 
     PubConfig_Minute = new TSpinMinute;
     PubConfig_Minute->setMinimumWidth(PubConfig_Minute->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 30);
-    auto *legendeMinute = Etiquette(kLegendeMinute, PubConfig_Minute);
+    auto *legendeMinute = etiquette(kLegendeMinute, PubConfig_Minute);
     connect(PubConfig_Minute, &QSpinBox::valueChanged, this, &TPageConfigPublicites::PubConfig_Minute2Change);
     connect(PubConfig_Minute, &TSpinMinute::entree, this, &TPageConfigPublicites::PubConfig_Minutes_AjouterClick);
 
-    PubConfig_Minutes_Ajouter = Bouton(QStringLiteral("PubConfig_Minutes_Ajouter"), kLegendeAjouter);
-    PubConfig_Minutes_Retirer = Bouton(QStringLiteral("PubConfig_Minutes_Retirer"), kLegendeRetirer);
+    PubConfig_Minutes_Ajouter = Bouton(QStringLiteral("PubConfig_Minutes_Ajouter"), QString());
+    PubConfig_Minutes_Retirer = Bouton(QStringLiteral("PubConfig_Minutes_Retirer"), QString());
+    m_legendes.Legende(PubConfig_Minutes_Ajouter, kLegendeAjouter);
+    m_legendes.Legende(PubConfig_Minutes_Retirer, kLegendeRetirer);
     connect(PubConfig_Minutes_Ajouter, &QPushButton::clicked, this,
             &TPageConfigPublicites::PubConfig_Minutes_AjouterClick);
     connect(PubConfig_Minutes_Retirer, &QPushButton::clicked, this,
@@ -307,7 +341,8 @@ QWidget *TPageConfigPublicites::construireMinutes()
 
 QWidget *TPageConfigPublicites::construireSpots()
 {
-    auto *boite = new QGroupBox(kLegendeSpots);
+    auto *boite = new QGroupBox;
+    m_legendes.Legende(boite, kLegendeSpots);
     PubConfig_SpotsMaximum = new QSpinBox;
     PubConfig_SpotsMaximum->setObjectName(QStringLiteral("PubConfig_SpotsMaximum"));
     PubConfig_SpotsMaximum->setRange(kSpotsMaximumMin, kSpotsMaximumMax);
@@ -320,6 +355,7 @@ QWidget *TPageConfigPublicites::construireSpots()
     // The pattern, centred in its scroll box, which scrolls once it is
     // lower than the rows.
     PubConfig_Spots_Schema = new TSchemaPublicites;
+    m_legendes.Nom(PubConfig_Spots_Schema, kNomSchema);
     auto *contenu = new QWidget;
     contenu->setObjectName(QStringLiteral("PubConfig_Spots_SchemaHaut"));
     auto *centre = new QVBoxLayout(contenu);
@@ -334,9 +370,9 @@ QWidget *TPageConfigPublicites::construireSpots()
     PubConfig_Spots_SchemaScroll->setMinimumHeight(120);
 
     auto *grille = new QGridLayout(boite);
-    grille->addWidget(Etiquette(kLegendeMaximum, PubConfig_SpotsMaximum), 0, 0);
+    grille->addWidget(etiquette(kLegendeMaximum, PubConfig_SpotsMaximum), 0, 0);
     grille->addWidget(PubConfig_SpotsMaximum, 0, 1);
-    grille->addWidget(Etiquette(kLegendeRatio, PubConfig_SpotsAutopromotions), 1, 0);
+    grille->addWidget(etiquette(kLegendeRatio, PubConfig_SpotsAutopromotions), 1, 0);
     grille->addWidget(PubConfig_SpotsAutopromotions, 1, 1);
     grille->addWidget(PubConfig_Spots_SchemaScroll, 2, 0, 1, 3);
     grille->setRowStretch(2, 1);
@@ -346,15 +382,16 @@ QWidget *TPageConfigPublicites::construireSpots()
 
 QWidget *TPageConfigPublicites::construireInterface()
 {
-    auto *boite = new QGroupBox(kLegendeInterface);
+    auto *boite = new QGroupBox;
+    m_legendes.Legende(boite, kLegendeInterface);
 
     PubConfig_Mode1 = new QRadioButton;
     PubConfig_Mode1->setObjectName(QStringLiteral("PubConfig_Mode1"));
     PubConfig_Mode2 = new QRadioButton;
     PubConfig_Mode2->setObjectName(QStringLiteral("PubConfig_Mode2"));
-    PubConfig_Mode1Label = Etiquette(kLegendeMode1, PubConfig_Mode1);
+    PubConfig_Mode1Label = Etiquette(QString(), PubConfig_Mode1);
     PubConfig_Mode1Label->setObjectName(QStringLiteral("PubConfig_Mode1Label"));
-    PubConfig_Mode2Label = Etiquette(kLegendeMode2, PubConfig_Mode2);
+    PubConfig_Mode2Label = etiquette(kLegendeMode2, PubConfig_Mode2);
     PubConfig_Mode2Label->setObjectName(QStringLiteral("PubConfig_Mode2Label"));
     for (QLabel *label : {PubConfig_Mode1Label, PubConfig_Mode2Label}) {
         label->setCursor(Qt::PointingHandCursor);
@@ -372,10 +409,13 @@ QWidget *TPageConfigPublicites::construireInterface()
     PubConfig_ClasseurInterface_Page1_Fichier = EditionNommee(
         QStringLiteral("PubConfig_ClasseurInterface_Page1_Fichier"));
     PubConfig_ClasseurInterface_Page1_Fichier2 = boutonParcourir(
-        QStringLiteral("PubConfig_ClasseurInterface_Page1_Fichier2"), kNomChoisirFichier);
+        QStringLiteral("PubConfig_ClasseurInterface_Page1_Fichier2"));
+    m_legendes.Nom(PubConfig_ClasseurInterface_Page1_Fichier2, kNomChoisirFichier);
     PubConfig_ClasseurInterface_Page1_FichierTest = Bouton(
-        QStringLiteral("PubConfig_ClasseurInterface_Page1_FichierTest"), kLegendeTest, kNomTestFichier);
-    PubConfig_Playlist1 = Bouton(QStringLiteral("PubConfig_Playlist1"), Texte(kTextePlaylist), kNomPlaylist);
+        QStringLiteral("PubConfig_ClasseurInterface_Page1_FichierTest"), QString());
+    m_legendes.Legende(PubConfig_ClasseurInterface_Page1_FichierTest, kLegendeTest);
+    m_legendes.Nom(PubConfig_ClasseurInterface_Page1_FichierTest, kNomTestFichier);
+    PubConfig_Playlist1 = Bouton(QStringLiteral("PubConfig_Playlist1"), QString());
     connect(PubConfig_ClasseurInterface_Page1_Fichier, &QLineEdit::textChanged, this,
             &TPageConfigPublicites::PubConfig_ClasseurInterface_Page1_FichierChange);
     connect(PubConfig_ClasseurInterface_Page1_Fichier, &QLineEdit::editingFinished, this,
@@ -386,7 +426,7 @@ QWidget *TPageConfigPublicites::construireInterface()
             &TPageConfigPublicites::PubConfig_ClasseurInterface_Page1_FichierTestClick);
     connect(PubConfig_Playlist1, &QPushButton::clicked, this, &TPageConfigPublicites::PubConfig_Playlist2Click);
     auto *grille1 = new QGridLayout(page1);
-    grille1->addWidget(Etiquette(kLegendeFichier, PubConfig_ClasseurInterface_Page1_Fichier), 0, 0);
+    grille1->addWidget(etiquette(kLegendeFichier, PubConfig_ClasseurInterface_Page1_Fichier), 0, 0);
     grille1->addWidget(PubConfig_ClasseurInterface_Page1_Fichier, 0, 1);
     grille1->addWidget(PubConfig_ClasseurInterface_Page1_Fichier2, 0, 2);
     auto *boutons1 = new QHBoxLayout;
@@ -401,8 +441,8 @@ QWidget *TPageConfigPublicites::construireInterface()
     auto *page2 = new QWidget;
     page2->setObjectName(QStringLiteral("PubConfig_ClasseurInterface_Page2"));
     PubConfig_RepertoireDestination = EditionNommee(QStringLiteral("PubConfig_RepertoireDestination"));
-    PubConfig_RepertoireDestination2 = boutonParcourir(QStringLiteral("PubConfig_RepertoireDestination2"),
-                                                       kNomChoisirDossier + kLegendeDestination);
+    PubConfig_RepertoireDestination2 = boutonParcourir(QStringLiteral("PubConfig_RepertoireDestination2"));
+    m_legendes.Nom(PubConfig_RepertoireDestination2, kLegendeDestination, kNomChoisirDossier);
     connect(PubConfig_RepertoireDestination, &QLineEdit::textChanged, this, [this](const QString &texte) {
         if (m_chargement)
             return;
@@ -411,13 +451,6 @@ QWidget *TPageConfigPublicites::construireInterface()
     });
     connect(PubConfig_RepertoireDestination, &QLineEdit::editingFinished, this,
             &TPageConfigPublicites::PubConfig_RepertoireDestinationFin);
-    connect(PubConfig_RepertoireDestination2, &QPushButton::clicked, this, [this] {
-        const QString choisi = choisirDossier(window(), PubConfig_RepertoireDestination->text());
-        if (choisi.isEmpty())
-            return;
-        PubConfig_RepertoireDestination->setText(choisi);
-        PubConfig_RepertoireDestinationFin();
-    });
     PubConfig_NomGenerique = EditionNommee(QStringLiteral("PubConfig_NomGenerique"));
     PubConfig_NomGenerique->setPlaceholderText(QStringLiteral("pub_"));
     connect(PubConfig_NomGenerique, &QLineEdit::textChanged, this,
@@ -428,17 +461,18 @@ QWidget *TPageConfigPublicites::construireInterface()
     PubConfig_NomGenerique_Info->setWordWrap(false);
     PubConfig_ClasseurInterface_Page2_Infos = LabelInformation(
         QStringLiteral("PubConfig_ClasseurInterface_Page2_Infos"));
-    PubConfig_Playlist2 = Bouton(QStringLiteral("PubConfig_Playlist2"), Texte(kTextePlaylist), kNomPlaylist);
+    PubConfig_Playlist2 = Bouton(QStringLiteral("PubConfig_Playlist2"), QString());
     connect(PubConfig_Playlist2, &QPushButton::clicked, this, &TPageConfigPublicites::PubConfig_Playlist2Click);
     auto *grille2 = new QGridLayout(page2);
-    grille2->addWidget(Etiquette(kLegendeDestination, PubConfig_RepertoireDestination), 0, 0);
+    grille2->addWidget(etiquette(kLegendeDestination, PubConfig_RepertoireDestination), 0, 0);
     grille2->addWidget(PubConfig_RepertoireDestination, 0, 1, 1, 2);
     grille2->addWidget(PubConfig_RepertoireDestination2, 0, 3);
-    grille2->addWidget(Etiquette(kLegendeNom, PubConfig_NomGenerique), 1, 0);
+    grille2->addWidget(BoutonOuvrirDossier(PubConfig_RepertoireDestination->objectName()), 0, 4);
+    grille2->addWidget(etiquette(kLegendeNom, PubConfig_NomGenerique), 1, 0);
     grille2->addWidget(PubConfig_NomGenerique, 1, 1);
-    grille2->addWidget(PubConfig_NomGenerique_Info, 1, 2, 1, 2);
-    grille2->addWidget(PubConfig_ClasseurInterface_Page2_Infos, 2, 0, 1, 4);
-    grille2->addWidget(PubConfig_Playlist2, 3, 3);
+    grille2->addWidget(PubConfig_NomGenerique_Info, 1, 2, 1, 3);
+    grille2->addWidget(PubConfig_ClasseurInterface_Page2_Infos, 2, 0, 1, 5);
+    grille2->addWidget(PubConfig_Playlist2, 3, 3, 1, 2);
     grille2->setColumnStretch(1, 1);
 
     PubConfig_ClasseurInterface->addWidget(page1);
@@ -454,38 +488,35 @@ QWidget *TPageConfigPublicites::construireInterface()
     return boite;
 }
 
-QLineEdit *TPageConfigPublicites::dossier(const QString &nom, const QString &legende, QString &reglage,
-                                          QGridLayout *grille, int ligne)
+QLineEdit *TPageConfigPublicites::dossier(const QString &nom, QString &reglage, QGridLayout *grille, int ligne)
 {
     QLineEdit *edition = EditionNommee(nom);
-    QPushButton *choisir = boutonParcourir(nom + QStringLiteral("2"), kNomChoisirDossier + legende);
+    QPushButton *choisir = boutonParcourir(nom + QStringLiteral("2"));
     connect(edition, &QLineEdit::textChanged, this, [this, &reglage](const QString &texte) {
         if (m_chargement)
             return;
         reglage = texte;
         actualiserSchema();
     });
-    connect(choisir, &QPushButton::clicked, this, [this, edition] {
-        const QString choisi = choisirDossier(window(), edition->text());
-        if (!choisi.isEmpty())
-            edition->setText(choisi);
-    });
-    grille->addWidget(Etiquette(legende, edition), ligne, 0);
+    QLabel *legende = Etiquette(QString(), edition);
+    m_etiquettesDossiers.insert(edition, legende);
+    m_boutonsDossiers.insert(edition, choisir);
+    grille->addWidget(legende, ligne, 0);
     grille->addWidget(edition, ligne, 1);
     grille->addWidget(choisir, ligne, 2);
+    grille->addWidget(BoutonOuvrirDossier(nom), ligne, 3);
     return edition;
 }
 
 QWidget *TPageConfigPublicites::construireDossiers()
 {
-    auto *boite = new QGroupBox(kLegendeDossiers);
+    auto *boite = new QGroupBox;
+    m_legendes.Legende(boite, kLegendeDossiers);
     auto *grille = new QGridLayout(boite);
     TReglagesPublicites &r = m_configuration.Reglages;
-    PubConfig_Decrochages = dossier(QStringLiteral("PubConfig_Decrochages"), kLegendeDecrochages,
-                                    r.RepertoireDecrochages, grille, 0);
-    PubConfig_Raccrochages = dossier(QStringLiteral("PubConfig_Raccrochages"), kLegendeRaccrochages,
-                                     r.RepertoireRaccrochages, grille, 1);
-    PubConfig_Logos = dossier(QStringLiteral("PubConfig_Logos"), kLegendeLogos, r.RepertoireLogos, grille, 2);
+    PubConfig_Decrochages = dossier(QStringLiteral("PubConfig_Decrochages"), r.RepertoireDecrochages, grille, 0);
+    PubConfig_Raccrochages = dossier(QStringLiteral("PubConfig_Raccrochages"), r.RepertoireRaccrochages, grille, 1);
+    PubConfig_Logos = dossier(QStringLiteral("PubConfig_Logos"), r.RepertoireLogos, grille, 2);
     grille->setColumnStretch(1, 1);
     return boite;
 }
@@ -669,7 +700,7 @@ void TPageConfigPublicites::actualiserInfosNom()
     const QString premier = outils.NomGenerique(modele, 1, false, false);
     PubConfig_NomGenerique_Info->setText(outils.NomGenerique(modele, 0, false, false) + u'\n' + premier);
     PubConfig_ClasseurInterface_Page2_Infos->setText(
-        TexteEnLignes(Texte(kTexteFormat)).replace(QStringLiteral("%s"), QFileInfo(premier).suffix().toUpper()));
+        TexteLegende(kTexteFormat).replace(QStringLiteral("%s"), QFileInfo(premier).suffix().toUpper()));
 }
 
 void TPageConfigPublicites::PubConfig_ClasseurInterface_Page1_FichierChange()

@@ -10,6 +10,9 @@
 // minutes, the maximum or the ratio asks the planner for a full re-planning.
 #pragma once
 
+#include "advertising/ui/ad_captions.h"
+
+#include <QHash>
 #include <QSpinBox>
 #include <QStringList>
 #include <QWidget>
@@ -149,8 +152,6 @@ public:
     std::function<bool(QWidget *parent, const QString &texte)> confirmation;
     // The playlist file's save dialog: the chosen path, empty when cancelled.
     std::function<QString(QWidget *parent, const TDemandeFichierPlaylist &demande)> choisirFichierPlaylist;
-    // A folder chooser: the chosen folder, empty when cancelled.
-    std::function<QString(QWidget *parent, const QString &depart)> choisirDossier;
     // Shows a folder in the desktop's file manager.
     std::function<void(const QString &dossier)> ouvrirDossier;
     // A click of the user on the tool switch: the advertisers' web access
@@ -177,7 +178,11 @@ private:
     QWidget *construireSpots();
     QWidget *construireInterface();
     QWidget *construireDossiers();
-    QLineEdit *dossier(const QString &nom, const QString &legende, QString &reglage, QGridLayout *grille, int ligne);
+    QLineEdit *dossier(const QString &nom, QString &reglage, QGridLayout *grille, int ligne);
+    // A caption tied to its number and to the control it names.
+    QLabel *etiquette(int numero, QWidget *buddy);
+    // The texts of the language in force.
+    void appliquerLangue();
 
     // The minutes of the list into the settings, then the re-planning.
     void minutesModifiees();
@@ -188,6 +193,10 @@ private:
     TPlanificationPublicites &m_planification;
     TConfigurationPublicites &m_configuration;
     bool m_chargement = false;
+    TLegendes m_legendes;
+    // The jingle and logo folders' captions and choosers, by their edit.
+    QHash<QLineEdit *, QLabel *> m_etiquettesDossiers;
+    QHash<QLineEdit *, QPushButton *> m_boutonsDossiers;
 };
 
 } // namespace ondi

@@ -1,8 +1,10 @@
 #include "advertising/ui/ad_global_report_page.h"
 
 #include "advertising/ad_global_report.h"
+#include "advertising/ui/ad_captions.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QButtonGroup>
@@ -28,32 +30,30 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("Rapports généraux");
-const QString kLegendeSections = QStringLiteral("Détails par période");
-const QString kLegendeSectionsOption = QStringLiteral("Sections");
-const QString kLegendeHistorique = QStringLiteral("Historique");
-const QString kLegendeProgrammation = QStringLiteral("Programmation");
-const QString kLegendePeriode = QStringLiteral("Détails chronologiques");
-const QString kLegendePeriodeOption = QStringLiteral("Période");
-const QString kLegendeDu = QStringLiteral("Du");
-const QString kLegendeAu = QStringLiteral("au");
-const QString kLegendeA = QStringLiteral("à");
-const QString kLegendeRegroupement = QStringLiteral("Regroupement");
-const QString kLegendeAucun = QStringLiteral("Aucun");
-const QString kLegendeParCampagne = QStringLiteral("Par campagne");
-const QString kLegendeParAnnonceur = QStringLiteral("Par annonceur");
-const QString kLegendeClassement = QStringLiteral("Classement :");
-const QString kLegendeHaut = QStringLiteral("Monter");
-const QString kLegendeBas = QStringLiteral("Descendre");
-const QString kLegendeFichier = QStringLiteral("Fichier :");
+// The numbers of the tab's texts.
+constexpr int kLegendePage = 932;
+constexpr int kLegendeSections = 933;
+constexpr int kLegendeSectionsOption = 934;
+constexpr int kLegendeHistorique = 597;    // the history page's caption
+constexpr int kLegendeProgrammation = 596; // the programme page's caption
+constexpr int kLegendePeriode = 935;
+constexpr int kLegendePeriodeOption = 936;
+constexpr int kLegendeDu = 937;
+constexpr int kLegendeAu = 938;
+constexpr int kLegendeA = 9; // "à" of the dates
+constexpr int kLegendeRegroupement = 939;
+constexpr int kLegendeAucun = 94;
+constexpr int kLegendeParCampagne = 940;
+constexpr int kLegendeParAnnonceur = 941;
+constexpr int kLegendeClassement = 942;
+constexpr int kLegendeHaut = 606; // the trees' "Monter" and "Descendre"
+constexpr int kLegendeBas = 607;
+constexpr int kLegendeFichier = 943;
+constexpr int kLegendeGenerer = 944;
+constexpr int kNomChoisir = 945;
+constexpr int kNomDebut = 922; // the campaigns' start and end times
+constexpr int kNomFin = 923;
 const QString kLegendeChoisir = QStringLiteral("...");
-const QString kLegendeGenerer = QStringLiteral("Générer");
-const QString kNomChoisir = QStringLiteral("Choisir le fichier du rapport");
-const QString kNomHaut = QStringLiteral("Monter le critère de classement");
-const QString kNomBas = QStringLiteral("Descendre le critère de classement");
-const QString kNomDebut = QStringLiteral("Heure de début");
-const QString kNomFin = QStringLiteral("Heure de fin");
 
 constexpr int kTexteFichierInvalide = 526;
 constexpr int kTexteCree = 502;
@@ -96,8 +96,14 @@ TPageRapportPubliciteGlobal::TPageRapportPubliciteGlobal(TRapportPubliciteGlobal
     , m_rapport(rapport)
 {
     setObjectName(QStringLiteral("PageRapportPubliciteGlobal"));
-    setWindowTitle(kLegendePage);
+    m_legendes.Legende(this, kLegendePage);
     construire();
+    RegistreTraduction().Inscrire(this, [this] { m_legendes.Appliquer(); });
+    // The sort list's items are texts of the language too.
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        if (!HorlogeActive || HorlogeActive())
+            RemplirTriRapportPublicites();
+    });
     connect(&m_rapport, &TRapportPubliciteGlobal::Termine, this, &TPageRapportPubliciteGlobal::terminer);
     ChargerReglages();
 }
@@ -110,13 +116,23 @@ TPageRapportPubliciteGlobal::~TPageRapportPubliciteGlobal()
 
 void TPageRapportPubliciteGlobal::construire()
 {
-    Publicite_RapportGlobal_Option1_Radio = new QRadioButton(kLegendeSectionsOption);
+    TLegendes &t = m_legendes;
+    const auto legende = [&t](auto *controle, int numero) {
+        t.Legende(controle, numero);
+        return controle;
+    };
+    const auto etiquette = [&t](int numero, QWidget *buddy) {
+        QLabel *label = Etiquette(QString(), buddy);
+        t.Legende(label, numero);
+        return label;
+    };
+    Publicite_RapportGlobal_Option1_Radio = legende(new QRadioButton, kLegendeSectionsOption);
     Publicite_RapportGlobal_Option1_Radio->setObjectName(QStringLiteral("Publicite_RapportGlobal_Option1_Radio"));
-    Publicite_RapportGlobal_Historique = new QCheckBox(kLegendeHistorique);
+    Publicite_RapportGlobal_Historique = legende(new QCheckBox, kLegendeHistorique);
     Publicite_RapportGlobal_Historique->setObjectName(QStringLiteral("Publicite_RapportGlobal_Historique"));
-    Publicite_RapportGlobal_Programmation = new QCheckBox(kLegendeProgrammation);
+    Publicite_RapportGlobal_Programmation = legende(new QCheckBox, kLegendeProgrammation);
     Publicite_RapportGlobal_Programmation->setObjectName(QStringLiteral("Publicite_RapportGlobal_Programmation"));
-    auto *sections = new QGroupBox(kLegendeSections);
+    auto *sections = legende(new QGroupBox, kLegendeSections);
     sections->setObjectName(QStringLiteral("Publicite_RapportGlobal_Option1"));
     auto *grilleSections = new QHBoxLayout(sections);
     grilleSections->addWidget(Publicite_RapportGlobal_Option1_Radio);
@@ -124,7 +140,7 @@ void TPageRapportPubliciteGlobal::construire()
     grilleSections->addWidget(Publicite_RapportGlobal_Programmation);
     grilleSections->addStretch(1);
 
-    Publicite_RapportGlobal_Option2_Radio = new QRadioButton(kLegendePeriodeOption);
+    Publicite_RapportGlobal_Option2_Radio = legende(new QRadioButton, kLegendePeriodeOption);
     Publicite_RapportGlobal_Option2_Radio->setObjectName(QStringLiteral("Publicite_RapportGlobal_Option2_Radio"));
     const auto date = [](const char *nom) {
         auto *d = new QDateEdit;
@@ -132,28 +148,28 @@ void TPageRapportPubliciteGlobal::construire()
         d->setCalendarPopup(true);
         return d;
     };
-    const auto heure = [](const char *nom, const QString &accessible) {
+    const auto heure = [&t](const char *nom, int accessible) {
         auto *h = new QTimeEdit;
         h->setObjectName(QLatin1String(nom));
         h->setDisplayFormat(QStringLiteral("HH:mm"));
-        h->setAccessibleName(accessible);
+        t.Nom(h, accessible);
         return h;
     };
     Publicite_RapportGlobal_Option2_Date1 = date("Publicite_RapportGlobal_Option2_Date1");
     Publicite_RapportGlobal_Option2_Heure1 = heure("Publicite_RapportGlobal_Option2_Heure1", kNomDebut);
     Publicite_RapportGlobal_Option2_Date2 = date("Publicite_RapportGlobal_Option2_Date2");
     Publicite_RapportGlobal_Option2_Heure2 = heure("Publicite_RapportGlobal_Option2_Heure2", kNomFin);
-    auto *periode = new QGroupBox(kLegendePeriode);
+    auto *periode = legende(new QGroupBox, kLegendePeriode);
     periode->setObjectName(QStringLiteral("Publicite_RapportGlobal_Option2"));
     auto *lignePeriode = new QHBoxLayout(periode);
     lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Radio);
-    lignePeriode->addWidget(Etiquette(kLegendeDu, Publicite_RapportGlobal_Option2_Date1));
+    lignePeriode->addWidget(etiquette(kLegendeDu, Publicite_RapportGlobal_Option2_Date1));
     lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Date1);
-    lignePeriode->addWidget(new QLabel(kLegendeA));
+    lignePeriode->addWidget(etiquette(kLegendeA, nullptr));
     lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Heure1);
-    lignePeriode->addWidget(Etiquette(kLegendeAu, Publicite_RapportGlobal_Option2_Date2));
+    lignePeriode->addWidget(etiquette(kLegendeAu, Publicite_RapportGlobal_Option2_Date2));
     lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Date2);
-    lignePeriode->addWidget(new QLabel(kLegendeA));
+    lignePeriode->addWidget(etiquette(kLegendeA, nullptr));
     lignePeriode->addWidget(Publicite_RapportGlobal_Option2_Heure2);
     lignePeriode->addStretch(1);
 
@@ -161,13 +177,13 @@ void TPageRapportPubliciteGlobal::construire()
     m_options->addButton(Publicite_RapportGlobal_Option1_Radio);
     m_options->addButton(Publicite_RapportGlobal_Option2_Radio);
 
-    Publicite_RapportGlobal_Regroupement1 = new QRadioButton(kLegendeAucun);
+    Publicite_RapportGlobal_Regroupement1 = legende(new QRadioButton, kLegendeAucun);
     Publicite_RapportGlobal_Regroupement1->setObjectName(QStringLiteral("Publicite_RapportGlobal_Regroupement1"));
-    Publicite_RapportGlobal_Regroupement2 = new QRadioButton(kLegendeParCampagne);
+    Publicite_RapportGlobal_Regroupement2 = legende(new QRadioButton, kLegendeParCampagne);
     Publicite_RapportGlobal_Regroupement2->setObjectName(QStringLiteral("Publicite_RapportGlobal_Regroupement2"));
-    Publicite_RapportGlobal_Regroupement3 = new QRadioButton(kLegendeParAnnonceur);
+    Publicite_RapportGlobal_Regroupement3 = legende(new QRadioButton, kLegendeParAnnonceur);
     Publicite_RapportGlobal_Regroupement3->setObjectName(QStringLiteral("Publicite_RapportGlobal_Regroupement3"));
-    auto *regroupement = new QGroupBox(kLegendeRegroupement);
+    auto *regroupement = legende(new QGroupBox, kLegendeRegroupement);
     auto *colonneRegroupement = new QVBoxLayout(regroupement);
     colonneRegroupement->addWidget(Publicite_RapportGlobal_Regroupement1);
     colonneRegroupement->addWidget(Publicite_RapportGlobal_Regroupement2);
@@ -179,14 +195,14 @@ void TPageRapportPubliciteGlobal::construire()
     Publicite_RapportGlobal_ClassementListe->setDragDropMode(QAbstractItemView::InternalMove);
     Publicite_RapportGlobal_ClassementListe->setDefaultDropAction(Qt::MoveAction);
     Publicite_RapportGlobal_ClassementListe->installEventFilter(this);
-    Publicite_RapportGlobal_ClassementHaut = Bouton(QStringLiteral("Publicite_RapportGlobal_ClassementHaut"),
-                                                    kLegendeHaut, kNomHaut);
-    Publicite_RapportGlobal_ClassementBas = Bouton(QStringLiteral("Publicite_RapportGlobal_ClassementBas"), kLegendeBas,
-                                                   kNomBas);
+    Publicite_RapportGlobal_ClassementHaut = legende(
+        Bouton(QStringLiteral("Publicite_RapportGlobal_ClassementHaut"), QString()), kLegendeHaut);
+    Publicite_RapportGlobal_ClassementBas = legende(
+        Bouton(QStringLiteral("Publicite_RapportGlobal_ClassementBas"), QString()), kLegendeBas);
     auto *classement = new QWidget;
     auto *grilleClassement = new QGridLayout(classement);
     grilleClassement->setContentsMargins(0, 0, 0, 0);
-    grilleClassement->addWidget(Etiquette(kLegendeClassement, Publicite_RapportGlobal_ClassementListe), 0, 0, 1, 2);
+    grilleClassement->addWidget(etiquette(kLegendeClassement, Publicite_RapportGlobal_ClassementListe), 0, 0, 1, 2);
     grilleClassement->addWidget(Publicite_RapportGlobal_ClassementListe, 1, 0, 3, 1);
     grilleClassement->addWidget(Publicite_RapportGlobal_ClassementHaut, 1, 1);
     grilleClassement->addWidget(Publicite_RapportGlobal_ClassementBas, 2, 1);
@@ -195,10 +211,12 @@ void TPageRapportPubliciteGlobal::construire()
     Publicite_RapportGlobal_Fichier = EditionNommee(QStringLiteral("Publicite_RapportGlobal_Fichier"));
     Publicite_RapportGlobal_Fichier->setReadOnly(true);
     Publicite_RapportGlobal_FichierChoisir = Bouton(QStringLiteral("Publicite_RapportGlobal_FichierChoisir"),
-                                                    kLegendeChoisir, kNomChoisir);
-    Publicite_RapportGlobal_Generer = Bouton(QStringLiteral("Publicite_RapportGlobal_Generer"), kLegendeGenerer);
+                                                    kLegendeChoisir);
+    t.Nom(Publicite_RapportGlobal_FichierChoisir, kNomChoisir);
+    Publicite_RapportGlobal_Generer = legende(Bouton(QStringLiteral("Publicite_RapportGlobal_Generer"), QString()),
+                                              kLegendeGenerer);
     auto *ligneFichier = new QHBoxLayout;
-    ligneFichier->addWidget(Etiquette(kLegendeFichier, Publicite_RapportGlobal_Fichier));
+    ligneFichier->addWidget(etiquette(kLegendeFichier, Publicite_RapportGlobal_Fichier));
     ligneFichier->addWidget(Publicite_RapportGlobal_Fichier, 1);
     ligneFichier->addWidget(Publicite_RapportGlobal_FichierChoisir);
     ligneFichier->addWidget(Publicite_RapportGlobal_Generer);

@@ -4,6 +4,8 @@
 // file and "Générer". The tab edits the report's settings in place.
 #pragma once
 
+#include "advertising/ui/ad_captions.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -91,6 +93,7 @@ private:
     TRapportPubliciteGlobal &m_rapport;
     QButtonGroup *m_options = nullptr;
     bool m_chargement = false;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

@@ -9,6 +9,8 @@
 #include "advertising/ad_planning_core.h"
 #include "advertising/ui/ad_global_report_page.h"
 #include "advertising/ui/advertiser_report_tab.h"
+#include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QComboBox>
@@ -17,6 +19,20 @@
 #include <QVBoxLayout>
 
 namespace ondi {
+namespace {
+
+constexpr int kLegendeRapports = 931;
+
+// Each tab shows its page's caption.
+void legendesOnglets(QTabWidget *classeur)
+{
+    for (int i = 0; i < classeur->count(); ++i) {
+        if (!classeur->widget(i)->windowTitle().isEmpty())
+            classeur->setTabText(i, classeur->widget(i)->windowTitle());
+    }
+}
+
+} // namespace
 
 TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidget *parent)
     : QWidget(parent)
@@ -31,6 +47,7 @@ TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidge
     // The reports page: the per-advertiser report in its own page control.
     auto *rapports = new QWidget;
     rapports->setObjectName(QStringLiteral("PagePubRapports"));
+    rapports->setWindowTitle(Texte(kLegendeRapports));
     auto *classeurRapports = new QTabWidget(rapports);
     classeurRapports->setObjectName(QStringLiteral("ClasseurRapportPublicites"));
     m_rapportAnnonceur = new TOngletRapportAnnonceur(planification.RapportAnnonceur);
@@ -42,7 +59,13 @@ TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidge
     auto *dispositionRapports = new QVBoxLayout(rapports);
     dispositionRapports->setContentsMargins(0, 0, 0, 0);
     dispositionRapports->addWidget(classeurRapports);
-    m_classeur->addTab(rapports, QStringLiteral("Rapports"));
+    m_classeur->addTab(rapports, rapports->windowTitle());
+    // The pages' setters give their captions first.
+    RegistreTraduction().InscrireActualisation(this, [this, rapports, classeurRapports] {
+        rapports->setWindowTitle(Texte(kLegendeRapports));
+        legendesOnglets(m_classeur);
+        legendesOnglets(classeurRapports);
+    });
 
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
@@ -56,6 +79,8 @@ void TPagePublicites::AjouterPagesCampagnes(TEditeurCampagnes &editeur, TEcransP
     m_campagnes = new TPagePubCampagnes(editeur);
     m_programmation = new TPagePubProgrammation(m_planification);
     m_historique = new TPagePubHistorique(m_planification);
+    for (TPageArbrePublicites *page : std::initializer_list<TPageArbrePublicites *>{m_programmation, m_historique})
+        page->HorlogeActive = [this] { return !HorlogeActive || HorlogeActive(); };
     // Between the configuration and the reports, which stay last.
     const int rapports = m_classeur->count() - 1;
     m_classeur->insertTab(rapports, m_campagnes, m_campagnes->windowTitle());

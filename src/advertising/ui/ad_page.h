@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QTabWidget;
 
 namespace ondi {
@@ -42,6 +44,10 @@ public:
     TPagePubCampagnes *pageCampagnes() const { return m_campagnes; }
     TPagePubProgrammation *pageProgrammation() const { return m_programmation; }
     TPagePubHistorique *pageHistorique() const { return m_historique; }
+
+    // The main clock runs: a change of language then rebuilds the trees.
+    // Unset: it runs.
+    std::function<bool()> HorlogeActive;
 
 signals:
     // A playlist for the script viewer, in the viewer's argument order.

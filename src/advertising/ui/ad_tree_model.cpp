@@ -38,6 +38,7 @@ void TModeleArbrePublicites::actualiserTextes()
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     // Deeper rows: a layout change repaints them all.
     emit layoutChanged();
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 TNoeudPublicite *TModeleArbrePublicites::noeud(const QModelIndex &index) const

@@ -30,7 +30,7 @@ public:
     TArbrePublicites &arbre() { return m_arbre; }
     // Runs construire between the model's reset brackets.
     void reconstruire(const std::function<void()> &construire);
-    // The texts changed in place (a rename).
+    // The texts changed in place (a rename, a change of language).
     void actualiserTextes();
 
     TNoeudPublicite *noeud(const QModelIndex &index) const;

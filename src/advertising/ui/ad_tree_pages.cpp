@@ -2,10 +2,12 @@
 
 #include "advertising/ad_planning_core.h"
 #include "advertising/ad_tree_edits.h"
+#include "advertising/ui/ad_captions.h"
 #include "advertising/ui/ad_tree_model.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -27,6 +29,29 @@
 
 namespace ondi {
 namespace {
+
+// The numbers of the pages' texts.
+constexpr int kLegendeProgrammation = 596;
+constexpr int kLegendeHistorique = 597;
+constexpr int kLegendeJoursAPlanifier = 599;
+constexpr int kLegendeMonter = 606;
+constexpr int kLegendeDescendre = 607;
+constexpr int kLegendeRecalculer = 608;
+constexpr int kLegendeMontrerLogos = 609;
+constexpr int kLegendeExporter = 610;
+constexpr int kLegendeDevelopper = 611;
+constexpr int kLegendeReduire = 613;
+constexpr int kLegendeToutExporter = 614;
+constexpr int kLegendeAujourdhui = 615;
+constexpr int kLegendeDernierJour = 633;
+constexpr int kLegendeNombreJours = 636;
+constexpr int kLegendeActualiser = 637;
+constexpr int kLegendeVider = 914;
+// Shared with the campaigns page.
+constexpr int kLegendeSupprimer = 559;
+// The trees' names for the screen reader.
+constexpr int kNomProgrammation = 929;
+constexpr int kNomHistorique = 930;
 
 // Nodes of several lines grow; none is lower than the minimum.
 class TDelegueArbre final : public QStyledItemDelegate
@@ -64,8 +89,7 @@ TPageArbrePublicites::TPageArbrePublicites(bool historique, TPlanificationPublic
     m_vue = new QTreeView(this);
     m_vue->setObjectName(historique ? QStringLiteral("Publicites_Historique")
                                     : QStringLiteral("Publicites_Programmation"));
-    m_vue->setAccessibleName(historique ? QStringLiteral("Historique publicitaire")
-                                        : QStringLiteral("Programmation publicitaire"));
+    m_legendes.Nom(m_vue, historique ? kNomHistorique : kNomProgrammation);
     m_vue->setModel(m_modele);
     m_vue->setItemDelegate(new TDelegueArbre(m_vue));
     m_vue->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -96,19 +120,20 @@ TPageArbrePublicites::TPageArbrePublicites(bool historique, TPlanificationPublic
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenuPublicites"));
-    const auto action = [this](const char *nom, const QString &texte) {
-        QAction *a = m_menu->addAction(texte);
+    const auto action = [this](const char *nom, int numero) {
+        QAction *a = m_menu->addAction(QString());
         a->setObjectName(QLatin1String(nom));
+        m_actions.append({a, numero});
         return a;
     };
-    m_monter = action("MenuItemPublicites_Monter", QStringLiteral("Monter"));
-    m_descendre = action("MenuItemPublicites_Descendre", QStringLiteral("Descendre"));
-    m_supprimer = action("MenuItemPublicites_Supprimer", QStringLiteral("Supprimer"));
-    m_recalculer = action("MenuItemPublicites_Recalculer", QStringLiteral("Recalculer"));
+    m_monter = action("MenuItemPublicites_Monter", kLegendeMonter);
+    m_descendre = action("MenuItemPublicites_Descendre", kLegendeDescendre);
+    m_supprimer = action("MenuItemPublicites_Supprimer", kLegendeSupprimer);
+    m_recalculer = action("MenuItemPublicites_Recalculer", kLegendeRecalculer);
     m_menu->addSeparator();
-    m_logos = action("MenuItemPublicites_MontrerLogos", QStringLiteral("Montrer les jingles et logos sonores"));
+    m_logos = action("MenuItemPublicites_MontrerLogos", kLegendeMontrerLogos);
     m_logos->setCheckable(true);
-    m_exporter = action("MenuItemPublicites_Exporter", QStringLiteral("Exporter"));
+    m_exporter = action("MenuItemPublicites_Exporter", kLegendeExporter);
     connect(m_monter, &QAction::triggered, this, [this] { deplacer(true); });
     connect(m_descendre, &QAction::triggered, this, [this] { deplacer(false); });
     connect(m_supprimer, &QAction::triggered, this, [this] { MenuItemPublicites_SupprimerClick(); });
@@ -125,12 +150,37 @@ qint64 TPageArbrePublicites::maintenant() const
     return Maintenant ? Maintenant() : MaintenantUnixLocale();
 }
 
-QPushButton *TPageArbrePublicites::bouton(const QString &nom, const QString &texte)
+QPushButton *TPageArbrePublicites::bouton(const QString &nom, int numero)
 {
-    auto *b = new QPushButton(texte, this);
+    auto *b = new QPushButton(this);
     b->setObjectName(nom);
-    b->setAccessibleName(texte);
+    m_legendes.Legende(b, numero);
     return b;
+}
+
+QLabel *TPageArbrePublicites::etiquette(int numero, QWidget *buddy)
+{
+    auto *label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(buddy);
+    m_legendes.Legende(label, numero);
+    return label;
+}
+
+void TPageArbrePublicites::inscrireTextes()
+{
+    RegistreTraduction().Inscrire(this, [this] {
+        m_legendes.Appliquer();
+        for (const auto &[action, numero] : m_actions)
+            action->setText(TexteLegende(numero));
+    });
+    // The nodes' texts come from the language: the tree is written again.
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        if (!HorlogeActive || HorlogeActive())
+            rafraichir();
+        else
+            m_modele->actualiserTextes();
+    });
 }
 
 void TPageArbrePublicites::memoriserVue()
@@ -330,22 +380,22 @@ TPagePubProgrammation::TPagePubProgrammation(TPlanificationPublicites &planifica
     : TPageArbrePublicites(false, planification, parent)
 {
     setObjectName(QStringLiteral("PagePubProgrammation"));
-    setWindowTitle(QStringLiteral("Programmation"));
+    m_legendes.Legende(this, kLegendeProgrammation);
     Publicites_Programmation_Recalculer = bouton(QStringLiteral("Publicites_Programmation_Recalculer"),
-                                                 QStringLiteral("Recalculer"));
+                                                 kLegendeRecalculer);
     Publicites_Programmation_Recalculer->setEnabled(!planification.RecalculEnAttente());
-    auto *libelleJours = new QLabel(QStringLiteral("Jours à planifier :"), this);
     Publicites_Programmation_Recalculer_Jours = new QSpinBox(this);
     Publicites_Programmation_Recalculer_Jours->setObjectName(
         QStringLiteral("Publicites_Programmation_Recalculer_Jours"));
     Publicites_Programmation_Recalculer_Jours->setRange(kJoursPublicitesMin, kJoursPublicitesMax);
     Publicites_Programmation_Recalculer_Jours->setValue(planification.JoursAPlanifier);
     Publicites_Programmation_Recalculer_Jours->setKeyboardTracking(false);
-    libelleJours->setBuddy(Publicites_Programmation_Recalculer_Jours);
+    auto *libelleJours = etiquette(kLegendeJoursAPlanifier, Publicites_Programmation_Recalculer_Jours);
     m_jours = planification.JoursAPlanifier;
-    auto *developper = bouton(QStringLiteral("Publicites_Programmation_Expand"), QStringLiteral("Tout développer"));
-    auto *reduire = bouton(QStringLiteral("Publicites_Programmation_Collapse"), QStringLiteral("Tout réduire"));
-    auto *exporter = bouton(QStringLiteral("Publicites_Programmation_Exporter"), QStringLiteral("Tout exporter"));
+    auto *developper = bouton(QStringLiteral("Publicites_Programmation_Expand"), kLegendeDevelopper);
+    auto *reduire = bouton(QStringLiteral("Publicites_Programmation_Collapse"), kLegendeReduire);
+    auto *exporter = bouton(QStringLiteral("Publicites_Programmation_Exporter"), kLegendeToutExporter);
+    inscrireTextes();
 
     auto *barre = new QHBoxLayout;
     barre->addWidget(Publicites_Programmation_Recalculer);
@@ -444,27 +494,29 @@ TPagePubHistorique::TPagePubHistorique(TPlanificationPublicites &planification, 
     : TPageArbrePublicites(true, planification, parent)
 {
     setObjectName(QStringLiteral("PagePubHistorique"));
-    setWindowTitle(QStringLiteral("Historique"));
+    m_legendes.Legende(this, kLegendeHistorique);
     TReglagesArbresPublicites &r = planification.Arbres;
-    Publicites_Historique_Affichage1 = new QRadioButton(QStringLiteral("Aujourd'hui"), this);
+    Publicites_Historique_Affichage1 = new QRadioButton(this);
     Publicites_Historique_Affichage1->setObjectName(QStringLiteral("Publicites_Historique_Affichage1"));
-    Publicites_Historique_Affichage2 = new QRadioButton(QStringLiteral("Dernier jour :"), this);
+    m_legendes.Legende(Publicites_Historique_Affichage1, kLegendeAujourdhui);
+    Publicites_Historique_Affichage2 = new QRadioButton(this);
     Publicites_Historique_Affichage2->setObjectName(QStringLiteral("Publicites_Historique_Affichage2"));
+    m_legendes.Legende(Publicites_Historique_Affichage2, kLegendeDernierJour);
     Publicites_Historique_Affichage2Date = new QDateEdit(this);
     Publicites_Historique_Affichage2Date->setObjectName(QStringLiteral("Publicites_Historique_Affichage2Date"));
     Publicites_Historique_Affichage2Date->setCalendarPopup(true);
-    Publicites_Historique_Affichage2Date->setAccessibleName(QStringLiteral("Dernier jour"));
-    auto *libelleJours = new QLabel(QStringLiteral("Nombre de jours :"), this);
+    m_legendes.Nom(Publicites_Historique_Affichage2Date, kLegendeDernierJour);
     Publicites_Historique_NbJours = new QSpinBox(this);
     Publicites_Historique_NbJours->setObjectName(QStringLiteral("Publicites_Historique_NbJours"));
     Publicites_Historique_NbJours->setRange(kHistoriqueJoursMin, kHistoriqueJoursMax);
     Publicites_Historique_NbJours->setKeyboardTracking(false);
-    libelleJours->setBuddy(Publicites_Historique_NbJours);
-    auto *actualiser = bouton(QStringLiteral("Publicites_Historique_Actualiser"), QStringLiteral("Actualiser"));
-    auto *developper = bouton(QStringLiteral("Publicites_Historique_Expand"), QStringLiteral("Tout développer"));
-    auto *reduire = bouton(QStringLiteral("Publicites_Historique_Collapse"), QStringLiteral("Tout réduire"));
-    auto *exporter = bouton(QStringLiteral("Publicites_Historique_Exporter"), QStringLiteral("Tout exporter"));
-    Publicites_Historique_Vider = bouton(QStringLiteral("Publicites_Historique_Vider"), QStringLiteral("Vider"));
+    auto *libelleJours = etiquette(kLegendeNombreJours, Publicites_Historique_NbJours);
+    auto *actualiser = bouton(QStringLiteral("Publicites_Historique_Actualiser"), kLegendeActualiser);
+    auto *developper = bouton(QStringLiteral("Publicites_Historique_Expand"), kLegendeDevelopper);
+    auto *reduire = bouton(QStringLiteral("Publicites_Historique_Collapse"), kLegendeReduire);
+    auto *exporter = bouton(QStringLiteral("Publicites_Historique_Exporter"), kLegendeToutExporter);
+    Publicites_Historique_Vider = bouton(QStringLiteral("Publicites_Historique_Vider"), kLegendeVider);
+    inscrireTextes();
 
     auto *barre = new QHBoxLayout;
     barre->addWidget(Publicites_Historique_Affichage1);

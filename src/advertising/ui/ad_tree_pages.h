@@ -7,6 +7,9 @@
 #pragma once
 
 #include "advertising/ad_trees.h"
+#include "advertising/ui/ad_captions.h"
+
+#include <QList>
 
 #include <QWidget>
 
@@ -35,6 +38,9 @@ class TPageArbrePublicites : public QWidget
 public:
     // Hooks (optional): the clock, and the Yes/No question.
     std::function<qint64()> Maintenant;
+    // The main clock runs: a change of language then rebuilds the tree
+    // (before, only its texts are written again). Unset: it runs.
+    std::function<bool()> HorlogeActive;
     std::function<bool(const QString &)> Confirmer;
     // The file the export writes (EnregistrerTXT); empty: cancelled.
     std::function<QString()> DemanderFichierExport;
@@ -63,7 +69,10 @@ protected:
     virtual void rafraichir() = 0;
     virtual void apresSuppression() = 0;
     void exporter(int mode);
-    QPushButton *bouton(const QString &nom, const QString &texte);
+    QPushButton *bouton(const QString &nom, int numero);
+    QLabel *etiquette(int numero, QWidget *buddy);
+    // The texts of the language, and the tree written again on a change.
+    void inscrireTextes();
 
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
@@ -78,6 +87,8 @@ protected:
     QAction *m_recalculer = nullptr;
     QAction *m_logos = nullptr;
     QAction *m_exporter = nullptr;
+    TLegendes m_legendes;
+    QList<std::pair<QAction *, int>> m_actions;
 
 private:
     void memoriserVue();

@@ -1,8 +1,10 @@
 #include "advertising/ui/ad_web_access.h"
 
 #include "advertising/ad_web_report.h"
+#include "advertising/ui/ad_captions.h"
 #include "foundation/checksums.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "titling/custom_messages.h"
 
@@ -15,25 +17,28 @@
 #include <QScopedValueRollback>
 #include <QUrl>
 
+#include <memory>
+#include <utility>
+
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendeGroupe = QStringLiteral("Accès Web des annonceurs");
-const QString kLegendeURL = QStringLiteral("URL du script :");
-const QString kLegendeCle = QStringLiteral("Clé :");
-const QString kLegendeTest = QStringLiteral("Test");
-const QString kLegendeForcer = QStringLiteral("Forcer màj");
-const QString kLegendeToutRenvoyer = QStringLiteral("Tout renvoyer");
-const QString kLegendePHP = QStringLiteral("PHP...");
-const QString kLegendeJournal = QStringLiteral("Journal :");
-const QString kLegendeVider = QStringLiteral("&Vider");
+// The numbers of the group's texts.
+constexpr int kLegendeGroupe = 621;
+constexpr int kLegendeURL = 622;
+constexpr int kLegendeCle = 623;
+constexpr int kLegendeTest = 903;
+constexpr int kLegendeForcer = 626;
+constexpr int kLegendeToutRenvoyer = 627;
+constexpr int kLegendePHP = 912;
+constexpr int kLegendeJournal = 913;
+constexpr int kLegendeVider = 914;
 // Names for the screen reader only: the buttons' captions say too little.
-const QString kNomTest = QStringLiteral("Ouvrir l'adresse du script des annonceurs");
-const QString kNomForcer = QStringLiteral("Envoyer maintenant les données des annonceurs");
-const QString kNomToutRenvoyer = QStringLiteral("Renvoyer toutes les données des annonceurs");
-const QString kNomPHP = QStringLiteral("Afficher le script des annonceurs");
-const QString kNomVider = QStringLiteral("Vider le journal de l'accès Web");
+constexpr int kNomTest = 915;
+constexpr int kNomForcer = 916;
+constexpr int kNomToutRenvoyer = 917;
+constexpr int kNomPHP = 918;
+constexpr int kNomVider = 919;
 
 constexpr int kTexteToutRenvoyer = 624;
 
@@ -43,41 +48,58 @@ const QString kNomScript = QStringLiteral("phppublicites.php");
 } // namespace
 
 TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapport, QWidget *parent)
-    : QGroupBox(kLegendeGroupe, parent)
+    : QGroupBox(parent)
     , confirmation(ConfirmerParBoite)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_rapport(rapport)
 {
     setObjectName(QStringLiteral("Publicites_AccesWeb"));
     Publicites_AccesWeb_URL = EditionNommee(QStringLiteral("Publicites_AccesWeb_URL"));
     Publicites_AccesWeb_Cle = EditionNommee(QStringLiteral("Publicites_AccesWeb_Cle"));
     Publicites_AccesWeb_Cle->setEchoMode(QLineEdit::Password);
-    Publicites_AccesWeb_URLTest = Bouton(QStringLiteral("Publicites_AccesWeb_URLTest"), kLegendeTest, kNomTest);
-    Publicites_AccesWeb_ForcerMAJ = Bouton(QStringLiteral("Publicites_AccesWeb_ForcerMAJ"), kLegendeForcer, kNomForcer);
-    Publicites_AccesWeb_ToutRenvoyer = Bouton(QStringLiteral("Publicites_AccesWeb_ToutRenvoyer"), kLegendeToutRenvoyer,
-                                              kNomToutRenvoyer);
-    Publicites_AccesWeb_PHP = Bouton(QStringLiteral("Publicites_AccesWeb_PHP"), kLegendePHP, kNomPHP);
+    Publicites_AccesWeb_URLTest = Bouton(QStringLiteral("Publicites_AccesWeb_URLTest"), QString());
+    Publicites_AccesWeb_ForcerMAJ = Bouton(QStringLiteral("Publicites_AccesWeb_ForcerMAJ"), QString());
+    Publicites_AccesWeb_ToutRenvoyer = Bouton(QStringLiteral("Publicites_AccesWeb_ToutRenvoyer"), QString());
+    Publicites_AccesWeb_PHP = Bouton(QStringLiteral("Publicites_AccesWeb_PHP"), QString());
     Publicites_AccesWeb_Journal = new QPlainTextEdit(this);
     Publicites_AccesWeb_Journal->setObjectName(QStringLiteral("Publicites_AccesWeb_Journal"));
     Publicites_AccesWeb_Journal->setReadOnly(true);
     Publicites_AccesWeb_Journal->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Publicites_AccesWeb_Journal_Vider = Bouton(QStringLiteral("Publicites_AccesWeb_Journal_Vider"), kLegendeVider,
-                                               kNomVider);
+    Publicites_AccesWeb_Journal_Vider = Bouton(QStringLiteral("Publicites_AccesWeb_Journal_Vider"), QString());
     Publicites_AccesWeb_Journal_Vider->setEnabled(false);
 
+    auto *legendeURL = Etiquette(QString(), Publicites_AccesWeb_URL);
+    auto *legendeCle = Etiquette(QString(), Publicites_AccesWeb_Cle);
+    auto *legendeJournal = Etiquette(QString(), Publicites_AccesWeb_Journal);
+    auto *legendes = new TLegendes;
+    legendes->Legende(this, kLegendeGroupe);
+    legendes->Legende(legendeURL, kLegendeURL);
+    legendes->Legende(legendeCle, kLegendeCle);
+    legendes->Legende(legendeJournal, kLegendeJournal);
+    const std::pair<QPushButton *, std::pair<int, int>> boutons[] = {
+        {Publicites_AccesWeb_URLTest, {kLegendeTest, kNomTest}},
+        {Publicites_AccesWeb_ForcerMAJ, {kLegendeForcer, kNomForcer}},
+        {Publicites_AccesWeb_ToutRenvoyer, {kLegendeToutRenvoyer, kNomToutRenvoyer}},
+        {Publicites_AccesWeb_PHP, {kLegendePHP, kNomPHP}},
+        {Publicites_AccesWeb_Journal_Vider, {kLegendeVider, kNomVider}}};
+    for (const auto &[bouton, textes] : boutons) {
+        legendes->Legende(bouton, textes.first);
+        legendes->Nom(bouton, textes.second);
+    }
+    RegistreTraduction().Inscrire(this, [legendes = std::shared_ptr<TLegendes>(legendes)] { legendes->Appliquer(); });
+
     auto *grille = new QGridLayout(this);
-    grille->addWidget(Etiquette(kLegendeURL, Publicites_AccesWeb_URL), 0, 0);
+    grille->addWidget(legendeURL, 0, 0);
     grille->addWidget(Publicites_AccesWeb_URL, 0, 1, 1, 2);
     grille->addWidget(Publicites_AccesWeb_URLTest, 0, 3);
-    grille->addWidget(Etiquette(kLegendeCle, Publicites_AccesWeb_Cle), 1, 0);
+    grille->addWidget(legendeCle, 1, 0);
     grille->addWidget(Publicites_AccesWeb_Cle, 1, 1, 1, 2);
     grille->addWidget(Publicites_AccesWeb_PHP, 1, 3);
-    auto *boutons = new QHBoxLayout;
-    boutons->addStretch(1);
-    boutons->addWidget(Publicites_AccesWeb_ForcerMAJ);
-    boutons->addWidget(Publicites_AccesWeb_ToutRenvoyer);
-    grille->addLayout(boutons, 2, 0, 1, 4);
-    grille->addWidget(Etiquette(kLegendeJournal, Publicites_AccesWeb_Journal), 3, 0, 1, 4);
+    auto *ligneBoutons = new QHBoxLayout;
+    ligneBoutons->addStretch(1);
+    ligneBoutons->addWidget(Publicites_AccesWeb_ForcerMAJ);
+    ligneBoutons->addWidget(Publicites_AccesWeb_ToutRenvoyer);
+    grille->addLayout(ligneBoutons, 2, 0, 1, 4);
+    grille->addWidget(legendeJournal, 3, 0, 1, 4);
     grille->addWidget(Publicites_AccesWeb_Journal, 4, 0, 1, 4);
     auto *basJournal = new QHBoxLayout;
     basJournal->addStretch(1);
@@ -88,8 +110,6 @@ TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapp
 
     connect(Publicites_AccesWeb_URL, &QLineEdit::textChanged, this, [this] { Publicites_AccesWeb_URLChange(); });
     connect(Publicites_AccesWeb_Cle, &QLineEdit::textChanged, this, [this] { Publicites_AccesWeb_URLChange(); });
-    connect(Publicites_AccesWeb_URLTest, &QPushButton::clicked, this,
-            &TGroupeAccesWebPublicites::Publicites_AccesWeb_URLTestClick);
     connect(Publicites_AccesWeb_ForcerMAJ, &QPushButton::clicked, this,
             [this] { Publicites_AccesWeb_ForcerMAJClick(false); });
     connect(Publicites_AccesWeb_ToutRenvoyer, &QPushButton::clicked, this,
@@ -126,12 +146,6 @@ void TGroupeAccesWebPublicites::Publicites_AccesWeb_URLChange()
     const bool possible = m_rapport.EnvoiPossible();
     Publicites_AccesWeb_ForcerMAJ->setEnabled(possible);
     Publicites_AccesWeb_ToutRenvoyer->setEnabled(possible);
-}
-
-void TGroupeAccesWebPublicites::Publicites_AccesWeb_URLTestClick()
-{
-    if (ouvertureURL)
-        ouvertureURL(QUrl(Publicites_AccesWeb_URL->text().trimmed()));
 }
 
 void TGroupeAccesWebPublicites::Publicites_AccesWeb_ForcerMAJClick(bool complet)

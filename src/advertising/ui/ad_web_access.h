@@ -30,7 +30,6 @@ public:
     // The URL or the key changed (by the user: into the report's settings);
     // the buttons follow the tool, the URL, the key and the send running.
     void Publicites_AccesWeb_URLChange();
-    void Publicites_AccesWeb_URLTestClick();
     // complet: "Tout renvoyer", which asks first.
     void Publicites_AccesWeb_ForcerMAJClick(bool complet);
     void Publicites_AccesWeb_PHPClick();
@@ -51,7 +50,6 @@ public:
 
     // --- Hooks (replaced by tests; the defaults show the usual dialogs) ---
     std::function<bool(QWidget *parent, const QString &texte)> confirmation;
-    std::function<void(const QUrl &url)> ouvertureURL;
 
 signals:
     // The script for the viewer, in the viewer's argument order: resource,

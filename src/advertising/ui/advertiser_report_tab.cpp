@@ -1,8 +1,11 @@
 #include "advertising/ui/advertiser_report_tab.h"
 
+#include "advertising/ui/ad_captions.h"
+
 #include "foundation/dates.h"
 #include "foundation/report_pdf.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
@@ -22,22 +25,22 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendeOnglet = QStringLiteral("Rapports par annonceur");
+// The numbers of the tab's texts.
+constexpr int kLegendeOnglet = 946;
 // The advertiser group's caption of the campaign editor, followed by " :".
-const QString kLegendeAnnonceur = QStringLiteral("Annonceur :");
-const QString kLegendeGroupe1 = QStringLiteral("Détails par période");
-const QString kLegendeGroupe2 = QStringLiteral("Détails chronologiques");
-const QString kLegendeHistorique = QStringLiteral("Historique");
-const QString kLegendeProgrammation = QStringLiteral("Programmation");
-const QString kLegendeDu = QStringLiteral("Du");
-const QString kLegendeAu = QStringLiteral("au");
-const QString kLegendeA = QStringLiteral("à");
-const QString kLegendeGlobal = QStringLiteral("Rapport global");
-const QString kLegendeDetail = QStringLiteral("Rapport détaillé");
-const QString kLegendeSaut = QStringLiteral("Saut de page entre les deux parties");
-const QString kLegendeCommentaire = QStringLiteral("Commentaire :");
-const QString kLegendeGenerer = QStringLiteral("Générer");
+constexpr int kLegendeAnnonceur = 581;
+constexpr int kLegendeGroupe1 = 933; // shared with the global reports
+constexpr int kLegendeGroupe2 = 935;
+constexpr int kLegendeHistorique = 597;
+constexpr int kLegendeProgrammation = 596;
+constexpr int kLegendeDu = 937;
+constexpr int kLegendeAu = 938;
+constexpr int kLegendeA = 9;
+constexpr int kLegendeGlobal = 947;
+constexpr int kLegendeDetail = 948;
+constexpr int kLegendeSaut = 949;
+constexpr int kLegendeCommentaire = 569; // the campaigns page's
+constexpr int kLegendeGenerer = 944;
 
 constexpr int kLignesAnnonceurs = 20;
 // "Paramétrage": the options page, named by the warning.
@@ -54,8 +57,9 @@ TOngletRapportAnnonceur::TOngletRapportAnnonceur(TRapportAnnonceur &rapport, QWi
     , m_reglages(rapport.Reglages)
 {
     setObjectName(QStringLiteral("PageRapportPubliciteAnnonceur"));
-    setWindowTitle(kLegendeOnglet);
+    m_legendes.Legende(this, kLegendeOnglet);
     construire();
+    RegistreTraduction().Inscrire(this, [this] { m_legendes.Appliquer(); });
     connect(&m_rapport.RechercheAnnonceurs, &TRechercheNoms::Resultat, this, [this](const QStringList &noms) {
         RemplacerElements(m_annonceurs, noms);
         // Only the buttons: asking again here would post the same text
@@ -77,7 +81,13 @@ void TOngletRapportAnnonceur::construire()
     m_annonceurs->setMaxVisibleItems(kLignesAnnonceurs);
     m_annonceurs->setCompleter(nullptr);
     m_annonceurs->setEditText(m_reglages.Annonceur);
-    auto *label = Etiquette(kLegendeAnnonceur, m_annonceurs);
+    TLegendes &t = m_legendes;
+    const auto etiquette = [&t](int numero, QWidget *buddy, const QString &suffixe = {}) {
+        QLabel *label = Etiquette(QString(), buddy);
+        t.Legende(label, numero, suffixe);
+        return label;
+    };
+    auto *label = etiquette(kLegendeAnnonceur, m_annonceurs, QStringLiteral(" :"));
     label->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Label"));
     auto *ligneAnnonceur = new QHBoxLayout;
     ligneAnnonceur->addWidget(label);
@@ -85,18 +95,21 @@ void TOngletRapportAnnonceur::construire()
 
     m_option1 = new QRadioButton;
     m_option1->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Option1_Radio"));
-    m_option1->setAccessibleName(kLegendeGroupe1);
+    t.Nom(m_option1, kLegendeGroupe1);
     m_option2 = new QRadioButton;
     m_option2->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Option2_Radio"));
-    m_option2->setAccessibleName(kLegendeGroupe2);
+    t.Nom(m_option2, kLegendeGroupe2);
     (c.ParPeriode ? m_option2 : m_option1)->setChecked(true);
 
-    m_groupe1 = new QGroupBox(kLegendeGroupe1);
+    m_groupe1 = new QGroupBox;
+    t.Legende(m_groupe1, kLegendeGroupe1);
     m_groupe1->setObjectName(QStringLiteral("Publicites_RapportAnnonceur_Options_Groupe1"));
-    m_historique = new QCheckBox(kLegendeHistorique);
+    m_historique = new QCheckBox;
+    t.Legende(m_historique, kLegendeHistorique);
     m_historique->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Historique"));
     m_historique->setChecked(c.Historique);
-    m_programmation = new QCheckBox(kLegendeProgrammation);
+    m_programmation = new QCheckBox;
+    t.Legende(m_programmation, kLegendeProgrammation);
     m_programmation->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Programmation"));
     m_programmation->setChecked(c.Programmation);
     auto *dispositionGroupe1 = new QHBoxLayout(m_groupe1);
@@ -104,7 +117,8 @@ void TOngletRapportAnnonceur::construire()
     dispositionGroupe1->addWidget(m_programmation);
     dispositionGroupe1->addStretch(1);
 
-    m_groupe2 = new QGroupBox(kLegendeGroupe2);
+    m_groupe2 = new QGroupBox;
+    t.Legende(m_groupe2, kLegendeGroupe2);
     m_groupe2->setObjectName(QStringLiteral("Publicites_RapportAnnonceur_Options_Groupe2"));
     m_periode.Date1 = new QDateEdit;
     m_periode.Date1->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Option2_Date1"));
@@ -118,13 +132,13 @@ void TOngletRapportAnnonceur::construire()
     AfficherMoment(m_periode.Date1, m_periode.Heure1, m_reglages.Debut);
     AfficherMoment(m_periode.Date2, m_periode.Heure2, m_reglages.Fin);
     auto *dispositionGroupe2 = new QHBoxLayout(m_groupe2);
-    dispositionGroupe2->addWidget(Etiquette(kLegendeDu, m_periode.Date1));
+    dispositionGroupe2->addWidget(etiquette(kLegendeDu, m_periode.Date1));
     dispositionGroupe2->addWidget(m_periode.Date1);
-    dispositionGroupe2->addWidget(Etiquette(kLegendeA, m_periode.Heure1));
+    dispositionGroupe2->addWidget(etiquette(kLegendeA, m_periode.Heure1));
     dispositionGroupe2->addWidget(m_periode.Heure1);
-    dispositionGroupe2->addWidget(Etiquette(kLegendeAu, m_periode.Date2));
+    dispositionGroupe2->addWidget(etiquette(kLegendeAu, m_periode.Date2));
     dispositionGroupe2->addWidget(m_periode.Date2);
-    dispositionGroupe2->addWidget(Etiquette(kLegendeA, m_periode.Heure2));
+    dispositionGroupe2->addWidget(etiquette(kLegendeA, m_periode.Heure2));
     dispositionGroupe2->addWidget(m_periode.Heure2);
     dispositionGroupe2->addStretch(1);
 
@@ -135,20 +149,24 @@ void TOngletRapportAnnonceur::construire()
     options2->addWidget(m_option2);
     options2->addWidget(m_groupe2, 1);
 
-    m_global = new QCheckBox(kLegendeGlobal);
+    m_global = new QCheckBox;
+    t.Legende(m_global, kLegendeGlobal);
     m_global->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Global"));
     m_global->setChecked(c.Global);
-    m_detail = new QCheckBox(kLegendeDetail);
+    m_detail = new QCheckBox;
+    t.Legende(m_detail, kLegendeDetail);
     m_detail->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Detail"));
     m_detail->setChecked(c.Detail);
-    m_saut = new QCheckBox(kLegendeSaut);
+    m_saut = new QCheckBox;
+    t.Legende(m_saut, kLegendeSaut);
     m_saut->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Saut"));
     m_saut->setChecked(m_reglages.Saut);
 
     m_commentaire = new QPlainTextEdit(m_reglages.Commentaire);
     m_commentaire->setObjectName(QStringLiteral("Publicite_RapportAnnonceur_Commentaire"));
     m_commentaire->setTabChangesFocus(true);
-    m_generer = Bouton(QStringLiteral("Publicite_RapportAnnonceur_Generer"), kLegendeGenerer);
+    m_generer = Bouton(QStringLiteral("Publicite_RapportAnnonceur_Generer"), QString());
+    t.Legende(m_generer, kLegendeGenerer);
 
     auto *disposition = new QVBoxLayout(this);
     disposition->addLayout(ligneAnnonceur);
@@ -157,7 +175,7 @@ void TOngletRapportAnnonceur::construire()
     disposition->addLayout(options1);
     disposition->addLayout(options2);
     disposition->addWidget(m_saut);
-    disposition->addWidget(Etiquette(kLegendeCommentaire, m_commentaire));
+    disposition->addWidget(etiquette(kLegendeCommentaire, m_commentaire));
     disposition->addWidget(m_commentaire, 1);
     auto *boutons = new QHBoxLayout;
     boutons->addStretch(1);
@@ -303,7 +321,7 @@ void TOngletRapportAnnonceur::Publicite_RapportAnnonceur_GenererClick()
     p.Maintenant = Maintenant ? Maintenant() : MaintenantUnixLocale();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (!m_rapport.Generer(p, DetailsRapportAnnonceur(c),
-                           LegendeProgrammation ? LegendeProgrammation() : QStringLiteral("Programmation"))) {
+                           LegendeProgrammation ? LegendeProgrammation() : Texte(kLegendeProgrammation))) {
         QApplication::restoreOverrideCursor();
         Publicite_RapportAnnonceur_AnnonceursChange();
     }

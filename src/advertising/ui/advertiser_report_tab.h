@@ -7,6 +7,7 @@
 #pragma once
 
 #include "advertising/advertiser_report.h"
+#include "advertising/ui/ad_captions.h"
 #include "foundation/ui/report_controls.h"
 
 #include <QWidget>
@@ -79,6 +80,7 @@ private:
     QCheckBox *m_saut = nullptr;
     QPlainTextEdit *m_commentaire = nullptr;
     QPushButton *m_generer = nullptr;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

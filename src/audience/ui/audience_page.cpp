@@ -4,6 +4,7 @@
 #include "audience/ui/curves_page.h"
 #include "audience/ui/servers_page.h"
 #include "audience/ui/statistics_page.h"
+#include "foundation/translation_registry.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -74,6 +75,12 @@ TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes,
     auto *disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->addWidget(m_classeur);
+
+    // Registered after the pages, whose own setters give their titles first.
+    RegistreTraduction().Inscrire(this, [this] {
+        for (int i = 0; i < m_classeur->count(); ++i)
+            m_classeur->setTabText(i, m_classeur->widget(i)->windowTitle());
+    });
 }
 
 TPageAudience::~TPageAudience() = default;

@@ -2,12 +2,14 @@
 
 #include "audience/chart_painter.h"
 #include "audience/graph_files.h"
+#include "audience/ui/page_texts.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QAreaSeries>
@@ -16,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -47,46 +48,53 @@ namespace ondi {
 
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("Courbes");
-const QString kLegendeActuel = QStringLiteral("Suivi en temps réel");
-const QString kLegendeLies = QStringLiteral("Dates liées");
-const QString kLegendeSwitch = QStringLiteral("Deux graphiques");
-const QString kLegendeTous = QStringLiteral("Tous les serveurs");
-const QString kLegendeServeur = QStringLiteral("Serveur :");
-const QString kLegendeDate1 = QStringLiteral("Graphique 1 :");
-const QString kLegendeDate2 = QStringLiteral("Graphique 2 :");
-const QString kLegendeUpdate = QStringLiteral("Actualiser");
-const QString kLegendeSave = QStringLiteral("Enregistrer...");
-const QString kLegendeStockage = QStringLiteral("Stockage");
-const QString kLegendeLisse = QStringLiteral("Courbe lisse");
-const QString kLegendeUnique = QStringLiteral("Une seule courbe");
-const QString kLegendeRecord = QStringLiteral("Afficher record");
-const QString kLegendeTailleX = QStringLiteral("Largeur :");
-const QString kLegendeTailleY = QStringLiteral("Hauteur :");
-const QString kLegendeType = QStringLiteral("Type :");
-const QString kLegendeNom = QStringLiteral("Nom :");
-const QString kLegendeFond = QStringLiteral("Fond :");
-const QString kLegendeTransparent = QStringLiteral("Transparent");
-const QString kLegendeURL = QStringLiteral("URL :");
-const QString kLegendeIntervalle = QStringLiteral("Intervalle (heures) :");
-const QString kLegendeTest = QStringLiteral("Tester");
-const QString kLegendePHP = QStringLiteral("PHP...");
-const QString kLegendeForcer = QStringLiteral("Forcer màj");
-const QString kLegendeArchivage = QStringLiteral("Archivage");
-const QString kLegendeDebut = QStringLiteral("Du :");
-const QString kLegendeFin = QStringLiteral("Au :");
-const QString kLegendeArchiver = QStringLiteral("&Archiver");
-const QString kLegendeAnnuler = QStringLiteral("&Annuler");
-const QString kLegendeOuvrir = QStringLiteral("&Ouvrir");
-// Names for the screen reader only.
-const QString kNomJourPrecedent = QStringLiteral("Jour précédent");
-const QString kNomJourSuivant = QStringLiteral("Jour suivant");
-const QString kNomFondSelection = QStringLiteral("Choisir l'image de fond");
-const QString kNomTestURL = QStringLiteral("Tester l'URL du script des courbes");
-const QString kNomPHP = QStringLiteral("Afficher le script des courbes");
-const QString kNomRepertoire = QStringLiteral("Dossier d'archivage");
-const QString kNomProgression = QStringLiteral("Progression de l'archivage");
+// The page's captions.
+constexpr int kTexteCourbes = 211;
+constexpr int kTexteActuel = 212;
+constexpr int kTexteLies = 215;
+constexpr int kTexteSwitch = 216;
+constexpr int kTexteServeur = 218;
+constexpr int kTexteDate1 = 219; // and 220
+constexpr int kTexteUpdate = 221;
+constexpr int kTexteSave = 222;
+constexpr int kTexteStockage = 223;
+constexpr int kTexteLisse = 224;
+constexpr int kTexteUnique = 225;
+constexpr int kTexteRecord = 226;
+constexpr int kTexteTailleX = 227;
+constexpr int kTexteTailleY = 228;
+constexpr int kTexteFond = 231;
+constexpr int kTexteURL = 245;
+constexpr int kTexteIntervalle = 246;
+constexpr int kTexteForcer = 247;
+constexpr int kTexteType = 200;
+constexpr int kTexteNom = 700;
+constexpr int kTexteTester = 705;
+constexpr int kTextePHP = 708;
+constexpr int kTexteTransparent = 721;
+constexpr int kTexteArchivage = 722;
+constexpr int kTexteArchiver = 723;
+constexpr int kTexteAnnuler = 724;
+constexpr int kTexteOuvrir = 725;
+constexpr int kTexteDebut = 173;
+constexpr int kTexteFin = 174;
+constexpr int kTexteTousServeurs = 163;
+constexpr int kTexteTotal = 158;
+constexpr int kTexteSerieServeur = 193;
+constexpr int kTexteImages = 736;
+// Names for the screen reader only; the day buttons and the picture
+// button show them as hints too, as their captions are mere signs.
+constexpr int kNomJourPrecedent = 726;
+constexpr int kNomJourSuivant = 727;
+constexpr int kNomFondSelection = 728;
+constexpr int kNomTestURL = 729;
+constexpr int kNomPHP = 730;
+constexpr int kNomRepertoire = 731;
+constexpr int kNomProgression = 732;
+// "%" is the chart's number.
+constexpr int kNomGraphique = 733;
+constexpr int kNomUpdate = 734;
+constexpr int kNomSave = 735;
 
 constexpr int kTexteAucuneDonnee = 172;
 constexpr int kTexteSauvegarder = 168;
@@ -115,11 +123,10 @@ QString filtres()
     return liste.join(QStringLiteral(";;"));
 }
 
-QCheckBox *caseNommee(const QString &nom, const QString &legende)
+QCheckBox *caseNommee(const QString &nom)
 {
-    auto *c = new QCheckBox(legende);
+    auto *c = new QCheckBox;
     c->setObjectName(nom);
-    c->setAccessibleName(QString(legende).remove(u'&'));
     return c;
 }
 
@@ -178,7 +185,6 @@ TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TLis
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageCourbes"));
-    setWindowTitle(kLegendePage);
     choixFichier = [](QWidget *p, const QString &dossier, const QString &nom, QString &filtre) {
         return QFileDialog::getSaveFileName(p, QString(), QDir(dossier).filePath(nom), filtres(), &filtre);
     };
@@ -207,9 +213,36 @@ TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TLis
 
     ActualiserServeursGraphiques();
     ChargerReglages();
+
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    // The charts' titles ("Audience du" and the day in the language's long
+    // date), without a new computation.
+    RegistreTraduction().InscrireActualisation(this, [this] { ActualiserGraphiques(false, false); });
 }
 
 TPageCourbesAudience::~TPageCourbesAudience() = default;
+
+void TPageCourbesAudience::appliquerTextes()
+{
+    setWindowTitle(Texte(kTexteCourbes));
+    AppliquerLegendes(m_legendes);
+    AppliquerNomsAccessibles(m_noms);
+    AppliquerBulles(m_bulles);
+    Serveurs_BaseArchiver->setText(Texte(m_archivageEnCours ? kTexteAnnuler : kTexteArchiver));
+    for (int numero : {1, 2}) {
+        TGraphiqueEcran &e = m_ecrans[numero - 1];
+        const QString n = QString::number(numero);
+        e.vue->setAccessibleName(Texte(kNomGraphique).replace(u'%', n));
+        e.update->setAccessibleName(Texte(kNomUpdate).replace(u'%', n));
+        e.save->setAccessibleName(Texte(kNomSave).replace(u'%', n));
+        e.total->setName(Texte(kTexteTotal));
+        // The server's curve is named after the chosen server.
+        if (indexServeurChoisi() < 0)
+            e.serveur->setName(Texte(kTexteSerieServeur));
+    }
+    if (Serveurs_SelectionServeurGraphiques->count() > 0)
+        Serveurs_SelectionServeurGraphiques->setItemText(0, Texte(kTexteTousServeurs));
+}
 
 qint64 TPageCourbesAudience::maintenant() const
 {
@@ -237,12 +270,10 @@ void TPageCourbesAudience::construireGraphique(int numero)
     e.hautServeur = new QLineSeries(e.chart);
     e.total = new QAreaSeries(e.hautTotal);
     e.total->setObjectName(QStringLiteral("Series%11").arg(numero));
-    e.total->setName(QStringLiteral("Total"));
     e.total->setColor(kCouleurTotal);
     e.total->setBorderColor(kCouleurTotal.darker(140));
     e.serveur = new QAreaSeries(e.hautServeur);
     e.serveur->setObjectName(QStringLiteral("Series%12").arg(numero));
-    e.serveur->setName(QStringLiteral("Serveur 1"));
     e.serveur->setColor(kCouleurServeur);
     e.serveur->setBorderColor(kCouleurServeur.darker(140));
     e.chart->addSeries(e.total);
@@ -267,14 +298,11 @@ void TPageCourbesAudience::construireGraphique(int numero)
 
     e.vue = new QChartView(e.chart);
     e.vue->setObjectName(QStringLiteral("Serveurs_Graphique%1Vue").arg(numero));
-    e.vue->setAccessibleName(QStringLiteral("Graphique %1").arg(numero));
     e.vue->setRenderHint(QPainter::Antialiasing);
     e.pied = LabelInformation(QStringLiteral("Serveurs_Graphique%1Pied").arg(numero));
     e.pied->setAlignment(Qt::AlignCenter);
-    e.update = Bouton(QStringLiteral("Serveurs_Graphique%1Update").arg(numero), kLegendeUpdate,
-                      QStringLiteral("Actualiser le graphique %1").arg(numero));
-    e.save = Bouton(QStringLiteral("Serveurs_Graphique%1Save").arg(numero), kLegendeSave,
-                    QStringLiteral("Enregistrer le graphique %1").arg(numero));
+    e.update = legende(Bouton(QStringLiteral("Serveurs_Graphique%1Update").arg(numero), {}), kTexteUpdate);
+    e.save = legende(Bouton(QStringLiteral("Serveurs_Graphique%1Save").arg(numero), {}), kTexteSave);
     connect(e.update, &QPushButton::clicked, this, [this, numero] { Serveurs_GraphiqueUpdateClick(numero); });
     connect(e.save, &QPushButton::clicked, this, [this, numero] { Serveurs_GraphiqueSaveClick(numero); });
 }
@@ -282,15 +310,15 @@ void TPageCourbesAudience::construireGraphique(int numero)
 QWidget *TPageCourbesAudience::construireGraphiques()
 {
     auto *zone = new QWidget;
-    Serveurs_GraphiqueActuel = caseNommee(QStringLiteral("Serveurs_GraphiqueActuel"), kLegendeActuel);
+    Serveurs_GraphiqueActuel = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueActuel")), kTexteActuel);
     Serveurs_GraphiqueDate1 = dateNommee(QStringLiteral("Serveurs_GraphiqueDate1"));
     Serveurs_GraphiqueDate2 = dateNommee(QStringLiteral("Serveurs_GraphiqueDate2"));
-    Serveurs_GraphiqueDateUp = Bouton(QStringLiteral("Serveurs_GraphiqueDateUp"), QStringLiteral("<"),
-                                      kNomJourPrecedent);
-    Serveurs_GraphiqueDateDown = Bouton(QStringLiteral("Serveurs_GraphiqueDateDown"), QStringLiteral(">"),
-                                        kNomJourSuivant);
-    Serveurs_GraphiqueLies = caseNommee(QStringLiteral("Serveurs_GraphiqueLies"), kLegendeLies);
-    Serveurs_GraphiqueSwitch = caseNommee(QStringLiteral("Serveurs_GraphiqueSwitch"), kLegendeSwitch);
+    Serveurs_GraphiqueDateUp = Bouton(QStringLiteral("Serveurs_GraphiqueDateUp"), QStringLiteral("<"));
+    nom(bulle(Serveurs_GraphiqueDateUp, kNomJourPrecedent), kNomJourPrecedent);
+    Serveurs_GraphiqueDateDown = Bouton(QStringLiteral("Serveurs_GraphiqueDateDown"), QStringLiteral(">"));
+    nom(bulle(Serveurs_GraphiqueDateDown, kNomJourSuivant), kNomJourSuivant);
+    Serveurs_GraphiqueLies = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueLies")), kTexteLies);
+    Serveurs_GraphiqueSwitch = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueSwitch")), kTexteSwitch);
     Serveurs_SelectionServeurGraphiques = new QComboBox;
     Serveurs_SelectionServeurGraphiques->setObjectName(QStringLiteral("Serveurs_SelectionServeurGraphiques"));
 
@@ -308,16 +336,16 @@ QWidget *TPageCourbesAudience::construireGraphiques()
 
     auto *barre = new QHBoxLayout;
     barre->addWidget(Serveurs_GraphiqueActuel);
-    barre->addWidget(Etiquette(kLegendeDate1, Serveurs_GraphiqueDate1));
+    barre->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate1), kTexteDate1));
     barre->addWidget(Serveurs_GraphiqueDate1);
     barre->addWidget(Serveurs_GraphiqueDateUp);
     barre->addWidget(Serveurs_GraphiqueDateDown);
-    barre->addWidget(Etiquette(kLegendeDate2, Serveurs_GraphiqueDate2));
+    barre->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate2), kTexteDate1 + 1));
     barre->addWidget(Serveurs_GraphiqueDate2);
     barre->addWidget(Serveurs_GraphiqueLies);
     barre->addWidget(Serveurs_GraphiqueSwitch);
     barre->addStretch(1);
-    barre->addWidget(Etiquette(kLegendeServeur, Serveurs_SelectionServeurGraphiques));
+    barre->addWidget(legende(Etiquette({}, Serveurs_SelectionServeurGraphiques), kTexteServeur));
     barre->addWidget(Serveurs_SelectionServeurGraphiques);
 
     Serveurs_GraphiqueSplitter = new QSplitter(Qt::Horizontal);
@@ -349,11 +377,11 @@ QWidget *TPageCourbesAudience::construireGraphiques()
 
 QWidget *TPageCourbesAudience::construireStockage()
 {
-    auto *groupe = new QGroupBox(kLegendeStockage);
+    auto *groupe = legende(new QGroupBox, kTexteStockage);
     groupe->setObjectName(QStringLiteral("Serveurs_Stockage"));
-    Serveurs_StockageLisse = caseNommee(QStringLiteral("Serveurs_StockageLisse"), kLegendeLisse);
-    Serveurs_StockageCourbeUnique = caseNommee(QStringLiteral("Serveurs_StockageCourbeUnique"), kLegendeUnique);
-    Serveurs_StockageRecord = caseNommee(QStringLiteral("Serveurs_StockageRecord"), kLegendeRecord);
+    Serveurs_StockageLisse = legende(caseNommee(QStringLiteral("Serveurs_StockageLisse")), kTexteLisse);
+    Serveurs_StockageCourbeUnique = legende(caseNommee(QStringLiteral("Serveurs_StockageCourbeUnique")), kTexteUnique);
+    Serveurs_StockageRecord = legende(caseNommee(QStringLiteral("Serveurs_StockageRecord")), kTexteRecord);
     Serveurs_StockageTailleX = tailleNommee(QStringLiteral("Serveurs_StockageTailleX"));
     Serveurs_StockageTailleY = tailleNommee(QStringLiteral("Serveurs_StockageTailleY"));
     Serveurs_StockageType = new QComboBox;
@@ -365,14 +393,16 @@ QWidget *TPageCourbesAudience::construireStockage()
         new FiltreDoubleClic(Serveurs_StockageNom, [this] { Serveurs_StockageNomDblClick(); }));
     Serveurs_StockageExemple = LabelInformation(QStringLiteral("Serveurs_StockageExemple"));
     Serveurs_StockageFond = EditionNommee(QStringLiteral("Serveurs_StockageFond"));
-    Serveurs_StockageFondSelection = Bouton(QStringLiteral("Serveurs_StockageFondSelection"), QStringLiteral("..."),
-                                            kNomFondSelection);
-    Serveurs_StockageTransparent = caseNommee(QStringLiteral("Serveurs_StockageTransparent"), kLegendeTransparent);
+    Serveurs_StockageFondSelection = Bouton(QStringLiteral("Serveurs_StockageFondSelection"), QStringLiteral("..."));
+    nom(bulle(Serveurs_StockageFondSelection, kNomFondSelection), kNomFondSelection);
+    Serveurs_StockageTransparent = legende(caseNommee(QStringLiteral("Serveurs_StockageTransparent")),
+                                           kTexteTransparent);
     Serveurs_StockageURL = EditionNommee(QStringLiteral("Serveurs_StockageURL"));
     Serveurs_StockageURL->setMaxLength(kLongueurURLGraphiqueMax);
-    Serveurs_StockageURLTest = Bouton(QStringLiteral("Serveurs_StockageURLTest"), kLegendeTest, kNomTestURL);
-    Serveurs_StockageURLPHP = Bouton(QStringLiteral("Serveurs_StockageURLPHP"), kLegendePHP, kNomPHP);
-    Serveurs_StockageURLForcerMAJ = Bouton(QStringLiteral("Serveurs_StockageURLForcerMAJ"), kLegendeForcer);
+    Serveurs_StockageURLTest = nom(legende(Bouton(QStringLiteral("Serveurs_StockageURLTest"), {}), kTexteTester),
+                                   kNomTestURL);
+    Serveurs_StockageURLPHP = nom(legende(Bouton(QStringLiteral("Serveurs_StockageURLPHP"), {}), kTextePHP), kNomPHP);
+    Serveurs_StockageURLForcerMAJ = legende(Bouton(QStringLiteral("Serveurs_StockageURLForcerMAJ"), {}), kTexteForcer);
     Serveurs_StockageURLIntervalle = new QSpinBox;
     Serveurs_StockageURLIntervalle->setObjectName(QStringLiteral("Serveurs_StockageURLIntervalle"));
     Serveurs_StockageURLIntervalle->setRange(1, 24);
@@ -403,8 +433,6 @@ QWidget *TPageCourbesAudience::construireStockage()
         emit reglagesChanges();
     });
     connect(Serveurs_StockageURL, &QLineEdit::textEdited, this, &TPageCourbesAudience::Serveurs_StockageURLChange);
-    connect(Serveurs_StockageURLTest, &QPushButton::clicked, this,
-            [this] { OuvrirDansNavigateur(QUrl(Serveurs_StockageURL->text().trimmed())); });
     connect(Serveurs_StockageURLPHP, &QPushButton::clicked, this, &TPageCourbesAudience::Serveurs_StockageURLPHPClick);
     connect(Serveurs_StockageURLForcerMAJ, &QPushButton::clicked, this,
             [this] { m_graphiques.EnvoyerGraphiquesWeb(); });
@@ -416,28 +444,28 @@ QWidget *TPageCourbesAudience::construireStockage()
     cases->addWidget(Serveurs_StockageRecord);
     cases->addStretch(1);
     g->addLayout(cases, 0, 0, 1, 4);
-    g->addWidget(Etiquette(kLegendeTailleX, Serveurs_StockageTailleX), 1, 0);
+    g->addWidget(legende(Etiquette({}, Serveurs_StockageTailleX), kTexteTailleX), 1, 0);
     g->addWidget(Serveurs_StockageTailleX, 1, 1);
-    g->addWidget(Etiquette(kLegendeTailleY, Serveurs_StockageTailleY), 1, 2);
+    g->addWidget(legende(Etiquette({}, Serveurs_StockageTailleY), kTexteTailleY), 1, 2);
     g->addWidget(Serveurs_StockageTailleY, 1, 3);
-    g->addWidget(Etiquette(kLegendeType, Serveurs_StockageType), 2, 0);
+    g->addWidget(legende(Etiquette({}, Serveurs_StockageType), kTexteType), 2, 0);
     g->addWidget(Serveurs_StockageType, 2, 1);
     g->addWidget(Serveurs_StockageTransparent, 2, 2, 1, 2);
-    g->addWidget(Etiquette(kLegendeNom, Serveurs_StockageNom), 3, 0);
+    g->addWidget(legende(Etiquette({}, Serveurs_StockageNom), kTexteNom), 3, 0);
     g->addWidget(Serveurs_StockageNom, 3, 1, 1, 3);
     g->addWidget(Serveurs_StockageExemple, 4, 1, 1, 3);
-    g->addWidget(Etiquette(kLegendeFond, Serveurs_StockageFond), 5, 0);
+    g->addWidget(legende(Etiquette({}, Serveurs_StockageFond), kTexteFond), 5, 0);
     auto *fond = new QHBoxLayout;
     fond->addWidget(Serveurs_StockageFond, 1);
     fond->addWidget(Serveurs_StockageFondSelection);
     g->addLayout(fond, 5, 1, 1, 3);
-    g->addWidget(Etiquette(kLegendeURL, Serveurs_StockageURL), 6, 0);
+    g->addWidget(legende(Etiquette({}, Serveurs_StockageURL), kTexteURL), 6, 0);
     auto *url = new QHBoxLayout;
     url->addWidget(Serveurs_StockageURL, 1);
     url->addWidget(Serveurs_StockageURLTest);
     url->addWidget(Serveurs_StockageURLPHP);
     g->addLayout(url, 6, 1, 1, 3);
-    g->addWidget(Etiquette(kLegendeIntervalle, Serveurs_StockageURLIntervalle), 7, 0, 1, 2);
+    g->addWidget(legende(Etiquette({}, Serveurs_StockageURLIntervalle), kTexteIntervalle), 7, 0, 1, 2);
     g->addWidget(Serveurs_StockageURLIntervalle, 7, 2);
     g->addWidget(Serveurs_StockageURLForcerMAJ, 7, 3);
     g->setColumnStretch(1, 1);
@@ -447,27 +475,28 @@ QWidget *TPageCourbesAudience::construireStockage()
 
 QWidget *TPageCourbesAudience::construireArchivage()
 {
-    auto *groupe = new QGroupBox(kLegendeArchivage);
+    auto *groupe = legende(new QGroupBox, kTexteArchivage);
     groupe->setObjectName(QStringLiteral("Serveurs_Archivage"));
     Serveurs_ArchivesDebut = dateNommee(QStringLiteral("Serveurs_ArchivesDebut"));
     Serveurs_ArchivesFin = dateNommee(QStringLiteral("Serveurs_ArchivesFin"));
-    auto *etiquetteDebut = Etiquette(kLegendeDebut, Serveurs_ArchivesDebut);
-    auto *etiquetteFin = Etiquette(kLegendeFin, Serveurs_ArchivesFin);
+    auto *etiquetteDebut = legende(Etiquette({}, Serveurs_ArchivesDebut), kTexteDebut);
+    auto *etiquetteFin = legende(Etiquette({}, Serveurs_ArchivesFin), kTexteFin);
     m_modeleDossiers = new QFileSystemModel(this);
     m_modeleDossiers->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_modeleDossiers->setRootPath(QDir::rootPath());
     Serveurs_ArchivesRepertoire = new QTreeView;
     Serveurs_ArchivesRepertoire->setObjectName(QStringLiteral("Serveurs_ArchivesRepertoire"));
-    Serveurs_ArchivesRepertoire->setAccessibleName(kNomRepertoire);
+    nom(Serveurs_ArchivesRepertoire, kNomRepertoire);
     Serveurs_ArchivesRepertoire->setModel(m_modeleDossiers);
     Serveurs_ArchivesRepertoire->setHeaderHidden(true);
     for (int colonne = 1; colonne < m_modeleDossiers->columnCount(); ++colonne)
         Serveurs_ArchivesRepertoire->hideColumn(colonne);
-    Serveurs_BaseArchiver = Bouton(QStringLiteral("Serveurs_BaseArchiver"), kLegendeArchiver);
-    Serveurs_ArchivesOuvrir = Bouton(QStringLiteral("Serveurs_ArchivesOuvrir"), kLegendeOuvrir);
+    // Its caption follows the archive's state (appliquerTextes).
+    Serveurs_BaseArchiver = Bouton(QStringLiteral("Serveurs_BaseArchiver"), {});
+    Serveurs_ArchivesOuvrir = legende(Bouton(QStringLiteral("Serveurs_ArchivesOuvrir"), {}), kTexteOuvrir);
     Serveurs_ArchivesProgression = new QProgressBar;
     Serveurs_ArchivesProgression->setObjectName(QStringLiteral("Serveurs_ArchivesProgression"));
-    Serveurs_ArchivesProgression->setAccessibleName(kNomProgression);
+    nom(Serveurs_ArchivesProgression, kNomProgression);
     Serveurs_ArchivesProgression->setVisible(false);
     m_controlesArchives = {Serveurs_ArchivesDebut, Serveurs_ArchivesFin, etiquetteDebut, etiquetteFin,
                            Serveurs_ArchivesRepertoire};
@@ -503,7 +532,7 @@ void TPageCourbesAudience::ActualiserServeursGraphiques()
     const int choix = std::max(0, m_reglages.Graphiques.Serveur);
     const QSignalBlocker bloque(liste);
     liste->clear();
-    liste->addItem(kLegendeTous);
+    liste->addItem(Texte(kTexteTousServeurs));
     for (const TServeur &s : m_listes.Serveurs.elements)
         liste->addItem(s.NomServeur());
     liste->setCurrentIndex(choix < liste->count() ? choix : 0);
@@ -849,8 +878,8 @@ void TPageCourbesAudience::Serveurs_StockageTypeSelect()
 void TPageCourbesAudience::Serveurs_StockageFondSelectionClick()
 {
     const QString dossier = QFileInfo(Serveurs_StockageFond->text().trimmed()).absolutePath();
-    const QString fichier = QFileDialog::getOpenFileName(window(), QString(), dossier,
-                                                         QStringLiteral("Images (*.gif *.png *.jpg *.jpeg *.bmp)"));
+    const QString fichier = QFileDialog::getOpenFileName(
+        window(), QString(), dossier, Texte(kTexteImages) + QStringLiteral(" (*.gif *.png *.jpg *.jpeg *.bmp)"));
     Serveurs_StockageFond->setText(fichier);
     m_reglages.Graphiques.Fond = fichier;
     emit reglagesChanges();
@@ -911,13 +940,13 @@ void TPageCourbesAudience::Serveurs_ArchivesRepertoireChange()
 
 void TPageCourbesAudience::Serveurs_ArchivesOuvrirClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dossierArchives()));
+    OuvrirDansNavigateur(QUrl::fromLocalFile(dossierArchives()));
 }
 
 void TPageCourbesAudience::activerArchivage(bool enCours)
 {
     m_archivageEnCours = enCours;
-    Serveurs_BaseArchiver->setText(enCours ? kLegendeAnnuler : kLegendeArchiver);
+    Serveurs_BaseArchiver->setText(Texte(enCours ? kTexteAnnuler : kTexteArchiver));
     Serveurs_ArchivesProgression->setVisible(enCours);
     for (QWidget *w : std::as_const(m_controlesArchives))
         w->setEnabled(!enCours);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "audience/audience_graphs.h"
+#include "audience/ui/page_texts.h"
 
 #include <QDate>
 #include <QTimer>
@@ -130,6 +131,25 @@ private:
         int maximum = 0;  // of the shown series
     };
 
+    // The captions, names and hints of the language in force.
+    void appliquerTextes();
+    // Noted for appliquerTextes: the control's caption, its name for screen
+    // readers, its hint.
+    template<class W> W *legende(W *controle, int numero)
+    {
+        m_legendes.append({controle, numero});
+        return controle;
+    }
+    template<class W> W *nom(W *controle, int numero)
+    {
+        m_noms.append({controle, numero});
+        return controle;
+    }
+    template<class W> W *bulle(W *controle, int numero)
+    {
+        m_bulles.append({controle, numero});
+        return controle;
+    }
     QWidget *construireGraphiques();
     QWidget *construireStockage();
     QWidget *construireArchivage();
@@ -152,6 +172,9 @@ private:
     int m_ecartLies = 0; // days from date 1 to date 2 when "Dates liées" was checked
     bool m_chargement = false;
     bool m_archivageEnCours = false;
+    QList<TLegende> m_legendes;
+    QList<TLegende> m_noms;
+    QList<TLegende> m_bulles;
 
 public:
     // The page's controls, by the names the handlers use.

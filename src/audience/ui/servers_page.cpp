@@ -1,7 +1,9 @@
 #include "audience/ui/servers_page.h"
 
 #include "audience/audience_settings.h"
+#include "audience/ui/page_texts.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
 
@@ -29,38 +31,39 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("Serveurs");
-const QString kLegendeAjouter = QStringLiteral("&Ajouter");
-const QString kLegendeSupprimer = QStringLiteral("&Supprimer");
-const QString kLegendeActif = QStringLiteral("Actif");
-const QString kLegendeType = QStringLiteral("Type :");
-const QString kLegendePseudo = QStringLiteral("Nom :");
-const QString kLegendeAdresse = QStringLiteral("IP : Port");
-const QString kLegendeLogin = QStringLiteral("Login :");
-const QString kLegendeRadioUID = QStringLiteral("Radio UID :");
-const QString kLegendePasse = QStringLiteral("Mot de passe :");
-const QString kLegendeTest = QStringLiteral("Tester");
-const QString kLegendeOutil = QStringLiteral("Surveillance de l'audience");
-const QString kLegendeOrdinateur = QStringLiteral("Sur cet ordinateur");
-const QString kLegendeServeur = QStringLiteral("Par le script :");
-const QString kLegendePHP = QStringLiteral("PHP...");
-const QString kLegendeIntervalle = QStringLiteral("Intervalle (minutes) :");
-const QString kLegendeForcer = QStringLiteral("Forcer màj");
-// Names for the screen reader only: the captions say too little.
-const QString kNomListe = QStringLiteral("Serveurs d'audience");
-const QString kNomURL = QStringLiteral("URL du script d'analyse");
-const QString kNomTestAdresse = QStringLiteral("Tester l'adresse du serveur");
-const QString kNomTestURL = QStringLiteral("Tester l'URL du script d'analyse");
-const QString kNomPHP = QStringLiteral("Afficher le script d'analyse");
-const QString kLegendeAlertes = QStringLiteral("Alerte");
-const QString kLegendeAlertesFenetre = QStringLiteral("Fenêtre surgissante");
-const QString kLegendeAlertesURL = QStringLiteral("Appel URL :");
-const QString kNomAlertesURL = QStringLiteral("URL du script d'alerte");
-const QString kNomAlertesPannes = QStringLiteral("Sondages en échec avant l'alerte");
-const QString kNomAlertesPHP = QStringLiteral("Afficher le script d'alerte");
 const QStringList kTypes = {QStringLiteral("Shoutcast"), QStringLiteral("Icecast"), QStringLiteral("Steamcast"),
                             QStringLiteral("Radionomy"), QStringLiteral("Shoutcast 2")};
+
+// The page's captions.
+constexpr int kTexteServeurs = 141;
+constexpr int kTexteAjouter = 186;
+constexpr int kTexteSupprimerServeur = 198;
+constexpr int kTexteActif = 199;
+constexpr int kTexteType = 200;
+constexpr int kTexteOutil = 550;
+constexpr int kTexteForcer = 247;
+constexpr int kTexteAlerte = 248;
+constexpr int kTexteAlertesFenetre = 249;
+constexpr int kTexteAlertesURL = 250;
+constexpr int kTextePseudo = 700;
+constexpr int kTexteAdresse = 701;
+constexpr int kTexteLogin = 702;
+constexpr int kTexteRadioUID = 703;
+constexpr int kTextePasse = 704;
+constexpr int kTexteTester = 705;
+constexpr int kTexteOrdinateur = 706;
+constexpr int kTexteParScript = 707;
+constexpr int kTextePHP = 708;
+constexpr int kTexteIntervalle = 709;
+// Names for the screen reader only: the captions say too little.
+constexpr int kNomListe = 710;
+constexpr int kNomURL = 711;
+constexpr int kNomTestAdresse = 712;
+constexpr int kNomTestURL = 713;
+constexpr int kNomPHP = 714;
+constexpr int kNomAlertesURL = 715;
+constexpr int kNomAlertesPannes = 716;
+constexpr int kNomAlertesPHP = 717;
 
 // The reminder to watch the bandwidth when every server is asked from here.
 constexpr int kTexteNoticeDirect = 551;
@@ -122,12 +125,10 @@ TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesA
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_listes(listes)
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageServeursAudience"));
-    setWindowTitle(kLegendePage);
     construire();
 
     m_adaptateur = std::make_unique<TAdaptateurServeursAudience>(m_listes, m_champs, *this);
@@ -141,9 +142,61 @@ TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesA
     m_champs.Serveurs_Supprimer->setEnabled(false);
 
     ChargerReglages();
+
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    // The captions that depend on the type of the server shown (mount or
+    // stream identifier, login or radio UID) follow it again. The rules
+    // alone: a change of language is no edit of the server.
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        if (m_champs.Serveurs_Type->currentIndex() >= 0)
+            appliquerType(m_champs.Serveurs_Type->currentIndex());
+    });
 }
 
 TPageServeursAudience::~TPageServeursAudience() = default;
+
+void TPageServeursAudience::appliquerTextes()
+{
+    TChampsServeursAudience &c = m_champs;
+    setWindowTitle(Texte(kTexteServeurs));
+    AppliquerLegendes({
+        {c.Serveurs_Ajouter, kTexteAjouter},
+        {c.Serveurs_Supprimer, kTexteSupprimerServeur},
+        {c.Serveurs_Actif, kTexteActif},
+        {c.Serveurs_TypeLabel, kTexteType},
+        {c.Serveurs_PseudoLabel, kTextePseudo},
+        {c.Serveurs_AdresseLabel, kTexteAdresse},
+        {c.Serveurs_AdresseTest, kTexteTester},
+        // The type's captions as for an empty panel; the refresh hook puts
+        // those of the server shown.
+        {c.Serveurs_LoginLabel, kTexteLogin},
+        {c.Serveurs_PasseLabel, kTextePasse},
+        {c.Serveurs_MontageLabel, kTexteMontage},
+        {c.Serveurs_Valider, kTexteValider},
+        {c.Serveurs_Outil, kTexteOutil},
+        {c.Serveurs_Ordinateur, kTexteOrdinateur},
+        {c.Serveurs_Serveur, kTexteParScript},
+        {c.Serveurs_URLEnvoiTest, kTexteTester},
+        {c.Serveurs_EnvoiPHP, kTextePHP},
+        {c.Serveurs_IntervalleLabel, kTexteIntervalle},
+        {c.Serveurs_ForcerMAJ, kTexteForcer},
+        {c.Serveurs_Alertes, kTexteAlerte},
+        {c.Serveurs_AlertesFenetreLabel, kTexteAlertesFenetre},
+        {c.Serveurs_AlertesURLLabel, kTexteAlertesURL},
+        {c.Serveurs_AlertesPHP, kTextePHP},
+    });
+    AppliquerNomsAccessibles({
+        {c.Serveurs_Liste, kNomListe},
+        {c.Serveurs_URLEnvoi, kNomURL},
+        {c.Serveurs_AdresseTest, kNomTestAdresse},
+        {c.Serveurs_URLEnvoiTest, kNomTestURL},
+        {c.Serveurs_EnvoiPHP, kNomPHP},
+        {c.Serveurs_AlertesURL, kNomAlertesURL},
+        {c.Serveurs_AlertesPannes, kNomAlertesPannes},
+        {c.Serveurs_AlertesPHP, kNomAlertesPHP},
+    });
+    c.Serveurs_LabelPanel->setText(TexteEnLignes(Texte(kTexteNoticeDirect)));
+}
 
 void TPageServeursAudience::construire()
 {
@@ -151,11 +204,10 @@ void TPageServeursAudience::construire()
 
     c.Serveurs_Liste = new QListWidget;
     c.Serveurs_Liste->setObjectName(QStringLiteral("Serveurs_Liste"));
-    c.Serveurs_Liste->setAccessibleName(kNomListe);
     c.Serveurs_Liste->setItemDelegate(new TDessinServeursAudience(m_listes.Serveurs, c.Serveurs_Liste));
     c.Serveurs_Liste->installEventFilter(this);
-    c.Serveurs_Ajouter = Bouton(QStringLiteral("Serveurs_Ajouter"), kLegendeAjouter);
-    c.Serveurs_Supprimer = Bouton(QStringLiteral("Serveurs_Supprimer"), kLegendeSupprimer);
+    c.Serveurs_Ajouter = Bouton(QStringLiteral("Serveurs_Ajouter"), {});
+    c.Serveurs_Supprimer = Bouton(QStringLiteral("Serveurs_Supprimer"), {});
     connect(c.Serveurs_Supprimer, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_SupprimerClick);
 
     auto *gauche = new QVBoxLayout;
@@ -183,37 +235,35 @@ QWidget *TPageServeursAudience::construirePanel()
     c.Serveurs_Panel = new QWidget;
     c.Serveurs_Panel->setObjectName(QStringLiteral("Serveurs_Panel"));
 
-    c.Serveurs_Actif = new QCheckBox(kLegendeActif);
+    c.Serveurs_Actif = new QCheckBox;
     c.Serveurs_Actif->setObjectName(QStringLiteral("Serveurs_Actif"));
-    c.Serveurs_Actif->setAccessibleName(kLegendeActif);
     connect(c.Serveurs_Actif, &QCheckBox::clicked, this, &TPageServeursAudience::Serveurs_ActifClick);
 
     c.Serveurs_Type = new QComboBox;
     c.Serveurs_Type->setObjectName(QStringLiteral("Serveurs_Type"));
     c.Serveurs_Type->addItems(kTypes);
-    c.Serveurs_TypeLabel = Etiquette(kLegendeType, c.Serveurs_Type);
+    c.Serveurs_TypeLabel = Etiquette({}, c.Serveurs_Type);
     connect(c.Serveurs_Type, &QComboBox::activated, this, &TPageServeursAudience::Serveurs_TypeSelect);
 
     c.Serveurs_Pseudo = EditionNommee(QStringLiteral("Serveurs_Pseudo"));
-    c.Serveurs_PseudoLabel = Etiquette(kLegendePseudo, c.Serveurs_Pseudo);
+    c.Serveurs_PseudoLabel = Etiquette({}, c.Serveurs_Pseudo);
     c.Serveurs_Adresse = EditionNommee(QStringLiteral("Serveurs_Adresse"));
-    c.Serveurs_AdresseLabel = Etiquette(kLegendeAdresse, c.Serveurs_Adresse);
-    c.Serveurs_AdresseTest = Bouton(QStringLiteral("Serveurs_AdresseTest"), kLegendeTest, kNomTestAdresse);
-    connect(c.Serveurs_AdresseTest, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_AdresseTestClick);
+    c.Serveurs_AdresseLabel = Etiquette({}, c.Serveurs_Adresse);
+    c.Serveurs_AdresseTest = Bouton(QStringLiteral("Serveurs_AdresseTest"), {});
     c.Serveurs_Login = EditionNommee(QStringLiteral("Serveurs_Login"));
-    c.Serveurs_LoginLabel = Etiquette(kLegendeLogin, c.Serveurs_Login);
+    c.Serveurs_LoginLabel = Etiquette({}, c.Serveurs_Login);
     c.Serveurs_Passe = EditionNommee(QStringLiteral("Serveurs_Passe"));
     c.Serveurs_Passe->setEchoMode(QLineEdit::Password);
-    c.Serveurs_PasseLabel = Etiquette(kLegendePasse, c.Serveurs_Passe);
+    c.Serveurs_PasseLabel = Etiquette({}, c.Serveurs_Passe);
     c.Serveurs_Montage = EditionNommee(QStringLiteral("Serveurs_Montage"));
-    c.Serveurs_MontageLabel = Etiquette(Texte(kTexteMontage), c.Serveurs_Montage);
+    c.Serveurs_MontageLabel = Etiquette({}, c.Serveurs_Montage);
 
     for (QLineEdit *e : {c.Serveurs_Pseudo, c.Serveurs_Adresse, c.Serveurs_Login, c.Serveurs_Passe, c.Serveurs_Montage})
         connect(e, &QLineEdit::textEdited, this, &TPageServeursAudience::Serveurs_ActifClick);
     // Filling the panel changes the address too: its colour follows.
     connect(c.Serveurs_Adresse, &QLineEdit::textChanged, this, &TPageServeursAudience::actualiserAdresse);
 
-    c.Serveurs_Valider = Bouton(QStringLiteral("Serveurs_Valider"), Texte(kTexteValider));
+    c.Serveurs_Valider = Bouton(QStringLiteral("Serveurs_Valider"), {});
 
     auto *formulaire = new QGridLayout(c.Serveurs_Panel);
     formulaire->addWidget(c.Serveurs_Actif, 0, 1);
@@ -239,41 +289,38 @@ QWidget *TPageServeursAudience::construireOutil()
 {
     TChampsServeursAudience &c = m_champs;
 
-    c.Serveurs_Outil = new QGroupBox(kLegendeOutil);
+    c.Serveurs_Outil = new QGroupBox;
     c.Serveurs_Outil->setObjectName(QStringLiteral("Serveurs_Outil"));
     c.Serveurs_Outil->setCheckable(true);
     c.Serveurs_Outil->setChecked(false);
     // Connected after the box's own handler, which re-enables every child.
     connect(c.Serveurs_Outil, &QGroupBox::toggled, this, &TPageServeursAudience::Serveurs_OutilClick);
 
-    c.Serveurs_Ordinateur = new QRadioButton(kLegendeOrdinateur);
+    c.Serveurs_Ordinateur = new QRadioButton;
     c.Serveurs_Ordinateur->setObjectName(QStringLiteral("Serveurs_Ordinateur"));
-    c.Serveurs_Serveur = new QRadioButton(kLegendeServeur);
+    c.Serveurs_Serveur = new QRadioButton;
     c.Serveurs_Serveur->setObjectName(QStringLiteral("Serveurs_Serveur"));
     c.Serveurs_Ordinateur->setChecked(true);
     // The two buttons are exclusive: one toggle per change of mode.
     connect(c.Serveurs_Ordinateur, &QRadioButton::toggled, this, &TPageServeursAudience::Serveurs_OrdinateurClick);
 
     c.Serveurs_URLEnvoi = EditionNommee(QStringLiteral("Serveurs_URLEnvoi"));
-    c.Serveurs_URLEnvoi->setAccessibleName(kNomURL);
-    c.Serveurs_URLEnvoiTest = Bouton(QStringLiteral("Serveurs_URLEnvoiTest"), kLegendeTest, kNomTestURL);
-    c.Serveurs_EnvoiPHP = Bouton(QStringLiteral("Serveurs_EnvoiPHP"), kLegendePHP, kNomPHP);
+    c.Serveurs_URLEnvoiTest = Bouton(QStringLiteral("Serveurs_URLEnvoiTest"), {});
+    c.Serveurs_EnvoiPHP = Bouton(QStringLiteral("Serveurs_EnvoiPHP"), {});
     connect(c.Serveurs_URLEnvoi, &QLineEdit::textChanged, this, &TPageServeursAudience::Serveurs_URLEnvoiChange);
-    connect(c.Serveurs_URLEnvoiTest, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_URLEnvoiTestClick);
     connect(c.Serveurs_EnvoiPHP, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_EnvoiPHPClick);
 
     c.Serveurs_LabelPanel = LabelInformation(QStringLiteral("Serveurs_LabelPanel"));
-    c.Serveurs_LabelPanel->setText(TexteEnLignes(Texte(kTexteNoticeDirect)));
 
     c.Serveurs_Intervalle = new QSpinBox;
     c.Serveurs_Intervalle->setObjectName(QStringLiteral("Serveurs_Intervalle"));
     c.Serveurs_Intervalle->setRange(kIntervalleMin, kIntervalleMax);
     c.Serveurs_Intervalle->setValue(TReglagesAudience{}.Intervalle);
-    c.Serveurs_IntervalleLabel = Etiquette(kLegendeIntervalle, c.Serveurs_Intervalle);
+    c.Serveurs_IntervalleLabel = Etiquette({}, c.Serveurs_Intervalle);
     connect(c.Serveurs_Intervalle, &QSpinBox::valueChanged, this,
             &TPageServeursAudience::Serveurs_IntervalleChangingEx);
 
-    c.Serveurs_ForcerMAJ = Bouton(QStringLiteral("Serveurs_ForcerMAJ"), kLegendeForcer);
+    c.Serveurs_ForcerMAJ = Bouton(QStringLiteral("Serveurs_ForcerMAJ"), {});
     c.Serveurs_ForcerMAJ->installEventFilter(this);
     connect(c.Serveurs_ForcerMAJ, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_ForcerMAJClick);
 
@@ -297,32 +344,28 @@ QWidget *TPageServeursAudience::construireAlertes()
 {
     TChampsServeursAudience &c = m_champs;
 
-    c.Serveurs_Alertes = new QGroupBox(kLegendeAlertes);
+    c.Serveurs_Alertes = new QGroupBox;
     c.Serveurs_Alertes->setObjectName(QStringLiteral("Serveurs_Alertes"));
 
     // Boxes without text: their captions are labels of their own, which a
     // click toggles like the box.
     c.Serveurs_Alertes1 = new QCheckBox;
     c.Serveurs_Alertes1->setObjectName(QStringLiteral("Serveurs_Alertes1"));
-    c.Serveurs_Alertes1->setAccessibleName(kLegendeAlertesFenetre);
-    c.Serveurs_AlertesFenetreLabel = Etiquette(kLegendeAlertesFenetre, c.Serveurs_Alertes1);
+    c.Serveurs_AlertesFenetreLabel = Etiquette({}, c.Serveurs_Alertes1);
     c.Serveurs_AlertesFenetreLabel->setObjectName(QStringLiteral("Serveurs_AlertesFenetreLabel"));
     c.Serveurs_Alertes2 = new QCheckBox;
     c.Serveurs_Alertes2->setObjectName(QStringLiteral("Serveurs_Alertes2"));
-    c.Serveurs_Alertes2->setAccessibleName(kLegendeAlertesURL);
-    c.Serveurs_AlertesURLLabel = Etiquette(kLegendeAlertesURL, c.Serveurs_Alertes2);
+    c.Serveurs_AlertesURLLabel = Etiquette({}, c.Serveurs_Alertes2);
     c.Serveurs_AlertesURLLabel->setObjectName(QStringLiteral("Serveurs_AlertesURLLabel"));
     for (QLabel *etiquette : {c.Serveurs_AlertesFenetreLabel, c.Serveurs_AlertesURLLabel})
         etiquette->installEventFilter(this);
 
     c.Serveurs_AlertesURL = EditionNommee(QStringLiteral("Serveurs_AlertesURL"));
-    c.Serveurs_AlertesURL->setAccessibleName(kNomAlertesURL);
     c.Serveurs_AlertesPannes = new QSpinBox;
     c.Serveurs_AlertesPannes->setObjectName(QStringLiteral("Serveurs_AlertesPannes"));
-    c.Serveurs_AlertesPannes->setAccessibleName(kNomAlertesPannes);
     c.Serveurs_AlertesPannes->setRange(kPannesMin, kPannesMax);
     c.Serveurs_AlertesPannes->setValue(TReglagesAlertes{}.Pannes);
-    c.Serveurs_AlertesPHP = Bouton(QStringLiteral("Serveurs_AlertesPHP"), kLegendePHP, kNomAlertesPHP);
+    c.Serveurs_AlertesPHP = Bouton(QStringLiteral("Serveurs_AlertesPHP"), {});
 
     connect(c.Serveurs_Alertes1, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_AlertesChange);
     connect(c.Serveurs_Alertes2, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_AlertesChange);
@@ -444,7 +487,7 @@ void TPageServeursAudience::appliquerType(int type)
     activer({c.Serveurs_Passe, c.Serveurs_PasseLabel}, type != kTypeSteamcast && type != kTypeRadionomy);
     activer({c.Serveurs_Adresse, c.Serveurs_AdresseLabel}, type != kTypeRadionomy);
     c.Serveurs_MontageLabel->setText(Texte(type == kTypeShoutcast2 ? kTexteIdentifiant : kTexteMontage));
-    c.Serveurs_LoginLabel->setText(type == kTypeRadionomy ? kLegendeRadioUID : kLegendeLogin);
+    c.Serveurs_LoginLabel->setText(Texte(type == kTypeRadionomy ? kTexteRadioUID : kTexteLogin));
     // Screen readers name the fields after their captions.
     c.Serveurs_Montage->setAccessibleName(c.Serveurs_MontageLabel->text());
     c.Serveurs_Login->setAccessibleName(c.Serveurs_LoginLabel->text());
@@ -482,11 +525,6 @@ void TPageServeursAudience::actualiserAdresse()
     palette.setColor(QPalette::Text, valide ? QColor(Qt::blue) : QColor(Qt::red));
     c.Serveurs_Adresse->setPalette(palette);
     c.Serveurs_AdresseTest->setEnabled(valide);
-}
-
-void TPageServeursAudience::Serveurs_AdresseTestClick()
-{
-    ouvrir(m_champs.Serveurs_Adresse->text());
 }
 
 void TPageServeursAudience::ActualiserListe()
@@ -577,11 +615,6 @@ void TPageServeursAudience::Serveurs_URLEnvoiChange()
     emit reglagesChanges();
 }
 
-void TPageServeursAudience::Serveurs_URLEnvoiTestClick()
-{
-    ouvrir(m_champs.Serveurs_URLEnvoi->text());
-}
-
 void TPageServeursAudience::Serveurs_IntervalleChangingEx()
 {
     if (m_chargement)
@@ -630,17 +663,6 @@ void TPageServeursAudience::Serveurs_AlertesChange()
 void TPageServeursAudience::Serveurs_AlertesPHPClick()
 {
     emit afficherScript(kRessourceScriptAlerte, {}, {}, kNomScriptAlerte, {}, {}, {});
-}
-
-void TPageServeursAudience::ouvrir(QString adresse)
-{
-    adresse = adresse.trimmed();
-    if (adresse.isEmpty())
-        return;
-    if (!URLValide(adresse))
-        adresse.prepend(QStringLiteral("http://"));
-    if (ouvertureURL)
-        ouvertureURL(QUrl(adresse));
 }
 
 bool TPageServeursAudience::eventFilter(QObject *objet, QEvent *evenement)

@@ -74,7 +74,6 @@ public:
     // Yes/No question; true for Yes.
     using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
     using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-    using OuvertureURL = std::function<void(const QUrl &url)>;
 
     // The page edits listes.Serveurs and reglages; both must outlive it. The
     // controls show the settings at once; the panel starts empty and
@@ -96,11 +95,9 @@ public:
     // The user picked a type: fields follow it, and it counts as an edit.
     void Serveurs_TypeSelect(int type);
     void Serveurs_ActifClick();
-    void Serveurs_AdresseTestClick();
     void Serveurs_OutilClick();
     void Serveurs_OrdinateurClick();
     void Serveurs_URLEnvoiChange();
-    void Serveurs_URLEnvoiTestClick();
     void Serveurs_IntervalleChangingEx();
     void Serveurs_EnvoiPHPClick();
     // "Forcer màj": a raw run (its reply shown) when Ctrl is held.
@@ -125,7 +122,6 @@ public:
     // Replaced by tests; the defaults show the usual dialogs.
     Confirmation confirmation;
     Avertissement avertissement;
-    OuvertureURL ouvertureURL;
 
 public slots:
     // "Forcer màj" follows whether polling is configured and idle.
@@ -165,13 +161,14 @@ protected:
 
 private:
     void construire();
+    // The captions, hints and names of the language in force.
+    void appliquerTextes();
     QWidget *construirePanel();
     QWidget *construireOutil();
     QWidget *construireAlertes();
     // Which of the tool box's controls are enabled, once the box has
     // re-enabled all of its children.
     void actualiserOutil();
-    void ouvrir(QString adresse);
 
     TListesAudience &m_listes;
     TReglagesAudience &m_reglages;

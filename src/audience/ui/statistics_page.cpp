@@ -4,8 +4,10 @@
 #include "audience/audience_statistics.h"
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
+#include "audience/ui/page_texts.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
@@ -77,10 +79,10 @@ constexpr int kRoleServeur = Qt::UserRole;
 constexpr int kIndexEntete = -2;
 constexpr int kIndexTotaux = -1;
 
-const QString kNomGrille = QStringLiteral("Statistiques actuelles des serveurs");
-const QString kNomGrilleCumul = QStringLiteral("Statistiques des serveurs sur la période");
-const QString kNomJournal = QStringLiteral("Journal des incidents");
-const QString kNomDates = QStringLiteral("Dates");
+// Names for the screen reader only.
+constexpr int kNomGrille = 718;
+constexpr int kNomGrilleCumul = 719;
+constexpr int kNomDates = 720;
 
 void afficherMessage(QWidget *parent, QMessageBox::Icon icone, const QString &texte)
 {
@@ -245,7 +247,6 @@ TPageStatistiquesAudience::TPageStatistiquesAudience(TStatistiquesAudience &stat
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageStatistiquesAudience"));
-    setWindowTitle(Texte(kTexteStatistiques));
     construire();
 
     connect(&m_statistiques, &TStatistiquesAudience::ResultatsStatistiques, this,
@@ -258,6 +259,16 @@ TPageStatistiquesAudience::TPageStatistiquesAudience(TStatistiquesAudience &stat
     m_stopper->hide();
     m_labelCalcul->hide();
     m_grilleCumul->hide();
+
+    // A language applied stops the journal under way first (its text would
+    // mix two languages) and puts the captions in place; once every page
+    // has its captions, the grids, the server choices and the maintenance
+    // line are written again in the new language.
+    RegistreTraduction().Inscrire(this, [this] {
+        arreterJournal();
+        appliquerTextes();
+    });
+    RegistreTraduction().InscrireActualisation(this, [this] { actualiserTextesComposes(); });
     ActualiserAudience();
 }
 
@@ -301,19 +312,18 @@ void TPageStatistiquesAudience::construire()
 
 QWidget *TPageStatistiquesAudience::construireStatistiques()
 {
-    m_groupeStatistiques = new QGroupBox(Texte(kTexteStatistiques));
+    m_groupeStatistiques = new QGroupBox;
     m_groupeStatistiques->setObjectName(QStringLiteral("GroupeStatistiques"));
 
     m_periode = new QComboBox;
     m_periode->setObjectName(QStringLiteral("Serveur_SelectionDureeStats"));
     for (int i = 0; i < kNombrePeriodes; ++i)
-        m_periode->addItem(Texte(kTextePeriodes + i));
-    m_periode->setAccessibleName(Texte(kTexteStatistiques));
+        m_periode->addItem(QString());
     connect(m_periode, &QComboBox::activated, this, [this] { Serveur_SelectionDureeStatsSelect(); });
 
-    m_recalculer = Bouton(QStringLiteral("Serveurs_Recalculer"), Texte(kTexteRecalculer));
+    m_recalculer = Bouton(QStringLiteral("Serveurs_Recalculer"), {});
     connect(m_recalculer, &QPushButton::clicked, this, [this] { Serveurs_RecalculerClick(); });
-    m_stopper = Bouton(QStringLiteral("Serveurs_StopperCalcul"), Texte(kTexteStopper));
+    m_stopper = Bouton(QStringLiteral("Serveurs_StopperCalcul"), {});
     connect(m_stopper, &QPushButton::clicked, this, [this] { Serveurs_StopperCalculClick(true); });
     m_labelCalcul = LabelInformation(QStringLiteral("Serveur_LabelCalcul"));
 
@@ -338,7 +348,6 @@ QTableWidget *TPageStatistiquesAudience::creerGrille(TGrilleAudience type)
     const bool directe = type == TGrilleAudience::Directe;
     auto *grille = new QTableWidget(kLignesEntete + 1, directe ? kColonnesGrilleDirecte : kColonnesGrilleCumul);
     grille->setObjectName(directe ? QStringLiteral("Grille") : QStringLiteral("GrilleCumul"));
-    grille->setAccessibleName(directe ? kNomGrille : kNomGrilleCumul);
     grille->horizontalHeader()->hide();
     grille->verticalHeader()->hide();
     grille->verticalHeader()->setDefaultSectionSize(grille->fontMetrics().height() + 8);
@@ -355,7 +364,6 @@ QTableWidget *TPageStatistiquesAudience::creerGrille(TGrilleAudience type)
         else
             GrilleMouseClickCell(grille, ligne, colonne);
     });
-    entetes(grille, type);
     return grille;
 }
 
@@ -524,23 +532,20 @@ void TPageStatistiquesAudience::afficherResultats(qint64 debut, qint64 fin, qint
 
 QWidget *TPageStatistiquesAudience::construireJournal()
 {
-    auto *groupe = new QGroupBox(Texte(kTexteJournal));
-    groupe->setObjectName(QStringLiteral("GroupeJournal"));
+    m_groupeJournal = new QGroupBox;
+    m_groupeJournal->setObjectName(QStringLiteral("GroupeJournal"));
 
     m_serveurJournal = new QComboBox;
     m_serveurJournal->setObjectName(QStringLiteral("Serveurs_SelectionServeurJournal"));
-    m_serveurJournal->setAccessibleName(Texte(kTexteServeurs));
     connect(m_serveurJournal, &QComboBox::currentIndexChanged, this, [this] { Serveurs_MaintenanceLabel1Click(); });
 
     m_periode1 = new QRadioButton;
     m_periode1->setObjectName(QStringLiteral("Serveurs_Periode1"));
-    m_periode1->setAccessibleName(Texte(kTextePeriodeComplete));
-    m_labelPeriodeComplete = new QLabel(Texte(kTextePeriodeComplete));
+    m_labelPeriodeComplete = new QLabel;
     m_labelPeriodeComplete->setObjectName(QStringLiteral("Serveurs_LabelPeriodeComplete"));
     m_labelPeriodeComplete->installEventFilter(this);
     m_periode2 = new QRadioButton;
     m_periode2->setObjectName(QStringLiteral("Serveurs_Periode2"));
-    m_periode2->setAccessibleName(kNomDates);
     for (QRadioButton *radio : {m_periode1, m_periode2})
         connect(radio, &QRadioButton::toggled, this, [this](bool coche) {
             if (!coche || m_chargement)
@@ -553,8 +558,8 @@ QWidget *TPageStatistiquesAudience::construireJournal()
     m_dateDebut->setObjectName(QStringLiteral("Serveurs_DateDebutArchiver"));
     m_dateFin = new QDateEdit;
     m_dateFin->setObjectName(QStringLiteral("Serveurs_DateFinArchiver"));
-    m_labelDebut = Etiquette(Texte(kTexteDu), m_dateDebut);
-    m_labelFin = Etiquette(Texte(kTexteAu), m_dateFin);
+    m_labelDebut = Etiquette({}, m_dateDebut);
+    m_labelFin = Etiquette({}, m_dateFin);
     for (QDateEdit *date : {m_dateDebut, m_dateFin}) {
         date->setCalendarPopup(true);
         date->installEventFilter(this);
@@ -566,16 +571,15 @@ QWidget *TPageStatistiquesAudience::construireJournal()
     m_labelDebut->installEventFilter(this);
     m_labelFin->installEventFilter(this);
 
-    m_generer = Bouton(QStringLiteral("Serveurs_GenererJournal"), Texte(kTexteGenerer));
+    m_generer = Bouton(QStringLiteral("Serveurs_GenererJournal"), {});
     connect(m_generer, &QPushButton::clicked, this, [this] { Serveurs_GenererJournalClick(); });
-    m_vider = Bouton(QStringLiteral("Serveurs_ViderJournal"), Texte(kTexteVider));
+    m_vider = Bouton(QStringLiteral("Serveurs_ViderJournal"), {});
     connect(m_vider, &QPushButton::clicked, this, [this] { Serveurs_ViderJournalClick(); });
-    m_enregistrer = Bouton(QStringLiteral("Serveurs_EnregistrerJournal"), Texte(kTexteEnregistrer));
+    m_enregistrer = Bouton(QStringLiteral("Serveurs_EnregistrerJournal"), {});
     connect(m_enregistrer, &QPushButton::clicked, this, [this] { Serveurs_EnregistrerJournalClick(); });
 
     m_journal = new QPlainTextEdit;
     m_journal->setObjectName(QStringLiteral("Serveurs_Journal"));
-    m_journal->setAccessibleName(kNomJournal);
     m_journal->setReadOnly(true);
     m_journal->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont police(QStringLiteral("Courier New"));
@@ -598,12 +602,12 @@ QWidget *TPageStatistiquesAudience::construireJournal()
     boutons->addWidget(m_vider);
     boutons->addWidget(m_enregistrer);
     boutons->addStretch(1);
-    auto *disposition = new QVBoxLayout(groupe);
+    auto *disposition = new QVBoxLayout(m_groupeJournal);
     disposition->addLayout(choix);
     disposition->addLayout(boutons);
     disposition->addWidget(m_journal, 1);
     Serveurs_JournalChange();
-    return groupe;
+    return m_groupeJournal;
 }
 
 void TPageStatistiquesAudience::Serveurs_GenererJournalClick()
@@ -687,16 +691,15 @@ void TPageStatistiquesAudience::Serveurs_LabelPeriodeCompleteClick()
 
 QWidget *TPageStatistiquesAudience::construireMaintenance()
 {
-    auto *groupe = new QGroupBox(Texte(kTexteMaintenance));
-    groupe->setObjectName(QStringLiteral("GroupeMaintenance"));
+    m_groupeMaintenance = new QGroupBox;
+    m_groupeMaintenance->setObjectName(QStringLiteral("GroupeMaintenance"));
     auto *grille = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
         m_maintenance[i] = new QRadioButton;
         m_maintenance[i]->setObjectName(QStringLiteral("Serveurs_Maintenance%1").arg(i + 1));
-        m_maintenance[i]->setAccessibleName(Texte(kTexteMaintenance1 + i));
         connect(m_maintenance[i], &QRadioButton::clicked, this,
                 [this, i] { Serveurs_MaintenanceLabel1Click(m_maintenance[i]); });
-        m_labelsMaintenance[i] = new QLabel(Texte(kTexteMaintenance1 + i));
+        m_labelsMaintenance[i] = new QLabel;
         m_labelsMaintenance[i]->setObjectName(QStringLiteral("Serveurs_MaintenanceLabel%1").arg(i + 1));
         m_labelsMaintenance[i]->setWordWrap(true);
         m_labelsMaintenance[i]->installEventFilter(this);
@@ -706,10 +709,10 @@ QWidget *TPageStatistiquesAudience::construireMaintenance()
     grille->setColumnStretch(1, 1);
     m_infoMaintenance = LabelInformation(QStringLiteral("Serveurs_LabelMaintenanceInfo"));
     m_infoMaintenance->setWordWrap(true);
-    m_baseVider = Bouton(QStringLiteral("Serveurs_BaseVider"), Texte(kTexteOK), Texte(kTexteMaintenance));
+    m_baseVider = Bouton(QStringLiteral("Serveurs_BaseVider"), {});
     connect(m_baseVider, &QPushButton::clicked, this, [this] { Serveurs_BaseViderClick(); });
 
-    auto *disposition = new QVBoxLayout(groupe);
+    auto *disposition = new QVBoxLayout(m_groupeMaintenance);
     disposition->addLayout(grille);
     disposition->addWidget(m_infoMaintenance);
     disposition->addStretch(1);
@@ -717,7 +720,7 @@ QWidget *TPageStatistiquesAudience::construireMaintenance()
     bas->addStretch(1);
     bas->addWidget(m_baseVider);
     disposition->addLayout(bas);
-    return groupe;
+    return m_groupeMaintenance;
 }
 
 TChoixMaintenance TPageStatistiquesAudience::choixMaintenance() const
@@ -793,10 +796,59 @@ void TPageStatistiquesAudience::ChargerReglages()
 
 void TPageStatistiquesAudience::ChangementLangue()
 {
+    arreterJournal();
+    appliquerTextes();
+    actualiserTextesComposes();
+}
+
+void TPageStatistiquesAudience::arreterJournal()
+{
     m_statistiques.ArreterJournal();
     m_generer->setEnabled(true);
+}
+
+void TPageStatistiquesAudience::appliquerTextes()
+{
+    setWindowTitle(Texte(kTexteStatistiques));
+    AppliquerLegendes({
+        {m_groupeStatistiques, kTexteStatistiques},
+        {m_recalculer, kTexteRecalculer},
+        {m_stopper, kTexteStopper},
+        {m_groupeJournal, kTexteJournal},
+        {m_labelPeriodeComplete, kTextePeriodeComplete},
+        {m_labelDebut, kTexteDu},
+        {m_labelFin, kTexteAu},
+        {m_generer, kTexteGenerer},
+        {m_vider, kTexteVider},
+        {m_enregistrer, kTexteEnregistrer},
+        {m_groupeMaintenance, kTexteMaintenance},
+        {m_baseVider, kTexteOK},
+    });
+    for (int i = 0; i < 4; ++i)
+        AppliquerLegendes({{m_labelsMaintenance[i], kTexteMaintenance1 + i}});
+    // The radio buttons' captions are labels of their own.
+    AppliquerNomsAccessibles({
+        {m_periode, kTexteStatistiques},
+        {m_grille, kNomGrille},
+        {m_grilleCumul, kNomGrilleCumul},
+        {m_serveurJournal, kTexteServeurs},
+        {m_periode1, kTextePeriodeComplete},
+        {m_periode2, kNomDates},
+        {m_journal, kTexteJournal},
+        {m_baseVider, kTexteMaintenance},
+    });
+    for (int i = 0; i < 4; ++i)
+        AppliquerNomsAccessibles({{m_maintenance[i], kTexteMaintenance1 + i}});
+    QStringList periodes;
+    for (int i = 0; i < kNombrePeriodes; ++i)
+        periodes << Texte(kTextePeriodes + i);
+    RemplacerElementsListe(m_periode, periodes);
     entetes(m_grille, TGrilleAudience::Directe);
     entetes(m_grilleCumul, TGrilleAudience::Cumul);
+}
+
+void TPageStatistiquesAudience::actualiserTextesComposes()
+{
     ActualiserAudience();
     Serveurs_MaintenanceLabel1Click();
 }

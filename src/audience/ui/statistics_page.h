@@ -155,6 +155,12 @@ private:
     void afficherJournal(const QString &texte);
     void enregistrerDates();
     bool outil() const;
+    // A language applied: the journal worker stops and "Générer" is given
+    // back; the captions, hints, items and grid headers; then what the page
+    // composes from them (grids, server choices, maintenance line).
+    void arreterJournal();
+    void appliquerTextes();
+    void actualiserTextesComposes();
 
     TStatistiquesAudience &m_statistiques;
     TListesAudience &m_listes;
@@ -172,6 +178,7 @@ private:
     QWidget *m_gestion = nullptr;
     QGroupBox *m_groupeStatistiques = nullptr;
 
+    QGroupBox *m_groupeJournal = nullptr;
     QComboBox *m_serveurJournal = nullptr;
     QRadioButton *m_periode1 = nullptr;
     QRadioButton *m_periode2 = nullptr;
@@ -187,6 +194,7 @@ private:
 
     QRadioButton *m_maintenance[4] = {};
     QLabel *m_labelsMaintenance[4] = {};
+    QGroupBox *m_groupeMaintenance = nullptr;
     QLabel *m_infoMaintenance = nullptr;
     QPushButton *m_baseVider = nullptr;
     bool m_chargement = false;

@@ -4,6 +4,7 @@
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/report_controls.h"
+#include "foundation/ui/shared_handlers.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -49,24 +50,6 @@ constexpr int kTexteChoisir = 808; // "Choisir le fichier"
 constexpr int kTexteFichierInvalide = 526;
 // The digit an item of the sort list stands for.
 constexpr int kRoleChiffre = Qt::UserRole;
-
-// The shared drawing of the small choice lists: each item on one line,
-// centred, the selected one in the highlight colours.
-class DessinCentre final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const bool choisi = opt.state & QStyle::State_Selected;
-        DessinerLigneListe(painter, opt, choisi ? opt.palette.color(QPalette::Highlight) : QColor(),
-                           opt.palette.color(choisi ? QPalette::HighlightedText : QPalette::Text), false,
-                           Qt::AlignHCenter);
-    }
-};
 
 // The sort list: its own drag, where the dragged item follows the mouse at
 // once instead of waiting for the drop, and the arrows with Ctrl or Shift.
@@ -209,7 +192,7 @@ void TOngletRapportPerso::construire()
     m_classement = new ListeClassement(*this);
     m_classement->setParent(this);
     m_classement->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementListe"));
-    m_classement->setItemDelegate(new DessinCentre(m_classement));
+    m_classement->setItemDelegate(new TDessinCentre(m_classement));
     auto *legendeClassement = Etiquette({}, m_classement);
     connect(m_classement, &QListWidget::currentRowChanged, this,
             &TOngletRapportPerso::Playlist_RapportPerso_ClassementListeClick);

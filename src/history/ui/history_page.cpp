@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -64,8 +63,6 @@ enum : int {
     kTexteDernierJour = 405,
     kTexteNbJours = 406,
     kTexteArchivage = 407,
-    kTexteFrequence = 408,
-    kTexteIgnorer = 409,
     kTexteHistoriqueVide = 444,
     kTexteTester = 460,
     kTexteOuvrir = 750,
@@ -77,6 +74,8 @@ enum : int {
     kTexteNomAdresse = 756,
     kTexteNomTester = 757,
     kTexteNomPHP = 758,
+    kTexteFrequence = 791,
+    kTexteIgnorer = 792,
 };
 const QString kLegendeChoisir = QStringLiteral("...");
 
@@ -211,13 +210,6 @@ TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *pare
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
     };
     Confirmer = [this](const QString &texte) { return ConfirmerParBoite(this, TexteEnLignes(texte)); };
-    ChoisirDossier = [](QWidget *p, const QString &dossier) {
-        TDirBrowseDialog dialogue(p);
-        dialogue.Title = Texte(kTexteNomChoisirDossier);
-        dialogue.StartDir = dossier;
-        return dialogue.Execute() ? dialogue.DirName : dossier;
-    };
-    OuvrirDossier = [](const QString &dossier) { QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)); };
     ChoisirFichierPlaylist = [](QWidget *p, const QString &fichier) {
         QFileDialog dialogue(p);
         dialogue.setAcceptMode(QFileDialog::AcceptSave);
@@ -229,7 +221,6 @@ TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *pare
             return QString();
         return dialogue.selectedFiles().value(0);
     };
-    ouvertureURL = OuvrirDansNavigateur;
     construire();
     RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
     relier();
@@ -364,18 +355,7 @@ QWidget *TPageHistorique::construireReglages()
     a->addWidget(m_frequence, 1, 1, 1, 3);
     v->addWidget(archivage);
     v->addWidget(m_ignorer);
-    connect(choisir, &QPushButton::clicked, this, [this] {
-        if (!ChoisirDossier)
-            return;
-        const QString dossier = ChoisirDossier(this, m_archivage->text());
-        if (!dossier.isEmpty())
-            m_archivage->setText(dossier);
-    });
-    connect(ouvrir, &QPushButton::clicked, this, [this] {
-        const QString dossier = m_archivage->text().trimmed();
-        if (OuvrirDossier && !dossier.isEmpty())
-            OuvrirDossier(dossier);
-    });
+    // Both folder buttons are the window's shared ones.
 
     // The publication of the recent history.
     m_groupeEnregistrement = new QGroupBox(zone);
@@ -451,7 +431,6 @@ void TPageHistorique::relier()
     connect(m_optionFichier, &QCheckBox::toggled, this, &TPageHistorique::Playlist_Enregistrement2Click);
     connect(m_optionURL, &QCheckBox::toggled, this, &TPageHistorique::Playlist_Enregistrement2Click);
     connect(m_url, &QLineEdit::textChanged, this, &TPageHistorique::Playlist_EnregistrementURLChange);
-    connect(m_testURL, &QPushButton::clicked, this, &TPageHistorique::Playlist_EnregistrementURLTestClick);
     connect(m_maj, &QPushButton::clicked, this, &TPageHistorique::Playlist_EnregistrementMAJClick);
 
     connect(&m_historique.HorlogeHistorique, &THorlogeHistorique::Actualiser, this,
@@ -790,15 +769,6 @@ void TPageHistorique::Playlist_EnregistrementURLChange()
         m_reglages.URLPublication = m_url->text();
     m_testURL->setEnabled(m_historique.Publication.AdresseValide());
     Playlist_Enregistrement2Click();
-}
-
-void TPageHistorique::Playlist_EnregistrementURLTestClick()
-{
-    // Only a web address goes to the browser: the setting is posted to, so
-    // it is never anything else.
-    if (!m_historique.Publication.AdresseValide() || !ouvertureURL)
-        return;
-    ouvertureURL(QUrl(m_url->text().trimmed()));
 }
 
 void TPageHistorique::Playlist_EnregistrementSelectionDisqueClick()

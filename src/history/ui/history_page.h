@@ -56,13 +56,8 @@ public:
     // (true for Yes); message boxes by default.
     std::function<int(const QString &texte)> QuestionOuiNonAnnuler;
     std::function<bool(const QString &texte)> Confirmer;
-    // The folder dialog (the old folder when cancelled), the file
-    // explorer, the playlist file's save dialog (empty when cancelled) and
-    // the browser.
-    std::function<QString(QWidget *parent, const QString &dossier)> ChoisirDossier;
-    std::function<void(const QString &dossier)> OuvrirDossier;
+    // The playlist file's save dialog (empty when cancelled).
     std::function<QString(QWidget *parent, const QString &fichier)> ChoisirFichierPlaylist;
-    std::function<void(const QUrl &url)> ouvertureURL;
 
     // The controls from the settings (after they are loaded).
     void Recharger();
@@ -88,7 +83,6 @@ public:
     // --- The publication ---
     void Playlist_Enregistrement2Click();
     void Playlist_EnregistrementURLChange();
-    void Playlist_EnregistrementURLTestClick();
     void Playlist_EnregistrementSelectionDisqueClick();
     void Playlist_EnregistrementPHPClick();
     void Playlist_EnregistrementMAJClick();

@@ -1,5 +1,6 @@
 #include "history/ui/reports_page.h"
 
+#include "foundation/files.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/own_controls.h"
@@ -530,15 +531,23 @@ void TPageRapports::SACEM_RepertoireChoisirClick()
         m_repertoire->setText(dossier);
 }
 
+QString TPageRapports::propositionArchive(const QString &actuel) const
+{
+    // The dialog proposes the station's name, made safe as a file name.
+    return NomFichierStation(actuel, NomRadio ? NomRadio() : QString(), QStringLiteral("ZIP"));
+}
+
 void TPageRapports::SCPP_FichierChoisirClick()
 {
-    m_fichierSCPP->setText(ChoisirArchive ? ChoisirArchive(this, m_fichierSCPP->text()) : QString());
+    m_fichierSCPP->setText(ChoisirArchive ? ChoisirArchive(this, propositionArchive(m_fichierSCPP->text()))
+                                          : QString());
     m_reglages.FichierSCPP = m_fichierSCPP->text();
 }
 
 void TPageRapports::SPPF_FichierChoisirClick()
 {
-    m_fichierSPPF->setText(ChoisirArchive ? ChoisirArchive(this, m_fichierSPPF->text()) : QString());
+    m_fichierSPPF->setText(ChoisirArchive ? ChoisirArchive(this, propositionArchive(m_fichierSPPF->text()))
+                                          : QString());
     m_reglages.FichierSPPF = m_fichierSPPF->text();
 }
 

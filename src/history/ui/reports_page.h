@@ -84,6 +84,8 @@ public:
     void SACEM_Ordonnancement_AutomatiqueClick();
 
 private:
+    // The archive name the save dialog proposes.
+    QString propositionArchive(const QString &actuel) const;
     void construire();
     // A caption taken from the language, named again at each change.
     QLabel *etiquette(int numero, QWidget *buddy);

@@ -1,5 +1,7 @@
 #include "media/ui/cron_page.h"
 
+#include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
 
@@ -18,25 +20,30 @@
 namespace ondi {
 namespace {
 
-const QString kLegendePage = QStringLiteral("Tâche cron");
-const QString kLegendeOutil = QStringLiteral("Outil actif");
-const QString kLegendeURL = QStringLiteral("URL à appeler :");
-const QString kLegendeSecondes = QStringLiteral("Appel toutes les (secondes) :");
-const QString kLegendeTest = QStringLiteral("Tester");
-const QString kNomTest = QStringLiteral("Tester l'URL à appeler");
-const QString kLegendeEnvoyer = QStringLiteral("&Envoyer maintenant");
-const QString kLegendeVider = QStringLiteral("&Vider");
-const QString kNomJournal = QStringLiteral("Journal des appels");
+constexpr int kTexteOutil = 96;
+constexpr int kTexteURL = 97;
+constexpr int kTexteSecondes = 98;
+constexpr int kTexteEnvoyer = 101;
+constexpr int kTexteVider = 102;
+constexpr int kBulleTest = 103;
+constexpr int kTexteJournal = 104;
+constexpr int kBulleURL = 105;
+constexpr int kTexteTest = 334;
+constexpr int kTextePage = 420;
 
 } // namespace
 
 TPageCron::TPageCron(TTacheCron &cron, QWidget *parent)
     : QWidget(parent)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_cron(cron)
 {
-    setWindowTitle(kLegendePage);
     construire();
+    RegistreTraduction().Inscrire(this, [this] {
+        setWindowTitle(Texte(kTextePage));
+        m_textes.Appliquer();
+        m_urlTest->setAccessibleName(Texte(kBulleTest));
+        m_memo->setAccessibleName(Texte(kTexteJournal));
+    });
     connect(&m_cron, &TTacheCron::JournalChange, this, &TPageCron::afficherJournal);
     connect(&m_cron, &TTacheCron::EtatAppelChange, this, [this] { Cron_URLChange(false); });
     AfficherReglages();
@@ -45,7 +52,7 @@ TPageCron::TPageCron(TTacheCron &cron, QWidget *parent)
 
 void TPageCron::construire()
 {
-    m_outil = new QCheckBox(kLegendeOutil);
+    m_outil = m_textes.Legende(new QCheckBox, kTexteOutil);
     m_outil->setObjectName(QStringLiteral("Cron_Outil"));
     connect(m_outil, &QCheckBox::clicked, this, &TPageCron::Cron_OutilClick);
 
@@ -53,8 +60,9 @@ void TPageCron::construire()
     m_url->installEventFilter(this);
     connect(m_url, &QLineEdit::textEdited, this, [this] { Cron_URLChange(true); });
     connect(m_url, &QLineEdit::editingFinished, this, &TPageCron::Cron_URLEditionFinie);
-    m_urlTest = Bouton(QStringLiteral("Cron_URLTest"), kLegendeTest, kNomTest);
-    connect(m_urlTest, &QPushButton::clicked, this, &TPageCron::Cron_URLTestClick);
+    m_textes.Bulle(m_url, kBulleURL);
+    m_urlTest = m_textes.Legende(Bouton(QStringLiteral("Cron_URLTest"), {}), kTexteTest);
+    m_textes.Bulle(m_urlTest, kBulleTest);
 
     m_secondes = new QSpinBox;
     m_secondes->setObjectName(QStringLiteral("Cron_Secondes"));
@@ -65,9 +73,9 @@ void TPageCron::construire()
 
     m_labelAppel = LabelInformation(QStringLiteral("LabelAppel"));
 
-    m_envoyer = Bouton(QStringLiteral("Cron_Envoyer"), kLegendeEnvoyer);
+    m_envoyer = m_textes.Legende(Bouton(QStringLiteral("Cron_Envoyer"), {}), kTexteEnvoyer);
     connect(m_envoyer, &QPushButton::clicked, this, &TPageCron::Cron_EnvoyerClick);
-    m_vider = Bouton(QStringLiteral("Cron_Vider"), kLegendeVider);
+    m_vider = m_textes.Legende(Bouton(QStringLiteral("Cron_Vider"), {}), kTexteVider);
     m_vider->setEnabled(false);
     connect(m_vider, &QPushButton::clicked, this, &TPageCron::Cron_ViderClick);
 
@@ -75,14 +83,13 @@ void TPageCron::construire()
     m_memo->setObjectName(QStringLiteral("Cron_Memo"));
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_memo->setAccessibleName(kNomJournal);
 
     auto *grille = new QGridLayout;
     grille->addWidget(m_outil, 0, 0, 1, 3);
-    grille->addWidget(Etiquette(kLegendeURL, m_url), 1, 0);
+    grille->addWidget(m_textes.Etiquette(kTexteURL, m_url), 1, 0);
     grille->addWidget(m_url, 1, 1);
     grille->addWidget(m_urlTest, 1, 2);
-    grille->addWidget(Etiquette(kLegendeSecondes, m_secondes), 2, 0);
+    grille->addWidget(m_textes.Etiquette(kTexteSecondes, m_secondes), 2, 0);
     auto *periode = new QHBoxLayout;
     periode->addWidget(m_secondes);
     periode->addWidget(m_labelAppel, 1);
@@ -166,13 +173,6 @@ void TPageCron::Cron_EnvoyerClick()
 void TPageCron::Cron_ViderClick()
 {
     m_cron.ViderJournal();
-}
-
-void TPageCron::Cron_URLTestClick()
-{
-    const QString adresse = m_url->text().trimmed();
-    if (URLCronValide(adresse) && ouvertureURL)
-        ouvertureURL(QUrl(adresse));
 }
 
 bool TPageCron::eventFilter(QObject *objet, QEvent *evenement)

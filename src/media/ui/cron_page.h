@@ -4,6 +4,7 @@
 #pragma once
 
 #include "media/cron_task.h"
+#include "media/ui/page_texts.h"
 
 #include <QString>
 #include <QUrl>
@@ -32,9 +33,6 @@ public:
     // The main clock's seconds count: a value for it (-1: call at the next
     // tick, 0: a call has just started).
     std::function<void(int compteur)> DefinirCompteurCron;
-    // Opens an address (the URL test button); the desktop's browser by
-    // default.
-    std::function<void(const QUrl &)> ouvertureURL;
 
     // The countdown the main clock computes (empty: nothing shown).
     void AfficherLabelAppel(const QString &texte);
@@ -49,7 +47,6 @@ public:
     void Cron_OutilClick();
     void Cron_EnvoyerClick();
     void Cron_ViderClick();
-    void Cron_URLTestClick();
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
@@ -63,6 +60,7 @@ private:
     void Cron_URLEditionFinie();
 
     TTacheCron &m_cron;
+    TTextesPage m_textes;
     QCheckBox *m_outil = nullptr;
     QLineEdit *m_url = nullptr;
     QPushButton *m_urlTest = nullptr;

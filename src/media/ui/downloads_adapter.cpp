@@ -103,7 +103,7 @@ void TAdaptateurTelechargements::rendreEditable(bool editable)
          {static_cast<QWidget *>(c.Telechargements_Source), static_cast<QWidget *>(c.Telechargements_Login),
           static_cast<QWidget *>(c.Telechargements_Passe), static_cast<QWidget *>(c.Telechargements_Heure),
           static_cast<QWidget *>(c.Telechargements_Actif), static_cast<QWidget *>(c.Telechargements_Repertoire),
-          static_cast<QWidget *>(c.Telechargements_RepertoireChoix), static_cast<QWidget *>(c.Telechargements_Nom),
+          static_cast<QWidget *>(c.Telechargements_Repertoire2), static_cast<QWidget *>(c.Telechargements_Nom),
           static_cast<QWidget *>(c.Telechargements_Debit), static_cast<QWidget *>(c.Telechargements_Date),
           static_cast<QWidget *>(c.Telechargements_SupprimerDAbord),
           static_cast<QWidget *>(c.Telechargements_ModePassif)})

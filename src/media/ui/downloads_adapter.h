@@ -39,7 +39,7 @@ struct TChampsTelechargements
     QCheckBox *Telechargements_Jours[7] = {}; // Telechargements_Lundi .. Telechargements_Dimanche
     QCheckBox *Telechargements_Actif = nullptr;
     QLineEdit *Telechargements_Repertoire = nullptr;
-    QPushButton *Telechargements_RepertoireChoix = nullptr;
+    QPushButton *Telechargements_Repertoire2 = nullptr;
     QLineEdit *Telechargements_Nom = nullptr;
     QLabel *Telechargements_Info3 = nullptr;
     QSpinBox *Telechargements_Debit = nullptr;

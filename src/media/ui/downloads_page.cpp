@@ -4,15 +4,15 @@
 #include "foundation/files.h"
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 #include "media/media_lists.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,16 +35,6 @@
 namespace ondi {
 namespace {
 
-const QString kLegendePage = QStringLiteral("Téléchargements");
-const QString kLegendeAjouter = QStringLiteral("&Ajouter");
-const QString kLegendeSupprimer = QStringLiteral("&Supprimer");
-const QString kLegendeDupliquer = QStringLiteral("&Dupliquer");
-const QString kLegendeVider = QStringLiteral("&Vider");
-const QString kLegendeActif = QStringLiteral("Téléchargement actif");
-const QString kLegendeSupprimerDAbord = QStringLiteral("Effacer la destination au lancement");
-const QString kLegendePassif = QStringLiteral("Mode passif");
-const QString kLegendeInitialiser = QStringLiteral("Initialiser le fichier");
-const QString kLegendePHP = QStringLiteral("PHP...");
 const QString kRessourceScript = QStringLiteral("PHPALERTE_TELECHARGEMENT");
 const QString kNomScript = QStringLiteral("php_alerte_telechargement.php");
 const QString kNomsJours[7] = {QStringLiteral("Telechargements_Lundi"),    QStringLiteral("Telechargements_Mardi"),
@@ -56,9 +46,34 @@ constexpr int kTexteValider = 69;
 constexpr int kTexteSupprimerLigne = 77;
 constexpr int kTexteNonEnregistre = 78;
 constexpr int kTexteVide = 79;
+constexpr int kTexteURL = 122;
+constexpr int kBulleURL = 123;
+constexpr int kTexteLogin = 124;
 constexpr int kTexteHeure = 125;
 constexpr int kTexteTester = 126;
 constexpr int kTexteStopper = 127;
+constexpr int kTextePasse = 128;
+constexpr int kTexteRepertoire = 130;
+constexpr int kTexteNom = 131;
+constexpr int kTexteAlerte = 338;
+constexpr int kTexteFenetre = 339;
+constexpr int kTexteAppelURL = 340;
+constexpr int kTextePHP = 341;
+constexpr int kBullePassif = 356;
+constexpr int kTexteJournal = 358;
+constexpr int kTextePage = 417;
+constexpr int kTexteActif = 643;
+constexpr int kTexteSupprimerDAbord = 644;
+constexpr int kTextePassif = 645;
+constexpr int kTexteDebit = 646;
+constexpr int kTexteAjouter = 850;
+constexpr int kTexteSupprimer = 851;
+constexpr int kTexteDupliquer = 852;
+constexpr int kTexteVider = 853;
+constexpr int kTextePeriode = 855;
+constexpr int kTexteDu = 856;
+constexpr int kTexteAu = 857;
+constexpr int kTexteKoParSeconde = 858;
 
 // "&" shows as itself in a caption only doubled.
 QString PourAffichage(QString texte)
@@ -117,16 +132,13 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
     , question(DemanderParBoite)
-    , choisirDossier([](QWidget *parent, const QString &depart) {
-        return QFileDialog::getExistingDirectory(parent, QString(), depart);
-    })
     , dossierBureau([] { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); })
     , m_planifies(planifies)
     , m_alerte(alerte)
 {
     setObjectName(QStringLiteral("PageTelechargements"));
-    setWindowTitle(kLegendePage);
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
 
     m_adaptateur = std::make_unique<TAdaptateurTelechargements>(m_planifies, m_champs, *this);
     m_editeur = std::make_unique<TEditeurListe>(
@@ -138,6 +150,8 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
     m_editeur->remplirListe();
     m_editeur->AfficherElementListe(false, -1);
 
+    // The start/stop button reads the language's caption.
+    RegistreTraduction().InscrireActualisation(this, [this] { AfficherEtatTelechargement(); });
     connect(&m_planifies, &TTelechargementsPlanifies::EtatChange, this, [this](TIndyDownloadableFileAdvanced *e) {
         if (e == element())
             AfficherEtatTelechargement();
@@ -147,17 +161,34 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
 
 TPageTelechargements::~TPageTelechargements() = default;
 
+void TPageTelechargements::appliquerTextes()
+{
+    TChampsTelechargements &c = m_champs;
+    setWindowTitle(Texte(kTextePage));
+    c.Telechargements_Liste->setAccessibleName(Texte(kTextePage));
+    m_textes.Appliquer();
+    // The day boxes copy the day names.
+    const QStringList jours = NomsJours();
+    for (int j = 0; j < 7; ++j)
+        c.Telechargements_Jours[j]->setText(jours.value(j));
+    c.Telechargements_Debit->setSuffix(u' ' + Texte(kTexteKoParSeconde));
+    c.Telechargements_Repertoire2->setAccessibleName(Texte(kTexteRepertoire));
+    c.Telechargements_Memo->setAccessibleName(Texte(kTexteJournal));
+    c.Telechargements_AlertesURL->setAccessibleName(Texte(kTexteAppelURL));
+}
+
 void TPageTelechargements::construire()
 {
     TChampsTelechargements &c = m_champs;
     c.Telechargements_Liste = new QListWidget;
     c.Telechargements_Liste->setObjectName(QStringLiteral("Telechargements_Liste"));
-    c.Telechargements_Liste->setAccessibleName(kLegendePage);
     c.Telechargements_Liste->setItemDelegate(new TDessinTelechargements(m_planifies, c.Telechargements_Liste));
     c.Telechargements_Liste->installEventFilter(this);
-    c.Telechargements_Ajouter = Bouton(QStringLiteral("Telechargements_Ajouter"), kLegendeAjouter);
-    c.Telechargements_Supprimer = Bouton(QStringLiteral("Telechargements_Supprimer"), kLegendeSupprimer);
-    c.Telechargements_Dupliquer = Bouton(QStringLiteral("Telechargements_Dupliquer"), kLegendeDupliquer);
+    c.Telechargements_Ajouter = m_textes.Legende(Bouton(QStringLiteral("Telechargements_Ajouter"), {}), kTexteAjouter);
+    c.Telechargements_Supprimer = m_textes.Legende(Bouton(QStringLiteral("Telechargements_Supprimer"), {}),
+                                                   kTexteSupprimer);
+    c.Telechargements_Dupliquer = m_textes.Legende(Bouton(QStringLiteral("Telechargements_Dupliquer"), {}),
+                                                   kTexteDupliquer);
     connect(c.Telechargements_Supprimer, &QPushButton::clicked, this,
             &TPageTelechargements::Telechargements_SupprimerClick);
     connect(c.Telechargements_Dupliquer, &QPushButton::clicked, this,
@@ -174,8 +205,7 @@ void TPageTelechargements::construire()
     c.Telechargements_Memo = new QPlainTextEdit;
     c.Telechargements_Memo->setObjectName(QStringLiteral("Telechargements_Memo"));
     c.Telechargements_Memo->setReadOnly(true);
-    c.Telechargements_Memo->setAccessibleName(QStringLiteral("Journal"));
-    c.Telechargements_Vider = Bouton(QStringLiteral("Telechargements_Vider"), kLegendeVider);
+    c.Telechargements_Vider = m_textes.Legende(Bouton(QStringLiteral("Telechargements_Vider"), {}), kTexteVider);
     c.Telechargements_Vider->setEnabled(false);
     connect(c.Telechargements_Memo, &QPlainTextEdit::textChanged, this, [this] {
         m_champs.Telechargements_Vider->setEnabled(!m_champs.Telechargements_Memo->document()->isEmpty());
@@ -203,51 +233,39 @@ QWidget *TPageTelechargements::construirePanel()
 
     c.Telechargements_Source = EditionNommee(QStringLiteral("Telechargements_Source"));
     c.Telechargements_Source->setMaxLength(255);
-    c.Telechargements_Source->setToolTip(QStringLiteral("http://www.site.com/emission_\\dd-mm-yyyy\\.mp3"));
-    auto *libelleSource = Etiquette(QStringLiteral("URL :"), c.Telechargements_Source);
+    m_textes.Bulle(c.Telechargements_Source, kBulleURL);
+    auto *libelleSource = m_textes.Etiquette(kTexteURL, c.Telechargements_Source);
     c.Telechargements_Info2 = LabelInformation(QStringLiteral("Telechargements_Info2"));
     c.Telechargements_Login = EditionNommee(QStringLiteral("Telechargements_Login"));
-    auto *libelleLogin = Etiquette(QStringLiteral("Login :"), c.Telechargements_Login);
+    auto *libelleLogin = m_textes.Etiquette(kTexteLogin, c.Telechargements_Login);
     c.Telechargements_Passe = EditionNommee(QStringLiteral("Telechargements_Passe"));
     c.Telechargements_Passe->setEchoMode(QLineEdit::Password);
-    auto *libellePasse = Etiquette(QStringLiteral("Mot de passe :"), c.Telechargements_Passe);
+    auto *libellePasse = m_textes.Etiquette(kTextePasse, c.Telechargements_Passe);
     for (QLineEdit *e : {c.Telechargements_Source, c.Telechargements_Login, c.Telechargements_Passe})
         connect(e, &QLineEdit::textChanged, this, [this] { Telechargements_SourceChange(true); });
 
     c.Telechargements_Heure = new QTimeEdit;
     c.Telechargements_Heure->setObjectName(QStringLiteral("Telechargements_Heure"));
     c.Telechargements_Heure->setDisplayFormat(QStringLiteral("HH:mm"));
-    auto *libelleHeure = Etiquette(Texte(kTexteHeure), c.Telechargements_Heure);
+    auto *libelleHeure = m_textes.Etiquette(kTexteHeure, c.Telechargements_Heure);
     auto *jours = new QHBoxLayout;
-    const QStringList noms = NomsJours();
     for (int j = 0; j < 7; ++j) {
-        c.Telechargements_Jours[j] = new QCheckBox(noms.value(j));
+        c.Telechargements_Jours[j] = new QCheckBox;
         c.Telechargements_Jours[j]->setObjectName(kNomsJours[j]);
         jours->addWidget(c.Telechargements_Jours[j]);
     }
-    c.Telechargements_Actif = new QCheckBox(kLegendeActif);
+    c.Telechargements_Actif = m_textes.Legende(new QCheckBox, kTexteActif);
     c.Telechargements_Actif->setObjectName(QStringLiteral("Telechargements_Actif"));
 
     c.Telechargements_Repertoire = EditionNommee(QStringLiteral("Telechargements_Repertoire"));
     c.Telechargements_Repertoire->setReadOnly(true);
-    auto *initialiser = new QAction(kLegendeInitialiser, c.Telechargements_Repertoire);
-    initialiser->setObjectName(QStringLiteral("InitialiserFichier"));
-    connect(initialiser, &QAction::triggered, this, &TPageTelechargements::InitialiserFichierClick);
-    c.Telechargements_Repertoire->setContextMenuPolicy(Qt::ActionsContextMenu);
-    c.Telechargements_Repertoire->addAction(initialiser);
     connect(c.Telechargements_Repertoire, &QLineEdit::textChanged, this,
             &TPageTelechargements::Telechargements_RepertoireChange);
-    auto *libelleRepertoire = Etiquette(QStringLiteral("Répertoire :"), c.Telechargements_Repertoire);
-    c.Telechargements_RepertoireChoix = Bouton(QStringLiteral("Telechargements_RepertoireChoix"), QStringLiteral("..."),
-                                               libelleRepertoire->text());
-    connect(c.Telechargements_RepertoireChoix, &QPushButton::clicked, this, [this] {
-        const QString dossier = choisirDossier ? choisirDossier(window(), m_champs.Telechargements_Repertoire->text())
-                                               : QString();
-        if (!dossier.isEmpty())
-            m_champs.Telechargements_Repertoire->setText(QDir::fromNativeSeparators(dossier));
-    });
+    auto *libelleRepertoire = m_textes.Etiquette(kTexteRepertoire, c.Telechargements_Repertoire);
+    // Browsing, opening and the folder's menu are the window's shared ones.
+    c.Telechargements_Repertoire2 = Bouton(QStringLiteral("Telechargements_Repertoire2"), QStringLiteral("..."));
     c.Telechargements_Nom = EditionNommee(QStringLiteral("Telechargements_Nom"));
-    auto *libelleNom = Etiquette(QStringLiteral("Nom :"), c.Telechargements_Nom);
+    auto *libelleNom = m_textes.Etiquette(kTexteNom, c.Telechargements_Nom);
     connect(c.Telechargements_Nom, &QLineEdit::textChanged, this, &TPageTelechargements::Telechargements_NomChange);
     c.Telechargements_Info3 = LabelInformation(QStringLiteral("Telechargements_Info3"));
 
@@ -255,31 +273,31 @@ QWidget *TPageTelechargements::construirePanel()
     c.Telechargements_Debit->setObjectName(QStringLiteral("Telechargements_Debit"));
     c.Telechargements_Debit->setRange(0, 16384);
     c.Telechargements_Debit->setSingleStep(50);
-    c.Telechargements_Debit->setSuffix(QStringLiteral(" ko/s"));
-    auto *libelleDebit = Etiquette(QStringLiteral("Débit max :"), c.Telechargements_Debit);
+    auto *libelleDebit = m_textes.Etiquette(kTexteDebit, c.Telechargements_Debit);
 
-    c.Telechargements_Date = new QCheckBox(QStringLiteral("Période"));
+    c.Telechargements_Date = m_textes.Legende(new QCheckBox, kTextePeriode);
     c.Telechargements_Date->setObjectName(QStringLiteral("Telechargements_Date"));
     connect(c.Telechargements_Date, &QCheckBox::clicked, this, &TPageTelechargements::Telechargements_DateClick);
     c.Telechargements_Date_Debut = new QDateEdit;
     c.Telechargements_Date_Debut->setObjectName(QStringLiteral("Telechargements_Date_Debut"));
     c.Telechargements_Date_Debut->setCalendarPopup(true);
-    c.Telechargements_Date_DebutLabel = Etiquette(QStringLiteral("du"), c.Telechargements_Date_Debut);
+    c.Telechargements_Date_DebutLabel = m_textes.Etiquette(kTexteDu, c.Telechargements_Date_Debut);
     c.Telechargements_Date_Fin = new QDateEdit;
     c.Telechargements_Date_Fin->setObjectName(QStringLiteral("Telechargements_Date_Fin"));
     c.Telechargements_Date_Fin->setCalendarPopup(true);
-    c.Telechargements_Date_FinLabel = Etiquette(QStringLiteral("au"), c.Telechargements_Date_Fin);
+    c.Telechargements_Date_FinLabel = m_textes.Etiquette(kTexteAu, c.Telechargements_Date_Fin);
     connect(c.Telechargements_Date_Debut, &QDateEdit::dateChanged, this,
             [this] { Telechargements_Date_DebutChange(true); });
     connect(c.Telechargements_Date_Fin, &QDateEdit::dateChanged, this,
             [this] { Telechargements_Date_DebutChange(false); });
 
-    c.Telechargements_SupprimerDAbord = new QCheckBox(kLegendeSupprimerDAbord);
+    c.Telechargements_SupprimerDAbord = m_textes.Legende(new QCheckBox, kTexteSupprimerDAbord);
     c.Telechargements_SupprimerDAbord->setObjectName(QStringLiteral("Telechargements_SupprimerDAbord"));
-    c.Telechargements_ModePassif = new QCheckBox(kLegendePassif);
+    c.Telechargements_ModePassif = m_textes.Legende(new QCheckBox, kTextePassif);
+    m_textes.Bulle(c.Telechargements_ModePassif, kBullePassif);
     c.Telechargements_ModePassif->setObjectName(QStringLiteral("Telechargements_ModePassif"));
 
-    c.Telechargements_Valider = Bouton(QStringLiteral("Telechargements_Valider"), Texte(kTexteValider));
+    c.Telechargements_Valider = m_textes.Legende(Bouton(QStringLiteral("Telechargements_Valider"), {}), kTexteValider);
     c.Telechargements_Test = Bouton(QStringLiteral("Telechargements_Test"), Texte(kTexteTester));
     connect(c.Telechargements_Test, &QPushButton::clicked, this, &TPageTelechargements::Telechargements_TestClick);
     c.Telechargements_Progression = new QProgressBar;
@@ -296,12 +314,17 @@ QWidget *TPageTelechargements::construirePanel()
     g->addWidget(libellePasse, l, 2);
     g->addWidget(c.Telechargements_Passe, l++, 3);
     g->addWidget(libelleHeure, l, 0);
-    g->addWidget(c.Telechargements_Heure, l, 1);
-    g->addLayout(jours, l++, 2, 1, 2);
+    // The time and the day names on one line, as wide as the page: some
+    // languages name the days at length.
+    auto *moment = new QHBoxLayout;
+    moment->addWidget(c.Telechargements_Heure);
+    moment->addLayout(jours, 1);
+    g->addLayout(moment, l++, 1, 1, 3);
     g->addWidget(libelleRepertoire, l, 0);
     auto *repertoire = new QHBoxLayout;
     repertoire->addWidget(c.Telechargements_Repertoire, 1);
-    repertoire->addWidget(c.Telechargements_RepertoireChoix);
+    repertoire->addWidget(c.Telechargements_Repertoire2);
+    repertoire->addWidget(BoutonOuvrirDossier(c.Telechargements_Repertoire->objectName()));
     g->addLayout(repertoire, l++, 1, 1, 3);
     g->addWidget(libelleNom, l, 0);
     g->addWidget(c.Telechargements_Nom, l++, 1, 1, 3);
@@ -334,15 +357,15 @@ QWidget *TPageTelechargements::construirePanel()
 QWidget *TPageTelechargements::construireAlertes()
 {
     TChampsTelechargements &c = m_champs;
-    auto *groupe = new QGroupBox(QStringLiteral("Alerte"));
+    auto *groupe = m_textes.Legende(new QGroupBox, kTexteAlerte);
     groupe->setObjectName(QStringLiteral("Telechargements_Alertes"));
-    c.Telechargements_Alertes1 = new QCheckBox(QStringLiteral("Fenêtre surgissante"));
+    c.Telechargements_Alertes1 = m_textes.Legende(new QCheckBox, kTexteFenetre);
     c.Telechargements_Alertes1->setObjectName(QStringLiteral("Telechargements_Alertes1"));
-    c.Telechargements_Alertes2 = new QCheckBox(QStringLiteral("Appel URL :"));
+    c.Telechargements_Alertes2 = m_textes.Legende(new QCheckBox, kTexteAppelURL);
     c.Telechargements_Alertes2->setObjectName(QStringLiteral("Telechargements_Alertes2"));
     c.Telechargements_AlertesURL = EditionNommee(QStringLiteral("Telechargements_AlertesURL"));
-    c.Telechargements_AlertesURL->setAccessibleName(QStringLiteral("URL"));
-    c.Telechargements_AlertesPHP = Bouton(QStringLiteral("Telechargements_AlertesPHP"), kLegendePHP);
+    c.Telechargements_AlertesPHP = m_textes.Legende(Bouton(QStringLiteral("Telechargements_AlertesPHP"), {}),
+                                                    kTextePHP);
     c.Telechargements_Alertes1->setChecked(m_alerte.Fenetre);
     c.Telechargements_Alertes2->setChecked(m_alerte.Url);
     c.Telechargements_AlertesURL->setText(m_alerte.Adresse);
@@ -603,15 +626,28 @@ void TPageTelechargements::Telechargements_ViderClick()
     m_champs.Telechargements_Vider->setEnabled(false);
 }
 
-void TPageTelechargements::InitialiserFichierClick()
+namespace {
+
+QString cheminFichierTelechargement(const TChampsTelechargements &c)
 {
-    const TChampsTelechargements &c = m_champs;
     QString dossier = c.Telechargements_Repertoire->text().trimmed();
     if (!dossier.endsWith(u'/'))
         dossier += u'/';
-    const QString chemin = dossier
+    return dossier
         + NomFichierTelechargement(c.Telechargements_Source->text(), c.Telechargements_Nom->text(),
                                    DateHeureDepuisUnixLocale(MaintenantUnixLocale()));
+}
+
+} // namespace
+
+bool TPageTelechargements::InitialisationFichierPossible() const
+{
+    return CheminFichierValide(cheminFichierTelechargement(m_champs));
+}
+
+void TPageTelechargements::InitialiserFichierClick()
+{
+    const QString chemin = cheminFichierTelechargement(m_champs);
     if (!CheminFichierValide(chemin) || QFileInfo::exists(chemin))
         return;
     // Errors are left alone: the file is a convenience.

@@ -6,11 +6,14 @@
 
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_adapter.h"
+#include "media/ui/page_texts.h"
 
 #include <QColor>
 #include <QMessageBox>
 #include <QStyledItemDelegate>
 #include <QWidget>
+
+class QAction;
 
 #include <functional>
 #include <memory>
@@ -58,7 +61,6 @@ public:
     Confirmation confirmation;
     Avertissement avertissement;
     Question question; // the Yes/No/Cancel save prompt
-    std::function<QString(QWidget *parent, const QString &depart)> choisirDossier;
     std::function<QString()> dossierBureau;
 
     const TChampsTelechargements &champs() const { return m_champs; }
@@ -75,6 +77,9 @@ public:
     void Telechargements_DateClick();
     void Telechargements_RepertoireChange();
     void Telechargements_ViderClick();
+    // "Initialiser le fichier" of the folder's menu: possible when the
+    // download's file path in its folder is a valid one.
+    bool InitialisationFichierPossible() const;
     void InitialiserFichierClick();
     void Telechargements_AlertesPHPClick();
     void AfficherEtatTelechargement();
@@ -93,6 +98,8 @@ protected:
 
 private:
     void construire();
+    // The captions, hints and items from the language in force.
+    void appliquerTextes();
     QWidget *construirePanel();
     QWidget *construireAlertes();
     // The item in the panel, or null.
@@ -104,6 +111,7 @@ private:
     TTelechargementsPlanifies &m_planifies;
     TParametresAlerteTelechargement &m_alerte;
     TChampsTelechargements m_champs;
+    TTextesPage m_textes;
     std::unique_ptr<TAdaptateurTelechargements> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
 };

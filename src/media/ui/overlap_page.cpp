@@ -2,6 +2,7 @@
 
 #include "foundation/overlap_suffix.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
@@ -26,21 +27,23 @@
 namespace ondi {
 namespace {
 
-const QString kLegendePage = QStringLiteral("Crossfading");
-const QString kLegendeDossier = QStringLiteral("Dossier :");
 const QString kLegendeChoix = QStringLiteral("...");
-const QString kNomChoix = QStringLiteral("Choisir le dossier");
-const QString kLegendeActualiser = QStringLiteral("&Actualiser");
-const QString kLegendeSortie = QStringLiteral("Sortie audio :");
-const QString kNomListe = QStringLiteral("Fichiers et secondes de chevauchement");
-const QString kNomBarre = QStringLiteral("Position de lecture");
-const QString kLegendePrecedent = QStringLiteral("Précédent");
-const QString kLegendeLecture = QStringLiteral("Lecture");
-const QString kLegendePause = QStringLiteral("Pause");
-const QString kLegendeArret = QStringLiteral("Arrêt");
-const QString kLegendeIci = QStringLiteral("Marquer ici");
-const QString kLegendeSuivant = QStringLiteral("Suivant");
+constexpr int kTexteDossier = 392;
+constexpr int kTexteSortie = 393;
+constexpr int kTexteTitre = 394;
+constexpr int kTexteSecondes = 395;
 constexpr int kTexteRenommage = 396;
+constexpr int kTextePage = 419;
+constexpr int kTexteChoix = 861;
+constexpr int kTexteActualiser = 862;
+constexpr int kTexteListe = 863;
+constexpr int kTexteBarre = 864;
+constexpr int kTextePrecedent = 865;
+constexpr int kTexteLecture = 866;
+constexpr int kTextePause = 867;
+constexpr int kTexteArret = 868;
+constexpr int kTexteIci = 869;
+constexpr int kTexteSuivant = 870;
 constexpr int kIntervalleSuiviMs = 200;
 constexpr int kLargeurValeur = 100;
 // The preview of a row without a mark starts this far from the end.
@@ -66,8 +69,16 @@ TPageOverlapping::TPageOverlapping(TReglagesOverlap &reglages, QWidget *parent)
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageOverlapping"));
-    setWindowTitle(kLegendePage);
     construire();
+    RegistreTraduction().Inscrire(this, [this] {
+        setWindowTitle(Texte(kTextePage));
+        m_textes.Appliquer();
+        m_repertoireChoix->setAccessibleName(Texte(kTexteChoix));
+        m_repertoireChoix->setToolTip(Texte(kTexteChoix));
+        m_liste->setAccessibleName(Texte(kTexteListe));
+        m_liste->setHorizontalHeaderLabels({Texte(kTexteTitre), Texte(kTexteSecondes)});
+        m_barre->setAccessibleName(Texte(kTexteBarre));
+    });
     OffSet_Timer.setInterval(kIntervalleSuiviMs);
     connect(&OffSet_Timer, &QTimer::timeout, this, &TPageOverlapping::OffSet_TimerTimer);
     m_repertoire->setText(m_reglages.Dossier);
@@ -87,9 +98,9 @@ void TPageOverlapping::construire()
 {
     m_repertoire = EditionNommee(QStringLiteral("Overlap_Repertoire"));
     connect(m_repertoire, &QLineEdit::editingFinished, this, &TPageOverlapping::Overlap_RepertoireChange);
-    m_repertoireChoix = Bouton(QStringLiteral("Overlap_Repertoire2"), kLegendeChoix, kNomChoix);
+    m_repertoireChoix = Bouton(QStringLiteral("Overlap_Repertoire2"), kLegendeChoix);
     connect(m_repertoireChoix, &QPushButton::clicked, this, &TPageOverlapping::Overlap_Repertoire2Click);
-    m_actualiser = Bouton(QStringLiteral("Overlap_RepertoireActualiser"), kLegendeActualiser);
+    m_actualiser = m_textes.Legende(Bouton(QStringLiteral("Overlap_RepertoireActualiser"), {}), kTexteActualiser);
     connect(m_actualiser, &QPushButton::clicked, this, &TPageOverlapping::Overlap_RepertoireActualiserClick);
 
     m_peripherique = new QComboBox;
@@ -98,8 +109,6 @@ void TPageOverlapping::construire()
 
     m_liste = new QTableWidget(0, 2);
     m_liste->setObjectName(QStringLiteral("Overlap_Liste"));
-    m_liste->setAccessibleName(kNomListe);
-    m_liste->setHorizontalHeaderLabels({QStringLiteral("Titre"), QStringLiteral("Secondes")});
     m_liste->verticalHeader()->hide();
     m_liste->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,36 +133,35 @@ void TPageOverlapping::construire()
     m_titre = LabelInformation(QStringLiteral("Overlap_BarreInfoTitre"));
     m_barre = new QSlider(Qt::Horizontal);
     m_barre->setObjectName(QStringLiteral("Overlap_Barre"));
-    m_barre->setAccessibleName(kNomBarre);
     connect(m_barre, &QSlider::valueChanged, this, &TPageOverlapping::Overlap_BarreChange);
     m_barreInfo = LabelInformation(QStringLiteral("Overlap_BarreInfo"));
 
-    auto bouton = [this](const QString &nom, const QString &legende, QStyle::StandardPixmap image) {
-        QPushButton *b = Bouton(nom, legende);
+    auto bouton = [this](const QString &nom, int legende, QStyle::StandardPixmap image) {
+        QPushButton *b = m_textes.Legende(Bouton(nom, {}), legende);
         b->setIcon(style()->standardIcon(image));
         return b;
     };
-    m_precedent = bouton(QStringLiteral("Overlap_Bouton1"), kLegendePrecedent, QStyle::SP_MediaSkipBackward);
+    m_precedent = bouton(QStringLiteral("Overlap_Bouton1"), kTextePrecedent, QStyle::SP_MediaSkipBackward);
     connect(m_precedent, &QPushButton::clicked, this, [this] { Overlap_Bouton1Click(false); });
-    m_lecture = bouton(QStringLiteral("Overlap_Bouton2"), kLegendeLecture, QStyle::SP_MediaPlay);
+    m_lecture = bouton(QStringLiteral("Overlap_Bouton2"), kTexteLecture, QStyle::SP_MediaPlay);
     connect(m_lecture, &QPushButton::clicked, this, &TPageOverlapping::Overlap_Bouton2Click);
-    m_pause = bouton(QStringLiteral("Overlap_Bouton3"), kLegendePause, QStyle::SP_MediaPause);
+    m_pause = bouton(QStringLiteral("Overlap_Bouton3"), kTextePause, QStyle::SP_MediaPause);
     connect(m_pause, &QPushButton::clicked, this, &TPageOverlapping::Overlap_Bouton3Click);
-    m_arret = bouton(QStringLiteral("Overlap_Bouton4"), kLegendeArret, QStyle::SP_MediaStop);
+    m_arret = bouton(QStringLiteral("Overlap_Bouton4"), kTexteArret, QStyle::SP_MediaStop);
     connect(m_arret, &QPushButton::clicked, this, &TPageOverlapping::Overlap_Bouton4Click);
-    m_ici = bouton(QStringLiteral("Overlap_Bouton6"), kLegendeIci, QStyle::SP_DialogApplyButton);
+    m_ici = bouton(QStringLiteral("Overlap_Bouton6"), kTexteIci, QStyle::SP_DialogApplyButton);
     connect(m_ici, &QPushButton::clicked, this, &TPageOverlapping::Overlap_Bouton6Click);
-    m_suivant = bouton(QStringLiteral("Overlap_Bouton5"), kLegendeSuivant, QStyle::SP_MediaSkipForward);
+    m_suivant = bouton(QStringLiteral("Overlap_Bouton5"), kTexteSuivant, QStyle::SP_MediaSkipForward);
     connect(m_suivant, &QPushButton::clicked, this, [this] { Overlap_Bouton1Click(true); });
 
     auto *grille = new QGridLayout;
-    grille->addWidget(Etiquette(kLegendeDossier, m_repertoire), 0, 0);
+    grille->addWidget(m_textes.Etiquette(kTexteDossier, m_repertoire), 0, 0);
     auto *dossier = new QHBoxLayout;
     dossier->addWidget(m_repertoire, 1);
     dossier->addWidget(m_repertoireChoix);
     dossier->addWidget(m_actualiser);
     grille->addLayout(dossier, 0, 1);
-    grille->addWidget(Etiquette(kLegendeSortie, m_peripherique), 1, 0);
+    grille->addWidget(m_textes.Etiquette(kTexteSortie, m_peripherique), 1, 0);
     grille->addWidget(m_peripherique, 1, 1);
     grille->setColumnStretch(1, 1);
 

@@ -6,6 +6,7 @@
 #include "media/audio_player.h"
 #include "media/audio_services.h"
 #include "media/overlap.h"
+#include "media/ui/page_texts.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -84,6 +85,7 @@ private:
     void afficherTitre();
 
     TReglagesOverlap &m_reglages;
+    TTextesPage m_textes;
     QList<TPeripheriqueSortie> m_sorties;
     std::unique_ptr<TLecteurAudio> m_lecteur;
     QString m_fichier;

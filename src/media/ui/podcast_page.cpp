@@ -3,7 +3,9 @@
 #include "foundation/dates.h"
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "media/ui/page_texts.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -27,11 +29,50 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace ondi {
 
 namespace {
 
 constexpr int kRoleId = Qt::UserRole;
+// The numbers of the pages' texts.
+constexpr int kTexteRepertoireFTP = 321;
+constexpr int kTexteNomFTP = 322;
+constexpr int kTextePageFTP = 328;
+constexpr int kTexteHote = 329;
+constexpr int kTexteLogin = 330;
+constexpr int kTextePasse = 331;
+constexpr int kTextePort = 332;
+constexpr int kTexteDebit = 333;
+constexpr int kTexteAlerte = 338;
+constexpr int kTexteFenetre = 339;
+constexpr int kTexteAppelURL = 340;
+constexpr int kTextePHP = 341;
+constexpr int kTexteRepertoireDefaut = 342;
+constexpr int kTexteParametresFTP = 343;
+constexpr int kBulleHote = 354;
+constexpr int kBulleDebit = 355;
+constexpr int kBullePassif = 356;
+constexpr int kTextePage = 357;
+constexpr int kTexteFichier = 363;
+constexpr int kTexteStatut = 364;
+constexpr int kTexteListe = 365;
+constexpr int kTexteAjouter = 366;
+constexpr int kTexteSupprimer = 367;
+constexpr int kTexteFichierDetail = 368;
+constexpr int kTexteTaille = 369;
+constexpr int kTexteProgrammation = 370;
+constexpr int kTexteMaintenant = 371;
+constexpr int kTexteValider = 374;
+constexpr int kTexteInterrompre = 375;
+constexpr int kTextePageEmissions = 400;
+constexpr int kTextePageManuels = 401;
+constexpr int kTexteWeb = 402;
+constexpr int kTexteHeureFixe = 403;
+constexpr int kTextePassif = 645;
+constexpr int kTexteProgression = 859;
+constexpr int kTexteChoisirFichier = 860;
 constexpr int kRoleEtat = Qt::UserRole + 1;
 
 QString remplir(int numero, const QString &valeur)
@@ -76,7 +117,6 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
     : QWidget(parent)
     , m_podcasts(podcasts)
 {
-    setWindowTitle(QStringLiteral("Podcast"));
     ChoisirFichier = [](QWidget *p, const QString &dossier) {
         return QFileDialog::getOpenFileName(p, QString(), dossier, QStringLiteral("MP3 (*.mp3);;* (*)"));
     };
@@ -84,10 +124,10 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
     Maintenant = [] { return MaintenantUnixLocale(); };
     construireListe();
     m_pageFTP = construireFTP();
-    m_pageEmissions = construireDefaut(QStringLiteral("PodcastEmissionsDefaut"), m_podcasts.Reglages.Emissions);
-    m_pageEmissions->setWindowTitle(QStringLiteral("Podcasts émissions"));
-    m_pageManuels = construireDefaut(QStringLiteral("PodcastManuelDefaut"), m_podcasts.Reglages.Manuels);
-    m_pageManuels->setWindowTitle(QStringLiteral("Podcasts manuels"));
+    m_pageEmissions = construireDefaut(QStringLiteral("PodcastEmissionsDefaut"), kTextePageEmissions,
+                                       m_podcasts.Reglages.Emissions);
+    m_pageManuels = construireDefaut(QStringLiteral("PodcastManuelDefaut"), kTextePageManuels,
+                                     m_podcasts.Reglages.Manuels);
 
     connect(&m_podcasts, &TPodcasts::ListeModifiee, this, [this] { RemplirListe(); });
     connect(&m_podcasts, &TPodcasts::Selectionner, this, [this](qint64 id) { RemplirListe(id); });
@@ -101,6 +141,21 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
     connect(&m_podcasts, &TPodcasts::Progression, this, &TPagePodcasts::progression);
     connect(&m_podcasts, &TPodcasts::FinEnvoi, this, &TPagePodcasts::finEnvoi);
     RemplirListe();
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    // The status column shows translated states and day names.
+    RegistreTraduction().InscrireActualisation(this, [this] { reecrireLignes(); });
+}
+
+void TPagePodcasts::appliquerTextes()
+{
+    setWindowTitle(Texte(kTextePage));
+    m_textes.Appliquer();
+    m_liste->setHorizontalHeaderLabels({Texte(kTexteFichier), Texte(kTexteStatut)});
+    m_liste->setAccessibleName(Texte(kTexteListe));
+    m_choixFichier->setAccessibleName(Texte(kTexteChoisirFichier));
+    m_choixFichier->setToolTip(Texte(kTexteChoisirFichier));
+    m_details->setTabText(0, Texte(kTexteFichier));
+    m_details->setTabText(1, Texte(kTexteParametresFTP));
 }
 
 void TPagePodcasts::ActualiserAlerte()
@@ -130,8 +185,6 @@ void TPagePodcasts::construireListe()
 {
     m_liste = new QTableWidget(0, 2);
     m_liste->setObjectName(QStringLiteral("Upload_Liste"));
-    m_liste->setAccessibleName(QStringLiteral("Podcasts"));
-    m_liste->setHorizontalHeaderLabels({QStringLiteral("Fichier"), QStringLiteral("Statut")});
     m_liste->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
     m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -144,15 +197,14 @@ void TPagePodcasts::construireListe()
             AfficherInfosPodcast(IndexSelectionne());
     });
 
-    m_ajouter = Bouton(QStringLiteral("Upload_Ajouter"), QStringLiteral("&Ajouter"));
-    m_supprimer = Bouton(QStringLiteral("Upload_Supprimer"), QStringLiteral("&Supprimer"));
+    m_ajouter = m_textes.Legende(Bouton(QStringLiteral("Upload_Ajouter"), {}), kTexteAjouter);
+    m_supprimer = m_textes.Legende(Bouton(QStringLiteral("Upload_Supprimer"), {}), kTexteSupprimer);
     connect(m_ajouter, &QPushButton::clicked, this, &TPagePodcasts::Upload_AjouterClick);
     connect(m_supprimer, &QPushButton::clicked, this, &TPagePodcasts::Upload_SupprimerClick);
 
     // The detail pages.
     m_fichier = EditionNommee(QStringLiteral("Upload_OptionsFichier"));
-    m_choixFichier = Bouton(QStringLiteral("Upload_OptionsFichierChoix"), QStringLiteral("..."),
-                            QStringLiteral("Choisir le fichier"));
+    m_choixFichier = Bouton(QStringLiteral("Upload_OptionsFichierChoix"), QStringLiteral("..."));
     m_taille = LabelInformation(QStringLiteral("Upload_OptionsTaille"));
     m_jour = new QDateEdit;
     m_jour->setObjectName(QStringLiteral("Upload_OptionsProgrammationJour"));
@@ -160,7 +212,8 @@ void TPagePodcasts::construireListe()
     m_heure = new QTimeEdit;
     m_heure->setObjectName(QStringLiteral("Upload_OptionsProgrammationHeure"));
     m_heure->setDisplayFormat(QStringLiteral("HH:mm"));
-    m_maintenant = Bouton(QStringLiteral("Upload_OptionsProgrammationMaintenant"), QStringLiteral("Maintenant"));
+    m_maintenant = m_textes.Legende(Bouton(QStringLiteral("Upload_OptionsProgrammationMaintenant"), {}),
+                                    kTexteMaintenant);
     m_repertoireFTP = EditionNommee(QStringLiteral("Upload_OptionsRepertoireFTP"));
     m_nomFTP = EditionNommee(QStringLiteral("Upload_OptionsNomFTP"));
     m_nomFTP->installEventFilter(this);
@@ -168,9 +221,10 @@ void TPagePodcasts::construireListe()
     QWidget *pages[2];
     for (int i = 0; i < 2; ++i) {
         const QString n = QString::number(i + 1);
-        m_valider[i] = Bouton(QStringLiteral("Upload_Options%1Valider").arg(n), QStringLiteral("&Valider"));
-        m_interrompre[i] = Bouton(QStringLiteral("Upload_Options%1Interrompre").arg(n), QStringLiteral("&Interrompre"));
-        m_progressionLabel[i] = new QLabel(QStringLiteral("Progression :"));
+        m_valider[i] = m_textes.Legende(Bouton(QStringLiteral("Upload_Options%1Valider").arg(n), {}), kTexteValider);
+        m_interrompre[i] = m_textes.Legende(Bouton(QStringLiteral("Upload_Options%1Interrompre").arg(n), {}),
+                                            kTexteInterrompre);
+        m_progressionLabel[i] = m_textes.Legende(new QLabel, kTexteProgression);
         m_progression[i] = new QProgressBar;
         m_progression[i]->setObjectName(QStringLiteral("Upload_Options%1Progression").arg(n));
         m_progression[i]->setTextVisible(false);
@@ -183,13 +237,13 @@ void TPagePodcasts::construireListe()
     auto *ligneFichier = new QHBoxLayout;
     ligneFichier->addWidget(m_fichier);
     ligneFichier->addWidget(m_choixFichier);
-    formeFichier->addRow(Etiquette(QStringLiteral("Fichier :"), m_fichier), ligneFichier);
-    formeFichier->addRow(Etiquette(QStringLiteral("Taille :"), m_taille), m_taille);
+    formeFichier->addRow(m_textes.Etiquette(kTexteFichierDetail, m_fichier), ligneFichier);
+    formeFichier->addRow(m_textes.Etiquette(kTexteTaille, m_taille), m_taille);
     auto *ligneDate = new QHBoxLayout;
     ligneDate->addWidget(m_jour);
     ligneDate->addWidget(m_heure);
     ligneDate->addWidget(m_maintenant);
-    formeFichier->addRow(Etiquette(QStringLiteral("Programmation :"), m_jour), ligneDate);
+    formeFichier->addRow(m_textes.Etiquette(kTexteProgrammation, m_jour), ligneDate);
     formeFichier->addRow(m_progressionLabel[0], m_progression[0]);
     auto *boutons1 = new QHBoxLayout;
     boutons1->addStretch();
@@ -197,8 +251,8 @@ void TPagePodcasts::construireListe()
     boutons1->addWidget(m_interrompre[0]);
     formeFichier->addRow(boutons1);
     auto *formeFTP = new QFormLayout(pages[1]);
-    formeFTP->addRow(Etiquette(QStringLiteral("Répertoire FTP :"), m_repertoireFTP), m_repertoireFTP);
-    formeFTP->addRow(Etiquette(QStringLiteral("Nom FTP :"), m_nomFTP), m_nomFTP);
+    formeFTP->addRow(m_textes.Etiquette(kTexteRepertoireFTP, m_repertoireFTP), m_repertoireFTP);
+    formeFTP->addRow(m_textes.Etiquette(kTexteNomFTP, m_nomFTP), m_nomFTP);
     formeFTP->addRow(m_progressionLabel[1], m_progression[1]);
     auto *boutons2 = new QHBoxLayout;
     boutons2->addStretch();
@@ -207,8 +261,8 @@ void TPagePodcasts::construireListe()
     formeFTP->addRow(boutons2);
     m_details = new QTabWidget;
     m_details->setObjectName(QStringLiteral("Upload_Options"));
-    m_details->addTab(pages[0], QStringLiteral("Fichier"));
-    m_details->addTab(pages[1], QStringLiteral("Paramètres FTP"));
+    m_details->addTab(pages[0], QString());
+    m_details->addTab(pages[1], QString());
 
     connect(m_fichier, &QLineEdit::textChanged, this, [this] {
         if (m_chargement)
@@ -243,7 +297,9 @@ QWidget *TPagePodcasts::construireFTP()
 {
     TReglagesPodcasts &r = m_podcasts.Reglages;
     auto *page = new QWidget;
-    page->setWindowTitle(QStringLiteral("Paramètres serveur FTP"));
+    // The page may outlive this one: it keeps its own texts.
+    auto textes = std::make_shared<TTextesPage>();
+    textes->Legende(page, kTextePageFTP);
     auto *hote = EditionNommee(QStringLiteral("FTP_Hote"));
     auto *login = EditionNommee(QStringLiteral("FTP_Login"));
     auto *passe = EditionNommee(QStringLiteral("FTP_Passe"));
@@ -254,7 +310,10 @@ QWidget *TPagePodcasts::construireFTP()
     debit->setRange(0, 16384);
     debit->setSingleStep(10);
     auto *passif = caseNommee(QStringLiteral("FTP_Passif"));
-    passif->setText(QStringLiteral("Mode passif"));
+    textes->Legende(passif, kTextePassif);
+    textes->Bulle(hote, kBulleHote);
+    textes->Bulle(debit, kBulleDebit);
+    textes->Bulle(passif, kBullePassif);
     hote->setText(r.FTP.Hote);
     login->setText(r.FTP.Login);
     passe->setText(r.FTP.Passe);
@@ -285,23 +344,23 @@ QWidget *TPagePodcasts::construireFTP()
     });
 
     auto *forme = new QFormLayout;
-    forme->addRow(Etiquette(QStringLiteral("Hôte :"), hote), hote);
-    forme->addRow(Etiquette(QStringLiteral("Login :"), login), login);
-    forme->addRow(Etiquette(QStringLiteral("Mot de passe :"), passe), passe);
-    forme->addRow(Etiquette(QStringLiteral("Port :"), m_port), m_port);
-    forme->addRow(Etiquette(QStringLiteral("Débit max. (ko/s) :"), debit), debit);
+    forme->addRow(textes->Etiquette(kTexteHote, hote), hote);
+    forme->addRow(textes->Etiquette(kTexteLogin, login), login);
+    forme->addRow(textes->Etiquette(kTextePasse, passe), passe);
+    forme->addRow(textes->Etiquette(kTextePort, m_port), m_port);
+    forme->addRow(textes->Etiquette(kTexteDebit, debit), debit);
     forme->addRow(passif);
 
     // The podcast alert.
-    auto *groupe = new QGroupBox(QStringLiteral("Alerte"));
+    auto *groupe = textes->Legende(new QGroupBox, kTexteAlerte);
     m_alerteFenetre = caseNommee(QStringLiteral("Podcast_Alertes1"));
     m_alerteURL = caseNommee(QStringLiteral("Podcast_Alertes2"));
     auto *url = EditionNommee(QStringLiteral("Podcast_AlertesURL"));
-    m_alerteFenetreLabel = Etiquette(QStringLiteral("Fenêtre surgissante"), m_alerteFenetre);
-    m_alerteURLLabel = Etiquette(QStringLiteral("Appel URL :"), m_alerteURL);
+    m_alerteFenetreLabel = textes->Etiquette(kTexteFenetre, m_alerteFenetre);
+    m_alerteURLLabel = textes->Etiquette(kTexteAppelURL, m_alerteURL);
     m_legendes.append({m_alerteFenetreLabel, m_alerteFenetre});
     m_legendes.append({m_alerteURLLabel, m_alerteURL});
-    auto *php = Bouton(QStringLiteral("Podcast_AlertesPHP"), QStringLiteral("PHP..."));
+    auto *php = textes->Legende(Bouton(QStringLiteral("Podcast_AlertesPHP"), {}), kTextePHP);
     TReglagesAlerte &alerte = *m_podcasts.Alerte;
     m_alerteFenetre->setChecked(alerte.Fenetre);
     m_alerteURL->setChecked(alerte.Url);
@@ -327,21 +386,27 @@ QWidget *TPagePodcasts::construireFTP()
     disposition->addLayout(forme);
     disposition->addWidget(groupe);
     disposition->addStretch();
+    RegistreTraduction().Inscrire(page, [textes, url] {
+        textes->Appliquer();
+        url->setAccessibleName(Texte(kTexteAppelURL));
+    });
     return page;
 }
 
-QWidget *TPagePodcasts::construireDefaut(const QString &prefixe, TReglagesPodcastDefaut &r)
+QWidget *TPagePodcasts::construireDefaut(const QString &prefixe, int titre, TReglagesPodcastDefaut &r)
 {
     auto *page = new QWidget;
+    auto textes = std::make_shared<TTextesPage>();
+    textes->Legende(page, titre);
     auto *web = caseNommee(prefixe + QStringLiteral("_Option1"));
     auto *fixe = caseNommee(prefixe + QStringLiteral("_Option2"));
     auto *heure = new QTimeEdit;
     heure->setObjectName(prefixe + QStringLiteral("_Option2_Heure"));
     heure->setDisplayFormat(QStringLiteral("HH:mm"));
     auto *repertoire = EditionNommee(prefixe + QStringLiteral("_Option3"));
-    auto *webLabel = Etiquette(QStringLiteral("Noms de fichiers compatibles web"), web);
+    auto *webLabel = textes->Etiquette(kTexteWeb, web);
     webLabel->setObjectName(prefixe + QStringLiteral("_Option1_Label"));
-    auto *fixeLabel = Etiquette(QStringLiteral("Podcaster à heure fixe :"), fixe);
+    auto *fixeLabel = textes->Etiquette(kTexteHeureFixe, fixe);
     fixeLabel->setObjectName(prefixe + QStringLiteral("_Option2_Label"));
     for (QLabel *l : {webLabel, fixeLabel})
         l->installEventFilter(this);
@@ -362,9 +427,10 @@ QWidget *TPagePodcasts::construireDefaut(const QString &prefixe, TReglagesPodcas
     grille->addWidget(fixe, 1, 0);
     grille->addWidget(fixeLabel, 1, 1);
     grille->addWidget(heure, 1, 2);
-    grille->addWidget(Etiquette(QStringLiteral("Répertoire FTP par défaut :"), repertoire), 2, 1);
+    grille->addWidget(textes->Etiquette(kTexteRepertoireDefaut, repertoire), 2, 1);
     grille->addWidget(repertoire, 2, 2);
     grille->setRowStretch(3, 1);
+    RegistreTraduction().Inscrire(page, [textes] { textes->Appliquer(); });
     return page;
 }
 
@@ -403,6 +469,20 @@ void TPagePodcasts::RemplirListe(qint64 selection)
     m_liste->setCurrentCell(choisie, 0);
     m_chargement = false;
     AfficherInfosPodcast(choisie < 0 ? -1 : IndexSelectionne());
+}
+
+void TPagePodcasts::reecrireLignes()
+{
+    const QList<TPodcast> &l = m_podcasts.Liste();
+    for (int i = 0; i < l.size() && i < m_liste->rowCount(); ++i) {
+        const QString ligne = LignePodcast(l[i]);
+        const int egal = int(ligne.indexOf(u'='));
+        if (QTableWidgetItem *fichier = m_liste->item(i, 0))
+            fichier->setText(ligne.left(egal));
+        if (QTableWidgetItem *statut = m_liste->item(i, 1))
+            statut->setText(ligne.mid(egal + 1));
+    }
+    m_liste->viewport()->update();
 }
 
 void TPagePodcasts::AfficherInfosPodcast(int index)

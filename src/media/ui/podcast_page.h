@@ -9,6 +9,7 @@
 #pragma once
 
 #include "media/podcasts.h"
+#include "media/ui/page_texts.h"
 
 #include <QPointer>
 #include <QString>
@@ -84,13 +85,20 @@ protected:
 private:
     void construireListe();
     QWidget *construireFTP();
-    QWidget *construireDefaut(const QString &prefixe, TReglagesPodcastDefaut &reglages);
+    // titre: the number of the page's title.
+    QWidget *construireDefaut(const QString &prefixe, int titre, TReglagesPodcastDefaut &reglages);
+    // The captions, hints and headers from the language in force.
+    void appliquerTextes();
+    // Every line's texts written again (the selection and details stay).
+    void reecrireLignes();
     void progression(qint64 id, qint64 position, qint64 total);
     void finEnvoi(qint64 id);
     void activerValider();
     void montrerProgression(bool visible);
 
     TPodcasts &m_podcasts;
+    // The texts of this page (the pages beside it keep their own).
+    TTextesPage m_textes;
     bool m_chargement = false;
     qint64 m_total = 0;
 

@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -36,27 +35,23 @@ using namespace page_enregistrement;
 
 QWidget *TPageEnregistrement::construireEmissions()
 {
-    auto *groupe = new QGroupBox(kLegendeEmissions);
+    auto *groupe = m_textes.Legende(new QGroupBox, kTexteEmissions);
 
     m_emission = Liste(QStringLiteral("Enregistrement_Emission"));
     connect(m_emission, &QComboBox::activated, this, &TPageEnregistrement::Enregistrement_EmissionSelect);
 
     m_enregistrer = new QCheckBox;
     m_enregistrer->setObjectName(QStringLiteral("Enregistrement_Enregistrer"));
-    m_enregistrerLabel = Etiquette(kLegendeEnregistrer, m_enregistrer);
+    m_enregistrerLabel = m_textes.Etiquette(kTexteEnregistrer, m_enregistrer);
     m_enregistrerLabel->setObjectName(QStringLiteral("GroupeEnregistrerCaption"));
     m_enregistrerLabel->installEventFilter(this);
     connect(m_enregistrer, &QCheckBox::clicked, this, &TPageEnregistrement::Enregistrement_EnregistrerClick);
 
     m_repertoire = Edition(QStringLiteral("Enregistrement_Repertoire"));
     m_repertoire->setReadOnly(true);
-    m_choisirRepertoire = Bouton(QStringLiteral("Enregistrement_RepertoireChoisir"), kLegendeChoisir, kNomChoisir);
-    connect(m_choisirRepertoire, &QPushButton::clicked, this, &TPageEnregistrement::choisirRepertoire);
-    m_ouvrirRepertoire = Bouton(QStringLiteral("Enregistrement_RepertoireOuvrir"), kLegendeOuvrir, kNomOuvrir);
-    connect(m_ouvrirRepertoire, &QPushButton::clicked, this, [this] {
-        if (OuvrirDossier && !m_repertoire->text().trimmed().isEmpty())
-            OuvrirDossier(m_repertoire->text().trimmed());
-    });
+    // Browsing and opening are the window's shared folder buttons.
+    m_choisirRepertoire = Bouton(QStringLiteral("Enregistrement_Repertoire2"), kLegendeChoisir);
+    m_ouvrirRepertoire = m_textes.Legende(Bouton(QStringLiteral("Enregistrement_RepertoireTest"), {}), kTexteOuvrir);
 
     m_nom = Edition(QStringLiteral("Enregistrement_Nom"));
     m_nom->installEventFilter(this);
@@ -69,7 +64,7 @@ QWidget *TPageEnregistrement::construireEmissions()
 
     m_optionFTP = new QCheckBox;
     m_optionFTP->setObjectName(QStringLiteral("Enregistrement_OptionFTP"));
-    m_optionFTPLabel = Etiquette(kLegendeOptionFTP, m_optionFTP);
+    m_optionFTPLabel = m_textes.Etiquette(kTexteOptionFTP, m_optionFTP);
     m_optionFTPLabel->setObjectName(QStringLiteral("GroupeEnregistrementOptionFTPCaption"));
     m_optionFTPLabel->installEventFilter(this);
     connect(m_optionFTP, &QCheckBox::clicked, this, &TPageEnregistrement::Enregistrement_OptionFTPClick);
@@ -84,34 +79,38 @@ QWidget *TPageEnregistrement::construireEmissions()
     m_optionDelai->setObjectName(QStringLiteral("Enregistrement_OptionDelai"));
     m_optionDelai->setRange(0, kDelaiMax);
     connect(m_optionDelai, &QSpinBox::valueChanged, this, &TPageEnregistrement::Enregistrement_OptionDelaiChanging);
-    m_heures = new QLabel(kLegendeHeures);
+    m_heures = m_textes.Legende(new QLabel, kTexteHeures);
+    m_bullesEmission = {{m_repertoire, kBulleRepertoire},
+                        {m_source, kBulleSource},
+                        {m_optionRepertoire, kBulleOptionRepertoire},
+                        {m_optionDelai, kBulleOptionDelai}};
 
     auto *g = new QGridLayout(groupe);
-    g->addWidget(Etiquette(kLegendeEmission, m_emission), 0, 0);
+    g->addWidget(m_textes.Etiquette(kTexteEmission, m_emission), 0, 0);
     g->addWidget(m_emission, 0, 1, 1, 3);
     auto *ligneEnregistrer = new QHBoxLayout;
     ligneEnregistrer->addWidget(m_enregistrer);
     ligneEnregistrer->addWidget(m_enregistrerLabel, 1);
     g->addLayout(ligneEnregistrer, 1, 0, 1, 4);
-    g->addWidget(Etiquette(kLegendeRepertoire, m_repertoire), 2, 0);
+    g->addWidget(m_textes.Etiquette(kTexteRepertoire, m_repertoire), 2, 0);
     g->addWidget(m_repertoire, 2, 1);
     g->addWidget(m_choisirRepertoire, 2, 2);
     g->addWidget(m_ouvrirRepertoire, 2, 3);
-    g->addWidget(Etiquette(kLegendeNom, m_nom), 3, 0);
+    g->addWidget(m_textes.Etiquette(kTexteNom, m_nom), 3, 0);
     g->addWidget(m_nom, 3, 1);
     g->addWidget(m_nomApercu, 3, 2, 1, 2);
-    g->addWidget(Etiquette(kLegendeType, m_source), 4, 0);
+    g->addWidget(m_textes.Etiquette(kTexteType, m_source), 4, 0);
     g->addWidget(m_source, 4, 1);
     auto *ligneFTP = new QHBoxLayout;
     ligneFTP->addWidget(m_optionFTP);
     ligneFTP->addWidget(m_optionFTPLabel, 1);
     g->addLayout(ligneFTP, 5, 0, 1, 4);
-    g->addWidget(Etiquette(kLegendeOptionRepertoire, m_optionRepertoire), 6, 0);
+    g->addWidget(m_textes.Etiquette(kTexteOptionRepertoire, m_optionRepertoire), 6, 0);
     g->addWidget(m_optionRepertoire, 6, 1, 1, 3);
-    g->addWidget(Etiquette(kLegendeOptionNom, m_optionNom), 7, 0);
+    g->addWidget(m_textes.Etiquette(kTexteOptionNom, m_optionNom), 7, 0);
     g->addWidget(m_optionNom, 7, 1);
     g->addWidget(m_optionNomApercu, 7, 2, 1, 2);
-    g->addWidget(Etiquette(kLegendeDelai, m_optionDelai), 8, 0);
+    g->addWidget(m_textes.Etiquette(kTexteDelai, m_optionDelai), 8, 0);
     auto *ligneDelai = new QHBoxLayout;
     ligneDelai->addWidget(m_optionDelai);
     ligneDelai->addWidget(m_heures);
@@ -220,6 +219,8 @@ void TPageEnregistrement::appliquerActivation()
     // A hint shows only on a field that can be used.
     m_nom->setToolTip(m_nom->isEnabled() ? m_conseilNom : QString());
     m_optionNom->setToolTip(m_optionNom->isEnabled() ? m_conseilNom : QString());
+    for (const auto &[champ, numero] : std::as_const(m_bullesEmission))
+        champ->setToolTip(champ->isEnabled() ? Texte(numero) : QString());
 }
 
 void TPageEnregistrement::GroupeEnregistrerCaptionClick()
@@ -346,17 +347,6 @@ QString TPageEnregistrement::dossierBureau() const
     while (d.size() > 1 && d.endsWith(u'/'))
         d.chop(1);
     return d;
-}
-
-void TPageEnregistrement::choisirRepertoire()
-{
-    if (!ChoisirDossier)
-        return;
-    const QString d = ChoisirDossier(this, m_repertoire->text());
-    if (d.isEmpty() || d == m_repertoire->text())
-        return;
-    m_repertoire->setText(d);
-    Enregistrement_RepertoireChange();
 }
 
 void TPageEnregistrement::EnregistrerInfosEnregistrement()

@@ -8,13 +8,13 @@
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "media/ui/recording_page_private.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,21 +43,19 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     , m_emissions(emissions)
 {
     setObjectName(QStringLiteral("PageEnregistrement"));
-    setWindowTitle(QStringLiteral("Enregistrement"));
     m_horlogeDonnees.setSingleShot(true);
     m_horlogeDonnees.setInterval(kDelaiSauvegardeMs);
     m_horlogeDonnees.setObjectName(QStringLiteral("HorlogeEnregistrementDonneesPodcast"));
     connect(&m_horlogeDonnees, &QTimer::timeout, this, &TPageEnregistrement::HorlogeEnregistrementDonneesPodcastTimer);
 
-    ChoisirDossier = [](QWidget *p, const QString &dossier) {
-        TDirBrowseDialog dialogue(p);
-        dialogue.Title = kNomChoisir;
-        dialogue.StartDir = dossier;
-        return dialogue.Execute() ? dialogue.DirName : QString();
-    };
-    OuvrirDossier = [](const QString &dossier) { QDesktopServices::openUrl(QUrl::fromLocalFile(dossier)); };
-
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    // The proposed name pattern carries the language's short date.
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        if (m_tag >= 0)
+            m_conseilNom = modelePropose();
+        appliquerActivation();
+    });
 
     // The scheduler reads the page's choices when a source has missing keys,
     // and reports the test through the page. It outlives the page: once the
@@ -83,7 +81,7 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
         };
     }
     connect(&m_enregistrements, &TEnregistrementsEmissions::OuvrirFichier, this,
-            [](const QString &f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); });
+            [](const QString &f) { OuvrirDansNavigateur(QUrl::fromLocalFile(f)); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::TestCarteSonDebute, this,
             [this] { m_tester->setEnabled(false); });
     connect(&m_enregistrements, &TEnregistrementsEmissions::CompteARebours, this,
@@ -108,6 +106,18 @@ void TPageEnregistrement::construire()
     disposition->addWidget(construireSources());
     disposition->addWidget(construireEmissions());
     disposition->addStretch(1);
+}
+
+void TPageEnregistrement::appliquerTextes()
+{
+    setWindowTitle(Texte(kTextePage));
+    m_textes.Appliquer();
+    m_choisirRepertoire->setAccessibleName(Texte(kTexteChoisirRepertoire));
+    m_choisirRepertoire->setToolTip(Texte(kTexteChoisirRepertoire));
+    m_ouvrirRepertoire->setAccessibleName(Texte(kTexteOuvrirRepertoire));
+    // During the test the button counts down.
+    if (!m_enregistrements.TestEnCours())
+        m_tester->setText(Texte(kTexteTester));
 }
 
 bool TPageEnregistrement::eventFilter(QObject *objet, QEvent *evenement)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "media/recording_scheduler.h"
+#include "media/ui/page_texts.h"
 
 #include <QString>
 #include <QTimer>
@@ -80,9 +81,6 @@ public:
 
     // --- Hooks ------------------------------------------------------------------
 
-    // The folder picker (default: a folder dialog); empty for cancelled.
-    std::function<QString(QWidget *parent, const QString &dossier)> ChoisirDossier;
-    std::function<void(const QString &dossier)> OuvrirDossier;
     // The podcast page's web-compatible names (identity when unset).
     std::function<QString(const QString &nom)> NomWebCompatible;
 
@@ -97,13 +95,14 @@ protected:
 
 private:
     void construire();
+    // The captions and hints from the language in force.
+    void appliquerTextes();
     QWidget *construireSources();
     QWidget *construireEmissions();
     void appliquerActivation();
     void relancerSauvegarde();
     void afficherApercu(QLineEdit *champ, QLabel *apercu);
     void insererEmission(qint64 id, const QString &nom);
-    void choisirRepertoire();
     QString dossierBureau() const;
     QString modelePropose() const;
     const TEvenementPodcastable *emission(qint64 id) const;
@@ -145,6 +144,9 @@ private:
     QSpinBox *m_optionDelai = nullptr;
     QLabel *m_heures = nullptr;
     QString m_conseilNom; // the hint of both name fields
+    // The broadcast fields' hints, shown while the field can be used.
+    QList<QPair<QWidget *, int>> m_bullesEmission;
+    TTextesPage m_textes;
 };
 
 } // namespace ondi

@@ -14,26 +14,39 @@ inline constexpr int kDelaiMax = 164;
 inline constexpr int kDelaiVide = 5;
 inline constexpr int kDelaiPropose = 3;
 
-// Captions that the translated-text table has no number for.
-inline const QString kLegendeSources = QStringLiteral("Sources d'enregistrement");
-inline const QString kLegendeType = QStringLiteral("Source :");
-inline const QString kLegendePeripherique = QStringLiteral("Périphérique :");
-inline const QString kLegendeEntree = QStringLiteral("Entrée :");
-inline const QString kLegendeEchantillonnage = QStringLiteral("Echantillonnage :");
-inline const QString kLegendeEmissions = QStringLiteral("Enregistrement des émissions");
-inline const QString kLegendeEmission = QStringLiteral("Emission :");
-inline const QString kLegendeEnregistrer = QStringLiteral("Enregistrer cette émission");
-inline const QString kLegendeRepertoire = QStringLiteral("Répertoire :");
-inline const QString kLegendeNom = QStringLiteral("Nom :");
-inline const QString kLegendeOptionFTP = QStringLiteral("Podcaster cette émission sur le serveur FTP");
-inline const QString kLegendeOptionRepertoire = QStringLiteral("Répertoire FTP :");
-inline const QString kLegendeOptionNom = QStringLiteral("Nom FTP :");
-inline const QString kLegendeDelai = QStringLiteral("Délai :");
-inline const QString kLegendeHeures = QStringLiteral("heures");
+// The numbers of the page's texts.
+inline constexpr int kTexteSources = 304;
+inline constexpr int kTexteType = 305;
+inline constexpr int kTextePeripherique = 306;
+inline constexpr int kTexteEntree = 307;
+inline constexpr int kTexteEchantillonnage = 310;
+inline constexpr int kTexteEmissions = 313;
+inline constexpr int kTexteEmission = 314;
+inline constexpr int kTexteEnregistrer = 315;
+inline constexpr int kTexteRepertoire = 317;
+inline constexpr int kTexteNom = 318;
+inline constexpr int kTexteOptionFTP = 319;
+inline constexpr int kTexteOptionRepertoire = 321;
+inline constexpr int kTexteOptionNom = 322;
+inline constexpr int kTexteDelai = 323;
+inline constexpr int kTexteHeures = 324;
+inline constexpr int kTexteOuvrir = 325;
+inline constexpr int kTexteChoisirRepertoire = 326;
+inline constexpr int kTexteOuvrirRepertoire = 327;
+// Hints.
+inline constexpr int kBulleType = 344;
+inline constexpr int kBullePeripherique = 345;
+inline constexpr int kBulleEntree = 346;
+inline constexpr int kBulleEchantillonnage = 347;
+inline constexpr int kBulleBitrate = 348;
+inline constexpr int kBulleTester = 349;
+inline constexpr int kBulleRepertoire = 350;
+inline constexpr int kBulleSource = 351;
+inline constexpr int kBulleOptionRepertoire = 352;
+inline constexpr int kBulleOptionDelai = 353;
+inline constexpr int kTextePage = 416;
+
 inline const QString kLegendeChoisir = QStringLiteral("...");
-inline const QString kLegendeOuvrir = QStringLiteral("Ouvrir");
-inline const QString kNomChoisir = QStringLiteral("Choisir le répertoire d'enregistrement");
-inline const QString kNomOuvrir = QStringLiteral("Ouvrir le répertoire d'enregistrement");
 
 inline QComboBox *Liste(const QString &nom)
 {

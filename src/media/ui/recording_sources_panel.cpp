@@ -35,7 +35,7 @@ using namespace page_enregistrement;
 
 QWidget *TPageEnregistrement::construireSources()
 {
-    auto *groupe = new QGroupBox(kLegendeSources);
+    auto *groupe = m_textes.Legende(new QGroupBox, kTexteSources);
 
     m_type = Liste(QStringLiteral("PodCast_Type"));
     m_type->addItems({QStringLiteral("1"), QStringLiteral("2")});
@@ -49,7 +49,7 @@ QWidget *TPageEnregistrement::construireSources()
     m_entree = Liste(QStringLiteral("PodCast_Entree"));
     auto *ligneEntree = new QHBoxLayout(m_panelEntree);
     ligneEntree->setContentsMargins(0, 0, 0, 0);
-    ligneEntree->addWidget(Etiquette(kLegendeEntree, m_entree));
+    ligneEntree->addWidget(m_textes.Etiquette(kTexteEntree, m_entree));
     ligneEntree->addWidget(m_entree, 1);
 
     m_mono = new QRadioButton;
@@ -58,10 +58,10 @@ QWidget *TPageEnregistrement::construireSources()
     m_stereo->setObjectName(QStringLiteral("PodCast_Stereo"));
     m_stereo->setChecked(true);
     // Separate captions, clickable as the buttons' own text would be.
-    m_monoLabel = Etiquette(kLegendeMono, m_mono);
+    m_monoLabel = m_textes.Etiquette(kTexteMono, m_mono);
     m_monoLabel->setObjectName(QStringLiteral("PodCast_MonoLabel"));
     m_monoLabel->installEventFilter(this);
-    m_stereoLabel = Etiquette(kLegendeStereo, m_stereo);
+    m_stereoLabel = m_textes.Etiquette(kTexteStereo, m_stereo);
     m_stereoLabel->setObjectName(QStringLiteral("PodCast_StereoLabel"));
     m_stereoLabel->installEventFilter(this);
 
@@ -78,12 +78,18 @@ QWidget *TPageEnregistrement::construireSources()
         connect(r, &QRadioButton::clicked, this, &TPageEnregistrement::PodCast_MonoClick);
 
     m_tester = Bouton(QStringLiteral("PodCast_Recording"), Texte(kTexteTester));
+    m_textes.Bulle(m_type, kBulleType);
+    m_textes.Bulle(m_peripherique, kBullePeripherique);
+    m_textes.Bulle(m_entree, kBulleEntree);
+    m_textes.Bulle(m_echantillonnage, kBulleEchantillonnage);
+    m_textes.Bulle(m_bitrate, kBulleBitrate);
+    m_textes.Bulle(m_tester, kBulleTester);
     connect(m_tester, &QPushButton::clicked, this, &TPageEnregistrement::PodCast_RecordingClick);
 
     auto *g = new QGridLayout(groupe);
-    g->addWidget(Etiquette(kLegendeType, m_type), 0, 0);
+    g->addWidget(m_textes.Etiquette(kTexteType, m_type), 0, 0);
     g->addWidget(m_type, 0, 1);
-    g->addWidget(Etiquette(kLegendePeripherique, m_peripherique), 1, 0);
+    g->addWidget(m_textes.Etiquette(kTextePeripherique, m_peripherique), 1, 0);
     g->addWidget(m_peripherique, 1, 1, 1, 3);
     g->addWidget(m_panelEntree, 2, 0, 1, 4);
     auto *canaux = new QHBoxLayout;
@@ -94,9 +100,9 @@ QWidget *TPageEnregistrement::construireSources()
     canaux->addWidget(m_stereoLabel);
     canaux->addStretch(1);
     g->addLayout(canaux, 3, 0, 1, 4);
-    g->addWidget(Etiquette(kLegendeEchantillonnage, m_echantillonnage), 4, 0);
+    g->addWidget(m_textes.Etiquette(kTexteEchantillonnage, m_echantillonnage), 4, 0);
     g->addWidget(m_echantillonnage, 4, 1);
-    g->addWidget(Etiquette(kLegendeBitrate, m_bitrate), 4, 2);
+    g->addWidget(m_textes.Etiquette(kTexteBitrate, m_bitrate), 4, 2);
     g->addWidget(m_bitrate, 4, 3);
     g->addWidget(m_tester, 5, 3);
     g->setColumnStretch(1, 1);

@@ -10,6 +10,7 @@
 #include "foundation/translation_registry.h"
 #include "foundation/ui/database_save.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 #include "shell/finalization.h"
 #include "shell/settings.h"
 
@@ -97,8 +98,12 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     grilleArchivage->addWidget(m_option4, 0, 0);
     grilleArchivage->addWidget(m_option4Label, 0, 1);
     QLabel *labelDossier = Etiquette(QString(), m_option4Repertoire);
+    // Browsing and opening are the window's shared folder buttons.
+    auto *choisirDossier = Bouton(QStringLiteral("Options_Option4Repertoire2"), QStringLiteral("..."));
     grilleArchivage->addWidget(labelDossier, 1, 0, 1, 2);
     grilleArchivage->addWidget(m_option4Repertoire, 2, 0, 1, 2);
+    grilleArchivage->addWidget(choisirDossier, 2, 2);
+    grilleArchivage->addWidget(BoutonOuvrirDossier(m_option4Repertoire->objectName()), 2, 3);
     grilleArchivage->setColumnStretch(1, 1);
 
     m_option4->setChecked(m_reglages.OptionArchivage);
@@ -138,6 +143,8 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
         m_option4Label->setText(Texte(377));
         m_option4->setAccessibleName(Texte(377));
         labelDossier->setText(Texte(988));
+        choisirDossier->setToolTip(Texte(1001));
+        choisirDossier->setAccessibleName(Texte(1001));
         m_option4Repertoire->setAccessibleName(Texte(987));
     });
 }

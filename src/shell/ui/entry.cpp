@@ -311,6 +311,11 @@ int Principal(int argc, char **argv)
             splash.reset();
             if (fiche->ApplicationCachee()) {
                 qCInfo(lcEntree) << "main window hidden: started with the session";
+            } else if (fiche->isMinimized()) {
+                // A start with the session on a desktop without a
+                // notification area: hidden, nothing could show it again.
+                fiche->show();
+                qCInfo(lcEntree) << "main window minimised: started with the session, no notification area";
             } else {
                 fiche->show();
                 qCInfo(lcEntree) << "main window shown";

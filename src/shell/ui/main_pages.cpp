@@ -7,6 +7,8 @@
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
 #include "audience/ui/curves_page.h"
+#include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
 #include "history/intro_counters.h"
@@ -82,6 +84,7 @@ QWidget *creerPageMessages(TProgramme &programme, QWidget *parent)
 // recordings and the podcast uploads, with the podcast pages.
 QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
 {
+    constexpr int kTexteJournalPodcast = 358;
     auto *page = new QWidget(parent);
     auto *classeur = new QTabWidget(page);
     classeur->setObjectName(QStringLiteral("ClasseurPodcastFTP"));
@@ -101,8 +104,14 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     auto *journal = new QPlainTextEdit;
     journal->setObjectName(QStringLiteral("Podcast_Journal"));
     journal->setReadOnly(true);
-    journal->setAccessibleName(QStringLiteral("Journal"));
-    classeur->addTab(journal, QStringLiteral("Journal"));
+    classeur->addTab(journal, QString());
+    // Each tab shows its page's title in the language in force.
+    RegistreTraduction().Inscrire(classeur, [classeur, journal] {
+        journal->setWindowTitle(Texte(kTexteJournalPodcast));
+        journal->setAccessibleName(Texte(kTexteJournalPodcast));
+        for (int i = 0; i < classeur->count(); ++i)
+            classeur->setTabText(i, classeur->widget(i)->windowTitle());
+    });
     auto *disposition = new QVBoxLayout(page);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->addWidget(classeur);
@@ -220,6 +229,7 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
     auto *page = new TPagePublicites(programme.Publicites(), parent);
     page->AjouterPagesCampagnes(programme.EditeurCampagnes(), &programme.EcransPublicitaires());
     page->pageRapportGlobal()->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
+    page->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
     TOngletRapportAnnonceur *rapport = page->ongletRapportAnnonceur();
     rapport->Station = [&programme] { return stationRapport(programme); };
     rapport->AfficherOptions = [rapport] { afficherPageOptions(rapport); };

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -22,11 +21,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "advertising/ui/ad_campaigns_page.h"
+#include "advertising/ui/ad_config_page.h"
 #include "advertising/ui/ad_page.h"
 #include "advertising/ad_break_driver.h"
 #include "advertising/ad_planning_core.h"
@@ -41,6 +41,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/shared_handlers.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"
@@ -67,6 +68,7 @@
 #include "shell/ui/options_page.h"
 #include "shell/ui/window_frame.h"
 #include "shell/ui/script_window.h"
+#include "shell/ui/tray_icon.h"
 #include "titling/titling.h"
 #include "titling/ui/broadcasts_page.h"
 #include "titling/ui/messages_page.h"
@@ -91,8 +93,10 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     relierCoeurs();
     relierMiseAJour();
     creerOptionsRaccourcis();
+    creerIconePlateau();
     restaurerOnglets();
     preparerApparence();
+    installerGestionnairesPartages();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
@@ -149,9 +153,11 @@ void TFicheOndivelkaster::inscrireEtapes()
     registre.Ajouter(45, QStringLiteral("Zone de notification"), [fenetre] {
         if (!fenetre)
             return;
-        // A start with the session stays in the tray; any other shows the window.
-        fenetre->m_applicationCachee = fenetre->m_programme.ModeDemarrage() == kModeCache;
-        fenetre->creerIconePlateau();
+        // A start with the session stays in the tray; any other shows the
+        // window (the entry shows it once the start is through).
+        fenetre->m_picone->DefinirPetiteIconeVisible(true);
+        if (fenetre->m_programme.ModeDemarrage() == kModeCache)
+            fenetre->m_picone->DefinirApplicationCachee(true);
         // The shortcut options show the shortcuts present, written again.
         fenetre->m_raccourcis->LancerClick(nullptr);
         fenetre->m_raccourcis->IconeClick(nullptr);
@@ -321,11 +327,7 @@ void TFicheOndivelkaster::relierMiseAJour()
     TMiseAJourInfos &mise = m_programme.MiseAJourInfos();
     auto *notice = findChild<QLabel *>(QStringLiteral("LabelMiseAJour"));
     mise.FenetreVisible = [this] { return isVisible(); };
-    mise.OuvrirLien = [](const QString &url) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        QDesktopServices::openUrl(QUrl(url));
-        QGuiApplication::restoreOverrideCursor();
-    };
+    mise.OuvrirLien = [](const QString &url) { OuvrirDansNavigateur(QUrl(url)); };
     if (notice) {
         RegistreTraduction().Inscrire(notice, [notice] { notice->setAccessibleName(Texte(119)); });
         connect(&mise, &TMiseAJourInfos::NoticeChangee, notice, [notice](bool visible, const QString &texte) {
@@ -336,8 +338,8 @@ void TFicheOndivelkaster::relierMiseAJour()
     }
     connect(&mise, &TMiseAJourInfos::TitreChange, this, &QWidget::setWindowTitle);
     connect(&mise, &TMiseAJourInfos::Bulle, this, [this](const QString &titre, const QString &texte) {
-        if (m_plateau)
-            m_plateau->showMessage(titre, texte, QSystemTrayIcon::Information);
+        if (m_picone)
+            m_picone->AfficherBulle(titre, texte, 2);
     });
 }
 
@@ -490,12 +492,7 @@ void TFicheOndivelkaster::MontrerApplication()
     // While a new version is announced, its notice is what the operator sees.
     if (m_classeurBas && m_programme.MiseAJourInfos().NoticeVisible())
         m_classeurBas->setCurrentIndex(0);
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-    repaint();
+    m_picone->MontrerApplication();
 }
 
 bool TFicheOndivelkaster::QuitterClick()
@@ -504,63 +501,24 @@ bool TFicheOndivelkaster::QuitterClick()
     quitter.PoserQuestionOperationLongues = [this] {
         return m_programme.HorlogePrincipale().Operations.PoserQuestionOperationLongues();
     };
-    quitter.DesactiverReduireSiFin = [this] { m_reduireSiFin = false; };
-    quitter.CacherIconePlateau = [this] {
-        if (m_plateau)
-            m_plateau->hide();
-    };
+    quitter.DesactiverReduireSiFin = [this] { m_picone->ReduireSiFin = false; };
+    quitter.CacherIconePlateau = [this] { m_picone->DefinirPetiteIconeVisible(false); };
     quitter.FermerFenetre = [this] { close(); };
     return ondi::QuitterClick(quitter);
 }
 
 void TFicheOndivelkaster::FermerDefinitivement()
 {
-    m_reduireSiFin = false;
-    if (m_plateau)
-        m_plateau->hide();
+    m_picone->ReduireSiFin = false;
+    m_picone->DefinirPetiteIconeVisible(false);
     close();
-}
-
-void TFicheOndivelkaster::creerIconePlateau()
-{
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_plateau = new QSystemTrayIcon(QIcon(QStringLiteral(":/images/logo.png")), this);
-    m_plateau->setObjectName(QStringLiteral("Picone"));
-    m_plateau->setToolTip(windowTitle());
-    auto *menu = new QMenu(this);
-    QAction *ouvrir = menu->addAction(Texte(112), this, [this] { MontrerApplication(); });
-    menu->addSeparator();
-    // "Afficher l'intro timing" from the tray; the item follows the option.
-    TCompteursIntro &compteurs = m_programme.Compteurs();
-    QAction *compteARebours = menu->addAction(Texte(113), this,
-                                              [&compteurs] { compteurs.DefinirVisible(!compteurs.Reglages.Visible); });
-    compteARebours->setObjectName(QStringLiteral("CompteARebours"));
-    compteARebours->setCheckable(true);
-    compteARebours->setChecked(compteurs.Reglages.Visible);
-    connect(&compteurs, &TCompteursIntro::VisibiliteChangee, compteARebours, &QAction::setChecked);
-    menu->addAction(m_raccourcis->Lancer);
-    menu->addAction(m_raccourcis->Icone);
-    menu->addSeparator();
-    QAction *quitter = menu->addAction(Texte(116), this, [this] { QuitterClick(); });
-    RegistreTraduction().Inscrire(menu, [ouvrir, compteARebours, quitter] {
-        ouvrir->setText(Texte(112));
-        compteARebours->setText(Texte(113));
-        quitter->setText(Texte(116));
-    });
-    m_plateau->setContextMenu(menu);
-    connect(m_plateau, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason raison) {
-        if (raison == QSystemTrayIcon::Trigger)
-            MontrerApplication();
-    });
-    m_plateau->show();
 }
 
 void TFicheOndivelkaster::TerminerSessionBureau()
 {
     TFinSession session;
     session.EnregistrerParametres = [] { EnregistrerParametres(); };
-    session.DesactiverReduireSiFin = [this] { m_reduireSiFin = false; };
+    session.DesactiverReduireSiFin = [this] { m_picone->ReduireSiFin = false; };
     session.TerminerBoucle = [] { QCoreApplication::exit(0); };
     TerminerSession(session);
 }
@@ -715,23 +673,62 @@ void memoriserApplicationCachee(bool cachee)
 void TFicheOndivelkaster::showEvent(QShowEvent *evenement)
 {
     QMainWindow::showEvent(evenement);
-    if (!evenement->spontaneous())
-        memoriserApplicationCachee(false);
+    if (evenement->spontaneous())
+        return;
+    raise();
+    memoriserApplicationCachee(false);
+    selectionnerEnCours();
 }
 
 void TFicheOndivelkaster::hideEvent(QHideEvent *evenement)
 {
     QMainWindow::hideEvent(evenement);
     // Quitting hides the window too: that is no choice of the next start.
-    if (!evenement->spontaneous() && m_reduireSiFin)
+    if (!evenement->spontaneous() && m_picone->ReduireSiFin)
         memoriserApplicationCachee(true);
+}
+
+// ---- The pages' shared handlers ---------------------------------------
+
+void TFicheOndivelkaster::installerGestionnairesPartages()
+{
+    // The pages are built: their shared buttons, menus and keys are found
+    // by name. Everything they open goes through the window's opener.
+    m_partages = new TGestionnairesPartages(this);
+    m_partages->Ouvrir = [this](const QUrl &url) {
+        if (Ouvrir)
+            Ouvrir(url);
+    };
+    if (auto *telechargements = findChild<TPageTelechargements *>()) {
+        const QPointer<TPageTelechargements> page(telechargements);
+        m_partages->InitialisationTelechargementPossible = [page] {
+            return page && page->InitialisationFichierPossible();
+        };
+        m_partages->InitialiserTelechargement = [page] {
+            if (page)
+                page->InitialiserFichierClick();
+        };
+    }
+    connect(m_partages, &TGestionnairesPartages::DossierChoisi, this, [this](QLineEdit *edition) {
+        const QString nom = edition->objectName();
+        if (nom == QLatin1String("PubConfig_RepertoireDestination")) {
+            if (auto *config = findChild<TPageConfigPublicites *>())
+                config->PubConfig_RepertoireDestinationFin();
+        } else if (nom == QLatin1String("PubCampagnes_Sources")) {
+            if (auto *campagnes = findChild<TPagePubCampagnes *>())
+                campagnes->PubCampagnes_SourcesChoisi();
+        } else if (nom == QLatin1String("Enregistrement_Repertoire")) {
+            if (auto *enregistrement = findChild<TPageEnregistrement *>())
+                enregistrement->Enregistrement_RepertoireChange();
+        }
+    });
 }
 
 // ---- The window's look, keys and wheel --------------------------------
 
 void TFicheOndivelkaster::preparerApparence()
 {
-    Ouvrir = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    Ouvrir = OuvrirDansNavigateur;
     auto *principal = static_cast<TClasseurPrincipal *>(m_classeurPrincipal);
     // The main tabs' pictures, page by page in design order.
     static const QStyle::StandardPixmap icones[] = {
@@ -829,8 +826,8 @@ void TFicheOndivelkaster::ScrollBoxResize()
 void TFicheOndivelkaster::Options_NomRadioChange()
 {
     setWindowTitle(TitreFenetre(0, m_programme.ReglagesShell().NomRadio));
-    if (m_plateau)
-        m_plateau->setToolTip(windowTitle());
+    if (m_picone)
+        m_picone->DefinirHint(windowTitle());
 }
 
 bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
@@ -845,10 +842,8 @@ bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
         return false;
     TRaccourcisFenetre raccourcis;
     raccourcis.Ouvrir = [this](const QUrl &url) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         if (Ouvrir)
             Ouvrir(url);
-        QGuiApplication::restoreOverrideCursor();
     };
     raccourcis.DossierDonnees = [] { return DossierDonnees(); };
     raccourcis.FichierParametres = [] { return CheminFichierParametres(); };
@@ -865,20 +860,15 @@ bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
 
 void TFicheOndivelkaster::closeEvent(QCloseEvent *evenement)
 {
-    // Closing hides the window where the notification area can bring it
-    // back; without one it is only minimised; quitting really quits.
-    const SuiteFermeture suite = DeciderFermeture(m_reduireSiFin, m_plateau && m_plateau->isVisible());
-    if (suite != SuiteFermeture::Reduire)
+    // The window goes out of sight and the settings are saved; then the
+    // tray decides: hidden where its icon can bring it back, only minimised
+    // without one, and a quit really quits.
+    if (m_picone->SuiteFermetureProprietaire() != SuiteFermeture::Reduire)
         hide();
     EnregistrerParametres();
-    if (suite == SuiteFermeture::Quitter) {
-        evenement->accept();
+    m_picone->FermetureProprietaire(evenement);
+    if (evenement->isAccepted())
         QCoreApplication::quit();
-        return;
-    }
-    evenement->ignore();
-    if (suite == SuiteFermeture::Reduire)
-        showMinimized();
 }
 
 } // namespace ondi

@@ -12,7 +12,6 @@
 
 class QLineEdit;
 class QMenu;
-class QSystemTrayIcon;
 class QTabWidget;
 
 namespace ondi {
@@ -21,7 +20,9 @@ class TFicheCode;
 class TFiltreMolette;
 class TPeintreOnglets;
 class TFicheCompteurs;
+class TGestionnairesPartages;
 class TOptionsRaccourcis;
+class TPiconeBarreTache;
 
 class TFicheOndivelkaster final : public QMainWindow
 {
@@ -63,7 +64,18 @@ public:
 
     // The start left the window hidden (a start with the session): only
     // the tray icon, or a later start, shows it.
-    bool ApplicationCachee() const { return m_applicationCachee; }
+    bool ApplicationCachee() const;
+
+    // --- The tray icon and its menu (main_window_tray.cpp) ---
+    TPiconeBarreTache *Picone() const { return m_picone; }
+    // PopupMenu1's opening: "&Quitter" needs Shift under "Option SHIFT".
+    void PopupMenu1Popup();
+    // "&Ouvrir": brings the window back, on the version notice if shown.
+    void MenuOuvrirClick();
+    // A button released on the tray icon: the left one opens.
+    void PiconeMouseUp(Qt::MouseButton bouton);
+    // The keys held now (tests replace it).
+    std::function<Qt::KeyboardModifiers()> Modificateurs;
 
     QTabWidget *ClasseurPrincipal() const { return m_classeurPrincipal; }
     // The position of the main tab whose identifying number (its design
@@ -106,17 +118,19 @@ private:
     // The cores' hooks that reach this window's widgets.
     void relierCoeurs();
     void libererPages();
+    // The tray icon with its menu PopupMenu1; shown by the start's step.
     void creerIconePlateau();
+    // The broadcast and the message running now, selected on their pages.
+    void selectionnerEnCours();
     // The version notice, the caption blink and the balloon; the shortcut
     // options on the settings page and in the tray menu.
     void relierMiseAJour();
     void creerOptionsRaccourcis();
     void preparerApparence();
+    void installerGestionnairesPartages();
 
     TProgramme &m_programme;
-    bool m_reduireSiFin = true;
-    bool m_applicationCachee = false;
-    QSystemTrayIcon *m_plateau = nullptr;
+    TPiconeBarreTache *m_picone = nullptr;
     QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;
     QTabWidget *m_classeurBas = nullptr;
@@ -126,6 +140,7 @@ private:
     TPeintreOnglets *m_peintreOnglets = nullptr;
     TFiltreMolette *m_filtreMolette = nullptr;
     QMenu *m_menuIcones = nullptr;
+    TGestionnairesPartages *m_partages = nullptr;
 };
 
 } // namespace ondi

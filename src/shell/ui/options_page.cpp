@@ -164,12 +164,6 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     for (QLineEdit *champ : {nom, mail, telephone})
         connect(champ, &QLineEdit::textChanged, this, &TPageOptions::IdentiteModifiee);
     connect(m_urlRadio, &QLineEdit::textChanged, this, &TPageOptions::Options_URLRadioChange);
-    connect(m_urlRadioTest, &QPushButton::clicked, this, [this] {
-        const QString adresse = m_urlRadio->text().trimmed();
-        const QStringList schemas = {QStringLiteral("http"), QStringLiteral("https")};
-        if (Ouvrir && AdresseSiteValide(adresse))
-            Ouvrir(QUrl(URLValide(adresse, schemas) ? adresse : QStringLiteral("http://") + adresse));
-    });
     Options_URLRadioChange();
 
     // ---- "Configuration" ----

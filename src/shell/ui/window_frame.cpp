@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -21,8 +23,62 @@
 
 namespace ondi {
 
+namespace {
+
+// The system colours by their index, as the palette's roles.
+QColor couleurSysteme(int index)
+{
+    struct Role
+    {
+        int index;
+        QPalette::ColorGroup groupe;
+        QPalette::ColorRole role;
+    };
+    static constexpr Role roles[] = {
+        {0, QPalette::Active, QPalette::Button},           // scroll bar
+        {1, QPalette::Active, QPalette::Window},           // desktop
+        {2, QPalette::Active, QPalette::Highlight},        // active caption
+        {3, QPalette::Inactive, QPalette::Highlight},      // inactive caption
+        {4, QPalette::Active, QPalette::Window},           // menu
+        {5, QPalette::Active, QPalette::Base},             // window
+        {6, QPalette::Active, QPalette::Shadow},           // window frame
+        {7, QPalette::Active, QPalette::WindowText},       // menu text
+        {8, QPalette::Active, QPalette::Text},             // window text
+        {9, QPalette::Active, QPalette::HighlightedText},  // caption text
+        {10, QPalette::Active, QPalette::Window},          // active border
+        {11, QPalette::Inactive, QPalette::Window},        // inactive border
+        {12, QPalette::Active, QPalette::Dark},            // application workspace
+        {13, QPalette::Active, QPalette::Highlight},       // highlight
+        {14, QPalette::Active, QPalette::HighlightedText}, // highlighted text
+        {15, QPalette::Active, QPalette::Button},          // button face
+        {16, QPalette::Active, QPalette::Mid},             // button shadow
+        {17, QPalette::Disabled, QPalette::Text},          // grey text
+        {18, QPalette::Active, QPalette::ButtonText},      // button text
+        {19, QPalette::Inactive, QPalette::HighlightedText},
+        {20, QPalette::Active, QPalette::Light},    // button highlight
+        {21, QPalette::Active, QPalette::Shadow},   // dark shadow
+        {22, QPalette::Active, QPalette::Midlight}, // light
+        {23, QPalette::Active, QPalette::ToolTipText},
+        {24, QPalette::Active, QPalette::ToolTipBase},
+        {26, QPalette::Active, QPalette::Link},
+        {27, QPalette::Active, QPalette::Highlight},
+        {28, QPalette::Inactive, QPalette::Highlight},
+        {29, QPalette::Active, QPalette::Highlight}, // menu highlight
+        {30, QPalette::Active, QPalette::Window},    // menu bar
+    };
+    const QPalette palette = QGuiApplication::palette();
+    for (const Role &r : roles)
+        if (r.index == index)
+            return palette.color(r.groupe, r.role);
+    return palette.color(QPalette::Active, QPalette::Window);
+}
+
+} // namespace
+
 QColor CouleurFenetre(int couleur)
 {
+    if (couleur < 0)
+        return couleurSysteme(couleur & 0xFF);
     const auto v = quint32(couleur);
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }

@@ -30,7 +30,10 @@ class QWheelEvent;
 
 namespace ondi {
 
-// "Couleur" is a BGR integer ($4080FF: red FF, green 80, blue 40).
+// "Couleur" is a BGR integer ($4080FF: red FF, green 80, blue 40). A
+// negative value names a colour of the system by its index in the low byte
+// ($FF00000F: the button face); it is taken from the desktop's palette, and
+// an index the palette has no counterpart for gives the window's colour.
 QColor CouleurFenetre(int couleur);
 int EntierCouleurFenetre(const QColor &couleur);
 

@@ -56,7 +56,6 @@ bool texteAjoutable(const QString &texte)
 TPageMessages::TPageMessages(TEmissions &emissions, TMessagesPersonnalises &messages, QWidget *parent)
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_emissions(emissions)
     , m_messages(messages)
 {
@@ -88,7 +87,6 @@ void TPageMessages::construire()
     m_url->setToolTip(kIndiceURL);
     connect(m_url, &QLineEdit::textChanged, this, &TPageMessages::Message_URLChange);
     m_test = Bouton(QStringLiteral("Message_URLTest"), QStringLiteral("Tester"), kNomTest);
-    connect(m_test, &QPushButton::clicked, this, &TPageMessages::Message_URLTestClick);
     m_php = Bouton(QStringLiteral("EnvoiURLMessage"), QStringLiteral("PHP..."), kNomPHP);
     connect(m_php, &QPushButton::clicked, this, &TPageMessages::EnvoiURLMessageClick);
     m_defaut = new QLineEdit;
@@ -394,17 +392,6 @@ void TPageMessages::Message_URLChange()
     m_test->setEnabled(!m_url->text().isEmpty());
     if (!m_remplissage)
         m_messages.Reglages.URL = m_url->text();
-}
-
-void TPageMessages::Message_URLTestClick()
-{
-    QString adresse = m_url->text().trimmed();
-    if (adresse.isEmpty())
-        return;
-    if (!URLValide(adresse))
-        adresse.prepend(QStringLiteral("http://"));
-    if (ouvertureURL)
-        ouvertureURL(QUrl(adresse));
 }
 
 void TPageMessages::EnvoiURLMessageClick()

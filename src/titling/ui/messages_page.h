@@ -64,7 +64,6 @@ public:
     void EditLundiEnter(int jour);
     void Message_OutilClick();
     void Message_URLChange();
-    void Message_URLTestClick();
     void EnvoiURLMessageClick();
 
     // Fills the editor with message index; with selectionner its text also
@@ -77,8 +76,6 @@ public:
 
     // Replaced by tests; the default shows a message box.
     Confirmation confirmation;
-    // Opens an address in the web browser; replaced by tests.
-    std::function<void(const QUrl &url)> ouvertureURL;
 
 public slots:
     void AfficherMessageEnCours(const QString &texte);

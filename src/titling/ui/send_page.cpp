@@ -39,7 +39,6 @@ const QString kNomScript = QStringLiteral("phpenvoi.php");
 
 TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     : QWidget(parent)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_file(file)
 {
     setObjectName(QStringLiteral("PageEnvoi"));
@@ -80,7 +79,6 @@ TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     grille->setRowStretch(3, 1);
 
     connect(m_url, &QLineEdit::textChanged, this, &TPageEnvoi::URLEnvoiChange);
-    connect(m_test, &QPushButton::clicked, this, &TPageEnvoi::URLEnvoiTestClick);
     connect(m_decalage, &QSpinBox::valueChanged, this, &TPageEnvoi::Decalage2Change);
     connect(m_php, &QPushButton::clicked, this, &TPageEnvoi::EnvoiURLPHPClick);
     connect(m_journal, &QPlainTextEdit::textChanged, this, &TPageEnvoi::EnvoiURLJournalChange);
@@ -113,17 +111,6 @@ void TPageEnvoi::URLEnvoiChange()
         return;
     m_file.URLEnvoi = texte;
     emit urlEnvoiModifiee();
-}
-
-void TPageEnvoi::URLEnvoiTestClick()
-{
-    QString adresse = m_url->text().trimmed();
-    if (adresse.isEmpty())
-        return;
-    if (!URLValide(adresse))
-        adresse.prepend(QStringLiteral("http://"));
-    if (ouvertureURL)
-        ouvertureURL(QUrl(adresse));
 }
 
 void TPageEnvoi::Decalage2Change()

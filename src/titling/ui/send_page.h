@@ -34,14 +34,10 @@ public:
 
     // Handlers, wired to their controls; callable as the controls would.
     void URLEnvoiChange();
-    void URLEnvoiTestClick();
     void Decalage2Change();
     void EnvoiURLPHPClick();
     void EnvoiURLJournalChange();
     void EnvoiURLJournalViderClick();
-
-    // Opens an address in the web browser; replaced by tests.
-    std::function<void(const QUrl &url)> ouvertureURL;
 
 public slots:
     // One line at the bottom of the send journal (it has no line limit).

@@ -33,7 +33,7 @@ struct TChampsServeur
     QComboBox *ServeurType = nullptr;
     QLabel *ServeurIPPortLabel = nullptr;
     QLineEdit *ServeurIPPort = nullptr;
-    QPushButton *ServeurTester = nullptr;
+    QPushButton *ServeurIPPortTest = nullptr;
     QLabel *ServeurLoginLabel = nullptr;
     QLineEdit *ServeurLogin = nullptr;
     QLabel *ServeurPasseLabel = nullptr;

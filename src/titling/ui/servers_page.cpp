@@ -78,7 +78,6 @@ TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &
     : QWidget(parent)
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_listes(listes)
     , m_poussee(poussee)
 {
@@ -134,9 +133,8 @@ void TPageServeurs::construire()
     c.ServeurIPPort = EditionNommee(QStringLiteral("ServeurIPPort"));
     c.ServeurIPPort->setPlaceholderText(Texte(51));
     c.ServeurIPPortLabel = Etiquette(QStringLiteral("IP : Port"), c.ServeurIPPort);
-    c.ServeurTester = Bouton(QStringLiteral("ServeurTester"), QStringLiteral("Tester"),
-                             QStringLiteral("Tester l'adresse"));
-    connect(c.ServeurTester, &QPushButton::clicked, this, &TPageServeurs::ServeurTesterClick);
+    c.ServeurIPPortTest = Bouton(QStringLiteral("ServeurIPPortTest"), QStringLiteral("Tester"),
+                                 QStringLiteral("Tester l'adresse"));
 
     c.ServeurLogin = EditionNommee(QStringLiteral("ServeurLogin"));
     c.ServeurLoginLabel = Etiquette(QStringLiteral("Login :"), c.ServeurLogin);
@@ -165,7 +163,7 @@ void TPageServeurs::construire()
     formulaire->addWidget(c.ServeurType, 1, 1);
     formulaire->addWidget(c.ServeurIPPortLabel, 2, 0);
     formulaire->addWidget(c.ServeurIPPort, 2, 1);
-    formulaire->addWidget(c.ServeurTester, 2, 2);
+    formulaire->addWidget(c.ServeurIPPortTest, 2, 2);
     formulaire->addWidget(c.ServeurLoginLabel, 3, 0);
     formulaire->addWidget(c.ServeurLogin, 3, 1);
     formulaire->addWidget(c.ServeurPasseLabel, 4, 0);
@@ -328,18 +326,7 @@ void TPageServeurs::ServeurActifClick()
 
 void TPageServeurs::actualiserTest()
 {
-    m_champs.ServeurTester->setEnabled(!m_champs.ServeurIPPort->text().trimmed().isEmpty());
-}
-
-void TPageServeurs::ServeurTesterClick()
-{
-    QString adresse = m_champs.ServeurIPPort->text().trimmed();
-    if (adresse.isEmpty())
-        return;
-    if (!adresse.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
-        && !adresse.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
-        adresse.prepend(QStringLiteral("http://"));
-    ouvertureURL(QUrl(adresse));
+    m_champs.ServeurIPPortTest->setEnabled(!m_champs.ServeurIPPort->text().trimmed().isEmpty());
 }
 
 void TPageServeurs::TitreMiseAJourClick()

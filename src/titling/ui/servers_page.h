@@ -54,7 +54,6 @@ public:
     // Yes/No question; true for Yes.
     using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
     using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-    using OuvertureURL = std::function<void(const QUrl &url)>;
 
     // The page edits listes.ServeursDiffusion and shows the replies kept by
     // poussee; both must outlive it. The panel starts empty;
@@ -76,7 +75,6 @@ public:
     bool ServeurValiderClick();
     void ServeurTypeSelect(int type);
     void ServeurActifClick();
-    void ServeurTesterClick();
     void TitreMiseAJourClick();
 
     // What Valider does to the edited server (the list editor's save step).
@@ -98,7 +96,6 @@ public:
     // Replaced by tests; the defaults show the usual dialogs.
     Confirmation confirmation;
     Avertissement avertissement;
-    OuvertureURL ouvertureURL;
     // Whether sending titles is configured; by default, at least one server
     // is enabled. The window may add its own sends (the title web address).
     std::function<bool()> envoiTitreConfigure;

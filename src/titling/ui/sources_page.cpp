@@ -72,7 +72,6 @@ TPageSources::TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset
     , confirmation(ConfirmerParBoite)
     , avertissement(AvertirParBoite)
     , choixFichier(choisirParDialogue)
-    , ouvertureURL(OuvrirDansNavigateur)
     , m_listes(listes)
     , m_testOffset(std::move(testOffset))
 {
@@ -151,7 +150,6 @@ void TPageSources::construire()
         page->setObjectName(nomPage);
         url = EditionNommee(nomURL);
         test = Bouton(nomTest, QStringLiteral("Tester"), QStringLiteral("Tester l'adresse"));
-        connect(test, &QPushButton::clicked, this, [this, test] { Source_URLTestClick(test); });
         auto *grille = new QGridLayout(page);
         grille->addWidget(Etiquette(QStringLiteral("URL :"), url), 0, 0);
         grille->addWidget(url, 0, 1);
@@ -581,30 +579,6 @@ void TPageSources::Source_FichierChoisirClick()
                                         QStringLiteral("Fichier texte (*.txt);;Tous les fichiers (*)"));
     if (!choisi.isEmpty())
         fichier->setText(choisi);
-}
-
-void TPageSources::Source_URLTestClick(QPushButton *bouton)
-{
-    const TChampsSource &c = m_champs;
-    const std::pair<QPushButton *, QLineEdit *> paires[] = {{c.Source_PHPURLTest, c.Source_PHPURL},
-                                                            {c.Source_ShoutCastURLTest, c.Source_ShoutCastURL},
-                                                            {c.Source_IceCastURLTest, c.Source_IceCastURL},
-                                                            {c.Source_SteamCastURLTest, c.Source_SteamcastURL}};
-    for (const auto &[test, url] : paires) {
-        if (test != bouton)
-            continue;
-        QString adresse = url->text().trimmed();
-        if (test == c.Source_SteamCastURLTest) {
-            // Steamcast shows its state as XML.
-            if (!adresse.endsWith(u'/'))
-                adresse += u'/';
-            adresse += QStringLiteral("status.xml");
-        }
-        if (!URLValide(adresse))
-            adresse.prepend(QStringLiteral("http://"));
-        ouvertureURL(QUrl(adresse));
-        return;
-    }
 }
 
 bool TPageSources::eventFilter(QObject *objet, QEvent *evenement)

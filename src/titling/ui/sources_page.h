@@ -44,7 +44,6 @@ public:
     // The chosen file, or an empty text when the dialog was cancelled.
     using ChoixFichier =
         std::function<QString(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)>;
-    using OuvertureURL = std::function<void(const QUrl &url)>;
 
     // The page edits listes.SourcesTitrage, which must outlive it. The panel
     // starts empty; AfficherPremiereSource shows the first source.
@@ -70,7 +69,6 @@ public:
     void Source_PHPDelai1Change();
     void Source_FichierChoisirClick();
     // A URL test button: opens the address of its edit in the web browser.
-    void Source_URLTestClick(QPushButton *bouton);
 
     // What Valider does to the edited source (the list editor's save step).
     bool enregistrerSource();
@@ -89,7 +87,6 @@ public:
     Confirmation confirmation;
     Avertissement avertissement;
     ChoixFichier choixFichier;
-    OuvertureURL ouvertureURL;
 
 signals:
     // A source was added, renamed or deleted: the names now, in order.

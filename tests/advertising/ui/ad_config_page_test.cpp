@@ -9,6 +9,7 @@
 #include "advertising/ui/ad_config_page.h"
 #include "foundation/configuration.h"
 #include "foundation/texts.h"
+#include "foundation/ui/shared_handlers.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
 
@@ -85,7 +86,13 @@ protected:
             demandes.append(demande);
             return fichierChoisi;
         };
-        page->choisirDossier = [this](QWidget *, const QString &) { return dossierChoisi; };
+        // The folder buttons are the window's shared ones.
+        partages = new TGestionnairesPartages(page.get());
+        partages->ChoisirDossier = [this](QWidget *, const QString &) { return dossierChoisi; };
+        QObject::connect(partages, &TGestionnairesPartages::DossierChoisi, page.get(), [this](QLineEdit *e) {
+            if (e == page->PubConfig_RepertoireDestination)
+                page->PubConfig_RepertoireDestinationFin();
+        });
         page->ouvrirDossier = [this](const QString &d) { ouverts.append(d); };
         page->Publicites_AccesWeb_URLChange = [this] { ++accesWeb; };
         // Shown and laid out, so that clicks land where the user's would.
@@ -151,6 +158,7 @@ protected:
     QList<TDemandeFichierPlaylist> demandes;
     QString fichierChoisi;
     QString dossierChoisi;
+    TGestionnairesPartages *partages = nullptr; // a child of the page
     QStringList ouverts;
     int compteursOublies = 0;
     int accesWeb = 0;

@@ -13,6 +13,7 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/ui/shared_handlers.h"
 #include "support/database_fixture.h"
 
 #include <QAction>
@@ -212,7 +213,8 @@ TEST_F(PagesArbresPublicites, CampaignsPageShowsTheTypedCampaignAndDefersItsEdit
         EXPECT_EQ(page.ListeAnnonceurs->currentText(), "Dupont");
         EXPECT_TRUE(page.PubCampagnesDiffusions_Quantite->isEnabled());
         EXPECT_EQ(page.PubCampagnesDiffusions_Jours->count(), 7);
-        EXPECT_EQ(page.PubCampagnesDiffusions_Jours->item(0)->textAlignment(), int(Qt::AlignCenter));
+        // The days are drawn centred, by the shared drawing of small lists.
+        EXPECT_NE(dynamic_cast<TDessinCentre *>(page.PubCampagnesDiffusions_Jours->itemDelegate()), nullptr);
 
         page.ListeCampagnes->setEditText("radio");
         EXPECT_EQ(editeur.IndexCampagne, 1);

@@ -5,6 +5,8 @@
 #include "audience/ui/audience_page.h"
 #include "audience/ui/curves_page.h"
 #include "foundation/database.h"
+#include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "support/database_fixture.h"
 #include "support/local_time.h"
 
@@ -14,7 +16,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QChartView>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLineSeries>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ondi;
 
@@ -57,6 +63,7 @@ protected:
     {
         m_page.reset();
         m_graphiques.reset();
+        RetablirTextesFrancais();
         FixtureBase::TearDown();
     }
 
@@ -184,6 +191,59 @@ TEST_F(PageCourbes, LaListeDesServeursGardeLeChoix)
     p.ActualiserServeursGraphiques();
     EXPECT_EQ(p.Serveurs_SelectionServeurGraphiques->count(), 2);
     EXPECT_EQ(p.Serveurs_SelectionServeurGraphiques->currentIndex(), 0) << "a server gone: all servers";
+}
+
+// Another language applied through the registry: captions, names and hints
+// follow, "&Archiver" as the archive's state says, the first server choice
+// (the choice kept) and the charts' titles composed from "Audience du" and
+// the language's long date. Back in French, the French texts return.
+TEST_F(PageCourbes, UneAutreLangueReecritLaPageEtLesTitres)
+{
+    m_reglages.Graphiques.Serveur = 2;
+    TPageCourbesAudience &p = page();
+    ASSERT_TRUE(attendreCalme());
+    auto *vue = p.findChild<QChartView *>(QStringLiteral("Serveurs_Graphique1Vue"));
+    ASSERT_TRUE(vue);
+
+    struct Cas
+    {
+        int numero;
+        QString traduit;
+        std::function<QString()> lu;
+    };
+    const Cas cas[] = {
+        {211, "Curves", [&] { return p.windowTitle(); }},
+        {212, "Real-time tracking", [&] { return p.Serveurs_GraphiqueActuel->text(); }},
+        {212, "Real-time tracking", [&] { return p.Serveurs_GraphiqueActuel->accessibleName(); }},
+        {219, "Chart 1:", [&] { return p.Serveurs_GraphiqueDate1->accessibleName(); }},
+        {223, "Storage", [&] { return p.findChild<QGroupBox *>(QStringLiteral("Serveurs_Stockage"))->title(); }},
+        {726, "Previous day", [&] { return p.Serveurs_GraphiqueDateUp->toolTip(); }},
+        {723, "&Archive", [&] { return p.Serveurs_BaseArchiver->text(); }},
+        {733, "Chart %", [&] { return vue->accessibleName(); }},
+        {163, "All servers", [&] { return p.Serveurs_SelectionServeurGraphiques->itemText(0); }},
+    };
+    QStringList francais;
+    for (const Cas &k : cas) {
+        francais << k.lu();
+        DefinirTexte(k.numero, k.traduit);
+    }
+    DefinirTexte(217, QStringLiteral("Audience on"));
+    DefinirTexte(2, QStringLiteral("Tuesday"));
+    DefinirTexte(21, QStringLiteral("December"));
+    DefinirFormatsDate(QStringLiteral("YYYY/MM/DD"), QStringLiteral("dddd, DD mmmm YYYY"));
+    RegistreTraduction().Actualiser();
+
+    for (const Cas &k : cas)
+        EXPECT_EQ(k.lu(), QString(k.traduit).replace(u'%', u'1')) << k.numero;
+    EXPECT_EQ(p.Serveurs_SelectionServeurGraphiques->currentIndex(), 2);
+    EXPECT_EQ(p.graphique(1)->title(), QStringLiteral("Audience on<br>tuesday, 15 december 2026"));
+    EXPECT_FALSE(p.HorlogeProgrammationGraphique.isActive()) << "new titles, no new computation";
+
+    RetablirTextesFrancais();
+    RegistreTraduction().Actualiser();
+    for (int i = 0; i < std::size(cas); ++i)
+        EXPECT_EQ(cas[i].lu(), francais.at(i)) << cas[i].numero;
+    EXPECT_EQ(p.graphique(1)->title(), QStringLiteral("Audience du<br>mardi 15 décembre 2026"));
 }
 
 TEST_F(PageCourbes, UnePeriodeVideAfficheAucuneDonnee)

@@ -10,6 +10,8 @@
 #include "foundation/database.h"
 #include "audience/audience_lists.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
+#include "foundation/ui/shared_handlers.h"
 #include "shell/script_viewer.h"
 #include "support/database_fixture.h"
 
@@ -27,9 +29,11 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTabWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace ondi;
@@ -63,7 +67,9 @@ protected:
             return reponseOui;
         };
         page->avertissement = [this](QWidget *, const QString &texte) { avertissements.append(texte); };
-        page->ouvertureURL = [this](const QUrl &url) { ouvertes.append(url); };
+        // The test buttons are the window's shared URL tests.
+        auto *partages = new TGestionnairesPartages(page.get());
+        partages->Ouvrir = [this](const QUrl &url) { ouvertes.append(url); };
         page->editeur().question = [this](QWidget *, const QString &texte) {
             invites.append(texte);
             return reponseInvite;
@@ -725,4 +731,68 @@ TEST_F(PageServeursAudience, AFiredServersAlertUnchecksItsBoxesOnThePage)
     EXPECT_TRUE(champs.Serveurs_Alertes2->isChecked());
     EXPECT_FALSE(reglages.Alertes.Serveurs.Fenetre);
     EXPECT_TRUE(reglages.Alertes.Serveurs.Url);
+}
+
+// Another language applied: every caption and name of the page and its tab
+// follows at once, the type's own captions those of the server shown; this
+// is no edit of that server. Back in French, the French texts return.
+class PageServeursAudienceTraduite : public PageServeursAudience
+{
+protected:
+    void TearDown() override
+    {
+        RetablirTextesFrancais();
+        RegistreTraduction().Actualiser();
+        PageServeursAudience::TearDown();
+    }
+};
+
+TEST_F(PageServeursAudienceTraduite, CaptionsNamesAndTheTypesCaptionsFollowTheLanguage)
+{
+    TSondageAudience sondage(listes, reglages);
+    sondage.HorlogeEnvoiServeurs.stop();
+    TPageAudience audience(sondage, listes, reglages);
+    Page *serveurs = audience.pageServeurs();
+    c = &serveurs->champs();
+    c->Serveurs_Ajouter->click();
+    choisirType(Page::kTypeRadionomy);
+    ASSERT_TRUE(serveurs->Serveurs_ValiderClick());
+    ASSERT_FALSE(rouge());
+
+    struct Cas
+    {
+        int numero;
+        QString traduit;
+        std::function<QString()> lu;
+    };
+    const Cas cas[] = {
+        {141, "Servers", [&] { return audience.classeur()->tabText(0); }},
+        {186, "&Add", [&] { return c->Serveurs_Ajouter->text(); }},
+        {199, "Active", [&] { return c->Serveurs_Actif->accessibleName(); }},
+        {703, "Radio UID:", [&] { return c->Serveurs_LoginLabel->text(); }},
+        {703, "Radio UID:", [&] { return c->Serveurs_Login->accessibleName(); }},
+        {550, "Audience monitoring", [&] { return c->Serveurs_Outil->title(); }},
+        {706, "On this computer", [&] { return c->Serveurs_Ordinateur->text(); }},
+        // A box without text takes the name of its caption label.
+        {249, "Pop-up window", [&] { return c->Serveurs_Alertes1->accessibleName(); }},
+        {712, "Test the server address", [&] { return c->Serveurs_AdresseTest->accessibleName(); }},
+        {710, "Audience servers", [&] { return c->Serveurs_Liste->accessibleName(); }},
+        {551, "Mind|the bandwidth", [&] { return c->Serveurs_LabelPanel->text().replace(u'\n', u'|'); }},
+    };
+    QStringList francais;
+    for (const Cas &k : cas) {
+        francais << k.lu();
+        DefinirTexte(k.numero, k.traduit);
+    }
+    RegistreTraduction().Actualiser();
+    for (const Cas &k : cas)
+        EXPECT_EQ(k.lu(), k.traduit) << k.numero;
+    EXPECT_FALSE(rouge()) << "a change of language is no edit";
+    EXPECT_EQ(c->Serveurs_Type->currentIndex(), Page::kTypeRadionomy);
+
+    RetablirTextesFrancais();
+    RegistreTraduction().Actualiser();
+    for (int i = 0; i < std::size(cas); ++i)
+        EXPECT_EQ(cas[i].lu(), francais.at(i)) << cas[i].numero;
+    EXPECT_EQ(c->Serveurs_LoginLabel->text(), "Radio UID :");
 }

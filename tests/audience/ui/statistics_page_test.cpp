@@ -9,12 +9,14 @@
 #include "audience/ui/statistics_page.h"
 #include "foundation/database.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "shell/embedded_resources.h"
 #include "support/database_fixture.h"
 #include "support/local_time.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -26,6 +28,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace ondi;
@@ -52,6 +55,7 @@ protected:
     {
         page.reset();
         sondage.reset();
+        RetablirTextesFrancais();
         QLocale::setDefault(QLocale::c());
         FixtureBase::TearDown();
     }
@@ -403,6 +407,59 @@ TEST_F(PageStatistiques, ChangementDeLangue)
     page->ChangementLangue();
     EXPECT_EQ(controle<QTableWidget>("Grille")->item(0, 0)->text(), QStringLiteral("Servers"));
     RetablirTextesFrancais();
+}
+
+// Another language applied through the registry: the journal under way
+// stops first and "Générer" comes back; captions, names, the period items
+// (the choice kept), the grids' headers and totals, the server choice and
+// the maintenance line follow. Back in French, the French texts return.
+TEST_F(PageStatistiques, UneAutreLangueReecritLaPage)
+{
+    creer();
+    QTest::mouseClick(controle<QLabel>("Serveurs_MaintenanceLabel2"), Qt::LeftButton);
+    auto *periode = controle<QComboBox>("Serveur_SelectionDureeStats");
+    periode->setCurrentIndex(2);
+    page->Serveurs_GenererJournalClick();
+    ASSERT_FALSE(controle("Serveurs_GenererJournal")->isEnabled());
+    auto *grille = controle<QTableWidget>("Grille");
+
+    struct Cas
+    {
+        int numero;
+        QString traduit;
+        std::function<QString()> lu;
+    };
+    const Cas cas[] = {
+        {142, "Statistics", [&] { return controle<QGroupBox>("GroupeStatistiques")->title(); }},
+        {144, "&Generate", [&] { return controle<QPushButton>("Serveurs_GenererJournal")->text(); }},
+        {177, "7-day statistics", [&] { return periode->itemText(2); }},
+        {163, "All servers", [&] { return controle<QComboBox>("Serveurs_SelectionServeurJournal")->itemText(0); }},
+        {141, "Servers", [&] { return grille->item(0, 0)->text(); }},
+        {158, "Total", [&] { return grille->item(kLigneTotaux, 0)->text(); }},
+        {201, "Purge the outage list", [&] { return controle<QLabel>("Serveurs_MaintenanceLabel1")->text(); }},
+        {202, "Reset the uptime data", [&] { return controle("Serveurs_Maintenance2")->accessibleName(); }},
+        {173, "From:", [&] { return controle("Serveurs_DateDebutArchiver")->accessibleName(); }},
+        {718, "Current statistics of the servers", [&] { return grille->accessibleName(); }},
+        {169, "This will affect all servers.",
+         [&] { return controle<QLabel>("Serveurs_LabelMaintenanceInfo")->text(); }},
+    };
+    QStringList francais;
+    for (const Cas &k : cas) {
+        francais << k.lu();
+        DefinirTexte(k.numero, k.traduit);
+    }
+    RegistreTraduction().Actualiser();
+    for (const Cas &k : cas)
+        EXPECT_EQ(k.lu(), k.traduit) << k.numero;
+    EXPECT_EQ(periode->currentIndex(), 2);
+    EXPECT_FALSE(sondage->Statistiques.ThreadGenerationLOG);
+    EXPECT_TRUE(controle("Serveurs_GenererJournal")->isEnabled());
+
+    RetablirTextesFrancais();
+    RegistreTraduction().Actualiser();
+    for (int i = 0; i < std::size(cas); ++i)
+        EXPECT_EQ(cas[i].lu(), francais.at(i)) << cas[i].numero;
+    EXPECT_EQ(francais.at(4), QStringLiteral("Serveurs"));
 }
 
 // The audience tab holds the page, which follows the polls and the list.

@@ -4,6 +4,7 @@
 // period and publication controls writing the settings.
 #include "foundation/database.h"
 #include "foundation/texts.h"
+#include "foundation/ui/shared_handlers.h"
 #include "history/history_update.h"
 #include "history/playlist_columns.h"
 #include "history/ui/history_page.h"
@@ -351,16 +352,18 @@ TEST_F(PageHistorique, ThePublicationControlsFollowTheirSettings)
     auto *url = controle<QLineEdit>("Playlist_EnregistrementURL");
     auto *test = controle<QPushButton>("Playlist_EnregistrementURLTest");
     auto *maj = controle<QPushButton>("Playlist_EnregistrementMAJ");
+    // The test button is the window's shared URL test.
+    TGestionnairesPartages partages(page.get());
     QList<QUrl> ouvertes;
-    page->ouvertureURL = [&](const QUrl &u) { ouvertes << u; };
+    partages.Ouvrir = [&](const QUrl &u) { ouvertes << u; };
 
     url->setText(QStringLiteral("ftp://radio.example/phpplaylist.php"));
     EXPECT_FALSE(test->isEnabled());
-    page->Playlist_EnregistrementURLTestClick();
+    test->click();
     EXPECT_TRUE(ouvertes.isEmpty());
     url->setText(QStringLiteral(" https://radio.example/phpplaylist.php "));
     EXPECT_TRUE(test->isEnabled());
-    page->Playlist_EnregistrementURLTestClick();
+    test->click();
     EXPECT_EQ(ouvertes, QList<QUrl>{QUrl(QStringLiteral("https://radio.example/phpplaylist.php"))});
     EXPECT_EQ(historique.Reglages.URLPublication, url->text());
 

@@ -89,11 +89,11 @@ protected:
     static void appliquerAnglais()
     {
         for (int n : {9,   232, 233, 234, 235, 236, 238, 239, 240, 241, 242, 243, 244, 256, 263, 264, 265, 266, 267,
-                      268, 269, 270, 271, 274, 275, 285, 286, 298, 302, 404, 405, 406, 407, 408, 409, 416, 418, 421,
-                      426, 427, 428, 429, 430, 435, 436, 439, 443, 444, 447, 449, 451, 454, 457, 458, 459, 460, 461,
-                      462, 463, 464, 465, 467, 468, 469, 470, 471, 472, 473, 474, 488, 490, 529, 532, 750, 751, 752,
-                      753, 754, 755, 756, 757, 758, 759, 760, 761, 762, 763, 764, 765, 766, 767, 768, 769, 770, 771,
-                      772, 773, 774, 775, 776, 777, 778, 779, 780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790})
+                      268, 269, 270, 271, 274, 275, 285, 286, 298, 302, 404, 405, 406, 407, 416, 418, 421, 426, 427,
+                      428, 429, 430, 435, 436, 439, 443, 444, 447, 449, 451, 454, 457, 458, 459, 460, 461, 462, 463,
+                      464, 465, 467, 468, 469, 470, 471, 472, 473, 474, 488, 490, 529, 532, 750, 751, 752, 753, 754,
+                      755, 756, 757, 758, 759, 760, 761, 762, 763, 764, 765, 766, 767, 768, 769, 770, 771, 772, 773,
+                      774, 775, 776, 777, 778, 779, 780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790, 791, 792})
             DefinirTexte(n, QStringLiteral("EN%1").arg(n));
         RegistreTraduction().Actualiser();
     }
@@ -128,7 +128,7 @@ TEST_F(PagesLangue, TheHistoryPageFollowsTheLanguageWithItsComposedGroupAndTab)
         {"Playlist_Historique_NbJours", TCible::Legende, "EN406|EN406", "Nombre de jours :|Nombre de jours :"},
         {"Playlist_Historique_ArchivageRepertoire", TCible::Legende, "EN256|EN256", "Répertoire :|Répertoire :"},
         {"Playlist_Historique_ArchivageRepertoire2", TCible::Bulle, "EN752", "Choisir le répertoire d'archivage"},
-        {"Playlist_IgnorerMiseAJourEmissionCheckBox", TCible::Texte, "EN409",
+        {"Playlist_IgnorerMiseAJourEmissionCheckBox", TCible::Texte, "EN792",
          "Ne pas mettre à jour la playlist lors d'une émission"},
         {"Playlist_EnregistrementIntervalle", TCible::Legende, "EN239|EN239",
          "Intervalle (minutes) :|Intervalle (minutes) :"},

@@ -78,7 +78,10 @@ protected:
         page->AfficherFin = [this](QWidget *, TBoiteRapport boite, const QString &texte) {
             fins.append({boite, texte});
         };
-        page->ChoisirArchive = [this](QWidget *, const QString &) { return archiveChoisie; };
+        page->ChoisirArchive = [this](QWidget *, const QString &proposition) {
+            propositions << proposition;
+            return archiveChoisie;
+        };
         page->ChoisirDossier = [this](QWidget *, const QString &) { return dossierChoisi; };
         page->ChoisirJournal = [this](QWidget *) { return journalChoisi; };
         page->OngletPerso().ChoisirFichier = [this](QWidget *, const QString &) { return archiveChoisie; };
@@ -123,6 +126,7 @@ protected:
     QStringList avertissements;
     QList<Fin> fins;
     QString archiveChoisie;
+    QStringList propositions; // what the archive dialog proposed
     QString dossierChoisi;
     QString journalChoisi;
 };
@@ -438,6 +442,17 @@ TEST_F(PageRapports, EveryControlWritesItsSettingBack)
     cliquer(w<QPushButton>("SCPP_FichierChoisir"));
     EXPECT_TRUE(fichierSCPP->text().isEmpty());
     EXPECT_TRUE(r.FichierSCPP.isEmpty());
+    // It proposes the station's name as one file name, in the folder of
+    // the file before; without a name, nothing.
+    nomRadio = QStringLiteral("Radio 80/90: \"Live\"");
+    archiveChoisie = chemin(QStringLiteral("scpp.zip"));
+    cliquer(w<QPushButton>("SCPP_FichierChoisir"));
+    cliquer(w<QPushButton>("SCPP_FichierChoisir"));
+    nomRadio.clear();
+    cliquer(w<QPushButton>("SCPP_FichierChoisir"));
+    EXPECT_EQ(propositions.mid(2),
+              QStringList({QStringLiteral("Radio 80_90_ _Live_.zip"), chemin(QStringLiteral("Radio 80_90_ _Live_.zip")),
+                           QString()}));
 
     // The custom tab writes into the core's custom settings.
     archiveChoisie = chemin(QStringLiteral("perso.csv"));

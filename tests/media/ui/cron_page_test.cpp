@@ -1,8 +1,11 @@
 // The page "Tâche cron" on the main clock, against a peer counting the GETs:
 // an address being typed is called once, when its edit ends, or at once by
 // Enter; a change of the period calls at the next tick; the buttons follow
-// the address and the call; the journal and the countdown are shown.
+// the address and the call; the journal and the countdown are shown, in the
+// language in force.
+#include "foundation/ui/shared_handlers.h"
 #include "foundation/workers.h"
+#include "language_support.h"
 #include "media/cron_task.h"
 #include "media/ui/cron_page.h"
 #include "shell/main_clock.h"
@@ -10,6 +13,7 @@
 #include "support/fake_http_peer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +53,9 @@ protected:
         horloge.LancerAppelCron = [this] { cron.LancerAppelCron(); };
         page = std::make_unique<TPageCron>(cron);
         page->DefinirCompteurCron = [this](int compteur) { horloge.DefinirCompteurCron(compteur); };
-        page->ouvertureURL = [this](const QUrl &url) { ouvertes << url; };
+        // The test button is the window's shared URL test.
+        auto *partages = new TGestionnairesPartages(page.get());
+        partages->Ouvrir = [this](const QUrl &url) { ouvertes << url; };
         QObject::connect(&horloge, &THorlogePrincipale::AfficherLabelAppel, page.get(), &TPageCron::AfficherLabelAppel);
     }
     void TearDown() override
@@ -216,4 +222,49 @@ TEST_F(PageCron, TheButtonsFollowTheAddressAndTheCallAndTheJournalIsShownNewestF
     QTest::keyClick(url(), Qt::Key_Return);
     attendreFinAppel();
     EXPECT_EQ(appels(), avant);
+}
+
+// Another language rewrites the captions and hints at once, and the
+// countdown at the next tick.
+TEST_F(PageCron, AnotherLanguageRewritesTheCaptionsHintsAndTheCountdown)
+{
+    tics(1);
+    const auto vus = [&] {
+        return QStringList{
+            Legende(page.get()),
+            Legende(controle<QCheckBox>("Cron_Outil")),
+            url()->accessibleName(),
+            url()->toolTip(),
+            Legende(controle<QPushButton>("Cron_URLTest")),
+            controle<QPushButton>("Cron_URLTest")->toolTip(),
+            controle<QPlainTextEdit>("Cron_Memo")->accessibleName(),
+            controle<QLabel>("LabelAppel")->text(),
+        };
+    };
+    const QStringList francais{"Tâche cron",
+                               "Outil actif",
+                               "URL à appeler :",
+                               "Adresse complète de la page à appeler, commençant par http:// ou https://",
+                               "Tester",
+                               "Tester l'URL à appeler",
+                               "Journal des appels",
+                               "Prochain appel dans 120 seconde(s)"};
+    EXPECT_EQ(vus(), francais);
+    {
+        const LangueAppliquee anglais({{96, "Tool enabled"},
+                                       {97, "URL to call:"},
+                                       {103, "Test the URL to call"},
+                                       {104, "Call log"},
+                                       {105, "Full address of the page to call"},
+                                       {106, "Next call in % second(s)"},
+                                       {334, "Test"},
+                                       {420, "Cron task"}});
+        tics(1);
+        EXPECT_EQ(vus(),
+                  (QStringList{"Cron task", "Tool enabled", "URL to call:", "Full address of the page to call", "Test",
+                               "Test the URL to call", "Call log", "Next call in 119 second(s)"}));
+    }
+    tics(1);
+    EXPECT_EQ(vus().mid(0, 7), francais.mid(0, 7));
+    EXPECT_EQ(vus().last(), QStringLiteral("Prochain appel dans 118 seconde(s)"));
 }

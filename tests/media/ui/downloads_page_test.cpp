@@ -1,7 +1,9 @@
 // The downloads page against a real database: what Ajouter, Valider,
 // Dupliquer and Supprimer store, the previews, the start/stop button with
-// its progress bar, the line colours and the alert group.
+// its progress bar, the line colours, the alert group, and another
+// language applied to the page.
 #include "foundation/cipher.h"
+#include "language_support.h"
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "media/media_lists.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -213,4 +216,57 @@ TEST_F(PageTelechargements, TheAlertGroupEditsItsSettingsAndShowsItsScript)
     EXPECT_EQ(script.at(0).at(0).toString(), "PHPALERTE_TELECHARGEMENT");
     EXPECT_EQ(script.at(0).at(3).toString(), "php_alerte_telechargement.php");
     EXPECT_EQ(script.at(0).at(4).toString(), "http://radio/alerte/");
+}
+
+// Another language rewrites the captions, the hint, the day boxes, the unit
+// and the start button, and leaves the download being edited as it was.
+TEST_F(PageTelechargements, AnotherLanguageRewritesThePageButNotTheEdit)
+{
+    ajouterValide(QStringLiteral("http://h/a.mp3"));
+    c().Telechargements_Nom->setText(QStringLiteral("b.mp3"));
+    ASSERT_TRUE(page->editeur().modifie());
+    const auto vus = [&] {
+        return QStringList{
+            test::Legende(page.get()),
+            test::Legende(c().Telechargements_Ajouter),
+            c().Telechargements_Source->accessibleName(),
+            c().Telechargements_Source->toolTip(),
+            test::Legende(c().Telechargements_Jours[0]),
+            c().Telechargements_Debit->suffix(),
+            test::Legende(c().Telechargements_Test),
+            test::Legende(c().Telechargements_Actif),
+            test::Legende(c().Telechargements_Alertes1),
+            c().Telechargements_Memo->accessibleName(),
+        };
+    };
+    const QStringList francais{"Téléchargements",
+                               "&Ajouter",
+                               "URL :",
+                               "http://www.site.com/emission_\\dd-mm-yyyy\\.mp3",
+                               "Lundi",
+                               " ko/s",
+                               "&Tester",
+                               "Téléchargement actif",
+                               "Fenêtre surgissante",
+                               "Journal"};
+    EXPECT_EQ(vus(), francais);
+    {
+        const test::LangueAppliquee anglais({{1, "Monday"},
+                                             {122, "URL:"},
+                                             {123, "http://www.site.com/show_\\dd-mm-yyyy\\.mp3"},
+                                             {126, "&Test"},
+                                             {339, "Pop-up window"},
+                                             {358, "Log"},
+                                             {417, "Downloads"},
+                                             {643, "Download enabled"},
+                                             {850, "&Add"},
+                                             {858, "kB/s"}});
+        EXPECT_EQ(vus(),
+                  (QStringList{"Downloads", "&Add", "URL:", "http://www.site.com/show_\\dd-mm-yyyy\\.mp3", "Monday",
+                               " kB/s", "&Test", "Download enabled", "Pop-up window", "Log"}));
+        EXPECT_EQ(c().Telechargements_Nom->text(), QStringLiteral("b.mp3"));
+        EXPECT_TRUE(page->editeur().modifie()) << "the edit still waits to be saved";
+        EXPECT_EQ(c().Telechargements_Liste->currentRow(), 0);
+    }
+    EXPECT_EQ(vus(), francais);
 }

@@ -1,6 +1,8 @@
 // The page "Crossfading" without a sound server: the folder's rows and the
 // buttons that follow them, the folder read only once the start-up is over,
-// and a typed mark renaming the file, or refused with both files kept.
+// and a typed mark renaming the file, or refused with both files kept; the
+// captions and headers in the language in force.
+#include "language_support.h"
 #include "media/ui/overlap_page.h"
 #include "support/environment.h"
 
@@ -161,6 +163,42 @@ TEST_F(PageOverlap, ARenameOntoATakenNameIsRefusedAndBothFilesStay)
     Saisir(1, "6");
     EXPECT_EQ(messages, QStringList{"\nImpossible de renommer le fichier \"A~5.wav\"."});
     EXPECT_EQ(liste()->item(1, 1)->text(), "");
+}
+
+// Another language rewrites the captions, the list's headers and the names
+// of the list and the bar; the rows stay as they were.
+TEST_F(PageOverlap, AnotherLanguageRewritesCaptionsAndHeaders)
+{
+    Fichier(QStringLiteral("a~4.5.mp3"));
+    Creer();
+    page->Overlap_RepertoireActualiserClick();
+    const auto vus = [&] {
+        return QStringList{
+                   test::Legende(page.get()),
+                   page->findChild<QLineEdit *>(QStringLiteral("Overlap_Repertoire"))->accessibleName(),
+                   test::Legende(bouton("Overlap_RepertoireActualiser")),
+                   test::Legende(bouton("Overlap_Bouton2")),
+                   liste()->horizontalHeaderItem(1)->text(),
+                   liste()->accessibleName(),
+               }
+        + lignes();
+    };
+    const QStringList francais{"Crossfading",  "Dossier :", "&Actualiser",
+                               "Lecture",      "Secondes",  "Fichiers et secondes de chevauchement",
+                               "a~4.5.mp3=4.5"};
+    EXPECT_EQ(vus(), francais);
+    {
+        const test::LangueAppliquee anglais({{392, "Folder:"},
+                                             {395, "Seconds"},
+                                             {419, "Crossfade"},
+                                             {862, "&Refresh"},
+                                             {863, "Files and overlap seconds"},
+                                             {866, "Play"}});
+        EXPECT_EQ(vus(),
+                  (QStringList{"Crossfade", "Folder:", "&Refresh", "Play", "Seconds", "Files and overlap seconds",
+                               "a~4.5.mp3=4.5"}));
+    }
+    EXPECT_EQ(vus(), francais);
 }
 
 } // namespace

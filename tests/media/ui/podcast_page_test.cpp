@@ -1,10 +1,12 @@
 // The podcast pages: the list's lines and colours, a transfer added by hand,
 // the detail pages' edits and store, the delete, the FTP port field, the
-// alert's captions and "PHP...", the defaults bound to the settings.
+// alert's captions and "PHP...", the defaults bound to the settings, and
+// another language applied to every page.
 #include "foundation/database.h"
 #include "foundation/text_routines.h"
 #include "media/ui/podcast_page.h"
 
+#include "language_support.h"
 #include "support/database_fixture.h"
 #include "support/local_time.h"
 
@@ -242,6 +244,65 @@ TEST_F(PagePodcasts, ThePagesGoWithTheTabWidgetTheyWerePlacedIn)
     }
     // The settings the pages edited stay with the queue.
     EXPECT_EQ(m_podcasts.Reglages.FTP.Port, 21);
+}
+
+// A language applied after the start rewrites every page and the status of
+// every line, and leaves the selection and a detail being edited alone.
+TEST_F(PagePodcasts, AnotherLanguageRewritesThePagesAndTheLinesButNotTheEdits)
+{
+    ajouter(QStringLiteral("/r/a.mp3"), UnixLocal(2025, 12, 15, 23, 0), -1);
+    ajouter(QStringLiteral("/r/b.mp3"), UnixLocal(2025, 12, 16, 8, 5));
+    creer();
+    auto *liste = controle<QTableWidget>(m_page.get(), "Upload_Liste");
+    liste->setCurrentCell(1, 0);
+    auto *nomFTP = controle<QLineEdit>(m_page.get(), "Upload_OptionsNomFTP");
+    nomFTP->setText(QStringLiteral("en-cours.mp3"));
+    QWidget *ftp = m_page->PageFTP();
+    QWidget *manuels = m_page->PageManuels();
+    const auto vus = [&] {
+        return QStringList{
+                   Legende(m_page.get()),
+                   Legende(controle<QPushButton>(m_page.get(), "Upload_Ajouter")),
+                   liste->horizontalHeaderItem(1)->text(),
+                   controle<QTabWidget>(m_page.get(), "Upload_Options")->tabText(1),
+                   controle<QLineEdit>(m_page.get(), "Upload_OptionsFichier")->accessibleName(),
+                   Legende(ftp),
+                   controle<QLineEdit>(ftp, "FTP_Hote")->accessibleName(),
+                   controle<QLineEdit>(ftp, "FTP_Hote")->toolTip(),
+                   Legende(controle<QCheckBox>(ftp, "FTP_Passif")),
+                   Legende(controle<QLabel>(manuels, "PodcastManuelDefaut_Option2_Label")),
+               }
+        + lignes();
+    };
+    const QStringList francais{"Podcast",     "&Ajouter",
+                               "Statut",      "Paramètres FTP",
+                               "Fichier :",   "Paramètres serveur FTP",
+                               "Hôte :",      "Adresse du serveur FTP, sans ftp://",
+                               "Mode passif", "Podcaster à heure fixe :",
+                               "a.mp3|Echec", "b.mp3|Mardi 16/12 - 08:05"};
+    EXPECT_EQ(vus(), francais);
+    {
+        const LangueAppliquee anglais({{2, "Tuesday"},
+                                       {329, "Host:"},
+                                       {343, "FTP settings"},
+                                       {328, "FTP server"},
+                                       {354, "FTP server address"},
+                                       {357, "Podcast EN"},
+                                       {364, "Status"},
+                                       {366, "&Add"},
+                                       {368, "File:"},
+                                       {372, "Failed"},
+                                       {403, "Podcast at a fixed time:"},
+                                       {645, "Passive mode"}});
+        EXPECT_EQ(vus(),
+                  (QStringList{"Podcast EN", "&Add", "Status", "FTP settings", "File:", "FTP server",
+                               "Host:", "FTP server address", "Passive mode",
+                               "Podcast at a fixed time:", "a.mp3|Failed", "b.mp3|Tuesday 16/12 - 08:05"}));
+        EXPECT_EQ(liste->currentRow(), 1);
+        EXPECT_EQ(nomFTP->text(), QStringLiteral("en-cours.mp3")) << "an edit waiting to be stored stays";
+        EXPECT_TRUE(controle<QPushButton>(m_page.get(), "Upload_Options1Valider")->isEnabled());
+    }
+    EXPECT_EQ(vus(), francais);
 }
 
 } // namespace

@@ -2,14 +2,18 @@
 // its combos from the stored keys (with the fallbacks for unknown values), a
 // user choice stores the five keys in one transaction, the test button
 // follows the countdown, and the broadcast settings are shown, enabled and
-// saved two seconds after the last change.
+// saved two seconds after the last change; another language rewrites the
+// captions, the hints and the proposed name pattern.
 #include "recording_fixture.h"
+
+#include "language_support.h"
 
 #include "foundation/configuration.h"
 #include "media/ui/recording_page.h"
 #include "support/failing_commit.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -339,6 +343,60 @@ TEST_F(PageEnregistrement, ADeletedBroadcastDropsItsPendingSave)
     EXPECT_EQ(page->EmissionAffichee(), -1);
     EXPECT_EQ(combo("Enregistrement_Emission")->findData(id), -1);
     EXPECT_EQ(ligne(id).DelaiPodcast, 3);
+}
+
+// The captions and hints of both panels follow the language, and the
+// proposed name pattern shown as the names' hint takes its short date; a
+// hint still shows only on a field that can be used.
+TEST_F(PageEnregistrement, AnotherLanguageRewritesCaptionsHintsAndTheProposedPattern)
+{
+    ajouterEmission(QStringLiteral("Morning"), 8 * 60, 9 * 60);
+    creer();
+    choisirEmission(QStringLiteral("Morning"));
+    cliquer(controle<QLabel>("GroupeEnregistrementOptionFTPCaption")); // no podcast: its delay unused
+    ASSERT_TRUE(controle<QLineEdit>("Enregistrement_Nom")->isEnabled());
+    ASSERT_FALSE(controle<QSpinBox>("Enregistrement_OptionDelai")->isEnabled());
+    const auto vus = [&] {
+        return QStringList{
+            Legende(page.get()),
+            Legende(page->findChildren<QGroupBox *>().value(0)),
+            combo("PodCast_Peripherique")->accessibleName(),
+            Legende(controle<QLabel>("PodCast_StereoLabel")),
+            combo("PodCast_Bitrate")->toolTip(),
+            Legende(controle<QPushButton>("PodCast_Recording")),
+            controle<QPushButton>("Enregistrement_Repertoire2")->accessibleName(),
+            controle<QLineEdit>("Enregistrement_Repertoire")->toolTip(),
+            controle<QSpinBox>("Enregistrement_OptionDelai")->toolTip(),
+            controle<QLineEdit>("Enregistrement_Nom")->toolTip(),
+        };
+    };
+    const QStringList francais{"Enregistrement",
+                               "Sources d'enregistrement",
+                               "Périphérique :",
+                               "Stéréo",
+                               "Débit du fichier MP3, en kbits/s",
+                               "Tester",
+                               "Choisir le répertoire d'enregistrement",
+                               "Répertoire où les fichiers de l'émission sont enregistrés",
+                               "",
+                               "Morning \\DD-MM-YYYY\\"};
+    EXPECT_EQ(vus(), francais);
+    {
+        const LangueAppliquee anglais({{304, "Recording sources"},
+                                       {306, "Device:"},
+                                       {309, "Stereo"},
+                                       {326, "Choose the recording folder"},
+                                       {334, "Test"},
+                                       {348, "Bitrate of the MP3 file"},
+                                       {350, "Recording folder"},
+                                       {353, "Delay before the upload"},
+                                       {416, "Recording"}},
+                                      "YYYY/MM/DD");
+        EXPECT_EQ(vus(),
+                  (QStringList{"Recording", "Recording sources", "Device:", "Stereo", "Bitrate of the MP3 file", "Test",
+                               "Choose the recording folder", "Recording folder", "", "Morning \\YYYY-MM-DD\\"}));
+    }
+    EXPECT_EQ(vus(), francais);
 }
 
 } // namespace

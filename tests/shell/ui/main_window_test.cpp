@@ -21,6 +21,7 @@
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
+#include "foundation/ui/shared_handlers.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/script_window.h"
 #include "shell/ui/window_frame.h"
@@ -32,10 +33,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -536,6 +539,49 @@ TEST(FicheOndivelkaster, CtrlROpensTheDataFolderFromAnyControl)
     programme.Arreter(fiche.EtapesArret());
 }
 
+// The pages' URL test and folder buttons, and the small lists, are the
+// window's shared ones: what they open goes through the window's opener.
+TEST(FicheOndivelkaster, ThePagesSharedButtonsOpenThroughTheWindow)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    QList<QUrl> ouverts;
+    fiche.Ouvrir = [&](const QUrl &url) { ouverts << url; };
+    const auto controle = [&](const char *nom) { return fiche.findChild<QWidget *>(QLatin1String(nom)); };
+
+    auto *archive = qobject_cast<QLineEdit *>(controle("Playlist_Historique_ArchivageRepertoire"));
+    auto *ouvrir = qobject_cast<QPushButton *>(controle("Playlist_Historique_ArchivageRepertoireTest"));
+    auto *url = qobject_cast<QLineEdit *>(controle("URLEnvoi"));
+    auto *tester = qobject_cast<QPushButton *>(controle("URLEnvoiTest"));
+    ASSERT_TRUE(archive && ouvrir && url && tester);
+    archive->setText(DossierDonnees());
+    ouvrir->click();
+    url->setText(QStringLiteral("radio.example:8000/phpenvoi.php"));
+    tester->click();
+    EXPECT_EQ(ouverts,
+              QList<QUrl>({QUrl::fromLocalFile(DossierDonnees()),
+                           QUrl(QStringLiteral("http://radio.example:8000/phpenvoi.php"))}));
+    // Every folder edit has its browse ("2") and open ("Test") buttons.
+    for (const char *edition :
+         {"Playlist_Historique_ArchivageRepertoire", "Enregistrement_Repertoire", "Telechargements_Repertoire",
+          "PubConfig_RepertoireDestination", "PubConfig_Decrochages", "PubConfig_Raccrochages", "PubConfig_Logos",
+          "PubCampagnes_Sources", "Options_Option4Repertoire"}) {
+        const QString nom = QLatin1String(edition);
+        EXPECT_NE(fiche.findChild<QLineEdit *>(nom), nullptr) << edition;
+        for (const QString &bouton : {nom + QStringLiteral("2"), nom + QStringLiteral("Test")})
+            EXPECT_NE(fiche.findChild<QPushButton *>(bouton), nullptr) << qPrintable(bouton);
+    }
+    for (const char *liste : {"PubConfig_Minutes", "PubCampagnesDiffusions_Heures"}) {
+        auto *vue = qobject_cast<QAbstractItemView *>(controle(liste));
+        ASSERT_NE(vue, nullptr) << liste;
+        EXPECT_NE(dynamic_cast<TDessinCentre *>(vue->itemDelegate()), nullptr) << liste;
+    }
+    programme.Arreter(fiche.EtapesArret());
+}
+
 // Dragging the third visible tab onto the first moves that page there, the
 // hidden messages page counted out; the next start shows the same order.
 TEST(FicheOndivelkaster, ATabDraggedFirstStaysFirstAtTheNextStart)
@@ -568,5 +614,49 @@ TEST(FicheOndivelkaster, ATabDraggedFirstStaysFirstAtTheNextStart)
     for (int i = 0; i < 4; ++i)
         ordre << fiche.ClasseurPrincipal()->widget(i)->objectName();
     EXPECT_EQ(ordre, QStringList({"PageAudience", "PageTitrage", "PageMessages", "PageDiffusion"}));
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// Started with "Langue=English", the window comes up in the shipped English;
+// the chooser then switches the whole window to Spanish at run time, lists
+// included, and the choice is stored.
+TEST(FicheOndivelkaster, AnEnglishStartShowsEnglishAndTheChooserSwitchesToSpanish)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    {
+        TFichierIni ini(CheminFichierParametres());
+        ini.EcrireChaine("Général", "Langue", "English");
+        ASSERT_TRUE(ini.Enregistrer());
+    }
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    QTabWidget *classeur = fiche.ClasseurPrincipal();
+    auto *liste = fiche.findChild<QComboBox *>("ListeLangues");
+    auto *jours = fiche.findChild<QListWidget *>("PubCampagnesDiffusions_Jours");
+    ASSERT_TRUE(liste && jours);
+    jours->item(2)->setSelected(true);
+
+    struct Attendu
+    {
+        const char *langue, *enregistrement, *parametres, *lundi;
+    };
+    const auto verifier = [&](const Attendu &a) {
+        EXPECT_EQ(liste->currentText(), QString::fromUtf8(a.langue));
+        EXPECT_EQ(classeur->tabText(4), QString::fromUtf8(a.enregistrement)) << a.langue;
+        EXPECT_EQ(classeur->tabText(10), QString::fromUtf8(a.parametres)) << a.langue;
+        EXPECT_EQ(jours->item(0)->text(), QString::fromUtf8(a.lundi)) << a.langue;
+        EXPECT_TRUE(jours->item(2)->isSelected()) << "the days chosen stay chosen";
+        EXPECT_EQ(TFichierIni(CheminFichierParametres()).LireChaine("Général", "Langue"), QString::fromUtf8(a.langue));
+    };
+    verifier({"English", "Recording", "Settings", "Monday"});
+
+    emit liste->activated(liste->findText("Español"));
+    verifier({"Español", "Grabación", "Parámetros", "Lunes"});
+
+    emit liste->activated(liste->findText("Français"));
+    verifier({"Français", "Enregistrement", "Paramètres", "Lundi"});
     programme.Arreter(fiche.EtapesArret());
 }

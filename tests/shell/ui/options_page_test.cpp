@@ -6,6 +6,7 @@
 #include "shell/language.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "foundation/ui/shared_handlers.h"
 #include "shell/ui/options_page.h"
 #include "shell/ui/window_frame.h"
 
@@ -36,6 +37,9 @@ struct PageOptionsTest : ::testing::Test
     {
         auto page = std::make_unique<TPageOptions>(reglages, adresses);
         page->Ouvrir = [this](const QUrl &url) { ouverts << url; };
+        // The site's test button is the window's shared URL test.
+        auto *partages = new TGestionnairesPartages(page.get());
+        partages->Ouvrir = page->Ouvrir;
         return page;
     }
     template<typename T> static T *controle(TPageOptions &page, const char *nom)

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +45,33 @@ TEST(CouleurFenetre, IsBlueGreenRedFromTheHighByteDown)
     EXPECT_EQ(EntierCouleurFenetre(QColor(255, 128, 64)), 4227327);
     for (int valeur : {0, 0xFF, 0xFF00, 0xFF0000, 0x123456, 0xFFFFFF})
         EXPECT_EQ(EntierCouleurFenetre(CouleurFenetre(valeur)), valeur) << valeur;
+}
+
+TEST(CouleurFenetre, ANegativeValueIsASystemColourOfThePalette)
+{
+    // The system colours are $FF000000 + their index; a palette of our own
+    // shows each index reaches its role.
+    QPalette palette = QGuiApplication::palette();
+    const QPalette avant = palette;
+    palette.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(4, 5, 6));
+    palette.setColor(QPalette::Active, QPalette::Base, QColor(7, 8, 9));
+    palette.setColor(QPalette::Active, QPalette::Window, QColor(10, 11, 12));
+    QGuiApplication::setPalette(palette);
+    const struct
+    {
+        quint32 valeur;
+        QColor attendue;
+    } cas[] = {
+        {0xFF00000F, QColor(1, 2, 3)},    // button face
+        {0xFF00000D, QColor(4, 5, 6)},    // highlight
+        {0xFF000005, QColor(7, 8, 9)},    // window
+        {0xFF000019, QColor(10, 11, 12)}, // no counterpart: the window's colour
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(CouleurFenetre(int(c.valeur)), c.attendue) << std::hex << c.valeur;
+    QGuiApplication::setPalette(avant);
+    EXPECT_EQ(CouleurFenetre(4227327), QColor(255, 128, 64));
 }
 
 TEST(ClasseurPrincipal, TabSizesAndHeightInTheScrollBoxFollowTheIconFormat)

@@ -1,6 +1,7 @@
 // The page "URL d'envoi" bound to the send queue: the address colouring and
 // its test button, what the fields write back, the script button and the
 // send journal with its clear button.
+#include "foundation/ui/shared_handlers.h"
 #include "titling/send_queue.h"
 #include "titling/send_settings.h"
 #include "titling/ui/send_page.h"
@@ -37,7 +38,9 @@ protected:
     void ouvrir()
     {
         page = std::make_unique<TPageEnvoi>(file);
-        page->ouvertureURL = [this](const QUrl &url) { ouvertes.append(url); };
+        // The test button is the window's shared URL test.
+        auto *partages = new TGestionnairesPartages(page.get());
+        partages->Ouvrir = [this](const QUrl &url) { ouvertes.append(url); };
         page->resize(700, 400);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));

@@ -227,7 +227,7 @@ TEST_F(PageServeurs, EmptyAddressIsRefusedWithAWarning)
     creer();
     c->ServeurAjouter->click();
     c->ServeurIPPort->setText("   ");
-    EXPECT_FALSE(c->ServeurTester->isEnabled());
+    EXPECT_FALSE(c->ServeurIPPortTest->isEnabled());
     EXPECT_FALSE(page->ServeurValiderClick());
     ASSERT_EQ(avertissements.size(), 1);
     EXPECT_EQ(avertissements.at(0), "Les données ne peuvent pas être vides.\n\nModification non enregistrée.");

@@ -4,6 +4,7 @@
 #include "foundation/database.h"
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
+#include "foundation/ui/shared_handlers.h"
 #include "support/database_fixture.h"
 #include "titling/ui/sources_page.h"
 #include "titling/ui/titling_page.h"
@@ -62,7 +63,9 @@ protected:
             return reponseOui;
         };
         page->avertissement = [this](QWidget *, const QString &texte) { avertissements.append(texte); };
-        page->ouvertureURL = [this](const QUrl &url) { ouvertes.append(url); };
+        // The test buttons are the window's shared URL tests.
+        auto *partages = new TGestionnairesPartages(page.get());
+        partages->Ouvrir = [this](const QUrl &url) { ouvertes.append(url); };
         // Unsaved edits are dropped when another source is shown.
         page->editeur().question = [](QWidget *, const QString &) { return QMessageBox::No; };
         page->AfficherPremiereSource();
