@@ -175,22 +175,22 @@ QList<TElementPopupPlaylist> ElementsPopupPlaylist(const TContextePopupPlaylist 
 
     const QString nom = GuillemetsPlaylist(c.LegendeNom), prenom = GuillemetsPlaylist(c.LegendePrenom);
     return {
-        {QStringLiteral("MenuPlaylist_Item2"), QStringLiteral("Calculer la durée"), k == kColonneDuree},
+        {QStringLiteral("MenuPlaylist_Item2"), Texte(443), k == kColonneDuree},
         {QStringLiteral("MenuPlaylist_Item1"), copie, plusieurs && !parmi({1, 3, 4, 5, 6, 13})},
         {QStringLiteral("MenuPlaylist_Item0"), RemplirPlaylist(Texte(456), GuillemetsPlaylist(c.AliasReference)),
          plusieurs && c.MultiArtistes},
-        {QStringLiteral("MenuPlaylist_Item7"), QStringLiteral("Analyser un CD Audio..."), une},
+        {QStringLiteral("MenuPlaylist_Item7"), Texte(286), une},
         {QStringLiteral("MenuPlaylist_Item10"), FormaterSansErreur(Texte(498), {prenom, nom}), k == kColonneArtiste},
         {QStringLiteral("MenuPlaylist_Item9"), FormaterSansErreur(Texte(498), {nom, prenom}), k == kColonneArtiste},
-        {QStringLiteral("MenuPlaylist_Item12"), QStringLiteral("Permuter nom et prénom"), parmi({5, 6, 7, 8})},
-        {QStringLiteral("MenuPlaylist_Item6"), QStringLiteral("Copier la sélection dans le presse-papiers"), true},
-        {QStringLiteral("MenuPlaylist_Item11"), QStringLiteral("Consulter la base commune"),
+        {QStringLiteral("MenuPlaylist_Item12"), Texte(447), parmi({5, 6, 7, 8})},
+        {QStringLiteral("MenuPlaylist_Item6"), Texte(449), true},
+        {QStringLiteral("MenuPlaylist_Item11"), Texte(529),
          k != kColonneIntroTiming && k != kColonneInterpretesPresents},
-        {QStringLiteral("MenuPlaylist_Item5"), QStringLiteral("Ajouter un titre"), true},
+        {QStringLiteral("MenuPlaylist_Item5"), Texte(451), true},
         {QStringLiteral("MenuPlaylist_Item8"), Texte(496),
          parmi({1, 5, 6}) && c.AliasCourant != QLatin1String("*") && une},
-        {QStringLiteral("MenuPlaylist_Item3"), QStringLiteral("Supprimer par titre"), true},
-        {QStringLiteral("MenuPlaylist_Item4"), QStringLiteral("Supprimer par artiste"), parmi({1, 2, 5, 6})},
+        {QStringLiteral("MenuPlaylist_Item3"), Texte(454), true},
+        {QStringLiteral("MenuPlaylist_Item4"), Texte(759), parmi({1, 2, 5, 6})},
     };
 }
 

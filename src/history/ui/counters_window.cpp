@@ -3,6 +3,7 @@
 #include "foundation/configuration.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -132,7 +133,6 @@ TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &z
 {
     setObjectName(QStringLiteral("FicheCompteurs"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAccessibleName(QStringLiteral("Intro timing"));
     setFixedSize(kLargeurMoitie, kHauteur);
 
     m_panelOnAir = panneau(this, "PanelOnAir", 0);
@@ -151,14 +151,12 @@ TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &z
     m_recording->setPixmap(imageEnregistrement());
     // The lower corners, clear of the caption and the counter.
     m_recording->setGeometry(6, 33, 12, 12);
-    m_recording->setAccessibleName(QStringLiteral("Enregistrement"));
     m_recording->hide();
     m_publicites = new QLabel(m_panelOnAir);
     m_publicites->setObjectName(QStringLiteral("Publicites"));
     m_publicites->setPixmap(imagePublicites());
     m_publicites->setGeometry(kLargeurMoitie - 19, 31, 16, 16);
     m_publicites->setCursor(Qt::PointingHandCursor);
-    m_publicites->setAccessibleName(QStringLiteral("Publicités"));
     m_publicites->installEventFilter(this);
     m_publicites->hide();
 
@@ -184,8 +182,14 @@ TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &z
                      LireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), defaut.y()));
     move(LimiterAZone(lue, size(), m_zone));
 
-    m_onAir->setText(Texte(466));
-    m_next->setText(Texte(467));
+    RegistreTraduction().Inscrire(this, [this] {
+        setAccessibleName(Texte(464));
+        m_onAir->setText(Texte(466));
+        m_next->setText(Texte(467));
+        // The page captions of the recording and the ads name the two icons.
+        m_recording->setAccessibleName(Texte(416));
+        m_publicites->setAccessibleName(Texte(418));
+    });
 
     connect(&m_compteurs, &TCompteursIntro::RafraichirCompteur, this, &TFicheCompteurs::RafraichirCompteur);
     connect(&m_compteurs, &TCompteursIntro::AppliquerOptions, this, &TFicheCompteurs::AppliquerOptions);

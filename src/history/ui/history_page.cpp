@@ -8,6 +8,7 @@
 #include "history/history_grid.h"
 #include "history/history_update.h"
 #include "history/playlist_columns.h"
+#include "history/ui/page_texts.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -41,38 +42,42 @@
 namespace ondi {
 namespace {
 
-// Captions that the translated-text table has no number for.
-const QString kLegendePage = QStringLiteral("Historique");
-const QString kLegendeRechercher = QStringLiteral("Rechercher");
-const QString kLegendeVider = QStringLiteral("Vider");
-const QString kLegendeSupprimer = QStringLiteral("Supprimer");
-const QString kLegendeAffichage = QStringLiteral("Affichage");
-const QString kLegendeAujourdhui = QStringLiteral("Aujourd'hui");
-const QString kLegendeDernierJour = QStringLiteral("Dernier jour :");
-const QString kLegendeNbJours = QStringLiteral("Nombre de jours :");
-const QString kLegendeArchivage = QStringLiteral("Archivage de l'historique");
-const QString kLegendeFrequence = QStringLiteral("Fréquence :");
-const QString kLegendeIgnorer = QStringLiteral("Ne pas mettre à jour la playlist lors d'une émission");
-const QString kLegendeIntervalle = QStringLiteral("Intervalle (minutes) :");
-const QString kLegendeDisque = QStringLiteral("sur disque");
-const QString kLegendeURL = QStringLiteral("par URL");
+// The page's texts.
+enum : int {
+    kTexteLegendePage = 233,
+    kTexteAffichage = 234,
+    kTexteIntervalle = 239,
+    kTexteDisque = 240,
+    kTexteURL = 241,
+    kTextePHP = 242,
+    kTexteMAJ = 243,
+    kTexteNomMAJ = 244,
+    kTexteDossier = 256,
+    kTexteRechercher = 263,
+    kTexteVider = 264,
+    kTexteSupprimer = 265,
+    kTexteNomRecherche = 266,
+    kTexteNomGrille = 267,
+    kTexteViderHistorique = 293,
+    kTexteAujourdhui = 404,
+    kTexteDernierJour = 405,
+    kTexteNbJours = 406,
+    kTexteArchivage = 407,
+    kTexteHistoriqueVide = 444,
+    kTexteTester = 460,
+    kTexteOuvrir = 750,
+    kTexteNomJour = 751,
+    kTexteNomChoisirDossier = 752,
+    kTexteNomOuvrirDossier = 753,
+    kTexteNomFichier = 754,
+    kTexteNomChoisirFichier = 755,
+    kTexteNomAdresse = 756,
+    kTexteNomTester = 757,
+    kTexteNomPHP = 758,
+    kTexteFrequence = 791,
+    kTexteIgnorer = 792,
+};
 const QString kLegendeChoisir = QStringLiteral("...");
-const QString kLegendeOuvrir = QStringLiteral("Ouvrir");
-const QString kLegendeTester = QStringLiteral("Tester");
-const QString kLegendePHP = QStringLiteral("PHP...");
-const QString kLegendeMAJ = QStringLiteral("Forcer màj");
-// Names for the screen reader only: the captions say too little.
-const QString kNomRecherche = QStringLiteral("Texte à rechercher dans l'historique");
-const QString kNomGrille = QStringLiteral("Historique de diffusion");
-const QString kNomJour = QStringLiteral("Dernier jour affiché");
-const QString kNomChoisirDossier = QStringLiteral("Choisir le répertoire d'archivage");
-const QString kNomOuvrirDossier = QStringLiteral("Ouvrir le répertoire d'archivage");
-const QString kNomFichier = QStringLiteral("Fichier de l'historique sur disque");
-const QString kNomChoisirFichier = QStringLiteral("Choisir le fichier de l'historique");
-const QString kNomAdresse = QStringLiteral("Adresse du script d'historique");
-const QString kNomTester = QStringLiteral("Tester l'adresse du script d'historique");
-const QString kNomPHP = QStringLiteral("Afficher le script d'historique");
-const QString kNomMAJ = QStringLiteral("Publier l'historique maintenant");
 
 const QString kRessourceScript = QStringLiteral("PHPPlaylist");
 const QString kNomScript = QStringLiteral("phpplaylist.php");
@@ -200,7 +205,6 @@ TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *pare
     , m_reglages(historique.Reglages)
 {
     setObjectName(QStringLiteral("PageHistorique"));
-    setWindowTitle(kLegendePage);
     QuestionOuiNonAnnuler = [this](const QString &texte) {
         return int(QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
@@ -218,8 +222,14 @@ TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *pare
         return dialogue.selectedFiles().value(0);
     };
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
     relier();
     Recharger();
+    // Texts composed from the captions, and the grid read again with them.
+    RegistreTraduction().InscrireActualisation(this, [this] {
+        actualiserLegendeGroupe();
+        AfficherHistorique();
+    });
 }
 
 TPageHistorique::~TPageHistorique()
@@ -243,14 +253,12 @@ QWidget *TPageHistorique::construireGrille()
     recherche->Rechercher = [this] { Playlist_Historique_RechercherClick(); };
     m_recherche = recherche;
     m_recherche->setObjectName(QStringLiteral("Playlist_Historique_Rechercher_Edit"));
-    m_recherche->setAccessibleName(kNomRecherche);
     m_recherche->setClearButtonEnabled(true);
-    m_rechercher = Bouton(QStringLiteral("Playlist_Historique_Rechercher"), kLegendeRechercher);
-    m_vider = Bouton(QStringLiteral("Playlist_Historique_Vider"), kLegendeVider, Texte(293));
+    m_rechercher = Bouton(QStringLiteral("Playlist_Historique_Rechercher"), QString());
+    m_vider = Bouton(QStringLiteral("Playlist_Historique_Vider"), QString());
 
     m_grille = new QTableView(zone);
     m_grille->setObjectName(QStringLiteral("Playlist_Historique"));
-    m_grille->setAccessibleName(kNomGrille);
     m_modele = new TModeleHistorique(m_grille);
     m_grille->setModel(m_modele);
     QFont gras = m_grille->horizontalHeader()->font();
@@ -271,7 +279,7 @@ QWidget *TPageHistorique::construireGrille()
     m_grille->installEventFilter(this);
     m_grille->viewport()->installEventFilter(this);
 
-    m_vide = new QLabel(Texte(444), zone);
+    m_vide = new QLabel(zone);
     m_vide->setObjectName(QStringLiteral("PlaylistHistoriqueVisible_Label"));
     m_vide->setAlignment(Qt::AlignCenter);
     m_vide->setTextFormat(Qt::PlainText);
@@ -298,22 +306,22 @@ QWidget *TPageHistorique::construireReglages()
     v->setContentsMargins(0, 0, 0, 0);
 
     // The period.
-    auto *affichage = new QGroupBox(kLegendeAffichage, zone);
+    auto *affichage = new QGroupBox(zone);
+    m_groupeAffichage = affichage;
     affichage->setObjectName(QStringLiteral("Playlist_Historique_Affichage"));
-    m_aujourdhui = new QRadioButton(kLegendeAujourdhui, affichage);
+    m_aujourdhui = new QRadioButton(affichage);
     m_aujourdhui->setObjectName(QStringLiteral("Playlist_Historique_Affichage1"));
-    m_dernierJour = new QRadioButton(kLegendeDernierJour, affichage);
+    m_dernierJour = new QRadioButton(affichage);
     m_dernierJour->setObjectName(QStringLiteral("Playlist_Historique_Affichage2"));
     m_jour = new QDateEdit(affichage);
     m_jour->setObjectName(QStringLiteral("Playlist_Historique_Affichage2Date"));
-    m_jour->setAccessibleName(kNomJour);
     m_jour->setCalendarPopup(true);
     m_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_jour->installEventFilter(this);
     m_jours = new QSpinBox(affichage);
     m_jours->setObjectName(QStringLiteral("Playlist_Historique_NbJours"));
     m_jours->setRange(1, 7);
-    m_joursLabel = Etiquette(kLegendeNbJours, m_jours);
+    m_joursLabel = Etiquette(QString(), m_jours);
     m_joursLabel->setObjectName(QStringLiteral("Playlist_Historique_NbJoursLabel"));
     auto *g = new QGridLayout(affichage);
     g->addWidget(m_aujourdhui, 0, 0, 1, 2);
@@ -324,28 +332,26 @@ QWidget *TPageHistorique::construireReglages()
     v->addWidget(affichage);
 
     // The archive files of the history recording.
-    auto *archivage = new QGroupBox(kLegendeArchivage, zone);
+    auto *archivage = new QGroupBox(zone);
+    m_groupeArchivage = archivage;
     archivage->setObjectName(QStringLiteral("Playlist_Historique_Archivage"));
     m_archivage = EditionNommee(QStringLiteral("Playlist_Historique_ArchivageRepertoire"));
-    auto *choisir = Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoire2"), kLegendeChoisir,
-                           kNomChoisirDossier);
-    auto *ouvrir = Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoireTest"), kLegendeOuvrir,
-                          kNomOuvrirDossier);
+    auto *choisir = Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoire2"), kLegendeChoisir);
+    m_choisirDossier = choisir;
+    auto *ouvrir = Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoireTest"), QString());
+    m_ouvrirDossier = ouvrir;
     m_frequence = new QComboBox(archivage);
     m_frequence->setObjectName(QStringLiteral("Playlist_Historique_ArchivageFrequence"));
-    // "Jamais", "1 fichier par jour", "par semaine", "par mois": the choice
-    // stays when the language renames them.
-    RegistreTraduction().Inscrire(m_frequence, [f = m_frequence] {
-        RemplacerElementsListe(f, {Texte(545), Texte(546), Texte(547), Texte(548)});
-    });
-    m_ignorer = new QCheckBox(kLegendeIgnorer, zone);
+    m_ignorer = new QCheckBox(zone);
     m_ignorer->setObjectName(QStringLiteral("Playlist_IgnorerMiseAJourEmissionCheckBox"));
     auto *a = new QGridLayout(archivage);
-    a->addWidget(Etiquette(Texte(256), m_archivage), 0, 0);
+    m_dossierLabel = Etiquette(QString(), m_archivage);
+    a->addWidget(m_dossierLabel, 0, 0);
     a->addWidget(m_archivage, 0, 1);
     a->addWidget(choisir, 0, 2);
     a->addWidget(ouvrir, 0, 3);
-    a->addWidget(Etiquette(kLegendeFrequence, m_frequence), 1, 0);
+    m_frequenceLabel = Etiquette(QString(), m_frequence);
+    a->addWidget(m_frequenceLabel, 1, 0);
     a->addWidget(m_frequence, 1, 1, 1, 3);
     v->addWidget(archivage);
     v->addWidget(m_ignorer);
@@ -357,22 +363,22 @@ QWidget *TPageHistorique::construireReglages()
     m_intervalle = new QSpinBox(m_groupeEnregistrement);
     m_intervalle->setObjectName(QStringLiteral("Playlist_EnregistrementIntervalle"));
     m_intervalle->setRange(1, 600);
-    m_optionFichier = new QCheckBox(kLegendeDisque, m_groupeEnregistrement);
+    m_optionFichier = new QCheckBox(m_groupeEnregistrement);
     m_optionFichier->setObjectName(QStringLiteral("Playlist_Enregistrement1"));
     m_fichier = EditionNommee(QStringLiteral("Playlist_EnregistrementDisque"));
     m_fichier->setReadOnly(true);
-    m_fichier->setAccessibleName(kNomFichier);
-    auto *choisirFichier = Bouton(QStringLiteral("Playlist_EnregistrementSelectionDisque"), kLegendeChoisir,
-                                  kNomChoisirFichier);
-    m_optionURL = new QCheckBox(kLegendeURL, m_groupeEnregistrement);
+    auto *choisirFichier = Bouton(QStringLiteral("Playlist_EnregistrementSelectionDisque"), kLegendeChoisir);
+    m_choisirFichier = choisirFichier;
+    m_optionURL = new QCheckBox(m_groupeEnregistrement);
     m_optionURL->setObjectName(QStringLiteral("Playlist_Enregistrement2"));
     m_url = EditionNommee(QStringLiteral("Playlist_EnregistrementURL"));
-    m_url->setAccessibleName(kNomAdresse);
-    m_testURL = Bouton(QStringLiteral("Playlist_EnregistrementURLTest"), kLegendeTester, kNomTester);
-    auto *php = Bouton(QStringLiteral("Playlist_EnregistrementPHP"), kLegendePHP, kNomPHP);
-    m_maj = Bouton(QStringLiteral("Playlist_EnregistrementMAJ"), kLegendeMAJ, kNomMAJ);
+    m_testURL = Bouton(QStringLiteral("Playlist_EnregistrementURLTest"), QString());
+    auto *php = Bouton(QStringLiteral("Playlist_EnregistrementPHP"), QString());
+    m_php = php;
+    m_maj = Bouton(QStringLiteral("Playlist_EnregistrementMAJ"), QString());
     auto *e = new QGridLayout(m_groupeEnregistrement);
-    e->addWidget(Etiquette(kLegendeIntervalle, m_intervalle), 0, 0);
+    m_intervalleLabel = Etiquette(QString(), m_intervalle);
+    e->addWidget(m_intervalleLabel, 0, 0);
     e->addWidget(m_intervalle, 0, 1);
     e->addWidget(m_optionFichier, 1, 0);
     e->addWidget(m_fichier, 1, 1, 1, 2);
@@ -430,6 +436,47 @@ void TPageHistorique::relier()
     connect(&m_historique.HorlogeHistorique, &THorlogeHistorique::Actualiser, this,
             &TPageHistorique::AfficherHistorique);
     connect(&m_historique.Publication, &TPublicationHistorique::EtatModifie, this, &TPageHistorique::actualiserEtatMAJ);
+}
+
+void TPageHistorique::appliquerTextes()
+{
+    LegenderPage(this, Texte(kTexteLegendePage));
+    DefinirBulle(m_recherche, Texte(kTexteNomRecherche));
+    m_rechercher->setText(Texte(kTexteRechercher));
+    m_vider->setText(Texte(kTexteVider));
+    m_vider->setAccessibleName(Texte(kTexteViderHistorique));
+    m_grille->setAccessibleName(Texte(kTexteNomGrille));
+    m_vide->setText(Texte(kTexteHistoriqueVide));
+
+    m_groupeAffichage->setTitle(Texte(kTexteAffichage));
+    m_aujourdhui->setText(Texte(kTexteAujourdhui));
+    m_dernierJour->setText(Texte(kTexteDernierJour));
+    DefinirBulle(m_jour, Texte(kTexteNomJour));
+    LegenderEtiquette(m_joursLabel, Texte(kTexteNbJours));
+
+    m_groupeArchivage->setTitle(Texte(kTexteArchivage));
+    LegenderEtiquette(m_dossierLabel, Texte(kTexteDossier));
+    DefinirBulle(m_choisirDossier, Texte(kTexteNomChoisirDossier));
+    m_ouvrirDossier->setText(Texte(kTexteOuvrir));
+    DefinirBulle(m_ouvrirDossier, Texte(kTexteNomOuvrirDossier));
+    LegenderEtiquette(m_frequenceLabel, Texte(kTexteFrequence));
+    // "Jamais", "1 fichier par jour", "par semaine", "par mois": the choice
+    // stays when the language renames them.
+    RemplacerElementsListe(m_frequence, {Texte(545), Texte(546), Texte(547), Texte(548)});
+    m_ignorer->setText(Texte(kTexteIgnorer));
+
+    LegenderEtiquette(m_intervalleLabel, Texte(kTexteIntervalle));
+    m_optionFichier->setText(Texte(kTexteDisque));
+    DefinirBulle(m_fichier, Texte(kTexteNomFichier));
+    DefinirBulle(m_choisirFichier, Texte(kTexteNomChoisirFichier));
+    m_optionURL->setText(Texte(kTexteURL));
+    DefinirBulle(m_url, Texte(kTexteNomAdresse));
+    m_testURL->setText(Texte(kTexteTester));
+    DefinirBulle(m_testURL, Texte(kTexteNomTester));
+    m_php->setText(Texte(kTextePHP));
+    DefinirBulle(m_php, Texte(kTexteNomPHP));
+    m_maj->setText(Texte(kTexteMAJ));
+    DefinirBulle(m_maj, Texte(kTexteNomMAJ));
 }
 
 void TPageHistorique::Recharger()
@@ -521,7 +568,7 @@ void TPageHistorique::AfficherHistorique()
 
     const bool vider = n > 0 || HistoriqueContientDiffusions().value_or(false);
     m_vider->setEnabled(vider);
-    m_vider->setToolTip(vider ? Texte(293) : QString());
+    m_vider->setToolTip(vider ? Texte(kTexteViderHistorique) : QString());
     m_grille->setVisible(vider);
     m_vide->setVisible(!vider);
 }
@@ -598,7 +645,7 @@ void TPageHistorique::menuGrille(const QPoint &point)
         return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupMenu4"));
-    QAction *supprimer = menu.addAction(kLegendeSupprimer);
+    QAction *supprimer = menu.addAction(Texte(kTexteSupprimer));
     supprimer->setObjectName(QStringLiteral("Supprimer1"));
     connect(supprimer, &QAction::triggered, this, &TPageHistorique::Supprimer1Click);
     menu.exec(m_grille->viewport()->mapToGlobal(point));

@@ -102,6 +102,8 @@ protected:
 
 private:
     void construire();
+    // The captions, hints and names of the language in force.
+    void appliquerTextes();
     QWidget *construireGrille();
     QWidget *construireReglages();
     void relier();
@@ -130,23 +132,32 @@ private:
     TModeleHistorique *m_modele = nullptr;
     QLabel *m_vide = nullptr;
 
+    QGroupBox *m_groupeAffichage = nullptr;
     QRadioButton *m_aujourdhui = nullptr;
     QRadioButton *m_dernierJour = nullptr;
     QDateEdit *m_jour = nullptr;
     QLabel *m_joursLabel = nullptr;
     QSpinBox *m_jours = nullptr;
 
+    QGroupBox *m_groupeArchivage = nullptr;
+    QLabel *m_dossierLabel = nullptr;
     QLineEdit *m_archivage = nullptr;
+    QPushButton *m_choisirDossier = nullptr;
+    QPushButton *m_ouvrirDossier = nullptr;
+    QLabel *m_frequenceLabel = nullptr;
     QComboBox *m_frequence = nullptr;
     QCheckBox *m_ignorer = nullptr;
 
     QGroupBox *m_groupeEnregistrement = nullptr;
+    QLabel *m_intervalleLabel = nullptr;
     QSpinBox *m_intervalle = nullptr;
     QCheckBox *m_optionFichier = nullptr;
     QLineEdit *m_fichier = nullptr;
+    QPushButton *m_choisirFichier = nullptr;
     QCheckBox *m_optionURL = nullptr;
     QLineEdit *m_url = nullptr;
     QPushButton *m_testURL = nullptr;
+    QPushButton *m_php = nullptr;
     QPushButton *m_maj = nullptr;
 };
 

@@ -5,8 +5,10 @@
 #include "foundation/files.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/title_file_import.h"
+#include "history/ui/page_texts.h"
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 
@@ -34,6 +36,30 @@
 namespace ondi {
 
 namespace {
+
+// The page's texts.
+enum : int {
+    kTexteA = 9,
+    kTexteLegendePage = 298,
+    kTexteHistorique = 302,
+    kTexteBaseDonnees = 421,
+    kTexteProgression = 762,
+    kTexteStop = 763,
+    kTexteArreter = 764,
+    kTexteTitres = 765,
+    kTexteComplet = 766,
+    kTextePrets = 767,
+    kTexteHistoriqueComplet = 768,
+    kTextePeriode = 769,
+    kTexteDu = 770,
+    kTexteAu = 771,
+    kTexteFichier = 772,
+    kTexteChoisirFichier = 773,
+    kTexteExporter = 774,
+    kTexteImporter = 775,
+    kTexteOuvrirBase = 776,
+    kTexteTousFichiers = 777,
+};
 
 // The arrow-with-hourglass cursor for the time of a look-up.
 class CurseurOccupe
@@ -170,12 +196,12 @@ TPageImportExport::TPageImportExport(TReglagesImportExport &reglages, QWidget *p
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageImportExport"));
-    setWindowTitle(QStringLiteral("Import/Export"));
     QuestionOuiNon = [this](const QString &texte) { return ConfirmerParBoite(this, TexteEnLignes(texte)); };
     Erreur = [this](const QString &texte) {
         QMessageBox::critical(this, QLatin1String(kNomProduit), TexteEnLignes(texte));
     };
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
     Charger();
 }
 
@@ -196,7 +222,6 @@ void TPageImportExport::construire()
     m_historiqueComplet->setObjectName(QStringLiteral("PlaylistIEOption21_Radio"));
     m_periode = new QRadioButton;
     m_periode->setObjectName(QStringLiteral("PlaylistIEOption22_Radio"));
-    m_periode->setAccessibleName(QStringLiteral("Période"));
     auto *groupeHistorique = new QButtonGroup(this);
     groupeHistorique->addButton(m_historiqueComplet);
     groupeHistorique->addButton(m_periode);
@@ -214,53 +239,45 @@ void TPageImportExport::construire()
     m_heure1->setObjectName(QStringLiteral("PlaylistIEOption22_Heure1"));
     m_date2->setObjectName(QStringLiteral("PlaylistIEOption22_Date2"));
     m_heure2->setObjectName(QStringLiteral("PlaylistIEOption22_Heure2"));
-    m_date1->setAccessibleName(QStringLiteral("Du"));
-    m_heure1->setAccessibleName(QStringLiteral("à"));
-    m_date2->setAccessibleName(QStringLiteral("au"));
-    m_heure2->setAccessibleName(QStringLiteral("à"));
     m_fichier = EditionNommee(QStringLiteral("PlaylistIEFichier"));
-    m_choisir = Bouton(QStringLiteral("PlaylistIEFichier_Choisir"), QStringLiteral("..."),
-                       QStringLiteral("Choisir le fichier"));
-    m_exporter = Bouton(QStringLiteral("PlaylistIE_Exporter"), QStringLiteral("Exporter"));
-    m_importer = Bouton(QStringLiteral("PlaylistIE_Importer"), QStringLiteral("Importer"));
+    m_choisir = Bouton(QStringLiteral("PlaylistIEFichier_Choisir"), QStringLiteral("..."));
+    m_exporter = Bouton(QStringLiteral("PlaylistIE_Exporter"), QString());
+    m_importer = Bouton(QStringLiteral("PlaylistIE_Importer"), QString());
     m_progression = new QProgressBar;
     m_progression->setObjectName(QStringLiteral("PlaylistIE_Progression"));
-    m_progression->setAccessibleName(QStringLiteral("Progression"));
     m_progression->hide();
     m_libelle = LabelInformation(QStringLiteral("PlaylistIE_ProgressionLabel"));
     m_libelle->hide();
-    m_stop = Bouton(QStringLiteral("PlaylistIE_StopperCalcul"), QStringLiteral("Stop"), QStringLiteral("Arrêter"));
+    m_stop = Bouton(QStringLiteral("PlaylistIE_StopperCalcul"), QString());
     m_stop->hide();
 
+    // The captions that select or tick their control, with their texts.
+    const auto legende = [this](int texte, QWidget *controle, const std::function<void()> &action) {
+        QLabel *label = etiquetteActive(QString(), controle, action);
+        m_legendes.append({label, texte});
+        return label;
+    };
     auto *grille = new QGridLayout;
     int ligne = 0;
     grille->addWidget(m_titres, ligne, 0);
-    grille->addWidget(
-        etiquetteActive(QStringLiteral("Données des titres et artistes"), m_titres, [this] { m_titres->toggle(); }),
-        ligne++, 1, 1, 4);
+    grille->addWidget(legende(kTexteTitres, m_titres, [this] { m_titres->toggle(); }), ligne++, 1, 1, 4);
     grille->addWidget(m_complet, ligne, 1);
-    grille->addWidget(etiquetteActive(QStringLiteral("Playlist complète"), m_complet, [this] { m_complet->click(); }),
-                      ligne++, 2, 1, 3);
+    grille->addWidget(legende(kTexteComplet, m_complet, [this] { m_complet->click(); }), ligne++, 2, 1, 3);
     grille->addWidget(m_prets, ligne, 1);
-    grille->addWidget(
-        etiquetteActive(QStringLiteral("Titres prêts pour la déclaration"), m_prets, [this] { m_prets->click(); }),
-        ligne++, 2, 1, 3);
+    grille->addWidget(legende(kTextePrets, m_prets, [this] { m_prets->click(); }), ligne++, 2, 1, 3);
     grille->addWidget(m_historique, ligne, 0);
-    grille->addWidget(
-        etiquetteActive(QStringLiteral("Données d'historique"), m_historique, [this] { m_historique->toggle(); }),
-        ligne++, 1, 1, 4);
+    grille->addWidget(legende(kTexteHistorique, m_historique, [this] { m_historique->toggle(); }), ligne++, 1, 1, 4);
     grille->addWidget(m_historiqueComplet, ligne, 1);
-    grille->addWidget(etiquetteActive(QStringLiteral("Historique complet"), m_historiqueComplet,
-                                      [this] { m_historiqueComplet->click(); }),
+    grille->addWidget(legende(kTexteHistoriqueComplet, m_historiqueComplet, [this] { m_historiqueComplet->click(); }),
                       ligne++, 2, 1, 3);
     auto *periode = new QHBoxLayout;
-    periode->addWidget(etiquetteActive(QStringLiteral("Du"), m_date1, [this] { m_periode->click(); }));
+    periode->addWidget(legende(kTexteDu, m_date1, [this] { m_periode->click(); }));
     periode->addWidget(m_date1);
-    periode->addWidget(etiquetteActive(QStringLiteral("à"), m_heure1, [this] { m_periode->click(); }));
+    periode->addWidget(legende(kTexteA, m_heure1, [this] { m_periode->click(); }));
     periode->addWidget(m_heure1);
-    periode->addWidget(etiquetteActive(QStringLiteral("au"), m_date2, [this] { m_periode->click(); }));
+    periode->addWidget(legende(kTexteAu, m_date2, [this] { m_periode->click(); }));
     periode->addWidget(m_date2);
-    periode->addWidget(etiquetteActive(QStringLiteral("à"), m_heure2, [this] { m_periode->click(); }));
+    periode->addWidget(legende(kTexteA, m_heure2, [this] { m_periode->click(); }));
     periode->addWidget(m_heure2);
     periode->addStretch();
     grille->addWidget(m_periode, ligne, 1);
@@ -268,7 +285,9 @@ void TPageImportExport::construire()
     grille->setColumnStretch(4, 1);
     m_libelle->setWordWrap(false);
     auto *fichier = new QHBoxLayout;
-    fichier->addWidget(Etiquette(QStringLiteral("Fichier :"), m_fichier));
+    QLabel *fichierLabel = Etiquette(QString(), m_fichier);
+    m_legendes.append({fichierLabel, kTexteFichier});
+    fichier->addWidget(fichierLabel);
     fichier->addWidget(m_fichier, 1);
     fichier->addWidget(m_choisir);
     auto *boutons = new QHBoxLayout;
@@ -299,10 +318,10 @@ void TPageImportExport::construire()
         connect(heure, &QTimeEdit::timeChanged, this, [this, heure] { periodeModifiee(heure == m_heure1); });
     connect(m_fichier, &QLineEdit::textChanged, this, [this] { enregistrer(); });
     connect(m_choisir, &QPushButton::clicked, this, [this] {
-        const QString choix = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Ouvrir une base de données"), m_fichier->text(),
-            QStringLiteral("Base de données (*.db);;Tous les fichiers (*)"), nullptr,
-            QFileDialog::DontConfirmOverwrite);
+        const QString choix = QFileDialog::getOpenFileName(this, Texte(kTexteOuvrirBase), m_fichier->text(),
+                                                           Texte(kTexteBaseDonnees) + QStringLiteral(" (*.db);;")
+                                                               + Texte(kTexteTousFichiers) + QStringLiteral(" (*)"),
+                                                           nullptr, QFileDialog::DontConfirmOverwrite);
         m_fichier->setText(choix);
     });
     connect(m_exporter, &QPushButton::clicked, this, [this] { PlaylistIE_ExporterClick(false); });
@@ -311,6 +330,20 @@ void TPageImportExport::construire()
         m_stop->setEnabled(false);
         emit Arreter();
     });
+}
+
+void TPageImportExport::appliquerTextes()
+{
+    LegenderPage(this, Texte(kTexteLegendePage));
+    for (const auto &[label, texte] : m_legendes)
+        LegenderEtiquette(label, Texte(texte));
+    DefinirBulle(m_periode, Texte(kTextePeriode));
+    DefinirBulle(m_choisir, Texte(kTexteChoisirFichier));
+    m_exporter->setText(Texte(kTexteExporter));
+    m_importer->setText(Texte(kTexteImporter));
+    m_progression->setAccessibleName(Texte(kTexteProgression));
+    m_stop->setText(Texte(kTexteStop));
+    DefinirBulle(m_stop, Texte(kTexteArreter));
 }
 
 void TPageImportExport::Charger()
@@ -457,13 +490,17 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
     auto *pied = new QWidget(&playlist);
     auto *barre = new QProgressBar;
     barre->setObjectName(QStringLiteral("Progression"));
-    barre->setAccessibleName(QStringLiteral("Progression"));
-    auto *stop = Bouton(QStringLiteral("Playlist_StopperCalcul"), QStringLiteral("Stop"), QStringLiteral("Arrêter"));
+    auto *stop = Bouton(QStringLiteral("Playlist_StopperCalcul"), QString());
     auto *dispositionPied = new QHBoxLayout(pied);
     dispositionPied->setContentsMargins(0, 0, 0, 0);
     dispositionPied->addWidget(barre, 1);
     dispositionPied->addWidget(stop);
     pied->hide();
+    RegistreTraduction().Inscrire(pied, [barre, stop] {
+        barre->setAccessibleName(Texte(kTexteProgression));
+        stop->setText(Texte(kTexteStop));
+        stop->setAccessibleName(Texte(kTexteArreter));
+    });
     if (auto *disposition = qobject_cast<QBoxLayout *>(playlist.layout()))
         disposition->addWidget(pied);
     auto arretDemande = std::make_shared<bool>(false);
@@ -533,7 +570,7 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
             barre->setValue(qMin(avancement, qMax(total, 1)));
             const bool utilisable = operation != kMaintenanceVider && avancement < total && !*arretDemande;
             stop->setEnabled(utilisable);
-            stop->setToolTip(utilisable ? QStringLiteral("Arrêter") : QString());
+            stop->setToolTip(utilisable ? Texte(kTexteArreter) : QString());
             stop->setVisible(total > 1);
             pied->setVisible(total > 0);
         });

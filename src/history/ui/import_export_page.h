@@ -7,9 +7,11 @@
 
 #include "history/playlist_maintenance.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QDateEdit;
@@ -58,6 +60,8 @@ signals:
 
 private:
     void construire();
+    // The captions, hints and names of the language in force.
+    void appliquerTextes();
     void enregistrer();
     qint64 moment(const QDateEdit *date, const QTimeEdit *heure) const;
     void placerMoment(QDateEdit *date, QTimeEdit *heure, qint64 moment);
@@ -81,6 +85,8 @@ private:
     QProgressBar *m_progression = nullptr;
     QLabel *m_libelle = nullptr;
     QPushButton *m_stop = nullptr;
+    // The captions and their texts' numbers.
+    QList<std::pair<QLabel *, int>> m_legendes;
     bool m_chargement = false;
 };
 

@@ -1,8 +1,10 @@
 #include "history/ui/intro_timing_page.h"
 
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/counters_window.h"
+#include "history/ui/page_texts.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -40,7 +42,16 @@ enum : int {
     kTexteMontrerPublicites = 472,
     kTexteAfficherAutomatiquement = 473,
     kTexteFichierSource = 474,
+    kTexteLegendePage = 464,
+    kTexteFichierTexte = 465,
+    kTexteTousFichiers = 777,
 };
+
+// A text made of others: "caption : colour", "caption (hours)".
+QString composer(int texte, const char *separateur, int detail, const char *fin = "")
+{
+    return Texte(texte) + QLatin1String(separateur) + Texte(detail) + QLatin1String(fin);
+}
 
 // The colour dialog's custom colours: the six current colours under the
 // letters A to F, the six defaults under I to N.
@@ -61,30 +72,32 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     , m_compteurs(compteurs)
 {
     setObjectName(QStringLiteral("PageIntroTiming"));
-    setWindowTitle(QStringLiteral("Intro timing"));
     TReglagesIntroTiming &r = m_compteurs.Reglages;
     auto *disposition = new QVBoxLayout(this);
 
     QWidget *ligne = nullptr;
-    m_afficher = caseACocher("IntroTiming_Afficher", Texte(kTexteAfficher), ligne);
+    m_afficher = caseACocher("IntroTiming_Afficher", kTexteAfficher, ligne);
     disposition->addWidget(ligne);
 
     // The next title.
     auto *suivant = new QGroupBox(this);
     suivant->setObjectName(QStringLiteral("IntroTiming_ProchainTitre"));
     auto *grilleSuivant = new QGridLayout(suivant);
-    m_prochainTitre = caseACocher("IntroTiming_ProchainTitre", Texte(kTexteTitreSuivant), ligne);
+    m_prochainTitre = caseACocher("IntroTiming_ProchainTitre", kTexteTitreSuivant, ligne);
     grilleSuivant->addWidget(ligne, 0, 0, 1, 3);
     m_fichier = EditionNommee(QStringLiteral("IntroTiming_ProchainTitre_Fichier"));
     m_fichier->setReadOnly(true);
-    m_fichier->setAccessibleName(Texte(kTexteFichierSource));
-    grilleSuivant->addWidget(Etiquette(Texte(kTexteFichierSource), m_fichier), 1, 0);
+    QLabel *fichierLabel = Etiquette(QString(), m_fichier);
+    grilleSuivant->addWidget(fichierLabel, 1, 0);
     grilleSuivant->addWidget(m_fichier, 1, 1);
-    m_fichierTest = Bouton(QStringLiteral("IntroTiming_ProchainTitre_FichierTest"), QStringLiteral("..."),
-                           Texte(kTexteFichierSource));
+    m_fichierTest = Bouton(QStringLiteral("IntroTiming_ProchainTitre_FichierTest"), QStringLiteral("..."));
+    m_textes.append([this, fichierLabel] {
+        LegenderEtiquette(fichierLabel, Texte(kTexteFichierSource));
+        DefinirBulle(m_fichierTest, Texte(kTexteFichierSource));
+    });
     grilleSuivant->addWidget(m_fichierTest, 1, 2);
-    QFrame *texteSuivant = panneauCouleur("IntroTiming_ProchainTitre_CouleurTexte", Texte(kTexteCouleurTexte));
-    grilleSuivant->addWidget(Etiquette(Texte(kTexteCouleurTexte), texteSuivant), 2, 0);
+    QFrame *texteSuivant = panneauCouleur("IntroTiming_ProchainTitre_CouleurTexte");
+    grilleSuivant->addWidget(etiquette(kTexteCouleurTexte, texteSuivant), 2, 0);
     grilleSuivant->addWidget(texteSuivant, 2, 1);
     disposition->addWidget(suivant);
 
@@ -93,15 +106,18 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     auto *grilleRecents = new QGridLayout(recents);
     const auto ligneRecente = [&](int rangee, const char *nom, int texte, QCheckBox *&boite, QSpinBox *&heures,
                                   const char *nomHeures, const char *nomFond, const char *nomTest, int *couleur) {
-        boite = caseACocher(nom, Texte(texte), ligne);
+        boite = caseACocher(nom, texte, ligne);
         grilleRecents->addWidget(ligne, rangee, 0);
         heures = new QSpinBox(recents);
         heures->setObjectName(QLatin1String(nomHeures));
         heures->setRange(1, 24);
-        heures->setSuffix(QLatin1Char(' ') + Texte(kTexteHeures));
-        heures->setAccessibleName(Texte(texte) + QStringLiteral(" (") + Texte(kTexteHeures) + u')');
+        m_textes.append([heures, texte] {
+            heures->setSuffix(QLatin1Char(' ') + Texte(kTexteHeures));
+            heures->setAccessibleName(composer(texte, " (", kTexteHeures, ")"));
+        });
         grilleRecents->addWidget(heures, rangee, 1);
-        QFrame *fond = panneauCouleur(nomFond, Texte(texte) + QStringLiteral(" : ") + Texte(kTexteCouleurFond));
+        QFrame *fond = panneauCouleur(nomFond);
+        m_textes.append([fond, texte] { fond->setAccessibleName(composer(texte, " : ", kTexteCouleurFond)); });
         grilleRecents->addWidget(fond, rangee, 2);
         grilleRecents->addWidget(boutonTest(nomTest, couleur), rangee, 3);
     };
@@ -113,37 +129,45 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     disposition->addWidget(recents);
 
     // The window's look.
-    auto *options = new QGroupBox(Texte(kTexteOptions), this);
+    auto *options = new QGroupBox(this);
+    m_textes.append([options] { options->setTitle(Texte(kTexteOptions)); });
     auto *grilleOptions = new QGridLayout(options);
-    QFrame *fond = panneauCouleur("IntroTiming_Options_CouleurFond", Texte(kTexteCouleurFond));
-    grilleOptions->addWidget(Etiquette(Texte(kTexteCouleurFond), fond), 0, 0);
+    QFrame *fond = panneauCouleur("IntroTiming_Options_CouleurFond");
+    grilleOptions->addWidget(etiquette(kTexteCouleurFond, fond), 0, 0);
     grilleOptions->addWidget(fond, 0, 1);
-    QFrame *texte = panneauCouleur("IntroTiming_Options_CouleurTexte", Texte(kTexteCouleurTexte));
-    grilleOptions->addWidget(Etiquette(Texte(kTexteCouleurTexte), texte), 1, 0);
+    QFrame *texte = panneauCouleur("IntroTiming_Options_CouleurTexte");
+    grilleOptions->addWidget(etiquette(kTexteCouleurTexte, texte), 1, 0);
     grilleOptions->addWidget(texte, 1, 1);
-    m_transparente = caseACocher("IntroTiming_Options_Transparente", Texte(kTexteTransparente), ligne);
+    m_transparente = caseACocher("IntroTiming_Options_Transparente", kTexteTransparente, ligne);
     grilleOptions->addWidget(ligne, 2, 0);
     m_transparence = new QSlider(Qt::Horizontal, options);
     m_transparence->setObjectName(QStringLiteral("IntroTiming_Options_TransparenteTrackBar"));
     m_transparence->setRange(50, 220);
-    m_transparence->setAccessibleName(Texte(kTexteTransparence));
+    m_textes.append([this] { DefinirBulle(m_transparence, Texte(kTexteTransparence)); });
     grilleOptions->addWidget(m_transparence, 2, 1);
-    m_publicites = caseACocher("IntroTiming_Options_Publicites", Texte(kTexteMontrerPublicites), ligne);
+    m_publicites = caseACocher("IntroTiming_Options_Publicites", kTexteMontrerPublicites, ligne);
     grilleOptions->addWidget(ligne, 3, 0, 1, 2);
     disposition->addWidget(options);
 
     // The broadcasts.
-    auto *emissions = new QGroupBox(Texte(kTexteEmissions), this);
+    auto *emissions = new QGroupBox(this);
+    m_textes.append([emissions] { emissions->setTitle(Texte(kTexteEmissions)); });
     auto *grilleEmissions = new QGridLayout(emissions);
-    m_emissions = caseACocher("IntroTiming_Emissions_Montrer", Texte(kTexteAfficherAutomatiquement), ligne);
+    m_emissions = caseACocher("IntroTiming_Emissions_Montrer", kTexteAfficherAutomatiquement, ligne);
     grilleEmissions->addWidget(ligne, 0, 0);
-    QFrame *fondEmission = panneauCouleur("IntroTiming_Emissions_CouleurFond",
-                                          Texte(kTexteEmissions) + QStringLiteral(" : ") + Texte(kTexteCouleurFond));
+    QFrame *fondEmission = panneauCouleur("IntroTiming_Emissions_CouleurFond");
+    m_textes.append(
+        [fondEmission] { fondEmission->setAccessibleName(composer(kTexteEmissions, " : ", kTexteCouleurFond)); });
     grilleEmissions->addWidget(fondEmission, 0, 1);
     grilleEmissions->addWidget(boutonTest("IntroTiming_Emissions_CouleurTester", &r.EmissionCouleurFond), 0, 2);
     disposition->addWidget(emissions);
     disposition->addStretch();
 
+    m_textes.append([this] { LegenderPage(this, Texte(kTexteLegendePage)); });
+    RegistreTraduction().Inscrire(this, [this] {
+        for (const auto &appliquer : m_textes)
+            appliquer();
+    });
     Actualiser();
 
     connect(m_afficher, &QCheckBox::clicked, this, &TPageIntroTiming::IntroTiming_AfficherCheckboxClick);
@@ -162,15 +186,15 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     connect(&m_compteurs, &TCompteursIntro::VisibiliteChangee, this, &TPageIntroTiming::suivreVisibilite);
 }
 
-QCheckBox *TPageIntroTiming::caseACocher(const char *nom, const QString &legende, QWidget *&ligne)
+QCheckBox *TPageIntroTiming::caseACocher(const char *nom, int legende, QWidget *&ligne)
 {
     ligne = new QWidget(this);
     auto *disposition = new QHBoxLayout(ligne);
     disposition->setContentsMargins(0, 0, 0, 0);
     auto *boite = new QCheckBox(ligne);
     boite->setObjectName(QLatin1String(nom) + QStringLiteral("Checkbox"));
-    boite->setAccessibleName(legende);
-    auto *label = Etiquette(legende, boite);
+    auto *label = Etiquette(QString(), boite);
+    m_textes.append([label, legende] { LegenderEtiquette(label, Texte(legende)); });
     label->setObjectName(QLatin1String(nom) + QStringLiteral("Label"));
     label->installEventFilter(this);
     disposition->addWidget(boite);
@@ -178,7 +202,14 @@ QCheckBox *TPageIntroTiming::caseACocher(const char *nom, const QString &legende
     return boite;
 }
 
-QFrame *TPageIntroTiming::panneauCouleur(const char *nom, const QString &accessible)
+QLabel *TPageIntroTiming::etiquette(int legende, QWidget *buddy)
+{
+    QLabel *label = Etiquette(QString(), buddy);
+    m_textes.append([label, legende] { LegenderEtiquette(label, Texte(legende)); });
+    return label;
+}
+
+QFrame *TPageIntroTiming::panneauCouleur(const char *nom)
 {
     auto *panel = new QFrame(this);
     panel->setObjectName(QLatin1String(nom));
@@ -186,7 +217,6 @@ QFrame *TPageIntroTiming::panneauCouleur(const char *nom, const QString &accessi
     panel->setAutoFillBackground(true);
     panel->setFixedSize(40, 20);
     panel->setCursor(Qt::PointingHandCursor);
-    panel->setAccessibleName(accessible);
     panel->installEventFilter(this);
     m_couleurs.append(panel);
     return panel;
@@ -194,7 +224,8 @@ QFrame *TPageIntroTiming::panneauCouleur(const char *nom, const QString &accessi
 
 QPushButton *TPageIntroTiming::boutonTest(const char *nom, int *couleur)
 {
-    QPushButton *bouton = Bouton(QLatin1String(nom), Texte(kTexteTester));
+    QPushButton *bouton = Bouton(QLatin1String(nom), QString());
+    m_textes.append([bouton] { bouton->setText(Texte(kTexteTester)); });
     connect(bouton, &QPushButton::pressed, this, [this, couleur] { emit ApercuFond(*couleur); });
     connect(bouton, &QPushButton::released, this, [this] { emit FinApercuFond(); });
     m_testeurs.append(bouton);
@@ -332,7 +363,8 @@ void TPageIntroTiming::IntroTiming_ProchainTitre_FichierTestClick()
     const QString chemin = ChoisirFichier
         ? ChoisirFichier()
         : QFileDialog::getOpenFileName(this, Texte(kTexteFichierSource), m_fichier->text(),
-                                       QStringLiteral("Fichier texte (*.txt);;Tous les fichiers (*)"));
+                                       Texte(kTexteFichierTexte) + QStringLiteral(" (*.txt);;")
+                                           + Texte(kTexteTousFichiers) + QStringLiteral(" (*)"));
     m_fichier->setText(chemin);
 }
 

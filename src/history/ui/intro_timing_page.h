@@ -56,8 +56,12 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
-    QCheckBox *caseACocher(const char *nom, const QString &legende, QWidget *&ligne);
-    QFrame *panneauCouleur(const char *nom, const QString &accessible);
+    // The controls whose texts follow the language: a check box with its
+    // clickable caption, a caption naming its control, a colour panel
+    // (its name set apart), the texts legende gives.
+    QCheckBox *caseACocher(const char *nom, int legende, QWidget *&ligne);
+    QLabel *etiquette(int legende, QWidget *buddy);
+    QFrame *panneauCouleur(const char *nom);
     QPushButton *boutonTest(const char *nom, int *couleur);
     void suivreVisibilite(bool visible);
     int *couleurDe(QFrame *panel);
@@ -79,6 +83,9 @@ private:
     QSlider *m_transparence = nullptr;
     QList<QFrame *> m_couleurs;
     QList<QPushButton *> m_testeurs;
+    // Each puts some of the page's texts in place (the language's setter
+    // runs them all).
+    QList<std::function<void()>> m_textes;
 };
 
 } // namespace ondi

@@ -2,7 +2,9 @@
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "history/ui/page_texts.h"
 #include "media/cd_info.h"
 #include "media/overlap.h"
 
@@ -43,25 +45,27 @@ constexpr int kIntervalleSuiviMs = 200;
 constexpr int kColonnes = 8;
 constexpr int kLargeurMinimale = 10;
 
-const QString kLegendeStopper = QStringLiteral("Stop");
-const QString kLegendeRecalculer = QStringLiteral("Recalculer");
-const QString kLegendeAnnuler = QStringLiteral("Annuler");
+// The window's other texts; "..." stays as it is.
+enum : int {
+    kTexteStopper = 763,
+    kTexteRecalculer = 778,
+    kTexteAnnuler = 779,
+    kTexteNomChoix = 780,
+    kTexteReglage = 781,
+    kTexteSortie = 782,
+    kTextePrecedent = 783,
+    kTexteLecture = 784,
+    kTextePause = 785,
+    kTexteArretLecture = 786,
+    kTexteSuivant = 787,
+    kTexteNomBarre = 788,
+    kTexteNomGrille = 789,
+    kTexteNomProgression = 790,
+};
 const QString kLegendeChoix = QStringLiteral("...");
-const QString kNomChoix = QStringLiteral("Choisir le dossier");
-const QString kLegendeReglage = QStringLiteral("Réglage rapide");
-const QString kLegendeSortie = QStringLiteral("Sortie audio :");
-const QString kLegendePrecedent = QStringLiteral("Précédent");
-const QString kLegendeLecture = QStringLiteral("Lecture");
-const QString kLegendePause = QStringLiteral("Pause");
-const QString kLegendeArret = QStringLiteral("Arrêt");
-const QString kLegendeSuivant = QStringLiteral("Suivant");
-const QString kNomBarre = QStringLiteral("Position de lecture");
-const QString kNomGrille = QStringLiteral("Pistes et fichiers analysés");
-// The playlist's column captions.
-const QStringList kEntetes{QStringLiteral("Piste"),     QStringLiteral("Artiste"),
-                           QStringLiteral("Titre"),     QStringLiteral("Durée"),
-                           QStringLiteral("Code ISRC"), QStringLiteral("Référence catalogue"),
-                           QStringLiteral("Auteur"),    QStringLiteral("Compositeur")};
+// The playlist's column captions: track, artist, title, duration, ISRC,
+// catalogue reference, author, composer.
+constexpr int kTextesEntetes[kColonnes] = {439, 235, 236, 426, 435, 436, 429, 430};
 // A repeated value: pure blue raised 60 % of the way to white.
 const QColor kCouleurRepetition(153, 153, 255);
 
@@ -81,6 +85,7 @@ TFicheISRC::TFicheISRC(TReglagesFicheISRC &reglages, QWidget *parent)
     setObjectName(QStringLiteral("FicheISRC"));
     g_instance = this;
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
     HorlogeStop.setInterval(kDelaiArretMs);
     HorlogeStop.setSingleShot(true);
     connect(&HorlogeStop, &QTimer::timeout, this, &TFicheISRC::HorlogeStopTimer);
@@ -122,7 +127,7 @@ void TFicheISRC::construire()
     m_lecteurs->setInsertPolicy(QComboBox::NoInsert);
     m_legende->setBuddy(m_lecteurs);
     connect(m_lecteurs, &QComboBox::activated, this, &TFicheISRC::ISRC_LecteursChange);
-    m_choix = Bouton(QStringLiteral("ISRC_Choix"), kLegendeChoix, kNomChoix);
+    m_choix = Bouton(QStringLiteral("ISRC_Choix"), kLegendeChoix);
     connect(m_choix, &QPushButton::clicked, this, [this] {
         if (!choisirDossier)
             return;
@@ -132,22 +137,19 @@ void TFicheISRC::construire()
         m_lecteurs->setEditText(QDir::toNativeSeparators(choix));
         ISRC_LecteursChange();
     });
-    m_recalculer = Bouton(QStringLiteral("ISRC_Recalculer"), kLegendeRecalculer);
+    m_recalculer = Bouton(QStringLiteral("ISRC_Recalculer"), QString());
     connect(m_recalculer, &QPushButton::clicked, this, &TFicheISRC::ISRC_RecalculerClick);
-    m_stopper = Bouton(QStringLiteral("ISRC_Stopper"), kLegendeStopper);
+    m_stopper = Bouton(QStringLiteral("ISRC_Stopper"), QString());
     connect(m_stopper, &QPushButton::clicked, this, &TFicheISRC::ISRC_StopperClick);
     m_stopper->hide();
     m_progression = new QProgressBar;
     m_progression->setObjectName(QStringLiteral("ISRC_Progression"));
-    m_progression->setAccessibleName(QStringLiteral("Progression de l'analyse"));
     m_progression->hide();
     m_panneau = LabelInformation(QStringLiteral("ISRC_Panneau"));
     m_panneau->setAlignment(Qt::AlignCenter);
 
     m_grille = new QTableWidget(0, kColonnes);
     m_grille->setObjectName(QStringLiteral("ISRC_GrilleInfos"));
-    m_grille->setAccessibleName(kNomGrille);
-    m_grille->setHorizontalHeaderLabels(kEntetes);
     QFont gras = m_grille->horizontalHeader()->font();
     gras.setBold(true);
     m_grille->horizontalHeader()->setFont(gras);
@@ -165,34 +167,32 @@ void TFicheISRC::construire()
     m_titre = LabelInformation(QStringLiteral("ISRC_BarreInfoTitre"));
     m_barre = new QSlider(Qt::Horizontal);
     m_barre->setObjectName(QStringLiteral("ISRC_Barre"));
-    m_barre->setAccessibleName(kNomBarre);
     m_barre->setTickPosition(QSlider::TicksBelow);
     m_barre->hide();
     connect(m_barre, &QSlider::valueChanged, this, &TFicheISRC::ISRC_BarreChange);
     m_barreInfo = LabelInformation(QStringLiteral("ISRC_BarreInfo"));
-    auto bouton = [this](const QString &nom, const QString &legende, QStyle::StandardPixmap image) {
-        QPushButton *b = Bouton(nom, QString(), legende);
+    auto bouton = [this](const QString &nom, QStyle::StandardPixmap image) {
+        QPushButton *b = Bouton(nom, QString());
         b->setIcon(style()->standardIcon(image));
-        b->setToolTip(legende);
         b->setEnabled(false);
         return b;
     };
-    m_precedent = bouton(QStringLiteral("ISRC_Bouton1"), kLegendePrecedent, QStyle::SP_MediaSkipBackward);
+    m_precedent = bouton(QStringLiteral("ISRC_Bouton1"), QStyle::SP_MediaSkipBackward);
     connect(m_precedent, &QPushButton::clicked, this, [this] { ISRC_Bouton1Click(false); });
-    m_lecture = bouton(QStringLiteral("ISRC_Bouton2"), kLegendeLecture, QStyle::SP_MediaPlay);
+    m_lecture = bouton(QStringLiteral("ISRC_Bouton2"), QStyle::SP_MediaPlay);
     connect(m_lecture, &QPushButton::clicked, this, &TFicheISRC::ISRC_Bouton2Click);
-    m_pause = bouton(QStringLiteral("ISRC_Bouton3"), kLegendePause, QStyle::SP_MediaPause);
+    m_pause = bouton(QStringLiteral("ISRC_Bouton3"), QStyle::SP_MediaPause);
     connect(m_pause, &QPushButton::clicked, this, &TFicheISRC::ISRC_Bouton3Click);
-    m_arret = bouton(QStringLiteral("ISRC_Bouton4"), kLegendeArret, QStyle::SP_MediaStop);
+    m_arret = bouton(QStringLiteral("ISRC_Bouton4"), QStyle::SP_MediaStop);
     connect(m_arret, &QPushButton::clicked, this, &TFicheISRC::ISRC_Bouton4Click);
-    m_suivant = bouton(QStringLiteral("ISRC_Bouton5"), kLegendeSuivant, QStyle::SP_MediaSkipForward);
+    m_suivant = bouton(QStringLiteral("ISRC_Bouton5"), QStyle::SP_MediaSkipForward);
     connect(m_suivant, &QPushButton::clicked, this, [this] { ISRC_Bouton1Click(true); });
 
     m_copier = Bouton(QStringLiteral("ISRC_Copier"), QString());
     connect(m_copier, &QPushButton::clicked, this, [this] { fermerAvec(kResultatCopier); });
     m_ajouter = Bouton(QStringLiteral("ISRC_Ajouter"), QString());
     connect(m_ajouter, &QPushButton::clicked, this, [this] { fermerAvec(kResultatToutAjouter); });
-    m_annuler = Bouton(QStringLiteral("ISRC_Annuler"), kLegendeAnnuler);
+    m_annuler = Bouton(QStringLiteral("ISRC_Annuler"), QString());
     connect(m_annuler, &QPushButton::clicked, this, [this] { fermerAvec(kResultatAnnuler); });
 
     auto *choix = new QHBoxLayout;
@@ -201,10 +201,12 @@ void TFicheISRC::construire()
     choix->addWidget(m_recalculer);
     choix->addWidget(m_stopper);
 
-    auto *reglage = new QGroupBox(kLegendeReglage);
+    auto *reglage = new QGroupBox;
+    m_reglage = reglage;
     reglage->setObjectName(QStringLiteral("ISRC_Reglage"));
     auto *sortie = new QHBoxLayout;
-    sortie->addWidget(Etiquette(kLegendeSortie, m_peripherique));
+    m_sortieLabel = Etiquette(QString(), m_peripherique);
+    sortie->addWidget(m_sortieLabel);
     sortie->addWidget(m_peripherique, 1);
     auto *position = new QHBoxLayout;
     position->addWidget(m_barre, 1);
@@ -233,6 +235,34 @@ void TFicheISRC::construire()
     disposition->addWidget(m_grille, 1);
     disposition->addWidget(reglage);
     disposition->addLayout(boutons);
+}
+
+void TFicheISRC::appliquerTextes()
+{
+    m_legende->setText(Texte(kTexteChoix));
+    m_lecteurs->setAccessibleName(Texte(kTexteChoix));
+    DefinirBulle(m_choix, Texte(kTexteNomChoix));
+    m_recalculer->setText(Texte(kTexteRecalculer));
+    m_stopper->setText(Texte(kTexteStopper));
+    m_progression->setAccessibleName(Texte(kTexteNomProgression));
+    m_grille->setAccessibleName(Texte(kTexteNomGrille));
+    QStringList entetes;
+    for (int numero : kTextesEntetes)
+        entetes << Texte(numero);
+    m_grille->setHorizontalHeaderLabels(entetes);
+    m_reglage->setTitle(Texte(kTexteReglage));
+    LegenderEtiquette(m_sortieLabel, Texte(kTexteSortie));
+    m_barre->setAccessibleName(Texte(kTexteNomBarre));
+    const std::pair<QPushButton *, int> lecteur[] = {{m_precedent, kTextePrecedent},
+                                                     {m_lecture, kTexteLecture},
+                                                     {m_pause, kTextePause},
+                                                     {m_arret, kTexteArretLecture},
+                                                     {m_suivant, kTexteSuivant}};
+    for (const auto &[bouton, texte] : lecteur)
+        DefinirBulle(bouton, Texte(texte));
+    m_copier->setText(Texte(kTexteCopier));
+    m_ajouter->setText(Texte(kTexteToutAjouter));
+    m_annuler->setText(Texte(kTexteAnnuler));
 }
 
 int TFicheISRC::Afficher()
@@ -285,9 +315,7 @@ void TFicheISRC::showEvent(QShowEvent *evenement)
     m_resultat = 0;
     if (legendeFenetre)
         setWindowTitle(legendeFenetre());
-    m_legende->setText(Texte(kTexteChoix));
-    m_copier->setText(Texte(kTexteCopier));
-    m_ajouter->setText(Texte(kTexteToutAjouter));
+    appliquerTextes();
     m_sorties = listerSorties ? listerSorties() : QList<TPeripheriqueSortie>();
     m_peripherique->clear();
     for (const TPeripheriqueSortie &s : m_sorties)

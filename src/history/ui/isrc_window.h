@@ -16,6 +16,7 @@
 #include <memory>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -97,6 +98,9 @@ protected:
 
 private:
     void construire();
+    // The captions, hints, names and headers of the language in force (at
+    // each showing too, as the window's texts follow the main window's).
+    void appliquerTextes();
     void fermerAvec(int resultat);
     void viderGrille();
     void ecrireLigne(int ligne);
@@ -119,6 +123,8 @@ private:
     QTimer OffSet_Timer;
 
     QLabel *m_legende = nullptr;
+    QGroupBox *m_reglage = nullptr;
+    QLabel *m_sortieLabel = nullptr;
     QComboBox *m_lecteurs = nullptr;
     QPushButton *m_choix = nullptr;
     QPushButton *m_recalculer = nullptr;

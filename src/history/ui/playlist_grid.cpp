@@ -1,5 +1,6 @@
 #include "history/ui/playlist_grid.h"
 
+#include "foundation/texts.h"
 #include "foundation/ui/own_controls.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ QVariant TModelePlaylist::data(const QModelIndex &index, int role) const
         return caseACocher(index.column()) ? QString() : TexteColonne(valeur, index.column());
     case Qt::AccessibleTextRole:
         if (caseACocher(index.column()))
-            return coche(valeur) ? QStringLiteral("Oui") : QStringLiteral("Non");
+            return ondi::Texte(coche(valeur) ? 760 : 761);
         return TexteColonne(valeur, index.column());
     case Qt::UserRole:
         return valeur;
@@ -630,7 +631,7 @@ TGrillePlaylist::TGrillePlaylist(QWidget *parent)
     , m_entete(new TEntetePlaylist(this))
 {
     setObjectName(QStringLiteral("GrillePlaylist"));
-    setAccessibleName(QStringLiteral("Playlist"));
+    setAccessibleName(ondi::Texte(232));
     setHorizontalHeader(m_entete);
     setModel(m_modele);
     // The sort is the page's (a new query), but the header shows it and a

@@ -5,9 +5,11 @@
 #include "foundation/safe_format.h"
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "history/history_update.h"
 #include "history/playlist_editing.h"
 #include "history/ui/isrc_window.h"
+#include "history/ui/page_texts.h"
 #include "history/ui/playlist_grid.h"
 
 #include <QApplication>
@@ -32,6 +34,21 @@ Q_LOGGING_CATEGORY(lcPlaylist, "ondi.history.playlist")
 namespace ondi {
 
 namespace {
+
+// The page's texts.
+enum : int {
+    kTexteLegendePage = 232,
+    kTexteRechercher = 263,
+    kTexteVider = 264,
+    kTexteInfobulles = 268,
+    kTexteIgnorerAvertissement = 269,
+    kTexteAjouter = 270,
+    kTexteNomVider = 271,
+    kTexteBaseVide = 274,
+    kTexteNomRecherche = 275,
+    kTexteCD = 285,
+    kTexteAnalyserCD = 286,
+};
 
 constexpr int kDelaiBalloonMs = 200;
 constexpr int kDureeBalloonMs = 2000;
@@ -75,7 +92,6 @@ TPagePlaylist::TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent)
     , m_reglages(historique.Reglages)
 {
     setObjectName(QStringLiteral("PagePlaylist"));
-    setWindowTitle(QStringLiteral("Playlist"));
     m_rangs.resize(kNombreColonnesPlaylist);
     for (int champ = 0; champ < kNombreColonnesPlaylist; ++champ)
         m_rangs[champ] = champ + 1;
@@ -107,6 +123,10 @@ TPagePlaylist::TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent)
             m_grille->edit(m_grille->Modele()->index(ligne, champ));
     };
     construire();
+    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    // The column captions and code labels of the new language, and the
+    // header's merged cells worked out again with them.
+    RegistreTraduction().InscrireActualisation(this, [this] { ActualiserLibelles(); });
     relier();
 }
 
@@ -121,22 +141,20 @@ void TPagePlaylist::construire()
     recherche->Rechercher = [this] { RechercherPlaylist(m_recherche->text(), -1); };
     m_recherche = recherche;
     m_recherche->setObjectName(QStringLiteral("Playlist_Edit"));
-    m_recherche->setAccessibleName(QStringLiteral("Texte à rechercher"));
     m_recherche->setClearButtonEnabled(true);
-    m_rechercher = Bouton(QStringLiteral("Playlist_Rechercher"), QStringLiteral("Rechercher"));
+    m_rechercher = Bouton(QStringLiteral("Playlist_Rechercher"), QString());
     m_rechercher->setEnabled(false);
-    m_infobulles = new QCheckBox(QStringLiteral("Montrer les infobulles"));
+    m_infobulles = new QCheckBox;
     m_infobulles->setObjectName(QStringLiteral("Playlist_Infobulles"));
     m_infobulles->setChecked(m_reglages.InfobullesPlaylist);
 
-    m_ignorerAvertissement = new QCheckBox(QStringLiteral("Ne pas afficher les messages d'avertissement"));
+    m_ignorerAvertissement = new QCheckBox;
     m_ignorerAvertissement->setObjectName(QStringLiteral("Playlist_IgnorerAvertissementCheckBox"));
     m_ignorerAvertissement->setChecked(m_reglages.IgnorerAvertissementPlaylist);
-    m_ajouter = Bouton(QStringLiteral("Playlist_Ajouter"), QStringLiteral("Ajouter"));
-    m_viderBouton = Bouton(QStringLiteral("Playlist_Vider"), QStringLiteral("Vider"),
-                           QStringLiteral("Supprimer toutes les données de la playlist"));
-    auto *analyserCD = Bouton(QStringLiteral("Playlist_CD"), QStringLiteral("CD"),
-                              QStringLiteral("Analyser un CD Audio..."));
+    m_ajouter = Bouton(QStringLiteral("Playlist_Ajouter"), QString());
+    m_viderBouton = Bouton(QStringLiteral("Playlist_Vider"), QString());
+    auto *analyserCD = Bouton(QStringLiteral("Playlist_CD"), QString());
+    m_analyserCD = analyserCD;
     connect(analyserCD, &QPushButton::clicked, this, [this] { AnalyserCD(); });
     AnalyserCD = [this] { MenuPlaylist_Item7Click(); };
     InformerISRC = [this](const QString &texte) {
@@ -161,8 +179,7 @@ void TPagePlaylist::construire()
             GrillePlaylistEditorDataToGrid(ligne, champ, texte);
         };
 
-    m_vide = new QLabel(QStringLiteral("La base des titres est vide : chaque titre y entre à sa première "
-                                       "diffusion."));
+    m_vide = new QLabel;
     m_vide->setObjectName(QStringLiteral("PlaylistVisible_Label"));
     m_vide->setAlignment(Qt::AlignCenter);
     m_vide->setWordWrap(true);
@@ -179,6 +196,22 @@ void TPagePlaylist::construire()
     disposition->addLayout(barre);
     disposition->addWidget(m_grille, 1);
     disposition->addWidget(m_vide, 1);
+}
+
+void TPagePlaylist::appliquerTextes()
+{
+    LegenderPage(this, Texte(kTexteLegendePage));
+    DefinirBulle(m_recherche, Texte(kTexteNomRecherche));
+    m_rechercher->setText(Texte(kTexteRechercher));
+    m_infobulles->setText(Texte(kTexteInfobulles));
+    m_ignorerAvertissement->setText(Texte(kTexteIgnorerAvertissement));
+    m_ajouter->setText(Texte(kTexteAjouter));
+    m_viderBouton->setText(Texte(kTexteVider));
+    DefinirBulle(m_viderBouton, Texte(kTexteNomVider));
+    m_analyserCD->setText(Texte(kTexteCD));
+    DefinirBulle(m_analyserCD, Texte(kTexteAnalyserCD));
+    m_grille->setAccessibleName(Texte(kTexteLegendePage));
+    m_vide->setText(Texte(kTexteBaseVide));
 }
 
 void TPagePlaylist::relier()
@@ -670,7 +703,7 @@ void TPagePlaylist::menuVide(const QPoint &point)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupPlaylistVide"));
-    QAction *analyser = menu.addAction(QStringLiteral("Analyser un CD Audio..."), this, [this] {
+    QAction *analyser = menu.addAction(Texte(kTexteAnalyserCD), this, [this] {
         if (AnalyserCD)
             AnalyserCD();
     });

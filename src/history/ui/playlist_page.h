@@ -174,6 +174,8 @@ private:
     };
 
     void construire();
+    // The captions, hints and names of the language in force.
+    void appliquerTextes();
     void editerAlias(int ligne, const QString &texte);
     void editerTitre(int ligne, const QString &texte);
     // A confirmation of a batch: accepted at once when warnings are off.
@@ -202,6 +204,7 @@ private:
     QCheckBox *m_ignorerAvertissement = nullptr;
     QPushButton *m_ajouter = nullptr;
     QPushButton *m_viderBouton = nullptr;
+    QPushButton *m_analyserCD = nullptr;
     QTimer *m_horlogeBalloon = nullptr;
 
     // The sort rank of each field (by field number): the smaller its
