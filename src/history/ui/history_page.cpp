@@ -452,20 +452,20 @@ void TPageHistorique::appliquerTextes()
     m_aujourdhui->setText(Texte(kTexteAujourdhui));
     m_dernierJour->setText(Texte(kTexteDernierJour));
     DefinirBulle(m_jour, Texte(kTexteNomJour));
-    LegenderEtiquette(m_joursLabel, Texte(kTexteNbJours));
+    Legender(m_joursLabel, Texte(kTexteNbJours));
 
     m_groupeArchivage->setTitle(Texte(kTexteArchivage));
-    LegenderEtiquette(m_dossierLabel, Texte(kTexteDossier));
+    Legender(m_dossierLabel, Texte(kTexteDossier));
     DefinirBulle(m_choisirDossier, Texte(kTexteNomChoisirDossier));
     m_ouvrirDossier->setText(Texte(kTexteOuvrir));
     DefinirBulle(m_ouvrirDossier, Texte(kTexteNomOuvrirDossier));
-    LegenderEtiquette(m_frequenceLabel, Texte(kTexteFrequence));
+    Legender(m_frequenceLabel, Texte(kTexteFrequence));
     // "Jamais", "1 fichier par jour", "par semaine", "par mois": the choice
     // stays when the language renames them.
     RemplacerElementsListe(m_frequence, {Texte(545), Texte(546), Texte(547), Texte(548)});
     m_ignorer->setText(Texte(kTexteIgnorer));
 
-    LegenderEtiquette(m_intervalleLabel, Texte(kTexteIntervalle));
+    Legender(m_intervalleLabel, Texte(kTexteIntervalle));
     m_optionFichier->setText(Texte(kTexteDisque));
     DefinirBulle(m_fichier, Texte(kTexteNomFichier));
     DefinirBulle(m_choisirFichier, Texte(kTexteNomChoisirFichier));

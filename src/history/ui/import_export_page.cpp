@@ -336,7 +336,7 @@ void TPageImportExport::appliquerTextes()
 {
     LegenderPage(this, Texte(kTexteLegendePage));
     for (const auto &[label, texte] : m_legendes)
-        LegenderEtiquette(label, Texte(texte));
+        Legender(label, Texte(texte));
     DefinirBulle(m_periode, Texte(kTextePeriode));
     DefinirBulle(m_choisir, Texte(kTexteChoisirFichier));
     m_exporter->setText(Texte(kTexteExporter));

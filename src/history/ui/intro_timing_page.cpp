@@ -92,7 +92,7 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     grilleSuivant->addWidget(m_fichier, 1, 1);
     m_fichierTest = Bouton(QStringLiteral("IntroTiming_ProchainTitre_FichierTest"), QStringLiteral("..."));
     m_textes.append([this, fichierLabel] {
-        LegenderEtiquette(fichierLabel, Texte(kTexteFichierSource));
+        Legender(fichierLabel, Texte(kTexteFichierSource));
         DefinirBulle(m_fichierTest, Texte(kTexteFichierSource));
     });
     grilleSuivant->addWidget(m_fichierTest, 1, 2);
@@ -194,7 +194,7 @@ QCheckBox *TPageIntroTiming::caseACocher(const char *nom, int legende, QWidget *
     auto *boite = new QCheckBox(ligne);
     boite->setObjectName(QLatin1String(nom) + QStringLiteral("Checkbox"));
     auto *label = Etiquette(QString(), boite);
-    m_textes.append([label, legende] { LegenderEtiquette(label, Texte(legende)); });
+    m_textes.append([label, legende] { Legender(label, Texte(legende)); });
     label->setObjectName(QLatin1String(nom) + QStringLiteral("Label"));
     label->installEventFilter(this);
     disposition->addWidget(boite);
@@ -205,7 +205,7 @@ QCheckBox *TPageIntroTiming::caseACocher(const char *nom, int legende, QWidget *
 QLabel *TPageIntroTiming::etiquette(int legende, QWidget *buddy)
 {
     QLabel *label = Etiquette(QString(), buddy);
-    m_textes.append([label, legende] { LegenderEtiquette(label, Texte(legende)); });
+    m_textes.append([label, legende] { Legender(label, Texte(legende)); });
     return label;
 }
 

@@ -251,7 +251,7 @@ void TFicheISRC::appliquerTextes()
         entetes << Texte(numero);
     m_grille->setHorizontalHeaderLabels(entetes);
     m_reglage->setTitle(Texte(kTexteReglage));
-    LegenderEtiquette(m_sortieLabel, Texte(kTexteSortie));
+    Legender(m_sortieLabel, Texte(kTexteSortie));
     m_barre->setAccessibleName(Texte(kTexteNomBarre));
     const std::pair<QPushButton *, int> lecteur[] = {{m_precedent, kTextePrecedent},
                                                      {m_lecture, kTexteLecture},

@@ -1,8 +1,9 @@
 // How the history pages put the texts of the language in force in place:
-// captions and page captions as the report pages do (report_controls.h),
+// captions (page_widgets.h) and page captions as the report pages do (report_controls.h),
 // and a hint that also names its control for screen readers.
 #pragma once
 
+#include "foundation/ui/page_widgets.h"
 #include "foundation/ui/report_controls.h"
 
 #include <QString>
