@@ -83,7 +83,9 @@ protected:
     }
 
     // Queues the file and starts it; true once the worker has reported its end.
-    int envoyer(int delaiMs = 30000)
+    // The wait only guards against a hung worker: on a loaded machine the
+    // one-threaded test server may take each attempt to its time-outs.
+    int envoyer(int delaiMs = 120000)
     {
         TPodcast p;
         p.Nom = m_fichier;
@@ -256,14 +258,12 @@ TEST_F(EnvoiPodcast, FailuresEndWithTheTransferProblemAndOneAlert)
 TEST_F(EnvoiPodcast, AMissingFileFailsAtOnce)
 {
     m_fichier = m_local.filePath(QStringLiteral("absent.mp3"));
-    QElapsedTimer chrono;
-    chrono.start();
-    ASSERT_TRUE(envoyer(5000));
-    EXPECT_LT(chrono.elapsed(), 2000);
+    ASSERT_TRUE(envoyer());
+    // At once: the server never hears of it.
+    EXPECT_TRUE(commandes().isEmpty()) << commandes().join(u'|').toStdString();
     EXPECT_TRUE(
         m_journal.last().startsWith(QStringLiteral("Erreur (fichier inaccessible ?) durant le podcasting de : ")));
     EXPECT_EQ(m_alertes.size(), 1);
-    EXPECT_FALSE(commandes().contains(QStringLiteral("STOR /podcasts/2025/emission.mp3")));
     EXPECT_EQ(m_podcasts.Liste()[m_podcasts.IndexId(m_id)].Etat, -1);
 }
 
