@@ -13,6 +13,7 @@
 #include "history/ui/isrc_window.h"
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
+#include "support/language_support.h"
 #include "support/database_fixture.h"
 
 #include <QAbstractButton>
@@ -50,11 +51,7 @@ QString lire(QWidget *racine, const TAttente &a)
         return QStringLiteral("<no %1>").arg(QLatin1String(a.Controle));
     switch (a.Cible) {
     case TCible::Texte:
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
-            return b->text();
-        if (auto *l = qobject_cast<QLabel *>(w))
-            return l->text();
-        return w->windowTitle();
+        return test::Legende(w);
     case TCible::Bulle:
         return w->toolTip();
     case TCible::Nom:

@@ -14,6 +14,7 @@
 #include "history/ui/history_page.h"
 #include "history/ui/reports_page.h"
 #include "history/ui/shared_upload_group.h"
+#include "support/language_support.h"
 #include "support/database_fixture.h"
 
 #include <QAbstractButton>
@@ -61,13 +62,7 @@ QString lire(QWidget *racine, const Attendu &a)
         return QStringLiteral("<%1 missing>").arg(QLatin1String(a.controle));
     switch (a.quoi) {
     case Quoi::Legende:
-        if (auto *label = qobject_cast<QLabel *>(w))
-            return label->text();
-        if (auto *bouton = qobject_cast<QAbstractButton *>(w))
-            return bouton->text();
-        if (auto *boite = qobject_cast<QGroupBox *>(w))
-            return boite->title();
-        return QStringLiteral("<no caption>");
+        return test::Legende(w);
     case Quoi::Conseil:
         return w->toolTip();
     case Quoi::Nom:

@@ -5,7 +5,7 @@
 // language in force.
 #include "foundation/ui/shared_handlers.h"
 #include "foundation/workers.h"
-#include "language_support.h"
+#include "support/language_support.h"
 #include "media/cron_task.h"
 #include "media/ui/cron_page.h"
 #include "shell/main_clock.h"

@@ -3,7 +3,7 @@
 // its progress bar, the line colours, the alert group, and another
 // language applied to the page.
 #include "foundation/cipher.h"
-#include "language_support.h"
+#include "support/language_support.h"
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "media/media_lists.h"

@@ -2,7 +2,7 @@
 // buttons that follow them, the folder read only once the start-up is over,
 // and a typed mark renaming the file, or refused with both files kept; the
 // captions and headers in the language in force.
-#include "language_support.h"
+#include "support/language_support.h"
 #include "media/ui/overlap_page.h"
 #include "support/environment.h"
 

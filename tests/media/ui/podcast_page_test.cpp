@@ -6,7 +6,7 @@
 #include "foundation/text_routines.h"
 #include "media/ui/podcast_page.h"
 
-#include "language_support.h"
+#include "support/language_support.h"
 #include "support/database_fixture.h"
 #include "support/local_time.h"
 

@@ -6,7 +6,7 @@
 // captions, the hints and the proposed name pattern.
 #include "recording_fixture.h"
 
-#include "language_support.h"
+#include "support/language_support.h"
 
 #include "foundation/configuration.h"
 #include "media/ui/recording_page.h"
