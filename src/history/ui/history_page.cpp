@@ -9,6 +9,7 @@
 #include "history/history_update.h"
 #include "history/playlist_columns.h"
 #include "history/ui/page_texts.h"
+#include "history/ui/search_edit.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -100,28 +101,6 @@ qint64 unixLocaleDepuisJour(const QDate &jour)
 {
     return QDateTime(jour, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
 }
-
-// The search box: F3 and Enter search, Ctrl+A selects the text.
-class TEditionRecherche final : public QLineEdit
-{
-public:
-    std::function<void()> Rechercher;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_F3 || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (Rechercher)
-                Rechercher();
-            return;
-        }
-        if (event->matches(QKeySequence::SelectAll)) {
-            selectAll();
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-    }
-};
 
 // The selection painted in the page's own colours, under the cell's text.
 class TDelegueHistorique final : public QStyledItemDelegate

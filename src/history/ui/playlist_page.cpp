@@ -11,6 +11,7 @@
 #include "history/ui/isrc_window.h"
 #include "history/ui/page_texts.h"
 #include "history/ui/playlist_grid.h"
+#include "history/ui/search_edit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,28 +61,6 @@ public:
     CurseurAttente() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~CurseurAttente() { QApplication::restoreOverrideCursor(); }
     Q_DISABLE_COPY_MOVE(CurseurAttente)
-};
-
-// The search box: F3 and Enter search, Ctrl+A selects the text.
-class TEditionRecherche final : public QLineEdit
-{
-public:
-    std::function<void()> Rechercher;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_F3 || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (Rechercher)
-                Rechercher();
-            return;
-        }
-        if (event->matches(QKeySequence::SelectAll)) {
-            selectAll();
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-    }
 };
 
 } // namespace
