@@ -66,20 +66,30 @@ QString identifiant(const QString &nom)
 struct Colonne
 {
     QString nom;
+    QString type;
     QString defaut; // as SQL text ("0", "\"CHT\""), empty when none
     bool aDefaut = false;
+    bool nonNul = false;
 };
 
-QList<Colonne> colonnes(sqlite3 *h, const char *table)
+QList<Colonne> colonnes(sqlite3 *h, const QString &table)
 {
     QList<Colonne> resultat;
-    Requete requete(h, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?)"));
-    requete.lier(1, QString::fromUtf8(table));
+    Requete requete(h, QStringLiteral("SELECT name, type, dflt_value, \"notnull\" FROM pragma_table_info(?)"));
+    requete.lier(1, table);
     while (requete.suivante())
-        resultat.append({requete.texte(0), requete.texte(1), !requete.estNul(1)});
+        resultat.append(
+            {requete.texte(0), requete.texte(1), requete.texte(2), !requete.estNul(2), requete.entier(3) != 0});
     return resultat;
 }
 
+QList<Colonne> colonnes(sqlite3 *h, const char *table)
+{
+    return colonnes(h, QString::fromUtf8(table));
+}
+
+// The column of that name (SQLite's names ignore case), or nullptr. The
+// pointer lives as long as the list: keep the list in a variable.
 const Colonne *colonne(const QList<Colonne> &liste, const char *nom)
 {
     for (const Colonne &c : liste) {
@@ -89,6 +99,19 @@ const Colonne *colonne(const QList<Colonne> &liste, const char *nom)
     return nullptr;
 }
 
+bool aColonne(sqlite3 *h, const char *table, const char *nom)
+{
+    return colonne(colonnes(h, table), nom) != nullptr;
+}
+
+QString texteStocke(sqlite3 *h, const QString &nom, bool &existe)
+{
+    Requete requete(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    requete.lier(1, nom);
+    existe = requete.suivante();
+    return existe ? requete.texte(0) : QString();
+}
+
 bool tableExiste(sqlite3 *h, const QString &nom)
 {
     Requete requete(h, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
@@ -96,31 +119,73 @@ bool tableExiste(sqlite3 *h, const QString &nom)
     return requete.suivante();
 }
 
-// One value of a copy list: a column of the old table or a constant.
-using Copie = std::variant<const char *, QVariant>;
+// The new table gives the column its own value: an id given anew.
+struct Nouvelle
+{
+};
+
+// One value of a copy list: a column of the old table, a constant, or the
+// new table's own value.
+using Copie = std::variant<const char *, QVariant, Nouvelle>;
+
+// The empty value of a column's declared type, by SQLite's affinity rules.
+QVariant valeurVide(const QString &type)
+{
+    const QString t = type.toUpper();
+    if (!t.contains(QLatin1String("INT"))
+        && (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB"))
+            || t.contains(QLatin1String("TEXT"))))
+        return QStringLiteral("");
+    return qint64(0);
+}
 
 // Moves the table aside, creates it anew from its template and copies the
 // old rows with the copy list (one item per column of the new table).
+//
+// A copy list names the columns of the latest layout, which an older table
+// may not have yet. Such a column takes the template's default: the INSERT
+// leaves it out and SQLite fills it in from the new table's own text (which
+// also keeps the template's double-quoted defaults out of the statement). A
+// NOT NULL column without a default gets the empty value of its type, so
+// the row is kept rather than the whole preparation failing.
 void reconstruire(sqlite3 *h, int index, const std::vector<Copie> &liste)
 {
     const QString nom = QString::fromUtf8(StructureBase[index].nom);
     const QString ancien = nom + u'~';
+    const QList<Colonne> anciennes = colonnes(h, nom);
     Executer(h, QStringLiteral("DROP TABLE IF EXISTS %1").arg(identifiant(ancien)));
     Executer(h, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(identifiant(nom), identifiant(ancien)));
     Executer(h, TexteCreationTable(index));
+    const QList<Colonne> nouvelles = colonnes(h, nom);
+    if (nouvelles.size() != qsizetype(liste.size()))
+        throw ErreurBase(QStringLiteral("the copy list of %1 does not match its layout").arg(nom));
+    QStringList cibles;
     QStringList selection;
     QVariantList valeurs;
-    for (const Copie &item : liste) {
+    for (qsizetype i = 0; i < nouvelles.size(); ++i) {
+        const Colonne &cible = nouvelles.at(i);
+        const Copie &item = liste.at(size_t(i));
         if (const auto *c = std::get_if<const char *>(&item)) {
-            selection.append(identifiant(QString::fromUtf8(*c)));
-        } else {
+            if (colonne(anciennes, *c)) {
+                cibles.append(identifiant(cible.nom));
+                selection.append(identifiant(QString::fromUtf8(*c)));
+            } else if (cible.nonNul && !cible.aDefaut) {
+                cibles.append(identifiant(cible.nom));
+                selection.append(QStringLiteral("?"));
+                valeurs.append(valeurVide(cible.type));
+            }
+        } else if (const auto *v = std::get_if<QVariant>(&item)) {
+            cibles.append(identifiant(cible.nom));
             selection.append(QStringLiteral("?"));
-            valeurs.append(std::get<QVariant>(item));
+            valeurs.append(*v);
         }
     }
+    // Every rebuilt table has a NOT NULL column without a default, so the
+    // column list is never empty.
     Executer(h,
-             QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3 ORDER BY rowid")
-                 .arg(identifiant(nom), selection.join(QStringLiteral(", ")), identifiant(ancien)),
+             QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
+                 .arg(identifiant(nom), cibles.join(QStringLiteral(", ")), selection.join(QStringLiteral(", ")),
+                      identifiant(ancien)),
              valeurs);
     Executer(h, QStringLiteral("DROP TABLE %1").arg(identifiant(ancien)));
 }
@@ -143,7 +208,7 @@ Copie val(const QVariant &v)
 
 bool migrerEmissions(sqlite3 *h)
 {
-    if (colonne(colonnes(h, "emissions"), "pub_desactivee"))
+    if (aColonne(h, "emissions", "pub_desactivee"))
         return false;
     reconstruire(h, kEmissions,
                  {col("id"), col("message"), col("parametres"), col("enregistrement"), col("source"), col("repertoire"),
@@ -179,7 +244,8 @@ bool migrerTitres(sqlite3 *h, bool &depuisAncienne)
         depuisAncienne = true;
         return true;
     }
-    const Colonne *support = colonne(colonnes(h, "diffusion_playlist_titres"), "support");
+    const QList<Colonne> liste = colonnes(h, "diffusion_playlist_titres");
+    const Colonne *support = colonne(liste, "support");
     if (!support || support->aDefaut)
         return false;
     const Copie tout[] = {col("id"),
@@ -210,17 +276,10 @@ bool migrerTitres(sqlite3 *h, bool &depuisAncienne)
     return true;
 }
 
+// The ids are given anew, in the order of the rows read.
 void migrerHistorique(sqlite3 *h)
 {
-    const QString ancien = QStringLiteral("diffusion_historique~");
-    Executer(h, QStringLiteral("DROP TABLE IF EXISTS %1").arg(identifiant(ancien)));
-    Executer(h, QStringLiteral("ALTER TABLE `diffusion_historique` RENAME TO %1").arg(identifiant(ancien)));
-    Executer(h, TexteCreationTable(kHistorique));
-    Executer(h,
-             QStringLiteral("INSERT INTO `diffusion_historique` (`date`, `titre_id`, `auditeurs`) "
-                            "SELECT \"date\", \"titre_id\", \"auditeurs\" FROM %1 ORDER BY rowid")
-                 .arg(identifiant(ancien)));
-    Executer(h, QStringLiteral("DROP TABLE %1").arg(identifiant(ancien)));
+    reconstruire(h, kHistorique, {Nouvelle{}, col("date"), col("titre_id"), col("auditeurs")});
 }
 
 // Credentials written into download addresses move to their own columns,
@@ -253,11 +312,14 @@ void sortirIdentifiantsDesAdresses(sqlite3 *h)
     }
 }
 
-bool migrerTelechargements(sqlite3 *h)
+// Runs only when the table's text differs from its template, and always
+// rebuilds it: every scheduled download is kept.
+void migrerTelechargements(sqlite3 *h)
 {
     const QVariant aujourdhui = qint64(NumeroJour(QDate::currentDate()));
     const auto sansDefaut = [&](const char *nom, const char *defaut) {
-        const Colonne *c = colonne(colonnes(h, "telechargements"), nom);
+        const QList<Colonne> liste = colonnes(h, "telechargements");
+        const Colonne *c = colonne(liste, nom);
         if (!c)
             return true;
         if (!defaut)
@@ -271,36 +333,31 @@ bool migrerTelechargements(sqlite3 *h)
         liste.insert(liste.end(), fin);
         return liste;
     };
-    bool migree = false;
+    // The passive flag is the operator's: each step copies it where the
+    // table has it, and the template's 0 stands where it has not.
+    //
     // A login column with no default is the layout that holds credentials.
     if (sansDefaut("login", nullptr)) {
         reconstruire(h, kTelechargements,
                      {col("id"), col("source"), val(QString()), val(QString()), col("repertoire"), col("nom"),
                       col("heure"), col("jours"), col("debit_max"), val(0), aujourdhui, aujourdhui, val(1), val(1),
-                      val(0)});
+                      col("passif")});
         sortirIdentifiantsDesAdresses(h);
-        migree = true;
     }
-    if (sansDefaut("date", "0")) {
-        reconstruire(h, kTelechargements, avec({val(0), aujourdhui, aujourdhui, val(1), val(1), val(0)}));
-        migree = true;
-    }
-    if (sansDefaut("actif", "1")) {
-        reconstruire(h, kTelechargements, avec({col("date"), col("debut"), col("fin"), val(1), val(1), val(0)}));
-        migree = true;
-    }
-    if (sansDefaut("supprimer", "1")) {
-        reconstruire(h, kTelechargements, avec({col("date"), col("debut"), col("fin"), col("actif"), val(1), val(0)}));
-        migree = true;
-    }
-    // Only a table without the column gets it: an existing passive flag is
-    // the operator's and is kept.
-    if (!colonne(colonnes(h, "telechargements"), "passif")) {
+    if (sansDefaut("date", "0"))
+        reconstruire(h, kTelechargements, avec({val(0), aujourdhui, aujourdhui, val(1), val(1), col("passif")}));
+    if (sansDefaut("actif", "1"))
+        reconstruire(h, kTelechargements, avec({col("date"), col("debut"), col("fin"), val(1), val(1), col("passif")}));
+    if (sansDefaut("supprimer", "1"))
         reconstruire(h, kTelechargements,
-                     avec({col("date"), col("debut"), col("fin"), col("actif"), col("supprimer"), val(0)}));
-        migree = true;
-    }
-    return migree;
+                     avec({col("date"), col("debut"), col("fin"), col("actif"), val(1), col("passif")}));
+    // Any other difference of text (every column there, another CREATE
+    // text): the rows are copied whole rather than the table dropped.
+    bool existe = false;
+    if (!egalSaufCasseAscii(texteStocke(h, QStringLiteral("telechargements"), existe),
+                            TexteCreationTable(kTelechargements)))
+        reconstruire(h, kTelechargements,
+                     avec({col("date"), col("debut"), col("fin"), col("actif"), col("supprimer"), col("passif")}));
 }
 
 // Plays recorded by the former layout: untitled rows get -1, repeats go,
@@ -350,18 +407,6 @@ void creerIndex(sqlite3 *h)
         Executer(h, QString::fromUtf8(texte));
 }
 
-namespace {
-
-QString texteStocke(sqlite3 *h, const QString &nom, bool &existe)
-{
-    Requete requete(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    requete.lier(1, nom);
-    existe = requete.suivante();
-    return existe ? requete.texte(0) : QString();
-}
-
-} // namespace
-
 void DefinirQuestionVersionPlusRecente(QuestionVersion question)
 {
     g_questionVersion = std::move(question);
@@ -403,7 +448,8 @@ void VerifierStructureBase(sqlite3 *h)
                 migree = true;
                 break;
             case kTelechargements:
-                migree = migrerTelechargements(h);
+                migrerTelechargements(h);
+                migree = true;
                 break;
             default:
                 break;

@@ -406,15 +406,104 @@ TEST_F(Base, TitlesWithoutASupportDefaultAreFilledIn)
         QString("CHTF200,JAZC90"));
 }
 
+// Tables from older versions lack columns that their copy lists name: each
+// such column takes its template's default (the empty value of its type
+// where the template has none), and every row is kept.
+TEST_F(Base, OlderTablesKeepTheirRowsAndTakeTheDefaultsOfTheColumnsTheyLack)
+{
+    struct Cas
+    {
+        const char *quoi;
+        const char *ancien;
+        const char *lecture;
+        const char *attendu;
+    };
+    const Cas cas[] = {
+        {"broadcasts before the podcast delay, the title source and the ad flag",
+         "CREATE TABLE `emissions` (`id` INTEGER PRIMARY KEY, `message` VARCHAR( 255 ) NOT NULL , `parametres` VARCHAR( 255 ) NOT NULL, "
+         "`enregistrement` TINYINT( 0 ) NOT NULL DEFAULT 0, `source` TINYINT( 0 ) NOT NULL DEFAULT 0, `repertoire` VARCHAR( 255 ) NOT NULL ,"
+         "`nom` VARCHAR( 255 ) NOT NULL, `podcast` TINYINT( 0 ) NOT NULL DEFAULT 0, `podcast_repertoire` VARCHAR( 255 ) NOT NULL ,"
+         "`podcast_nom` VARCHAR( 255 ) NOT NULL);"
+         "INSERT INTO emissions VALUES (7, 'Matinale', '1*360$540|', 1, 2, '/rec', 'mat', 1, '/pod', 'p');"
+         "INSERT INTO emissions VALUES (3, 'Soirée', '0*-1$-1|', 0, 0, '', '', 0, '', '');",
+         "SELECT group_concat(id || ':' || message || ':' || parametres || ':' || enregistrement || source || ':' || repertoire "
+         "|| ':' || podcast_nom || ':' || ifnull(podcast_delai, 'null') || ':' || source_titrage || ':' || pub_desactivee, ',') "
+         "FROM (SELECT * FROM emissions ORDER BY id)",
+         "3:Soirée:0*-1$-1|:00:::null:-1:0,7:Matinale:1*360$540|:12:/rec:p:null:-1:0"},
+        {"broadcasts from before the recordings",
+         "CREATE TABLE emissions (id INTEGER PRIMARY KEY, message VARCHAR(255) NOT NULL, parametres VARCHAR(255) NOT NULL);"
+         "INSERT INTO emissions VALUES (1, 'Jazz', '1*0$60|');",
+         "SELECT id || ':' || message || ':' || enregistrement || podcast || ':[' || repertoire || nom || podcast_repertoire "
+         "|| podcast_nom || ']:' || typeof(repertoire) || ':' || source_titrage || ':' || pub_desactivee FROM emissions",
+         "1:Jazz:00:[]:text:-1:0"},
+        {"plays without their listener count",
+         "CREATE TABLE diffusion_historique (id INTEGER PRIMARY KEY, date INT(11) NOT NULL, titre_id INTEGER NOT NULL);"
+         "INSERT INTO diffusion_historique VALUES (5, 1000, 10);"
+         "INSERT INTO diffusion_historique VALUES (9, 1200, 11);"
+         "INSERT INTO diffusion_historique VALUES (12, 1400, -1);",
+         "SELECT group_concat(id || ':' || date || ':' || titre_id || ':' || auditeurs, ',') "
+         "FROM (SELECT * FROM diffusion_historique ORDER BY id)",
+         "1:1000:10:0,2:1200:11:0,3:1400:-1:0"},
+        {"titles before the support default and the declaration columns",
+         "CREATE TABLE `diffusion_playlist_titres` (`id` INTEGER PRIMARY KEY,`titre` VARCHAR( 255 ) NOT NULL,`artiste_id` INTEGER NOT NULL,"
+         "`intro_timing` REAL DEFAULT 0,`duree` INT ( 5 ) DEFAULT 0,`auteur` VARCHAR( 255 ),`compositeur` VARCHAR( 255 ),"
+         "`marque` VARCHAR( 255 ),`interpretes_presents` INT (1) DEFAULT 0,`genre` VARCHAR ( 3 ),`support` VARCHAR( 1 ));"
+         "INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, intro_timing, duree, auteur, genre, support) "
+         "VALUES (4, 'Un', 2, 7.5, 200, 'Moi', NULL, '');"
+         "INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, duree, genre, support) VALUES (8, 'Deux', 2, 90, 'JAZ', 'C');",
+         "SELECT group_concat(id || ':' || titre || ':' || artiste_id || ':' || intro_timing || ':' || duree || ':' "
+         "|| ifnull(auteur, 'null') || ':' || genre || support || ':' || ifnull(isrc, 'null') || ':' || rondelle || piste "
+         "|| traite || transmis, ',') FROM (SELECT * FROM diffusion_playlist_titres ORDER BY id)",
+         "4:Un:2:7.5:200:Moi:CHTF:null:1000,8:Deux:2:0.0:90:null:JAZC:null:1000"},
+        {"downloads with every column under another text",
+         "CREATE TABLE telechargements (id INTEGER PRIMARY KEY, source VARCHAR(255) NOT NULL, login VARCHAR(255) NOT NULL, "
+         "passe VARCHAR(255) NOT NULL, repertoire VARCHAR(255) NOT NULL, nom VARCHAR(255) NOT NULL, heure INT(4) NOT NULL, "
+         "jours INT(3) NOT NULL, debit_max INT(11) NOT NULL DEFAULT 0, date TINYINT(1) NOT NULL DEFAULT 0, "
+         "debut INT(11) NOT NULL DEFAULT 0, fin INT(11) NOT NULL DEFAULT 0, actif TINYINT(1) NOT NULL DEFAULT 1, "
+         "supprimer TINYINT(1) NOT NULL DEFAULT 1, passif TINYINT(1) NOT NULL DEFAULT 0);"
+         "INSERT INTO telechargements VALUES (4, 'http://a/x.mp3', 'l', 'p', '/in/', 'x', 600, 127, 5, 2, 46000, 46100, 0, 0, -1);"
+         "INSERT INTO telechargements VALUES (6, 'http://a/y.mp3', '', '', '/in/', 'y', 30, 3, 0, 0, 0, 0, -1, -1, 0);",
+         "SELECT group_concat(id || ':' || source || ':' || login || passe || ':' || repertoire || nom || ':' || heure || ':' "
+         "|| jours || ':' || debit_max || ':' || date || ':' || debut || '-' || fin || ':' || actif || supprimer || ':' "
+         "|| passif, ',') FROM (SELECT * FROM telechargements ORDER BY id)",
+         "4:http://a/x.mp3:lp:/in/x:600:127:5:2:46000-46100:00:-1,6:http://a/y.mp3::/in/y:30:3:0:0:0-0:-1-1:0"},
+    };
+    for (const Cas &c : cas) {
+        QFile::remove(chemin);
+        ASSERT_NO_FATAL_FAILURE(fixture(c.ancien)) << c.quoi;
+        if (!OuvrirBaseDonnees()) {
+            ADD_FAILURE() << c.quoi << ": " << ErreurOuvertureBDD().toStdString();
+            continue;
+        }
+        EXPECT_EQ(ValeurUnique(c.lecture).toString(), QString::fromUtf8(c.attendu)) << c.quoi;
+        for (int i = 0; i < kNombreTables; ++i)
+            EXPECT_EQ(ValeurUnique("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
+                                   {QString::fromUtf8(StructureBase[i].nom)})
+                          .toString(),
+                      TexteCreationTable(i))
+                << c.quoi;
+        EXPECT_FALSE(ValeurUnique("SELECT 1 FROM sqlite_master WHERE name LIKE '%~'").isValid()) << c.quoi;
+        FermerBaseDonnees();
+    }
+}
+
 TEST_F(Base, AFailedMigrationLeavesTheFileAsItWas)
 {
-    // The old broadcasts table lacks a column its migration copies.
+    // The history, the titles and the downloads migrate before the
+    // broadcasts, whose old table holds a row the new one refuses.
     fixture(
-        "CREATE TABLE emissions (id INTEGER PRIMARY KEY, message VARCHAR(255) NOT NULL, parametres VARCHAR(255) NOT NULL);"
-        "INSERT INTO emissions VALUES (1, 'm', 'p');");
+        "CREATE TABLE diffusion_historique (id INTEGER PRIMARY KEY, date INT(11) NOT NULL, titre_id INTEGER NOT NULL);"
+        "INSERT INTO diffusion_historique VALUES (5, 1000, 10);"
+        "CREATE TABLE telechargements (id INTEGER PRIMARY KEY, source VARCHAR(255) NOT NULL, repertoire VARCHAR(255) NOT NULL, "
+        "nom VARCHAR(255) NOT NULL, heure INT(4) NOT NULL, jours INT(3) NOT NULL, debit_max INT(11) NOT NULL DEFAULT 0);"
+        "INSERT INTO telechargements VALUES (1, 'http://bob:secret@example.org/a.mp3', '/in', 'a', 600, 127, 0);"
+        "CREATE TABLE emissions (id INTEGER PRIMARY KEY, message VARCHAR(255), parametres VARCHAR(255) NOT NULL);"
+        "INSERT INTO emissions VALUES (1, NULL, 'p');");
     const QByteArray avant = octets();
     EXPECT_FALSE(OuvrirBaseDonnees());
+    EXPECT_EQ(ConnexionBDD(), nullptr);
     EXPECT_EQ(octets(), avant);
+    EXPECT_FALSE(QFileInfo::exists(chemin + "-journal"));
 }
 
 TEST_F(Base, ConfigurationValuesAndTheirTextForms)

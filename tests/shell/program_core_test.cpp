@@ -15,6 +15,7 @@
 #include "foundation/texts.h"
 #include "history/history_update.h"
 #include "history/shared_upload.h"
+#include "media/media_lists.h"
 #include "shell/data_folder.h"
 #include "shell/finalization.h"
 #include "shell/program_core.h"
@@ -288,6 +289,99 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
             EXPECT_EQ(ConnexionBDD(), nullptr);
         }
     }
+}
+
+// A database left by an older version: its broadcasts, plays, titles and
+// scheduled downloads are in tables of older layouts, which the start brings
+// to the current ones without losing a row, a passive flag included.
+TEST_F(Programme, ADatabaseOfAnOlderVersionOpensWithEveryBroadcastPlayTitleAndDownload)
+{
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] {
+        for (const char *table : {"emissions", "diffusion_historique", "diffusion_playlist_titres", "telechargements"})
+            Executer(QString("DROP TABLE %1").arg(table));
+        // Before the podcast delay, the title source and the ad flag.
+        Executer("CREATE TABLE `emissions` (`id` INTEGER PRIMARY KEY, `message` VARCHAR( 255 ) NOT NULL , "
+                 "`parametres` VARCHAR( 255 ) NOT NULL, `enregistrement` TINYINT( 0 ) NOT NULL DEFAULT 0, "
+                 "`source` TINYINT( 0 ) NOT NULL DEFAULT 0, `repertoire` VARCHAR( 255 ) NOT NULL ,`nom` VARCHAR( 255 ) "
+                 "NOT NULL, `podcast` TINYINT( 0 ) NOT NULL DEFAULT 0, `podcast_repertoire` VARCHAR( 255 ) NOT NULL ,"
+                 "`podcast_nom` VARCHAR( 255 ) NOT NULL)");
+        Executer("INSERT INTO emissions VALUES (7, 'Matinale', '1*360$540|1*360$540|0*-1$-1|0*-1$-1|0*-1$-1|0*-1$-1|"
+                 "0*-1$-1|', 1, 0, '/rec/', 'mat', 1, '/pod', 'p'), (3, 'Soirée', '0*-1$-1|0*-1$-1|0*-1$-1|0*-1$-1|"
+                 "0*-1$-1|0*-1$-1|1*1200$1320|', 0, 0, '', '', 0, '', '')");
+        // Before the listener count.
+        Executer("CREATE TABLE `diffusion_historique` (`id` INTEGER PRIMARY KEY, `date` INT( 11 ) NOT NULL , "
+                 "`titre_id` INTEGER NOT NULL)");
+        Executer("INSERT INTO diffusion_historique VALUES (5, 1000, 10), (9, 1200, 11), (12, 1400, 10)");
+        // Before the support default and the declaration columns.
+        Executer("CREATE TABLE `diffusion_playlist_titres` (`id` INTEGER PRIMARY KEY,`titre` VARCHAR( 255 ) NOT NULL,"
+                 "`artiste_id` INTEGER NOT NULL,`intro_timing` REAL DEFAULT 0,`duree` INT ( 5 ) DEFAULT 0,"
+                 "`auteur` VARCHAR( 255 ),`compositeur` VARCHAR( 255 ),`marque` VARCHAR( 255 ),"
+                 "`interpretes_presents` INT (1) DEFAULT 0,`genre` VARCHAR ( 3 ),`support` VARCHAR( 1 ))");
+        Executer("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, duree, genre, support) "
+                 "VALUES (10, 'Je veux', 1, 217, 'CHT', 'F'), (11, 'Gruppa krovi', 2, 286, NULL, NULL)");
+        Executer("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (1, 'Zaz'), (2, 'Kino')");
+        // Every column, under another text.
+        Executer("CREATE TABLE telechargements (id INTEGER PRIMARY KEY, source VARCHAR(255) NOT NULL, login "
+                 "VARCHAR(255) NOT NULL, passe VARCHAR(255) NOT NULL, repertoire VARCHAR(255) NOT NULL, nom "
+                 "VARCHAR(255) NOT NULL, heure INT(4) NOT NULL, jours INT(3) NOT NULL, debit_max INT(11) NOT NULL "
+                 "DEFAULT 0, date TINYINT(1) NOT NULL DEFAULT 0, debut INT(11) NOT NULL DEFAULT 0, fin INT(11) NOT "
+                 "NULL DEFAULT 0, actif TINYINT(1) NOT NULL DEFAULT 1, supprimer TINYINT(1) NOT NULL DEFAULT 1, passif "
+                 "TINYINT(1) NOT NULL DEFAULT 0)");
+        Executer("INSERT INTO telechargements VALUES "
+                 "(4, 'http://example.org/journal.mp3', 'radio', '', '/in/', 'journal', 600, 127, 50, 1, 46000, "
+                 "46100, -1, 0, -1), "
+                 "(6, 'http://example.org/meteo.mp3', '', '', '/in/', 'meteo', 30, 3, 0, 0, 0, 0, 0, -1, 0)");
+    }));
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre) << programme.EchecBaseDonnees().Raison.toStdString();
+
+    QStringList emissions;
+    for (const TEvenementPodcastable &e : programme.Titrage().Emissions.Emissions)
+        emissions << QString("%1:%2:%3%4:%5:%6:%7:%8")
+                         .arg(e.Id)
+                         .arg(e.Nom)
+                         .arg(e.Enregistrement)
+                         .arg(e.Podcast)
+                         .arg(e.Repertoire + e.NomFichier)
+                         .arg(e.RepertoireFTP + e.NomFTP)
+                         .arg(e.SourceTitrage)
+                         .arg(e.PubDesactivee);
+    EXPECT_EQ(emissions, (QStringList{"3:Soirée:00:::-1:0", "7:Matinale:11:/rec/mat:/podp:-1:0"}));
+    EXPECT_NE(programme.Titrage().Emissions.Emissions.value(1).Jours[0].Actif, 0) << "the planning is kept";
+
+    QStringList telechargements;
+    for (const TTelechargement &t : programme.Listes().Media.Telechargements.elements)
+        telechargements << QString("%1:%2:%3:%4:%5-%6:%7%8%9")
+                               .arg(t.Id)
+                               .arg(t.Cible())
+                               .arg(t.Login)
+                               .arg(t.Debit)
+                               .arg(t.PremierJour)
+                               .arg(t.DernierJour)
+                               .arg(t.Actif)
+                               .arg(t.SupprimerAvant)
+                               .arg(t.Passif);
+    EXPECT_EQ(telechargements, (QStringList{"4:/in/journal:radio:50:46000-46100:101", "6:/in/meteo::0:0-0:010"}));
+    programme.Arreter();
+
+    DefinirCheminBDD(base);
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EXPECT_EQ(ValeurUnique("SELECT group_concat(passif, ',') FROM (SELECT passif FROM telechargements ORDER BY id)")
+                  .toString(),
+              QString("-1,0"));
+    QStringList lus;
+    {
+        Requete r("SELECT h.date || ' ' || a.artiste || ' | ' || t.titre || ' ' || t.duree || t.genre || t.support "
+                  "|| t.rondelle || ' ' || h.auditeurs FROM diffusion_historique h "
+                  "JOIN diffusion_playlist_titres t ON t.id = h.titre_id "
+                  "JOIN diffusion_playlist_artistes a ON a.id = t.artiste_id ORDER BY h.id");
+        while (r.suivante())
+            lus << r.texte(0);
+    }
+    EXPECT_EQ(lus,
+              (QStringList{"1000 Zaz | Je veux 217CHTF1 0", "1200 Kino | Gruppa krovi 286CHTF1 0",
+                           "1400 Zaz | Je veux 217CHTF1 0"}));
 }
 
 // --- The data folder is the user's alone ---------------------------------------------------
