@@ -20,6 +20,7 @@
 #include "foundation/texts.h"
 #include "history/history_update.h"
 #include "history/intro_counters.h"
+#include "history/playlist_columns.h"
 #include "media/audio_services.h"
 #include "media/cron_task.h"
 #include "media/podcasts.h"
@@ -359,6 +360,16 @@ void TProgramme::construireTitrage()
     m_titrage->Envoi.MotDePasse = ParametresFichier().MotDePasseMessages;
     m_titrage->Messages.MotDePasseMessages = ParametresFichier().MotDePasseMessages;
     m_titrage->Poussee.DelaiEnvoiServeurs = ParametresFichier().DelaiEnvoiServeurs;
+    // The song of each send is looked up in the titles database on its
+    // worker, with the genre and support labels in force when it starts.
+    m_titrage->Envoi.CopierRechercheChanson = [] {
+        return TRechercheChanson(
+            [genres = Genres(), supports = Supports()](const QString &artiste, const QString &titre) {
+                return ChercherChansonBDD(
+                    artiste, titre, [&](const QString &code) { return LibelleCode(code, genres); },
+                    [&](const QString &code) { return LibelleCode(code, supports); });
+            });
+    };
 }
 
 void TProgramme::construireHistorique()

@@ -270,7 +270,8 @@ bool TFileEnvoi::Executer(qint64 maintenant)
     if (ProchaineEmission)
         p.Prochaine = ProchaineEmission();
     p.Filtres = Filtres;
-    p.RechercheChanson = RechercheChanson;
+    if (CopierRechercheChanson)
+        p.RechercheChanson = CopierRechercheChanson();
     p.Horloge = Horloge;
     // The queue may be gone by the time a send it started reports.
     p.Termine = [file = QPointer<TFileEnvoi>(this)](const QString &ligne, bool) {

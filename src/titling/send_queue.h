@@ -169,8 +169,12 @@ public:
     QList<TTitre> Filtres;
 
     std::function<TProchainEvenementEntier()> ProchaineEmission; // empty: none
-    TRechercheChanson RechercheChanson;                          // empty: no song
     std::function<QDateTime()> Horloge;                          // the journal's clock
+    // Asked on the main thread as each send starts, for the song lookup
+    // that send's worker runs: whatever the lookup reads besides the
+    // database (the genre and support labels, which follow the language) is
+    // copied into it then, never read from the worker. Empty: no song.
+    std::function<TRechercheChanson()> CopierRechercheChanson;
 
     EmplacementThread<TThreadEnvoiURL> ThreadEnvoiURL;
 

@@ -11,6 +11,9 @@ TTitrage::TTitrage(TListesTitrage &listes, QObject *parent)
     , m_listes(listes)
 {
     Envoi.ProchaineEmission = [this] { return Emissions.ProchaineEmissionEntier(); };
+    // A title sent to the web site goes to every enabled broadcast server at
+    // the next push, even to those that already show it.
+    connect(&Envoi, &TFileEnvoi::ForcerPoussee, &Poussee, &TPousseeServeursDiffusion::ForcerMiseAJour);
     // A deleted title source is forgotten by the broadcasts that used it.
     connect(&m_listes, &TListesTitrage::SourceTitrageSupprimee, this, [this](qint64 id) {
         for (TEvenementPodcastable &emission : Emissions.Emissions) {

@@ -2,9 +2,11 @@
 // companion script receives (fields, "onair.xml" inside "onair.zip") and
 // the send journal. The companion script itself runs under the test kit's
 // PHP server in peers/.
+#include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/http.h"
 #include "foundation/xml.h"
+#include "support/database_fixture.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
 #include "support/local_time.h"
@@ -315,6 +317,66 @@ TEST(EnvoiURL, RechercheEnEchecLaisseLaChanson)
     const auto c = ChansonDuTitre(QStringLiteral("Feeling Good"), {filtre}, parametresComplets({}).RechercheChanson);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->Id, 42);
+}
+
+// The lookup in the titles database: each column reaches its field, the
+// labels come from the functions given, and names match exactly.
+TEST(EnvoiURL, ChansonLueDansLaBase)
+{
+    BaseTemporaire base;
+    ASSERT_TRUE(base.ouvrir());
+    Executer("INSERT INTO diffusion_playlist_artistes (id, artiste, nom, prenom) VALUES "
+             "(5, 'Nina Simone', 'Waymon', 'Eunice'), (6, 'Muse', '', '')");
+    Executer("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, duree, auteur, compositeur, marque, "
+             "interpretes_presents, genre, support, isrc, reference_commerciale, code_barre, rondelle, piste) VALUES "
+             "(42, 'Feeling Good', 5, 173, 'Newley', 'Bricusse', 'Philips', 2, 'cht', 'P', 'USPR36500123', "
+             "'PHS 600-172', '0042283421729', 4, 9), "
+             "(43, 'Feeling Good', 6, 0, '', '', '', 0, 'CHT', 'F', '', '', '', 1, 0)");
+    const auto libelle = [](const char *prefixe) {
+        return [prefixe](const QString &code) { return QString::fromLatin1(prefixe) + code; };
+    };
+
+    const auto c = ChercherChansonBDD(QStringLiteral("Nina Simone"), QStringLiteral("Feeling Good"), libelle("g:"),
+                                      libelle("s:"));
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->Id, 42);
+    EXPECT_EQ(c->Titre, "Feeling Good");
+    EXPECT_EQ(c->ArtisteId, 5);
+    EXPECT_EQ(c->Alias, "Nina Simone");
+    EXPECT_EQ(c->Nom, "Waymon");
+    EXPECT_EQ(c->Prenom, "Eunice");
+    EXPECT_EQ(c->InterpretesPresents, 2);
+    EXPECT_EQ(c->Duree, 173);
+    EXPECT_EQ(c->Auteur, "Newley");
+    EXPECT_EQ(c->Compositeur, "Bricusse");
+    EXPECT_EQ(c->Marque, "Philips");
+    EXPECT_EQ(c->Isrc, "USPR36500123");
+    EXPECT_EQ(c->ReferenceCommerciale, "PHS 600-172");
+    EXPECT_EQ(c->CodeBarre, "0042283421729");
+    EXPECT_EQ(c->Rondelle, 4);
+    EXPECT_EQ(c->Piste, 9);
+    EXPECT_EQ(c->Genre, "cht");
+    EXPECT_EQ(c->LibelleGenre, "g:cht");
+    EXPECT_EQ(c->Support, "P");
+    EXPECT_EQ(c->LibelleSupport, "s:P");
+
+    // The same title of another artist is another song.
+    const auto muse = ChercherChansonBDD(QStringLiteral("Muse"), QStringLiteral("Feeling Good"), {}, {});
+    ASSERT_TRUE(muse.has_value());
+    EXPECT_EQ(muse->Id, 43);
+    EXPECT_TRUE(muse->LibelleGenre.isEmpty()) << "no label function, no label";
+    for (const auto &[artiste, titre] : {std::pair{"nina simone", "Feeling Good"},
+                                         {"Nina Simone", "Feeling good"},
+                                         {"Nina Simone", "Feeling Good "},
+                                         {"Inconnu", "Absent"}})
+        EXPECT_FALSE(ChercherChansonBDD(QString::fromLatin1(artiste), QString::fromLatin1(titre), {}, {}))
+            << artiste << " / " << titre;
+
+    // Without the database the document goes without its song.
+    base.fermer();
+    EXPECT_FALSE(ChansonDuTitre(
+        QStringLiteral("Nina Simone - Feeling Good"), {},
+        [](const QString &artiste, const QString &titre) { return ChercherChansonBDD(artiste, titre, {}, {}); }));
 }
 
 TEST(EnvoiURL, EchecDuPostAuJournal)
