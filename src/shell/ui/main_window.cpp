@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -41,6 +42,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/recording_indicator.h"
 #include "foundation/ui/shared_handlers.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
@@ -421,7 +423,16 @@ void TFicheOndivelkaster::construireClasseurs()
         m_titreEnCours->setAccessibleName(Texte(992));
         m_titreEnCours->setToolTip(TextesComposes().ContenuTitre);
     });
-    disposition->addWidget(m_titreEnCours);
+    // Before it, the indicator that blinks while a scheduled recording runs:
+    // the pages are often wider than the window, and the title's end is
+    // then out of sight.
+    auto *titreRecord = IndicateurEnregistrement(QStringLiteral("TitreRecord"), contenu);
+    connect(&m_programme.HorlogePrincipale(), &THorlogePrincipale::MontrerIndicateursEnregistrement, titreRecord,
+            &QWidget::setVisible);
+    auto *ligneTitre = new QHBoxLayout;
+    ligneTitre->addWidget(titreRecord);
+    ligneTitre->addWidget(m_titreEnCours, 1);
+    disposition->addLayout(ligneTitre);
 
     m_classeurPrincipal = new TClasseurPrincipal(contenu);
     m_classeurPrincipal->setObjectName(QStringLiteral("ClasseurPrincipal"));
