@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -37,6 +38,7 @@
 #include "foundation/configuration.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/platform/program.h"
 #include "foundation/composed_texts.h"
 #include "foundation/texts.h"
@@ -456,6 +458,7 @@ void TFicheOndivelkaster::construireClasseurs()
 
     m_classeurBas = new QTabWidget(contenu);
     m_classeurBas->setObjectName(QStringLiteral("ClasseurBas"));
+    m_classeurBas->setFixedHeight(kHauteurClasseurBas);
     auto *infos = new QWidget(m_classeurBas);
     infos->setObjectName(QStringLiteral("PageInfos"));
     auto *dispositionInfos = new QVBoxLayout(infos);
@@ -740,6 +743,12 @@ void TFicheOndivelkaster::installerGestionnairesPartages()
 void TFicheOndivelkaster::preparerApparence()
 {
     Ouvrir = OuvrirDansNavigateur;
+    // No date picker of any page goes past the last moment a stored second
+    // can hold; a page that stops earlier keeps its own limit.
+    const QDateTime dernier = DateHeureDepuisUnixLocale(kDernierMomentSelectionnable);
+    for (QDateTimeEdit *date : findChildren<QDateTimeEdit *>())
+        if (date->displayedSections() & QDateTimeEdit::DateSections_Mask)
+            date->setMaximumDateTime(std::min(date->maximumDateTime(), dernier));
     auto *principal = static_cast<TClasseurPrincipal *>(m_classeurPrincipal);
     // The main tabs' pictures, page by page in design order.
     static const QStyle::StandardPixmap icones[] = {

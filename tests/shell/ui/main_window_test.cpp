@@ -7,6 +7,7 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/ui/own_controls.h"
 #include "history/history_update.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
@@ -39,6 +40,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -748,5 +750,42 @@ TEST(FicheOndivelkaster, TheRecordingIndicatorsBlinkWhileARecordingRuns)
         EXPECT_EQ(!titreRecord->isHidden(), s.titreRecord) << s.quoi;
         EXPECT_EQ(!titreRecord2->isHidden(), s.titreRecord2) << s.quoi;
     }
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// What the window's creation prepares on the pages it frames: the bottom
+// area's fixed height, the latest day of every date picker, the centred
+// language list and the owner-drawn campaign list.
+TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    EXPECT_EQ(fiche.ClasseurBas()->minimumHeight(), 86);
+    EXPECT_EQ(fiche.ClasseurBas()->maximumHeight(), 86);
+
+    const QDateTime dernier(QDate(2038, 1, 18), QTime(3, 14, 7));
+    for (QDateTimeEdit *date : fiche.findChildren<QDateTimeEdit *>()) {
+        if (date->displayedSections() & QDateTimeEdit::DateSections_Mask)
+            EXPECT_LE(date->maximumDateTime(), dernier) << qPrintable(date->objectName());
+    }
+    // Pickers of several pages, each built by its page in its own way.
+    for (const char *nom : {"PubCampagnesPeriode_FinJour", "Telechargements_Date_Fin", "Serveurs_DateFinArchiver",
+                            "Publicites_Historique_Affichage2Date"}) {
+        auto *date = fiche.findChild<QDateTimeEdit *>(QLatin1String(nom));
+        ASSERT_NE(date, nullptr) << nom;
+        EXPECT_EQ(date->maximumDateTime(), dernier) << nom;
+    }
+    auto *fin = fiche.findChild<QDateEdit *>("PubCampagnesPeriode_FinJour");
+    ASSERT_NE(fin, nullptr);
+    fin->setDate(QDate(2040, 6, 1));
+    EXPECT_EQ(fin->date(), QDate(2038, 1, 18));
+
+    auto *langues = qobject_cast<TAlignComboBox *>(fiche.page("ListeLangues"));
+    ASSERT_NE(langues, nullptr);
+    EXPECT_EQ(langues->ItemsAlignment(), 2);
+    EXPECT_NE(qobject_cast<TComboboxOwnerDraw *>(fiche.page("ListeCampagnes")), nullptr);
     programme.Arreter(fiche.EtapesArret());
 }
