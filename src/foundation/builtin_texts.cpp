@@ -905,6 +905,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {999, "Vider"},
     {1000, "Archivage"},
     {1001, "Choisir le répertoire d'archivage"},
+    {1002, "Enregistrement en cours"},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

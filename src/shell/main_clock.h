@@ -121,9 +121,10 @@ signals:
     // 2. The tray icon's image order and animation, announced only on change.
     void DefinirOrdreImagesPlateau(const QString &ordre);
     void DefinirAnimationPlateau(bool anime);
-    // 3. The recording indicators (the page's two images and the counters
-    // window's): shown or hidden together; the window itself decides whether
-    // the recording page's one applies to the broadcast it shows.
+    // 3. The recording indicators (TitreRecord beside the on-air title,
+    // TitreRecord2 on the recording page and the counters window's): shown
+    // or hidden together; the recording page decides whether its own applies
+    // to the broadcast it shows.
     void MontrerIndicateursEnregistrement(bool visibles);
     // 4. The cron countdown label (empty: hidden).
     void AfficherLabelAppel(const QString &texte);

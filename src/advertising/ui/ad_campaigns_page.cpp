@@ -8,6 +8,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 
@@ -25,7 +26,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimeEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -72,47 +74,33 @@ constexpr int kNomCommentaireAnnonceur = 928;
 const QString kDeuxPoints = QStringLiteral(" :");
 
 // ListeCampagnesDrawItem: each campaign in the colour of its state, on
-// white; the selected item in the highlight text colour.
-class TDelegueCampagnes final : public QStyledItemDelegate
+// white; the selected or focused item in the highlight colours. The ground
+// is filled before the text is drawn.
+void dessinerCampagne(TEditeurCampagnes &editeur, QPainter *painter, const QStyleOptionViewItem &option, int ligne)
 {
-public:
-    TDelegueCampagnes(TEditeurCampagnes &editeur, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_editeur(editeur)
-    {
+    const auto &campagnes = editeur.Listes().Campagnes.elements;
+    const TCampagne *c = ligne >= 0 && ligne < campagnes.size() ? &campagnes.at(ligne) : nullptr;
+    QColor couleur;
+    switch (CouleurDeCampagne(c, MaintenantUnixLocale())) {
+    case CouleurCampagne::Bleu:
+        couleur = Qt::blue;
+        break;
+    case CouleurCampagne::Rouge:
+        couleur = Qt::red;
+        break;
+    case CouleurCampagne::Vert:
+        couleur = QColor(0, 128, 0);
+        break;
+    case CouleurCampagne::Gris:
+        couleur = Qt::gray;
+        break;
     }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const auto &campagnes = m_editeur.Listes().Campagnes.elements;
-        const int ligne = index.row();
-        const TCampagne *c = ligne >= 0 && ligne < campagnes.size() ? &campagnes.at(ligne) : nullptr;
-        QColor couleur;
-        switch (CouleurDeCampagne(c, MaintenantUnixLocale())) {
-        case CouleurCampagne::Bleu:
-            couleur = Qt::blue;
-            break;
-        case CouleurCampagne::Rouge:
-            couleur = Qt::red;
-            break;
-        case CouleurCampagne::Vert:
-            couleur = QColor(0, 128, 0);
-            break;
-        case CouleurCampagne::Gris:
-            couleur = Qt::gray;
-            break;
-        }
-        if (!(option->state & QStyle::State_Selected)) {
-            option->palette.setColor(QPalette::Text, couleur);
-            option->backgroundBrush = QBrush(Qt::white);
-        }
-    }
-
-private:
-    TEditeurCampagnes &m_editeur;
-};
+    if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+        DessinerLigneListe(painter, option, option.palette.color(QPalette::Highlight),
+                           option.palette.color(QPalette::HighlightedText));
+    else
+        DessinerLigneListe(painter, option, Qt::white, couleur);
+}
 
 QDateTime dateHeure(qint64 t)
 {
@@ -184,12 +172,15 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
         return label;
     };
 
-    ListeCampagnes = new QComboBox(this);
+    auto *listeCampagnes = new TComboboxOwnerDraw(this);
+    listeCampagnes->DessinerElement = [&editeur](QPainter *painter, const QStyleOptionViewItem &option, int ligne) {
+        dessinerCampagne(editeur, painter, option, ligne);
+    };
+    ListeCampagnes = listeCampagnes;
     ListeCampagnes->setObjectName(QStringLiteral("ListeCampagnes"));
     ListeCampagnes->setEditable(true);
     ListeCampagnes->setInsertPolicy(QComboBox::NoInsert);
     ListeCampagnes->setCompleter(nullptr);
-    ListeCampagnes->setItemDelegate(new TDelegueCampagnes(editeur, ListeCampagnes));
     ListeCampagnes->setMinimumContentsLength(24);
     auto *libelleCampagnes = etiquette(this, kLegendeCampagne, ListeCampagnes, kDeuxPoints);
     PubCampagnes_Ajouter = bouton(this, "PubCampagnes_Ajouter");

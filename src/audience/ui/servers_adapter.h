@@ -69,6 +69,7 @@ struct TChampsServeursAudience
     QCheckBox *Serveurs_Alertes2 = nullptr; // the address is called
     QLabel *Serveurs_AlertesURLLabel = nullptr;
     QLineEdit *Serveurs_AlertesURL = nullptr;
+    QLabel *Serveurs_AlertesPannesLabel = nullptr;
     QSpinBox *Serveurs_AlertesPannes = nullptr;
     QPushButton *Serveurs_AlertesPHP = nullptr;
 };

@@ -62,8 +62,9 @@ constexpr int kNomTestAdresse = 712;
 constexpr int kNomTestURL = 713;
 constexpr int kNomPHP = 714;
 constexpr int kNomAlertesURL = 715;
-constexpr int kNomAlertesPannes = 716;
 constexpr int kNomAlertesPHP = 717;
+// The caption of the failing polls before the alert.
+constexpr int kTexteAlertesPannes = 716;
 
 // The reminder to watch the bandwidth when every server is asked from here.
 constexpr int kTexteNoticeDirect = 551;
@@ -183,6 +184,7 @@ void TPageServeursAudience::appliquerTextes()
         {c.Serveurs_Alertes, kTexteAlerte},
         {c.Serveurs_AlertesFenetreLabel, kTexteAlertesFenetre},
         {c.Serveurs_AlertesURLLabel, kTexteAlertesURL},
+        {c.Serveurs_AlertesPannesLabel, kTexteAlertesPannes},
         {c.Serveurs_AlertesPHP, kTextePHP},
     });
     AppliquerNomsAccessibles({
@@ -192,7 +194,6 @@ void TPageServeursAudience::appliquerTextes()
         {c.Serveurs_URLEnvoiTest, kNomTestURL},
         {c.Serveurs_EnvoiPHP, kNomPHP},
         {c.Serveurs_AlertesURL, kNomAlertesURL},
-        {c.Serveurs_AlertesPannes, kNomAlertesPannes},
         {c.Serveurs_AlertesPHP, kNomAlertesPHP},
     });
     c.Serveurs_LabelPanel->setText(TexteEnLignes(Texte(kTexteNoticeDirect)));
@@ -365,6 +366,8 @@ QWidget *TPageServeursAudience::construireAlertes()
     c.Serveurs_AlertesPannes->setObjectName(QStringLiteral("Serveurs_AlertesPannes"));
     c.Serveurs_AlertesPannes->setRange(kPannesMin, kPannesMax);
     c.Serveurs_AlertesPannes->setValue(TReglagesAlertes{}.Pannes);
+    c.Serveurs_AlertesPannesLabel = Etiquette({}, c.Serveurs_AlertesPannes);
+    c.Serveurs_AlertesPannesLabel->setObjectName(QStringLiteral("Serveurs_AlertesPannesLabel"));
     c.Serveurs_AlertesPHP = Bouton(QStringLiteral("Serveurs_AlertesPHP"), {});
 
     connect(c.Serveurs_Alertes1, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_AlertesChange);
@@ -376,7 +379,11 @@ QWidget *TPageServeursAudience::construireAlertes()
     auto *grille = new QGridLayout(c.Serveurs_Alertes);
     grille->addWidget(c.Serveurs_Alertes1, 0, 0);
     grille->addWidget(c.Serveurs_AlertesFenetreLabel, 0, 1);
-    grille->addWidget(c.Serveurs_AlertesPannes, 0, 2, Qt::AlignLeft);
+    auto *pannes = new QHBoxLayout;
+    pannes->addWidget(c.Serveurs_AlertesPannesLabel);
+    pannes->addWidget(c.Serveurs_AlertesPannes);
+    pannes->addStretch(1);
+    grille->addLayout(pannes, 0, 2, 1, 2);
     grille->addWidget(c.Serveurs_Alertes2, 1, 0);
     grille->addWidget(c.Serveurs_AlertesURLLabel, 1, 1);
     grille->addWidget(c.Serveurs_AlertesURL, 1, 2);

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QValidator>
@@ -254,6 +256,27 @@ bool TAlignComboBox::eventFilter(QObject *objet, QEvent *event)
         }
     }
     return QComboBox::eventFilter(objet, event);
+}
+
+void TAlignComboBox::paintEvent(QPaintEvent *event)
+{
+    if (m_alignement == 0 || isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter peintre(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QString texte = option.currentText;
+    peintre.drawComplexControl(QStyle::CC_ComboBox, option);
+    // The style draws the icon; the text is ours, placed as the items are.
+    option.currentText.clear();
+    peintre.drawControl(QStyle::CE_ComboBoxLabel, option);
+    const QRect zone =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).adjusted(2, 0, -2, 0);
+    const Qt::Alignment alignement = m_alignement == 1 ? Qt::AlignRight : Qt::AlignHCenter;
+    peintre.drawItemText(zone, alignement | Qt::AlignVCenter, palette(), isEnabled(),
+                         fontMetrics().elidedText(texte, Qt::ElideRight, zone.width()), QPalette::ButtonText);
 }
 
 void TAlignComboBox::hidePopup()

@@ -117,6 +117,8 @@ public:
 
 protected:
     bool eventFilter(QObject *objet, QEvent *event) override;
+    // A list that is not edited shows its chosen item aligned as its items.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_alignement = 0;

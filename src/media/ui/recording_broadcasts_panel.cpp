@@ -8,6 +8,7 @@
 #include "foundation/files.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/recording_indicator.h"
 #include "media/ui/recording_page_private.h"
 
 #include <QCheckBox>
@@ -87,7 +88,13 @@ QWidget *TPageEnregistrement::construireEmissions()
 
     auto *g = new QGridLayout(groupe);
     g->addWidget(m_textes.Etiquette(kTexteEmission, m_emission), 0, 0);
-    g->addWidget(m_emission, 0, 1, 1, 3);
+    // The recording indicator before the list, where a page wider than the
+    // window still shows it.
+    auto *ligneEmission = new QHBoxLayout;
+    m_titreRecord2 = IndicateurEnregistrement(QStringLiteral("TitreRecord2"));
+    ligneEmission->addWidget(m_titreRecord2);
+    ligneEmission->addWidget(m_emission, 1);
+    g->addLayout(ligneEmission, 0, 1, 1, 3);
     auto *ligneEnregistrer = new QHBoxLayout;
     ligneEnregistrer->addWidget(m_enregistrer);
     ligneEnregistrer->addWidget(m_enregistrerLabel, 1);
@@ -204,6 +211,16 @@ void TPageEnregistrement::Enregistrement_EmissionSelect()
     if (!choisie)
         m_enregistrer->setChecked(false);
     appliquerActivation();
+}
+
+void TPageEnregistrement::MontrerIndicateurEnregistrement(bool visible)
+{
+    // Only beside the broadcast being recorded: the recording follows its
+    // broadcast by id, as the page does.
+    const int enregistree = m_enregistrements.SuivreEmissionEnregistree();
+    const bool choisie = m_tag >= 0 && enregistree >= 0 && enregistree < m_emissions.Emissions.size()
+        && m_emissions.Emissions.at(enregistree).Id == m_tag;
+    m_titreRecord2->setVisible(visible && choisie);
 }
 
 void TPageEnregistrement::appliquerActivation()

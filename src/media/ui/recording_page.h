@@ -78,6 +78,10 @@ public:
     const QTimer &HorlogeEnregistrementDonneesPodcast() const { return m_horlogeDonnees; }
     // The shutdown's pending save.
     void EnregistrerSiEnAttente();
+    // The main clock's blink of the recording indicators: TitreRecord2
+    // shows in the visible phase only while the broadcast shown is the one
+    // being recorded.
+    void MontrerIndicateurEnregistrement(bool visible);
 
     // --- Hooks ------------------------------------------------------------------
 
@@ -128,6 +132,7 @@ private:
 
     // Broadcasts
     QComboBox *m_emission = nullptr;    // Enregistrement_Emission
+    QLabel *m_titreRecord2 = nullptr;   // TitreRecord2
     QCheckBox *m_enregistrer = nullptr; // Enregistrement_Enregistrer
     QLabel *m_enregistrerLabel = nullptr;
     QLineEdit *m_repertoire = nullptr;

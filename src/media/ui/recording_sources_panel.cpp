@@ -7,6 +7,7 @@
 #include "foundation/files.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/recording_indicator.h"
 #include "media/ui/recording_page_private.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -78,6 +80,7 @@ QWidget *TPageEnregistrement::construireSources()
         connect(r, &QRadioButton::clicked, this, &TPageEnregistrement::PodCast_MonoClick);
 
     m_tester = Bouton(QStringLiteral("PodCast_Recording"), Texte(kTexteTester));
+    m_tester->setIcon(ImageEnregistrement());
     m_textes.Bulle(m_type, kBulleType);
     m_textes.Bulle(m_peripherique, kBullePeripherique);
     m_textes.Bulle(m_entree, kBulleEntree);

@@ -92,6 +92,9 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     // The frame names the main page "PageEnregistrement".
     enregistrement->setObjectName(QStringLiteral("OngletEnregistrement"));
     enregistrement->NomWebCompatible = [](const QString &nom) { return NomWebCompatible(nom); };
+    // Its recording indicator blinks with the main window's.
+    QObject::connect(&programme.HorlogePrincipale(), &THorlogePrincipale::MontrerIndicateursEnregistrement,
+                     enregistrement, &TPageEnregistrement::MontrerIndicateurEnregistrement);
     classeur->addTab(enregistrement, enregistrement->windowTitle());
     auto *podcasts = new TPagePodcasts(programme.Podcasts());
     classeur->addTab(podcasts, podcasts->windowTitle());

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -36,11 +38,13 @@
 #include "foundation/configuration.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/platform/program.h"
 #include "foundation/composed_texts.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/recording_indicator.h"
 #include "foundation/ui/shared_handlers.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
@@ -421,7 +425,16 @@ void TFicheOndivelkaster::construireClasseurs()
         m_titreEnCours->setAccessibleName(Texte(992));
         m_titreEnCours->setToolTip(TextesComposes().ContenuTitre);
     });
-    disposition->addWidget(m_titreEnCours);
+    // Before it, the indicator that blinks while a scheduled recording runs:
+    // the pages are often wider than the window, and the title's end is
+    // then out of sight.
+    auto *titreRecord = IndicateurEnregistrement(QStringLiteral("TitreRecord"), contenu);
+    connect(&m_programme.HorlogePrincipale(), &THorlogePrincipale::MontrerIndicateursEnregistrement, titreRecord,
+            &QWidget::setVisible);
+    auto *ligneTitre = new QHBoxLayout;
+    ligneTitre->addWidget(titreRecord);
+    ligneTitre->addWidget(m_titreEnCours, 1);
+    disposition->addLayout(ligneTitre);
 
     m_classeurPrincipal = new TClasseurPrincipal(contenu);
     m_classeurPrincipal->setObjectName(QStringLiteral("ClasseurPrincipal"));
@@ -445,6 +458,7 @@ void TFicheOndivelkaster::construireClasseurs()
 
     m_classeurBas = new QTabWidget(contenu);
     m_classeurBas->setObjectName(QStringLiteral("ClasseurBas"));
+    m_classeurBas->setFixedHeight(kHauteurClasseurBas);
     auto *infos = new QWidget(m_classeurBas);
     infos->setObjectName(QStringLiteral("PageInfos"));
     auto *dispositionInfos = new QVBoxLayout(infos);
@@ -729,6 +743,12 @@ void TFicheOndivelkaster::installerGestionnairesPartages()
 void TFicheOndivelkaster::preparerApparence()
 {
     Ouvrir = OuvrirDansNavigateur;
+    // No date picker of any page goes past the last moment a stored second
+    // can hold; a page that stops earlier keeps its own limit.
+    const QDateTime dernier = DateHeureDepuisUnixLocale(kDernierMomentSelectionnable);
+    for (QDateTimeEdit *date : findChildren<QDateTimeEdit *>())
+        if (date->displayedSections() & QDateTimeEdit::DateSections_Mask)
+            date->setMaximumDateTime(std::min(date->maximumDateTime(), dernier));
     auto *principal = static_cast<TClasseurPrincipal *>(m_classeurPrincipal);
     // The main tabs' pictures, page by page in design order.
     static const QStyle::StandardPixmap icones[] = {

@@ -4,6 +4,7 @@
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
 #include "shell/language.h"
@@ -194,7 +195,9 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     m_emplacementLangue = new QHBoxLayout;
     m_emplacementLangue->setObjectName(QStringLiteral("EmplacementLangue"));
     // ListeLangues with its label, then the translator's credit.
-    m_listeLangues = new QComboBox(m_configuration);
+    auto *listeLangues = new TAlignComboBox(m_configuration);
+    listeLangues->SetItemsAlignment(2); // centred
+    m_listeLangues = listeLangues;
     m_listeLangues->setObjectName(QStringLiteral("ListeLangues"));
     m_labelLangue = Etiquette(QString(), m_listeLangues);
     m_traduit = new QLabel(m_configuration);

@@ -46,6 +46,12 @@ int TailleIconeOnglets(int format);
 // The main page control's height in the scroll box: its tab height (at
 // least 20) + 588 for the pages, or the whole client height when larger.
 int HauteurClasseurPrincipal(int hauteurOnglets, int hauteurClient);
+// The bottom page control keeps this height whatever the window's size.
+constexpr int kHauteurClasseurBas = 86;
+// The latest moment (local Unix time) a date picker of the window offers,
+// 18 January 2038 03:14:07: a day short of the largest signed 32-bit second,
+// so that the end of a chosen day still fits the stored moments.
+constexpr qint64 kDernierMomentSelectionnable = 2147397247;
 
 // The tabs of every page control of the window, drawn on the window's
 // colour: the text blue on the current tab, black elsewhere; the main tabs

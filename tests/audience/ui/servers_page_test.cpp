@@ -683,6 +683,8 @@ TEST_F(PageServeursAudience, AlertGroupShowsAndEditsTheServersAlert)
     EXPECT_EQ(c->Serveurs_AlertesURLLabel->text(), "Appel URL :");
     EXPECT_EQ(c->Serveurs_AlertesFenetreLabel->buddy(), c->Serveurs_Alertes1);
     EXPECT_EQ(c->Serveurs_AlertesURLLabel->buddy(), c->Serveurs_Alertes2);
+    EXPECT_EQ(c->Serveurs_AlertesPannesLabel->text(), "Sondages en échec avant l'alerte");
+    EXPECT_EQ(c->Serveurs_AlertesPannesLabel->buddy(), c->Serveurs_AlertesPannes);
 
     QTest::mouseClick(c->Serveurs_AlertesFenetreLabel, Qt::LeftButton);
     EXPECT_FALSE(c->Serveurs_Alertes1->isChecked());
@@ -775,6 +777,8 @@ TEST_F(PageServeursAudienceTraduite, CaptionsNamesAndTheTypesCaptionsFollowTheLa
         {706, "On this computer", [&] { return c->Serveurs_Ordinateur->text(); }},
         // A box without text takes the name of its caption label.
         {249, "Pop-up window", [&] { return c->Serveurs_Alertes1->accessibleName(); }},
+        {716, "Failing polls before the alert", [&] { return c->Serveurs_AlertesPannesLabel->text(); }},
+        {716, "Failing polls before the alert", [&] { return c->Serveurs_AlertesPannes->accessibleName(); }},
         {712, "Test the server address", [&] { return c->Serveurs_AdresseTest->accessibleName(); }},
         {710, "Audience servers", [&] { return c->Serveurs_Liste->accessibleName(); }},
         {551, "Mind|the bandwidth", [&] { return c->Serveurs_LabelPanel->text().replace(u'\n', u'|'); }},

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -122,6 +123,53 @@ TEST(TAlignComboBox, BalloonOnlyForItemsLongerThanTheBox)
     EXPECT_TRUE(combo.BulleA(vue->visualRect(combo.model()->index(0, 0)).center()).isEmpty());
     EXPECT_EQ(combo.BulleA(vue->visualRect(combo.model()->index(1, 0)).center()), combo.itemText(1));
     combo.hidePopup();
+}
+
+namespace {
+
+// The mean column of the pixels the chosen item's text paints on a combo
+// box (those that differ from the same combo box with an empty item), as a
+// fraction of the width; -1 when nothing is painted.
+double colonneTexte(TAlignComboBox &combo)
+{
+    combo.setCurrentIndex(1);
+    const QImage vide = combo.grab().toImage();
+    combo.setCurrentIndex(0);
+    const QImage texte = combo.grab().toImage();
+    double somme = 0;
+    int points = 0;
+    for (int y = 0; y < texte.height(); ++y) {
+        for (int x = 0; x < texte.width(); ++x) {
+            if (texte.pixel(x, y) != vide.pixel(x, y)) {
+                somme += x;
+                ++points;
+            }
+        }
+    }
+    return points ? somme / points / texte.width() : -1;
+}
+
+} // namespace
+
+// The language list shows its chosen item as its items: centred; a list
+// left as it is keeps the style's left text, and an edited one its editor.
+TEST(TAlignComboBox, TheChosenItemIsShownAlignedAsTheItems)
+{
+    struct Cas
+    {
+        int alignement;
+        double de, a; // where the text's middle falls, as a part of the width
+    };
+    const Cas cas[] = {{0, 0.0, 0.3}, {2, 0.4, 0.6}, {1, 0.6, 1.0}};
+    for (const Cas &c : cas) {
+        TAlignComboBox combo;
+        combo.resize(300, 26);
+        combo.addItems({QStringLiteral("Français"), QString()});
+        combo.SetItemsAlignment(c.alignement);
+        const double milieu = colonneTexte(combo);
+        EXPECT_GE(milieu, c.de) << c.alignement;
+        EXPECT_LE(milieu, c.a) << c.alignement;
+    }
 }
 
 TEST(TCheckGroupBox, ChildrenFollowTheSwitchOrStayUsable)

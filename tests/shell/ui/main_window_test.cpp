@@ -5,7 +5,9 @@
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/ui/own_controls.h"
 #include "history/history_update.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
@@ -15,6 +17,8 @@
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
+#include "media/recording_scheduler.h"
+#include "media/ui/recording_page.h"
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
 #include "shell/language.h"
@@ -36,6 +40,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -46,6 +51,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace ondi;
 
@@ -658,5 +666,126 @@ TEST(FicheOndivelkaster, AnEnglishStartShowsEnglishAndTheChooserSwitchesToSpanis
 
     emit liste->activated(liste->findText("Français"));
     verifier({"Français", "Enregistrement", "Paramètres", "Lundi"});
+    programme.Arreter(fiche.EtapesArret());
+}
+
+namespace {
+
+// A recording that starts and stops as asked, with no sound and no file.
+class EnregistreurMuet final : public TEnregistreur
+{
+public:
+    bool Demarrer() override { return true; }
+    void ArreterCapture() override {}
+};
+
+} // namespace
+
+// A scheduled recording makes the indicator beside the on-air title blink
+// with the main clock, and the one beside the recording page's broadcast
+// list only while that page shows the broadcast being recorded.
+TEST(FicheOndivelkaster, TheRecordingIndicatorsBlinkWhileARecordingRuns)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    RetablirTextesFrancais();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    const QString dossier = domicile.racine() + "/enregistrements";
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    TEmissions &emissions = programme.Titrage().Emissions;
+    TEvenementPodcastable matinale;
+    matinale.Nom = "Matinale";
+    for (TPlageJour &jour : matinale.Jours)
+        jour = {1, 0, 1439};
+    matinale.Enregistrement = true;
+    matinale.Repertoire = dossier;
+    matinale.NomFichier = "matinale";
+    TEvenementPodcastable journal;
+    journal.Nom = "Journal";
+    emissions.Emissions << matinale << journal;
+    emissions.SauvegarderEvenements(kTypeEmissions);
+    programme.Enregistrements().Fabrique = [](const TDemandeEnregistrement &) {
+        return std::make_unique<EnregistreurMuet>();
+    };
+
+    TFicheOndivelkaster fiche(programme);
+    auto *page = fiche.findChild<TPageEnregistrement *>();
+    auto *choix = fiche.findChild<QComboBox *>("Enregistrement_Emission");
+    QWidget *titreRecord = fiche.page("TitreRecord");
+    QWidget *titreRecord2 = fiche.page("TitreRecord2");
+    ASSERT_TRUE(page && choix && titreRecord && titreRecord2);
+    for (QWidget *indicateur : {titreRecord, titreRecord2}) {
+        EXPECT_TRUE(indicateur->isHidden()) << "nothing records at start";
+        EXPECT_EQ(indicateur->accessibleName(), QString("Enregistrement en cours"));
+    }
+    const auto choisir = [&](const char *nom) {
+        choix->setCurrentIndex(choix->findText(QLatin1String(nom)));
+        page->Enregistrement_EmissionSelect();
+    };
+
+    struct Seconde
+    {
+        const char *quoi;
+        std::function<void()> avant;
+        bool enregistre, titreRecord, titreRecord2;
+    };
+    const Seconde secondes[] = {
+        {"the recording starts, shown", [&] { choisir("Matinale"); }, true, true, true},
+        {"second phase", {}, true, false, false},
+        {"another broadcast shown", [&] { choisir("Journal"); }, true, true, false},
+        {"second phase again", {}, true, false, false},
+        {"the recorded one shown again", [&] { choisir("Matinale"); }, true, true, true},
+        {"recording switched off: stopped", [&] { emissions.Emissions[0].Enregistrement = false; }, false, false,
+         false},
+        {"and it stays off", {}, false, false, false},
+    };
+    // Noon today: the broadcast runs all day, every day.
+    qint64 t = DebutJour(MaintenantUnixLocale()) + 12 * 3600;
+    for (const Seconde &s : secondes) {
+        if (s.avant)
+            s.avant();
+        programme.HorlogeTimer(t++);
+        EXPECT_EQ(programme.Enregistrements().EnregistrementEnCours(), s.enregistre) << s.quoi;
+        EXPECT_EQ(!titreRecord->isHidden(), s.titreRecord) << s.quoi;
+        EXPECT_EQ(!titreRecord2->isHidden(), s.titreRecord2) << s.quoi;
+    }
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// What the window's creation prepares on the pages it frames: the bottom
+// area's fixed height, the latest day of every date picker, the centred
+// language list and the owner-drawn campaign list.
+TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    EXPECT_EQ(fiche.ClasseurBas()->minimumHeight(), 86);
+    EXPECT_EQ(fiche.ClasseurBas()->maximumHeight(), 86);
+
+    const QDateTime dernier(QDate(2038, 1, 18), QTime(3, 14, 7));
+    for (QDateTimeEdit *date : fiche.findChildren<QDateTimeEdit *>()) {
+        if (date->displayedSections() & QDateTimeEdit::DateSections_Mask)
+            EXPECT_LE(date->maximumDateTime(), dernier) << qPrintable(date->objectName());
+    }
+    // Pickers of several pages, each built by its page in its own way.
+    for (const char *nom : {"PubCampagnesPeriode_FinJour", "Telechargements_Date_Fin", "Serveurs_DateFinArchiver",
+                            "Publicites_Historique_Affichage2Date"}) {
+        auto *date = fiche.findChild<QDateTimeEdit *>(QLatin1String(nom));
+        ASSERT_NE(date, nullptr) << nom;
+        EXPECT_EQ(date->maximumDateTime(), dernier) << nom;
+    }
+    auto *fin = fiche.findChild<QDateEdit *>("PubCampagnesPeriode_FinJour");
+    ASSERT_NE(fin, nullptr);
+    fin->setDate(QDate(2040, 6, 1));
+    EXPECT_EQ(fin->date(), QDate(2038, 1, 18));
+
+    auto *langues = qobject_cast<TAlignComboBox *>(fiche.page("ListeLangues"));
+    ASSERT_NE(langues, nullptr);
+    EXPECT_EQ(langues->ItemsAlignment(), 2);
+    EXPECT_NE(qobject_cast<TComboboxOwnerDraw *>(fiche.page("ListeCampagnes")), nullptr);
     programme.Arreter(fiche.EtapesArret());
 }
