@@ -48,24 +48,25 @@ int TOperationsLongues::OperationsLonguesEnCours() const
 
 bool TOperationsLongues::PoserQuestionOperationLongues() const
 {
-    const int enCours = OperationsLonguesEnCours();
-    if (enCours <= 0)
+    if (OperationsLonguesEnCours() <= 0)
         return true;
     QString message = Texte(376);
     message.replace(u'|', u'\n');
     // Without a way to ask, nothing is interrupted behind the operator's back.
-    if (!Confirmer || !Confirmer(message))
-        return false;
-    // The question promised to interrupt them: the callers (quit, database
-    // import, restore, compaction) must not run under a live recording,
-    // upload or download.
+    return Confirmer && Confirmer(message);
+}
+
+void TOperationsLongues::ArreterOperationsLongues() const
+{
+    // What runs at this moment: an operation may have started or ended
+    // while the caller's own questions were open.
+    const int enCours = OperationsLonguesEnCours();
     if (enCours & kOperationEnregistrement)
         appeler(ArreterEnregistrement);
     if (enCours & kOperationPodcast)
         appeler(ArreterEnvoiPodcast);
     if (enCours & kOperationTelechargement)
         appeler(ArreterTelechargements);
-    return true;
 }
 
 QString OrdreImagesPlateau(int operations)

@@ -210,26 +210,29 @@ TEST_F(Horloge, TheRecordingIndicatorBlinksWithATwoSecondPeriod)
     EXPECT_EQ(e.horloge.PhaseEnregistrement(), 0);
 }
 
-TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRuns)
+// The question only asks: the caller stops what runs once its operation
+// begins, which may come after questions of its own.
+TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRunsAndStopsNothing)
 {
     struct Cas
     {
-        bool enregistrement, telechargement;
+        bool enregistrement, podcast, telechargement;
         std::optional<bool> reponse; // the answer, none when no question comes
         bool resultat;
-        QStringList arrets;
+        QStringList arrets; // what the stop then stops
     };
     const Cas cas[] = {
-        {false, false, std::nullopt, true, {}},
-        {true, true, true, true, {"enregistrement", "telechargements"}},
-        {true, true, false, false, {}},
-        {false, true, true, true, {"telechargements"}},
+        {false, false, false, std::nullopt, true, {}},
+        {true, false, true, true, true, {"enregistrement", "telechargements"}},
+        {true, true, true, false, false, {"enregistrement", "podcast", "telechargements"}},
+        {false, true, false, true, true, {"podcast"}},
     };
     for (const Cas &c : cas) {
         TOperationsLongues o;
         QStringList arrets;
         std::vector<QString> questions;
         o.EnregistrementEnCours = [&] { return c.enregistrement; };
+        o.EnvoiPodcastEnCours = [&] { return c.podcast; };
         o.TelechargementEnCours = [&] { return c.telechargement; };
         o.ArreterEnregistrement = [&] { arrets << "enregistrement"; };
         o.ArreterEnvoiPodcast = [&] { arrets << "podcast"; };
@@ -239,7 +242,7 @@ TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRuns)
             return c.reponse.value_or(false);
         };
         EXPECT_EQ(o.PoserQuestionOperationLongues(), c.resultat);
-        EXPECT_EQ(arrets, c.arrets);
+        EXPECT_TRUE(arrets.isEmpty()) << arrets.join(',').toStdString();
         ASSERT_EQ(questions.size(), c.reponse ? 1u : 0u);
         if (c.reponse) {
             EXPECT_EQ(questions[0],
@@ -247,6 +250,8 @@ TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRuns)
                               "téléchargement...) sont actuellement en cours.\n\n"
                               "Interrompre toutes les opérations longues ?"));
         }
+        o.ArreterOperationsLongues();
+        EXPECT_EQ(arrets, c.arrets);
     }
 }
 
@@ -476,12 +481,14 @@ TEST(Fermeture, QuitAsksFirstAndNoKeepsRunning)
             journal << "question";
             return oui;
         };
+        q.ArreterOperationsLongues = [&] { journal << "arret"; };
         q.DesactiverReduireSiFin = [&] { journal << "reduire off"; };
         q.CacherIconePlateau = [&] { journal << "icone off"; };
         q.FermerFenetre = [&] { journal << "fermer"; };
         EXPECT_EQ(QuitterClick(q), oui);
         EXPECT_EQ(journal,
-                  oui ? QStringList({"question", "reduire off", "icone off", "fermer"}) : QStringList({"question"}));
+                  oui ? QStringList({"question", "arret", "reduire off", "icone off", "fermer"})
+                      : QStringList({"question"}));
     }
 }
 

@@ -505,6 +505,9 @@ bool TFicheOndivelkaster::QuitterClick()
     quitter.PoserQuestionOperationLongues = [this] {
         return m_programme.HorlogePrincipale().Operations.PoserQuestionOperationLongues();
     };
+    quitter.ArreterOperationsLongues = [this] {
+        m_programme.HorlogePrincipale().Operations.ArreterOperationsLongues();
+    };
     quitter.DesactiverReduireSiFin = [this] { m_picone->ReduireSiFin = false; };
     quitter.CacherIconePlateau = [this] { m_picone->DefinirPetiteIconeVisible(false); };
     quitter.FermerFenetre = [this] { close(); };
