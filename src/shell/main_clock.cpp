@@ -204,8 +204,13 @@ void THorlogePrincipale::enregistrerSiDu(qint64 maintenant)
     if (!EnregistrerParametres)
         return;
     const qint64 derniere = DerniereSauvegardeParametres ? DerniereSauvegardeParametres() : 0;
-    if (qAbs(maintenant - derniere) / 60 >= kMinutesEntreSauvegardes)
+    // A failed save leaves the last save's moment as it was: the next try
+    // waits a whole period from this one, not the next second.
+    const auto du = [maintenant](qint64 depuis) { return qAbs(maintenant - depuis) / 60 >= kMinutesEntreSauvegardes; };
+    if (du(derniere) && (m_derniereTentative == 0 || du(m_derniereTentative))) {
+        m_derniereTentative = maintenant;
         EnregistrerParametres();
+    }
 }
 
 } // namespace ondi

@@ -147,6 +147,7 @@ private:
     int m_phaseEnregistrement = 0;  // TitreRecord's Tag
     bool m_recalculDemande = false; // Pub_Outil's Tag
     bool m_archivageFait = false;   // Options_Option4's Tag
+    qint64 m_derniereTentative = 0; // the last periodic save tried, 0: none
 };
 
 } // namespace ondi

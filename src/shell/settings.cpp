@@ -34,6 +34,18 @@ const QString kCleDatabase = QStringLiteral("Database");
 bool g_chargementEnCours = false;
 qint64 g_derniereSauvegarde = 0;
 
+// A save that keeps failing (a full disk, a lost lock) is said once, with
+// its reason, until a save goes through again.
+bool g_echecSauvegardeSignale = false;
+
+void signalerEchecSauvegarde(const QString &texte)
+{
+    if (g_echecSauvegardeSignale)
+        return;
+    g_echecSauvegardeSignale = true;
+    qCWarning(lcParametres).noquote() << texte << "(said once until a save goes through)";
+}
+
 } // namespace
 
 // ---- The settings file ------------------------------------------------
@@ -231,21 +243,24 @@ bool TRegistreConfiguration::EnregistrerParametres() const
             }
         } catch (const std::exception &e) {
             // What was written before the error is still committed.
-            qCWarning(lcParametres).noquote() << "the settings save stopped:" << e.what();
+            signalerEchecSauvegarde(QStringLiteral("the settings save stopped: ") + QString::fromUtf8(e.what()));
             complet = false;
         }
         if (!transaction.valider()) {
             // Nothing of this save is stored; the settings stay in memory
             // for the next one.
-            qCWarning(lcParametres) << "the settings save could not be committed";
+            signalerEchecSauvegarde(QStringLiteral("the settings save could not be committed"));
             return false;
         }
     } catch (const std::exception &e) {
-        qCWarning(lcParametres).noquote() << "the settings save could not start:" << e.what();
+        signalerEchecSauvegarde(QStringLiteral("the settings save could not start: ") + QString::fromUtf8(e.what()));
         return false;
     }
     if (!complet)
         return false;
+    if (g_echecSauvegardeSignale)
+        qCInfo(lcParametres) << "the settings are saved again";
+    g_echecSauvegardeSignale = false;
     g_derniereSauvegarde = MaintenantUnixLocale();
     return true;
 }

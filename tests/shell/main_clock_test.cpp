@@ -101,12 +101,13 @@ struct HorlogeEspionnee
     }
 
     // Ticks once a second from debut, n times; the settings count as saved
-    // at each save, as the real save does.
+    // at each save, as the real save does, unless saves fail.
+    bool sauvegardesEnEchec = false;
     void tic(qint64 maintenant)
     {
         const int avant = sauvegardes;
         horloge.HorlogeTimer(maintenant);
-        if (sauvegardes != avant)
+        if (sauvegardes != avant && !sauvegardesEnEchec)
             derniereSauvegarde = maintenant;
     }
     void tics(qint64 debut, int n)
@@ -361,7 +362,8 @@ TEST_F(Horloge, TheWeeklyBackupTakesTheWholeMondayMidnightMinuteOnly)
         HorlogeEspionnee e;
         e.archivage = c.archivage;
         e.dossier = c.dossier ? QStringLiteral("  %1/a/b  ").arg(racine.path()) : QStringLiteral("   ");
-        // The 10-minute save is due at each tick of the minute.
+        // The 10-minute save is due throughout the minute (the saves here
+        // never go through).
         int dues = 0;
         for (int i = 0; i < 60; ++i) {
             e.derniereSauvegarde = c.debut - 3600;
@@ -375,7 +377,7 @@ TEST_F(Horloge, TheWeeklyBackupTakesTheWholeMondayMidnightMinuteOnly)
             EXPECT_TRUE(QDir(racine.path() + "/a/b").exists());
             EXPECT_EQ(dues, 1); // the backup's own save, none after it that minute
         } else {
-            EXPECT_EQ(dues, 60);
+            EXPECT_EQ(dues, 1); // at the first tick; the next try waits its period
         }
     }
 }
@@ -447,19 +449,23 @@ TEST_F(Horloge, TheWeeklyBackupIsASoundCopyOfTheDatabase)
     sqlite3_close(db);
 }
 
-TEST_F(Horloge, SettingsAreSavedEveryTenMinutes)
+// A save that fails is tried again a whole period later, not every second.
+TEST_F(Horloge, SettingsAreSavedEveryTenMinutesAndAFailedSaveIsRetriedAsOften)
 {
-    HorlogeEspionnee e;
-    const qint64 debut = moment(2026, 3, 3, 14, 0);
-    e.derniereSauvegarde = debut;
-    std::vector<qint64> moments;
-    for (int i = 0; i <= 1800; ++i) {
-        const int avant = e.sauvegardes;
-        e.tic(debut + i);
-        if (e.sauvegardes != avant)
-            moments.push_back(i);
+    for (const bool echec : {false, true}) {
+        HorlogeEspionnee e;
+        e.sauvegardesEnEchec = echec;
+        const qint64 debut = moment(2026, 3, 3, 14, 0);
+        e.derniereSauvegarde = debut;
+        std::vector<qint64> moments;
+        for (int i = 0; i <= 1800; ++i) {
+            const int avant = e.sauvegardes;
+            e.tic(debut + i);
+            if (e.sauvegardes != avant)
+                moments.push_back(i);
+        }
+        EXPECT_EQ(moments, (std::vector<qint64>{600, 1200, 1800})) << echec;
     }
-    EXPECT_EQ(moments, (std::vector<qint64>{600, 1200, 1800}));
 }
 
 // --- Closing, quitting and the session end ---------------------------------------

@@ -21,6 +21,7 @@
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "support/environment.h"
+#include "support/failing_commit.h"
 #include "titling/title_cycle.h"
 #include "titling/titling.h"
 
@@ -381,6 +382,50 @@ TEST_F(Programme, ADamagedDatabaseStopsTheStartWithItsPathAndReasonAndIsLeftAsIt
         EXPECT_TRUE(test::LireFichier(base) == c.octets) << c.quoi << ": the file was changed";
         EXPECT_FALSE(QFileInfo::exists(base + "-journal")) << c.quoi;
     }
+}
+
+namespace {
+
+QStringList g_journalParametres;
+
+void noterJournalParametres(QtMsgType, const QMessageLogContext &contexte, const QString &message)
+{
+    if (QLatin1String(contexte.category) == QLatin1String("ondi.settings"))
+        g_journalParametres << message;
+}
+
+} // namespace
+
+// The main clock's settings save, when it fails (a full disk), is tried
+// again a whole period later, not at every tick, and the log says it once.
+TEST_F(Programme, AFailedPeriodicSaveIsRetriedAtTheNormalPeriodAndSaidOnce)
+{
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    ASSERT_TRUE(EnregistrerParametres()) << "a save that goes through ends any earlier failure";
+    const qint64 debut = MaintenantUnixLocale();
+    programme.Lancer(debut);
+    int tentatives = 0;
+    RegistreConfiguration().AjouterEnregistrementListes([&] { ++tentatives; });
+    g_journalParametres.clear();
+    const QtMessageHandler precedent = qInstallMessageHandler(noterJournalParametres);
+    {
+        test::CommitsEnEchec echecs(1000000);
+        for (const qint64 seconde : {599, 600, 601, 602, 900, 1199})
+            programme.HorlogeTimer(debut + seconde);
+        EXPECT_EQ(tentatives, 1);
+        programme.HorlogeTimer(debut + 1200);
+        EXPECT_EQ(tentatives, 2);
+    }
+    programme.HorlogeTimer(debut + 1799);
+    EXPECT_EQ(tentatives, 2);
+    programme.HorlogeTimer(debut + 1800);
+    EXPECT_EQ(tentatives, 3);
+    qInstallMessageHandler(precedent);
+    ASSERT_EQ(g_journalParametres.size(), 2) << g_journalParametres.join('\n').toStdString();
+    EXPECT_TRUE(g_journalParametres[0].startsWith("the settings save could not be committed"));
+    EXPECT_EQ(g_journalParametres[1], QString("the settings are saved again"));
+    programme.Arreter();
 }
 
 TEST(TexteBaseInaccessible, NamesTheFileAndTheReasonAndSaysHowToGetADatabaseBack)
