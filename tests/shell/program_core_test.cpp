@@ -384,6 +384,63 @@ TEST_F(Programme, ADamagedDatabaseStopsTheStartWithItsPathAndReasonAndIsLeftAsIt
     }
 }
 
+// A database replacement asked for at the previous run that is refused or
+// fails is told at the next start, with the file and the reason, and the
+// database in place is kept; one that goes through is not told.
+TEST_F(Programme, ARefusedOrFailedDatabaseRequestIsToldAtTheStartWithItsReason)
+{
+    const QString notes = domicile.racine() + "/notes.db";
+    test::EcrireFichier(notes, "pas une base");
+    struct Cas
+    {
+        const char *quoi;
+        QString requete;
+        bool baseIndelebile; // a folder with a file in it in the database's place
+        QString avertissement;
+    };
+    const QString debut = "La base de données n'a pas été remplacée comme demandé avant le redémarrage ; la base "
+                          "de données actuelle est conservée.\n\n";
+    const Cas cas[] = {
+        {"not a database of ours", notes, false,
+         debut + notes + "\nCe fichier n'est pas une base de données de Ondivelkaster."},
+        {"an empty database asked for", "*", false, {}},
+        {"a database that cannot be deleted", "*", true,
+         debut + "Le fichier de la base de données n'a pas pu être supprimé."},
+    };
+    for (const Cas &c : cas) {
+        ASSERT_NO_FATAL_FAILURE(preparerBase([] { EcrireConfiguration("Marque", "gardée"); }));
+        if (c.baseIndelebile) {
+            ASSERT_TRUE(QFile::remove(base));
+            ASSERT_TRUE(QDir().mkpath(base));
+            test::EcrireFichier(base + "/dedans", "x");
+        }
+        TFichierIni ini(CheminFichierParametres());
+        ini.EcrireChaine(QString::fromUtf8(kSectionGeneral), "Database", c.requete);
+        ASSERT_TRUE(ini.Enregistrer());
+
+        TProgramme programme;
+        QStringList avertissements;
+        programme.AfficherAvertissement = [&](const QString &texte) { avertissements << texte; };
+        const TResultatDemarrage resultat = programme.Demarrer();
+        EXPECT_EQ(avertissements, c.avertissement.isEmpty() ? QStringList() : QStringList{c.avertissement}) << c.quoi;
+        if (c.baseIndelebile) {
+            // The folder is still there: the start then stops on it.
+            EXPECT_EQ(resultat, TResultatDemarrage::BaseDonneesInaccessible) << c.quoi;
+            EXPECT_TRUE(QFileInfo::exists(base + "/dedans")) << c.quoi;
+        } else {
+            ASSERT_EQ(resultat, TResultatDemarrage::Demarre) << c.quoi;
+            EXPECT_EQ(LireConfiguration("Marque"), c.avertissement.isEmpty() ? QString() : QString("gardée")) << c.quoi;
+        }
+        EXPECT_EQ(TFichierIni(CheminFichierParametres()).LireChaine(QString::fromUtf8(kSectionGeneral), "Database"),
+                  QString())
+            << c.quoi << ": the request is not carried out again";
+        programme.Arreter();
+        FermerBaseDonnees();
+        QDir(base).removeRecursively();
+        QFile::remove(base);
+    }
+}
+
 namespace {
 
 QStringList g_journalParametres;
