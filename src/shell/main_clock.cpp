@@ -48,24 +48,25 @@ int TOperationsLongues::OperationsLonguesEnCours() const
 
 bool TOperationsLongues::PoserQuestionOperationLongues() const
 {
-    const int enCours = OperationsLonguesEnCours();
-    if (enCours <= 0)
+    if (OperationsLonguesEnCours() <= 0)
         return true;
     QString message = Texte(376);
     message.replace(u'|', u'\n');
     // Without a way to ask, nothing is interrupted behind the operator's back.
-    if (!Confirmer || !Confirmer(message))
-        return false;
-    // The question promised to interrupt them: the callers (quit, database
-    // import, restore, compaction) must not run under a live recording,
-    // upload or download.
+    return Confirmer && Confirmer(message);
+}
+
+void TOperationsLongues::ArreterOperationsLongues() const
+{
+    // What runs at this moment: an operation may have started or ended
+    // while the caller's own questions were open.
+    const int enCours = OperationsLonguesEnCours();
     if (enCours & kOperationEnregistrement)
         appeler(ArreterEnregistrement);
     if (enCours & kOperationPodcast)
         appeler(ArreterEnvoiPodcast);
     if (enCours & kOperationTelechargement)
         appeler(ArreterTelechargements);
-    return true;
 }
 
 QString OrdreImagesPlateau(int operations)
@@ -203,8 +204,13 @@ void THorlogePrincipale::enregistrerSiDu(qint64 maintenant)
     if (!EnregistrerParametres)
         return;
     const qint64 derniere = DerniereSauvegardeParametres ? DerniereSauvegardeParametres() : 0;
-    if (qAbs(maintenant - derniere) / 60 >= kMinutesEntreSauvegardes)
+    // A failed save leaves the last save's moment as it was: the next try
+    // waits a whole period from this one, not the next second.
+    const auto du = [maintenant](qint64 depuis) { return qAbs(maintenant - depuis) / 60 >= kMinutesEntreSauvegardes; };
+    if (du(derniere) && (m_derniereTentative == 0 || du(m_derniereTentative))) {
+        m_derniereTentative = maintenant;
         EnregistrerParametres();
+    }
 }
 
 } // namespace ondi

@@ -42,9 +42,13 @@ struct TOperationsLongues
     // 0..7, the sum of the bits of the operations that run now.
     int OperationsLonguesEnCours() const;
     // True when nothing long runs, or when the operator agrees to interrupt
-    // what runs; what ran is then stopped before returning. False keeps
+    // what runs. It only asks: the caller may still ask its own questions,
+    // and a Cancel there must leave everything running. False keeps
     // everything running.
     bool PoserQuestionOperationLongues() const;
+    // Stops what runs now; the caller calls it once its operation really
+    // begins (the quit, a database replacement).
+    void ArreterOperationsLongues() const;
 };
 
 // The tray icon's image order for a long-operations value: "0" when idle,
@@ -144,6 +148,7 @@ private:
     int m_phaseEnregistrement = 0;  // TitreRecord's Tag
     bool m_recalculDemande = false; // Pub_Outil's Tag
     bool m_archivageFait = false;   // Options_Option4's Tag
+    qint64 m_derniereTentative = 0; // the last periodic save tried, 0: none
 };
 
 } // namespace ondi

@@ -168,6 +168,16 @@ void TProgramme::inscrireEtapes()
         appliquerLangue();
         emit Avancer();
     });
+    // In the operator's language: a database replacement asked for at the
+    // previous run that was refused or failed.
+    r.Ajouter(25, QStringLiteral("Requête de base de données"), [this] {
+        const QString texte = TexteRequeteBaseNonTraitee(m_requeteBase);
+        if (texte.isEmpty())
+            return;
+        qCWarning(lcProgramme).noquote() << texte;
+        if (AfficherAvertissement)
+            AfficherAvertissement(texte);
+    });
     // After an installation or update, the database as the older version
     // left it is kept before the new one opens (and migrates) it.
     r.Ajouter(26, QStringLiteral("Instantanés"), [this] {
@@ -301,7 +311,7 @@ void TProgramme::lireParametres()
 {
     ParametresFichier() = LireFichierParametres(CheminFichierParametres());
     AppliquerParametresFichier(ParametresFichier());
-    TraiterRequeteBaseDonnees(CheminFichierParametres(), cheminBase());
+    m_requeteBase = TraiterRequeteBaseDonnees(CheminFichierParametres(), cheminBase());
 }
 
 bool TProgramme::ouvrirBaseDonnees()

@@ -108,8 +108,9 @@ public:
     // Told once, at the end of the start, when guarded steps failed: the
     // text names them (and says when the settings will not be saved).
     std::function<void(const QString &texte)> AvertirEchecDemarrage;
-    // A warning box (OK) of the start: the one-time notices met while the
-    // keys are read. Empty: the notice is only marked as given.
+    // A warning box (OK) of the start: a refused or failed database
+    // replacement, the one-time notices met while the keys are read.
+    // Empty: the notice is only logged or marked as given.
     std::function<void(const QString &texte)> AfficherAvertissement;
     // Whether the main window is in its normal state (neither minimised nor
     // maximised): its size is saved only then. Empty: always.
@@ -242,6 +243,7 @@ private:
     TReglagesFicheISRC m_reglagesFicheISRC;
     THorlogePrincipale m_horlogePrincipale;
     TEchecBaseDonnees m_echecBaseDonnees;
+    TRequeteBaseTraitee m_requeteBase; // the "Database" request of this start
     std::unique_ptr<TTitrage> m_titrage;
     std::unique_ptr<TMiseAJourHistorique> m_historique;
     std::unique_ptr<TSondageAudience> m_audience;

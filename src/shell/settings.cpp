@@ -8,6 +8,8 @@
 #include "foundation/database_backup.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/ini_file.h"
+#include "foundation/strings.h"
+#include "foundation/texts.h"
 #include "media/media_lists.h"
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
@@ -33,6 +35,18 @@ const QString kCleDatabase = QStringLiteral("Database");
 
 bool g_chargementEnCours = false;
 qint64 g_derniereSauvegarde = 0;
+
+// A save that keeps failing (a full disk, a lost lock) is said once, with
+// its reason, until a save goes through again.
+bool g_echecSauvegardeSignale = false;
+
+void signalerEchecSauvegarde(const QString &texte)
+{
+    if (g_echecSauvegardeSignale)
+        return;
+    g_echecSauvegardeSignale = true;
+    qCWarning(lcParametres).noquote() << texte << "(said once until a save goes through)";
+}
 
 } // namespace
 
@@ -107,10 +121,14 @@ bool memeFichier(const QString &a, const QString &b)
 bool retirerRequete(TFichierIni &ini)
 {
     ini.SupprimerCle(kGeneral, kCleDatabase);
-    if (ini.Enregistrer())
-        return true;
-    qCWarning(lcParametres).noquote() << "cannot remove the database request from" << ini.chemin();
-    return false;
+    return ini.Enregistrer();
+}
+
+TRequeteBaseTraitee echec(TRequeteBaseTraitee traitee, TResultatRequeteBase resultat, TCauseRequeteBase cause)
+{
+    traitee.resultat = resultat;
+    traitee.cause = cause;
+    return traitee;
 }
 
 } // namespace
@@ -123,16 +141,17 @@ TRequeteBaseTraitee TraiterRequeteBaseDonnees(const QString &cheminIni, const QS
     traitee.cheminDemande = requete;
     if (requete.isEmpty())
         return traitee;
+    constexpr auto kEchec = TResultatRequeteBase::Echec;
 
     if (requete == QStringLiteral("*")) {
-        if (!retirerRequete(ini)) {
-            traitee.resultat = TResultatRequeteBase::Echec;
-            return traitee;
-        }
+        if (!retirerRequete(ini))
+            return echec(traitee, kEchec, TCauseRequeteBase::FichierParametres);
         bool reussi = !QFileInfo::exists(cheminBDD) || QFile::remove(cheminBDD);
         for (const char *suffixe : {"-journal", "-wal", "-shm"})
             QFile::remove(cheminBDD + QLatin1String(suffixe));
-        traitee.resultat = reussi ? TResultatRequeteBase::Videe : TResultatRequeteBase::Echec;
+        if (!reussi)
+            return echec(traitee, kEchec, TCauseRequeteBase::Suppression);
+        traitee.resultat = TResultatRequeteBase::Videe;
         return traitee;
     }
 
@@ -143,37 +162,62 @@ TRequeteBaseTraitee TraiterRequeteBaseDonnees(const QString &cheminIni, const QS
         return traitee;
     }
     if (memeFichier(requete, cheminBDD)) {
-        traitee.resultat = retirerRequete(ini) ? TResultatRequeteBase::Identique : TResultatRequeteBase::Echec;
+        if (!retirerRequete(ini))
+            return echec(traitee, kEchec, TCauseRequeteBase::FichierParametres);
+        traitee.resultat = TResultatRequeteBase::Identique;
         return traitee;
     }
     // Copying anything over the database would lose it and then stop every
     // start on a file that does not open: only a database of ours replaces it.
     if (!EstBaseDonneesProgramme(requete)) {
-        qCWarning(lcParametres).noquote() << "the requested database" << requete << "is not a database of the program";
-        traitee.resultat = retirerRequete(ini) ? TResultatRequeteBase::Refusee : TResultatRequeteBase::Echec;
-        return traitee;
+        if (!retirerRequete(ini))
+            return echec(traitee, kEchec, TCauseRequeteBase::FichierParametres);
+        return echec(traitee, TResultatRequeteBase::Refusee, TCauseRequeteBase::PasUneBase);
     }
-    if (!retirerRequete(ini)) {
-        traitee.resultat = TResultatRequeteBase::Echec;
-        return traitee;
-    }
+    if (!retirerRequete(ini))
+        return echec(traitee, kEchec, TCauseRequeteBase::FichierParametres);
     if (QFileInfo::exists(cheminBDD)) {
         const QString instantane = CheminInstantaneLibre(cheminBDD);
         // A damaged database does not go through the backup: keep its bytes.
-        if (CopierBaseDonnees(cheminBDD, instantane) || QFile::copy(cheminBDD, instantane)) {
-            // The plain copy takes the source's permissions; the snapshot
-            // lies in the data folder, whose files are the user's alone.
-            QFile::setPermissions(instantane, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            traitee.instantane = instantane;
-        } else {
-            qCWarning(lcParametres).noquote() << "cannot keep the database as" << instantane << "; request dropped";
-            traitee.resultat = TResultatRequeteBase::Echec;
-            return traitee;
-        }
+        if (!CopierBaseDonnees(cheminBDD, instantane) && !QFile::copy(cheminBDD, instantane))
+            return echec(traitee, kEchec, TCauseRequeteBase::Instantane);
+        // The plain copy takes the source's permissions; the snapshot lies
+        // in the data folder, whose files are the user's alone.
+        QFile::setPermissions(instantane, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        traitee.instantane = instantane;
     }
-    traitee.resultat = CopierBaseDonnees(requete, cheminBDD) ? TResultatRequeteBase::Remplacee
-                                                             : TResultatRequeteBase::Echec;
+    if (!CopierBaseDonnees(requete, cheminBDD))
+        return echec(traitee, kEchec, TCauseRequeteBase::Copie);
+    traitee.resultat = TResultatRequeteBase::Remplacee;
     return traitee;
+}
+
+QString TexteRequeteBaseNonTraitee(const TRequeteBaseTraitee &traitee)
+{
+    QString raison;
+    switch (traitee.cause) {
+    case TCauseRequeteBase::Aucune:
+        return {};
+    case TCauseRequeteBase::PasUneBase:
+        raison = RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(691));
+        break;
+    case TCauseRequeteBase::FichierParametres:
+        raison = RemplacerTout(QStringLiteral("%"), QDir::toNativeSeparators(CheminFichierParametres()), Texte(692));
+        break;
+    case TCauseRequeteBase::Instantane:
+        raison = Texte(693);
+        break;
+    case TCauseRequeteBase::Copie:
+        raison = Texte(694);
+        break;
+    case TCauseRequeteBase::Suppression:
+        raison = Texte(695);
+        break;
+    }
+    QString texte = Texte(690) + QStringLiteral("\n\n");
+    if (traitee.cheminDemande != QStringLiteral("*"))
+        texte += QDir::toNativeSeparators(traitee.cheminDemande) + u'\n';
+    return texte + raison;
 }
 
 // ---- The configuration keys -------------------------------------------
@@ -231,21 +275,24 @@ bool TRegistreConfiguration::EnregistrerParametres() const
             }
         } catch (const std::exception &e) {
             // What was written before the error is still committed.
-            qCWarning(lcParametres).noquote() << "the settings save stopped:" << e.what();
+            signalerEchecSauvegarde(QStringLiteral("the settings save stopped: ") + QString::fromUtf8(e.what()));
             complet = false;
         }
         if (!transaction.valider()) {
             // Nothing of this save is stored; the settings stay in memory
             // for the next one.
-            qCWarning(lcParametres) << "the settings save could not be committed";
+            signalerEchecSauvegarde(QStringLiteral("the settings save could not be committed"));
             return false;
         }
     } catch (const std::exception &e) {
-        qCWarning(lcParametres).noquote() << "the settings save could not start:" << e.what();
+        signalerEchecSauvegarde(QStringLiteral("the settings save could not start: ") + QString::fromUtf8(e.what()));
         return false;
     }
     if (!complet)
         return false;
+    if (g_echecSauvegardeSignale)
+        qCInfo(lcParametres) << "the settings are saved again";
+    g_echecSauvegardeSignale = false;
     g_derniereSauvegarde = MaintenantUnixLocale();
     return true;
 }

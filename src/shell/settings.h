@@ -75,9 +75,20 @@ enum class TResultatRequeteBase {
     Echec,         // the copy or the deletion failed, or the request could not be removed
 };
 
+// Why a request was refused or failed.
+enum class TCauseRequeteBase {
+    Aucune,
+    PasUneBase,        // the named file is not a database of ours
+    FichierParametres, // the request could not be removed from the settings file
+    Instantane,        // the current database could not be kept as a snapshot
+    Copie,             // the copy over the database failed
+    Suppression,       // "*": the database file could not be deleted
+};
+
 struct TRequeteBaseTraitee
 {
     TResultatRequeteBase resultat = TResultatRequeteBase::Aucune;
+    TCauseRequeteBase cause = TCauseRequeteBase::Aucune;
     QString cheminDemande; // the file named by the request
     QString instantane;    // where the replaced database was kept, if anywhere
 };
@@ -94,6 +105,12 @@ struct TRequeteBaseTraitee
 // The request is removed before the database is touched; when it cannot be
 // removed, nothing is done, so that a request never runs at every start.
 TRequeteBaseTraitee TraiterRequeteBaseDonnees(const QString &cheminIni, const QString &cheminBDD);
+
+// What the operator is told at the start when the request was refused or
+// failed (the current database is kept either way): STRING690, the file
+// asked for and the reason, in the language in force. Empty for any other
+// outcome.
+QString TexteRequeteBaseNonTraitee(const TRequeteBaseTraitee &traitee);
 
 // "<folder>/<name> (N).db" beside the database, N the first free from 2.
 QString CheminInstantaneLibre(const QString &cheminBDD);

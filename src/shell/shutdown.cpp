@@ -48,6 +48,7 @@ bool QuitterClick(const TQuitter &etapes)
 {
     if (etapes.PoserQuestionOperationLongues && !etapes.PoserQuestionOperationLongues())
         return false;
+    appeler(etapes.ArreterOperationsLongues);
     appeler(etapes.DesactiverReduireSiFin);
     appeler(etapes.CacherIconePlateau);
     appeler(etapes.FermerFenetre);

@@ -31,6 +31,8 @@ SuiteFermeture DeciderFermeture(bool reduireSiFin, bool zoneNotificationDisponib
 struct TQuitter
 {
     std::function<bool()> PoserQuestionOperationLongues;
+    // After a Yes: the quit begins, what runs is stopped.
+    std::function<void()> ArreterOperationsLongues;
     std::function<void()> DesactiverReduireSiFin;
     std::function<void()> CacherIconePlateau;
     std::function<void()> FermerFenetre; // its close handler saves the settings

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <memory>
 #include <sys/file.h>
 #include <unistd.h>
@@ -320,24 +322,39 @@ TEST_F(Instance, UninstallWithoutConfirmationLeavesTheInstanceRunning)
     EXPECT_FALSE(premier.sortie().contains("request received"));
 }
 
-TEST_F(Instance, WithoutAdministrationRightsTheProgramEndsSilently)
+// An account in none of the groups that administer the machine runs the
+// program like any other: its window shows and its data folder is its own.
+TEST_F(Instance, AnAccountWithoutAdministrationRightsRunsTheProgram)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to start the program as another user";
-    const QString runuser = QStandardPaths::findExecutable("runuser");
-    if (runuser.isEmpty())
-        GTEST_SKIP() << "runuser is not installed";
-    // The program must be reachable by that user for the test to mean anything.
-    if (QProcess::execute(runuser, {"-u", "nobody", "--", "test", "-x", binaire}) != 0)
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv is not installed";
+    const passwd *nobody = getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "there is no user nobody";
+    const QStringList commeNobody = {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                     QStringLiteral("--regid=%1").arg(nobody->pw_gid), "--clear-groups", "--"};
+    if (QProcess::execute(setpriv, commeNobody + QStringList{"test", "-x", binaire}) != 0)
         GTEST_SKIP() << "the user nobody cannot run " << binaire.toStdString();
+    // The private home becomes that account's.
+    ASSERT_EQ(QProcess::execute(
+                  "chown", {"-R", QStringLiteral("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid), domicile.racine()}),
+              0);
 
-    QProcess processus;
-    processus.setProcessChannelMode(QProcess::MergedChannels);
-    processus.start(runuser, {"-u", "nobody", "--", binaire});
-    ASSERT_TRUE(processus.waitForFinished(15000));
-    EXPECT_EQ(processus.exitCode(), 0);
-    EXPECT_TRUE(processus.readAll().isEmpty());
-    EXPECT_FALSE(QDir(dossierDonneesRacine()).exists());
+    // setpriv runs the program in its own process: the pid is the program's.
+    Programme programme(setpriv, commeNobody + QStringList{binaire});
+    EXPECT_TRUE(programme.attendreSortie("main window shown")) << programme.sortie().toStdString();
+    const QStringList dossiers = QDir(dossierDonneesRacine()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(dossiers.size(), 1);
+    const QFileInfo donnees(dossierDonneesRacine() + '/' + dossiers.front());
+    EXPECT_EQ(donnees.ownerId(), nobody->pw_uid);
+    EXPECT_TRUE(QFileInfo::exists(donnees.filePath() + "/" + QFileInfo(binaire).completeBaseName() + ".db"));
+    // The end of the desktop session ends it as usual.
+    ASSERT_EQ(::kill(pid_t(programme.pid()), SIGTERM), 0);
+    EXPECT_TRUE(programme.fini(30000));
+    EXPECT_EQ(programme.codeSortie(), 0);
 }
 
 TEST_F(Instance, TitleFilesAreImportedAtStartAndByTheRunningInstance)

@@ -1,4 +1,3 @@
-#include "foundation/platform/privileges.h"
 #include "foundation/platform/program.h"
 
 #include <QCoreApplication>
@@ -69,11 +68,4 @@ TEST(Programme, SeulLExecutableLuiMemePorteUneVersion)
         EXPECT_THROW(VersionFichier(autre, 4), ErreurVersion) << autre.toStdString();
         EXPECT_THROW(LireInfosVersion(autre), std::runtime_error) << autre.toStdString();
     }
-}
-
-TEST(Privileges, RootEstAdministrateur)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only meaningful as root";
-    EXPECT_TRUE(EstAdministrateur());
 }

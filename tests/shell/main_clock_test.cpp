@@ -101,12 +101,13 @@ struct HorlogeEspionnee
     }
 
     // Ticks once a second from debut, n times; the settings count as saved
-    // at each save, as the real save does.
+    // at each save, as the real save does, unless saves fail.
+    bool sauvegardesEnEchec = false;
     void tic(qint64 maintenant)
     {
         const int avant = sauvegardes;
         horloge.HorlogeTimer(maintenant);
-        if (sauvegardes != avant)
+        if (sauvegardes != avant && !sauvegardesEnEchec)
             derniereSauvegarde = maintenant;
     }
     void tics(qint64 debut, int n)
@@ -210,26 +211,29 @@ TEST_F(Horloge, TheRecordingIndicatorBlinksWithATwoSecondPeriod)
     EXPECT_EQ(e.horloge.PhaseEnregistrement(), 0);
 }
 
-TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRuns)
+// The question only asks: the caller stops what runs once its operation
+// begins, which may come after questions of its own.
+TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRunsAndStopsNothing)
 {
     struct Cas
     {
-        bool enregistrement, telechargement;
+        bool enregistrement, podcast, telechargement;
         std::optional<bool> reponse; // the answer, none when no question comes
         bool resultat;
-        QStringList arrets;
+        QStringList arrets; // what the stop then stops
     };
     const Cas cas[] = {
-        {false, false, std::nullopt, true, {}},
-        {true, true, true, true, {"enregistrement", "telechargements"}},
-        {true, true, false, false, {}},
-        {false, true, true, true, {"telechargements"}},
+        {false, false, false, std::nullopt, true, {}},
+        {true, false, true, true, true, {"enregistrement", "telechargements"}},
+        {true, true, true, false, false, {"enregistrement", "podcast", "telechargements"}},
+        {false, true, false, true, true, {"podcast"}},
     };
     for (const Cas &c : cas) {
         TOperationsLongues o;
         QStringList arrets;
         std::vector<QString> questions;
         o.EnregistrementEnCours = [&] { return c.enregistrement; };
+        o.EnvoiPodcastEnCours = [&] { return c.podcast; };
         o.TelechargementEnCours = [&] { return c.telechargement; };
         o.ArreterEnregistrement = [&] { arrets << "enregistrement"; };
         o.ArreterEnvoiPodcast = [&] { arrets << "podcast"; };
@@ -239,7 +243,7 @@ TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRuns)
             return c.reponse.value_or(false);
         };
         EXPECT_EQ(o.PoserQuestionOperationLongues(), c.resultat);
-        EXPECT_EQ(arrets, c.arrets);
+        EXPECT_TRUE(arrets.isEmpty()) << arrets.join(',').toStdString();
         ASSERT_EQ(questions.size(), c.reponse ? 1u : 0u);
         if (c.reponse) {
             EXPECT_EQ(questions[0],
@@ -247,6 +251,8 @@ TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRuns)
                               "téléchargement...) sont actuellement en cours.\n\n"
                               "Interrompre toutes les opérations longues ?"));
         }
+        o.ArreterOperationsLongues();
+        EXPECT_EQ(arrets, c.arrets);
     }
 }
 
@@ -356,7 +362,8 @@ TEST_F(Horloge, TheWeeklyBackupTakesTheWholeMondayMidnightMinuteOnly)
         HorlogeEspionnee e;
         e.archivage = c.archivage;
         e.dossier = c.dossier ? QStringLiteral("  %1/a/b  ").arg(racine.path()) : QStringLiteral("   ");
-        // The 10-minute save is due at each tick of the minute.
+        // The 10-minute save is due throughout the minute (the saves here
+        // never go through).
         int dues = 0;
         for (int i = 0; i < 60; ++i) {
             e.derniereSauvegarde = c.debut - 3600;
@@ -370,7 +377,7 @@ TEST_F(Horloge, TheWeeklyBackupTakesTheWholeMondayMidnightMinuteOnly)
             EXPECT_TRUE(QDir(racine.path() + "/a/b").exists());
             EXPECT_EQ(dues, 1); // the backup's own save, none after it that minute
         } else {
-            EXPECT_EQ(dues, 60);
+            EXPECT_EQ(dues, 1); // at the first tick; the next try waits its period
         }
     }
 }
@@ -442,19 +449,23 @@ TEST_F(Horloge, TheWeeklyBackupIsASoundCopyOfTheDatabase)
     sqlite3_close(db);
 }
 
-TEST_F(Horloge, SettingsAreSavedEveryTenMinutes)
+// A save that fails is tried again a whole period later, not every second.
+TEST_F(Horloge, SettingsAreSavedEveryTenMinutesAndAFailedSaveIsRetriedAsOften)
 {
-    HorlogeEspionnee e;
-    const qint64 debut = moment(2026, 3, 3, 14, 0);
-    e.derniereSauvegarde = debut;
-    std::vector<qint64> moments;
-    for (int i = 0; i <= 1800; ++i) {
-        const int avant = e.sauvegardes;
-        e.tic(debut + i);
-        if (e.sauvegardes != avant)
-            moments.push_back(i);
+    for (const bool echec : {false, true}) {
+        HorlogeEspionnee e;
+        e.sauvegardesEnEchec = echec;
+        const qint64 debut = moment(2026, 3, 3, 14, 0);
+        e.derniereSauvegarde = debut;
+        std::vector<qint64> moments;
+        for (int i = 0; i <= 1800; ++i) {
+            const int avant = e.sauvegardes;
+            e.tic(debut + i);
+            if (e.sauvegardes != avant)
+                moments.push_back(i);
+        }
+        EXPECT_EQ(moments, (std::vector<qint64>{600, 1200, 1800})) << echec;
     }
-    EXPECT_EQ(moments, (std::vector<qint64>{600, 1200, 1800}));
 }
 
 // --- Closing, quitting and the session end ---------------------------------------
@@ -476,12 +487,14 @@ TEST(Fermeture, QuitAsksFirstAndNoKeepsRunning)
             journal << "question";
             return oui;
         };
+        q.ArreterOperationsLongues = [&] { journal << "arret"; };
         q.DesactiverReduireSiFin = [&] { journal << "reduire off"; };
         q.CacherIconePlateau = [&] { journal << "icone off"; };
         q.FermerFenetre = [&] { journal << "fermer"; };
         EXPECT_EQ(QuitterClick(q), oui);
         EXPECT_EQ(journal,
-                  oui ? QStringList({"question", "reduire off", "icone off", "fermer"}) : QStringList({"question"}));
+                  oui ? QStringList({"question", "arret", "reduire off", "icone off", "fermer"})
+                      : QStringList({"question"}));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "support/environment.h"
+#include "support/failing_commit.h"
 #include "titling/title_cycle.h"
 #include "titling/titling.h"
 
@@ -475,6 +476,107 @@ TEST_F(Programme, ADamagedDatabaseStopsTheStartWithItsPathAndReasonAndIsLeftAsIt
         EXPECT_TRUE(test::LireFichier(base) == c.octets) << c.quoi << ": the file was changed";
         EXPECT_FALSE(QFileInfo::exists(base + "-journal")) << c.quoi;
     }
+}
+
+// A database replacement asked for at the previous run that is refused or
+// fails is told at the next start, with the file and the reason, and the
+// database in place is kept; one that goes through is not told.
+TEST_F(Programme, ARefusedOrFailedDatabaseRequestIsToldAtTheStartWithItsReason)
+{
+    const QString notes = domicile.racine() + "/notes.db";
+    test::EcrireFichier(notes, "pas une base");
+    struct Cas
+    {
+        const char *quoi;
+        QString requete;
+        bool baseIndelebile; // a folder with a file in it in the database's place
+        QString avertissement;
+    };
+    const QString debut = "La base de données n'a pas été remplacée comme demandé avant le redémarrage ; la base "
+                          "de données actuelle est conservée.\n\n";
+    const Cas cas[] = {
+        {"not a database of ours", notes, false,
+         debut + notes + "\nCe fichier n'est pas une base de données de Ondivelkaster."},
+        {"an empty database asked for", "*", false, {}},
+        {"a database that cannot be deleted", "*", true,
+         debut + "Le fichier de la base de données n'a pas pu être supprimé."},
+    };
+    for (const Cas &c : cas) {
+        ASSERT_NO_FATAL_FAILURE(preparerBase([] { EcrireConfiguration("Marque", "gardée"); }));
+        if (c.baseIndelebile) {
+            ASSERT_TRUE(QFile::remove(base));
+            ASSERT_TRUE(QDir().mkpath(base));
+            test::EcrireFichier(base + "/dedans", "x");
+        }
+        TFichierIni ini(CheminFichierParametres());
+        ini.EcrireChaine(QString::fromUtf8(kSectionGeneral), "Database", c.requete);
+        ASSERT_TRUE(ini.Enregistrer());
+
+        TProgramme programme;
+        QStringList avertissements;
+        programme.AfficherAvertissement = [&](const QString &texte) { avertissements << texte; };
+        const TResultatDemarrage resultat = programme.Demarrer();
+        EXPECT_EQ(avertissements, c.avertissement.isEmpty() ? QStringList() : QStringList{c.avertissement}) << c.quoi;
+        if (c.baseIndelebile) {
+            // The folder is still there: the start then stops on it.
+            EXPECT_EQ(resultat, TResultatDemarrage::BaseDonneesInaccessible) << c.quoi;
+            EXPECT_TRUE(QFileInfo::exists(base + "/dedans")) << c.quoi;
+        } else {
+            ASSERT_EQ(resultat, TResultatDemarrage::Demarre) << c.quoi;
+            EXPECT_EQ(LireConfiguration("Marque"), c.avertissement.isEmpty() ? QString() : QString("gardée")) << c.quoi;
+        }
+        EXPECT_EQ(TFichierIni(CheminFichierParametres()).LireChaine(QString::fromUtf8(kSectionGeneral), "Database"),
+                  QString())
+            << c.quoi << ": the request is not carried out again";
+        programme.Arreter();
+        FermerBaseDonnees();
+        QDir(base).removeRecursively();
+        QFile::remove(base);
+    }
+}
+
+namespace {
+
+QStringList g_journalParametres;
+
+void noterJournalParametres(QtMsgType, const QMessageLogContext &contexte, const QString &message)
+{
+    if (QLatin1String(contexte.category) == QLatin1String("ondi.settings"))
+        g_journalParametres << message;
+}
+
+} // namespace
+
+// The main clock's settings save, when it fails (a full disk), is tried
+// again a whole period later, not at every tick, and the log says it once.
+TEST_F(Programme, AFailedPeriodicSaveIsRetriedAtTheNormalPeriodAndSaidOnce)
+{
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    ASSERT_TRUE(EnregistrerParametres()) << "a save that goes through ends any earlier failure";
+    const qint64 debut = MaintenantUnixLocale();
+    programme.Lancer(debut);
+    int tentatives = 0;
+    RegistreConfiguration().AjouterEnregistrementListes([&] { ++tentatives; });
+    g_journalParametres.clear();
+    const QtMessageHandler precedent = qInstallMessageHandler(noterJournalParametres);
+    {
+        test::CommitsEnEchec echecs(1000000);
+        for (const qint64 seconde : {599, 600, 601, 602, 900, 1199})
+            programme.HorlogeTimer(debut + seconde);
+        EXPECT_EQ(tentatives, 1);
+        programme.HorlogeTimer(debut + 1200);
+        EXPECT_EQ(tentatives, 2);
+    }
+    programme.HorlogeTimer(debut + 1799);
+    EXPECT_EQ(tentatives, 2);
+    programme.HorlogeTimer(debut + 1800);
+    EXPECT_EQ(tentatives, 3);
+    qInstallMessageHandler(precedent);
+    ASSERT_EQ(g_journalParametres.size(), 2) << g_journalParametres.join('\n').toStdString();
+    EXPECT_TRUE(g_journalParametres[0].startsWith("the settings save could not be committed"));
+    EXPECT_EQ(g_journalParametres[1], QString("the settings are saved again"));
+    programme.Arreter();
 }
 
 TEST(TexteBaseInaccessible, NamesTheFileAndTheReasonAndSaysHowToGetADatabaseBack)

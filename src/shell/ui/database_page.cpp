@@ -238,6 +238,7 @@ void TPageBaseDonnees::Options_CompacterClick()
 {
     if (!preparerRemplacement(false) || !confirmerRedemarrage())
         return;
+    arreterOperationsLongues();
     QApplication::processEvents();
     if (EnregistrerParametres)
         EnregistrerParametres();
@@ -250,6 +251,7 @@ void TPageBaseDonnees::Options_ViderClick()
 {
     if (!preparerRemplacement(true) || !confirmerRedemarrage())
         return;
+    arreterOperationsLongues();
     EcrireFichierParametres(QString::fromUtf8(kSectionGeneral), QLatin1String(kCleDatabase), QStringLiteral("*"));
     // At once, without closing the window: its close step would save the
     // settings into a database that goes anyway.
@@ -324,8 +326,15 @@ bool TPageBaseDonnees::confirmerRedemarrage()
         == QMessageBox::Ok;
 }
 
+void TPageBaseDonnees::arreterOperationsLongues()
+{
+    if (ArreterOperationsLongues)
+        ArreterOperationsLongues();
+}
+
 void TPageBaseDonnees::demanderRemplacement(const QString &chemin)
 {
+    arreterOperationsLongues();
     EcrireFichierParametres(QString::fromUtf8(kSectionGeneral), QLatin1String(kCleDatabase), chemin);
     Finalisation = {kFinalisationRedemarrage, QString()};
     if (FermerDefinitivement)

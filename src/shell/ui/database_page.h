@@ -35,6 +35,9 @@ public:
     // and the dialogs to file dialogs; the restart to RedemarrerProgramme.
     std::function<bool()> EnregistrerParametres;
     std::function<bool()> PoserQuestionOperationLongues;
+    // Called once the replacement really begins, after every question and
+    // dialog: a Cancel before it leaves the long operations running.
+    std::function<void()> ArreterOperationsLongues;
     std::function<void()> FermerDefinitivement;
     std::function<bool(const QString &parametres)> Redemarrer;
     std::function<bool(const QString &texte)> ConfirmerOuiNon;                           // true for Yes
@@ -72,6 +75,7 @@ private:
     bool fichierAccepte(const QString &chemin);
     // The request for the next start, then the restart with "".
     void demanderRemplacement(const QString &chemin);
+    void arreterOperationsLongues();
     bool confirmerRedemarrage();
 
     TReglagesShell &m_reglages;

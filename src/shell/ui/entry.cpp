@@ -5,7 +5,6 @@
 #include "foundation/platform/instance.h"
 #include "foundation/platform/program.h"
 #include "foundation/rebuild.h"
-#include "foundation/platform/privileges.h"
 #include "foundation/platform/processes.h"
 #include "foundation/restart.h"
 #include "foundation/strings.h"
@@ -196,8 +195,8 @@ int Principal(int argc, char **argv)
     // Floating-point errors give infinities and NaNs, never a trap.
     fedisableexcept(FE_ALL_EXCEPT);
 
-    if (!EstAdministrateur())
-        return 0;
+    // Every account may run the program: its data folder is the account's
+    // own, and no group grants anything more on this system.
     InitialiserSQLite();
     // The migration of old databases cleans the history with the history's own routine.
     EnregistrerTraitementsHistorique();

@@ -265,6 +265,9 @@ QWidget *creerPageBaseDonnees(TProgramme &programme, QWidget *parent)
     page->PoserQuestionOperationLongues = [&programme] {
         return programme.HorlogePrincipale().Operations.PoserQuestionOperationLongues();
     };
+    page->ArreterOperationsLongues = [&programme] {
+        programme.HorlogePrincipale().Operations.ArreterOperationsLongues();
+    };
     page->FermerDefinitivement = [page] {
         if (auto *fenetre = qobject_cast<TFicheOndivelkaster *>(page->window()))
             fenetre->FermerDefinitivement();

@@ -334,9 +334,13 @@ void TFicheOndivelkaster::relierMiseAJour()
     mise.OuvrirLien = [](const QString &url) { OuvrirDansNavigateur(QUrl(url)); };
     if (notice) {
         RegistreTraduction().Inscrire(notice, [notice] { notice->setAccessibleName(Texte(119)); });
-        connect(&mise, &TMiseAJourInfos::NoticeChangee, notice, [notice](bool visible, const QString &texte) {
+        // The settings page's "Site web" link makes way while the notice shows.
+        const QPointer<QLabel> site = findChild<QLabel *>(QStringLiteral("LabelTutoriel"));
+        connect(&mise, &TMiseAJourInfos::NoticeChangee, notice, [notice, site](bool visible, const QString &texte) {
             notice->setText(texte);
             notice->setVisible(visible);
+            if (site)
+                site->setVisible(!visible);
         });
         notice->installEventFilter(new FiltreClic(notice, [&mise] { mise.LabelMiseAJourClick(); }));
     }
@@ -514,6 +518,9 @@ bool TFicheOndivelkaster::QuitterClick()
     TQuitter quitter;
     quitter.PoserQuestionOperationLongues = [this] {
         return m_programme.HorlogePrincipale().Operations.PoserQuestionOperationLongues();
+    };
+    quitter.ArreterOperationsLongues = [this] {
+        m_programme.HorlogePrincipale().Operations.ArreterOperationsLongues();
     };
     quitter.DesactiverReduireSiFin = [this] { m_picone->ReduireSiFin = false; };
     quitter.CacherIconePlateau = [this] { m_picone->DefinirPetiteIconeVisible(false); };

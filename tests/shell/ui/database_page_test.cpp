@@ -48,6 +48,7 @@ protected:
             return true;
         };
         page->PoserQuestionOperationLongues = [this] { return operationsAcceptees; };
+        page->ArreterOperationsLongues = [this] { ++arretsOperations; };
         page->FermerDefinitivement = [this] { ++fermetures; };
         page->Redemarrer = [this](const QString &parametres) {
             redemarrages << parametres;
@@ -102,6 +103,7 @@ protected:
     std::unique_ptr<TPageBaseDonnees> page;
     int enregistrements = 0;
     int fermetures = 0;
+    int arretsOperations = 0; // the long operations stop only when a replacement begins
     bool operationsAcceptees = true;
     bool reponseOuiNon = true;
     QMessageBox::StandardButton reponseSauvegarde = QMessageBox::No;
@@ -185,6 +187,7 @@ TEST_F(PageBaseDonnees, RestoreAsksThenRequestsTheSnapshotAcrossARestart)
         controle<QPushButton>("Instantane_Restaurer")->click();
         EXPECT_EQ(requete(), c.accepte ? instantane : QString()) << c.nom;
         EXPECT_EQ(fermetures, c.accepte ? 1 : 0) << c.nom;
+        EXPECT_EQ(arretsOperations, c.accepte ? 1 : 0) << c.nom;
         EXPECT_EQ(Finalisation.Action, c.accepte ? kFinalisationRedemarrage : kFinalisationAucune) << c.nom;
         EXPECT_EQ(Finalisation.Parametre, QString()) << c.nom;
     }
@@ -216,6 +219,7 @@ TEST_F(PageBaseDonnees, ImportRefusesWhatIsNotADatabaseOfOursBeforeWritingAnythi
         page->Options_ImporterClick();
         EXPECT_EQ(requete(), QString()) << c.nom;
         EXPECT_EQ(fermetures, 0) << c.nom;
+        EXPECT_EQ(arretsOperations, 0) << c.nom;
         EXPECT_EQ(Finalisation.Action, kFinalisationAucune) << c.nom;
         EXPECT_EQ(erreurs.size(), c.refuse ? 1 : 0) << c.nom;
     }
@@ -226,6 +230,7 @@ TEST_F(PageBaseDonnees, ImportRefusesWhatIsNotADatabaseOfOursBeforeWritingAnythi
     controle<QPushButton>("Options_Importer")->click();
     EXPECT_EQ(requete(), ancienne);
     EXPECT_EQ(fermetures, 1);
+    EXPECT_EQ(arretsOperations, 1);
     EXPECT_EQ(Finalisation.Action, kFinalisationRedemarrage);
     EXPECT_EQ(Finalisation.Parametre, QString());
 }
@@ -236,11 +241,13 @@ TEST_F(PageBaseDonnees, CompactSavesAndClosesForARebuild)
     page->Options_CompacterClick();
     EXPECT_EQ(fermetures, 0);
     EXPECT_EQ(enregistrements, 0);
+    EXPECT_EQ(arretsOperations, 0);
     reponseOk = true;
     controle<QPushButton>("Options_Compacter")->click();
     EXPECT_EQ(questions.back(), u'\r' + Texte(207));
     EXPECT_EQ(enregistrements, 1);
     EXPECT_EQ(fermetures, 1);
+    EXPECT_EQ(arretsOperations, 1);
     EXPECT_EQ(Finalisation.Action, kFinalisationRedemarrage);
     EXPECT_EQ(Finalisation.Parametre, QStringLiteral("/R"));
     EXPECT_EQ(requete(), QString());
@@ -253,6 +260,7 @@ TEST_F(PageBaseDonnees, ClearRequestsAnEmptyDatabaseAndRestartsAtOnce)
     controle<QPushButton>("Options_Vider")->click();
     EXPECT_EQ(requete(), QStringLiteral("*"));
     EXPECT_EQ(redemarrages, QStringList{QString()});
+    EXPECT_EQ(arretsOperations, 1);
     EXPECT_EQ(fermetures, 0);
     EXPECT_EQ(enregistrements, 0);
 }

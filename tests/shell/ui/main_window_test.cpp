@@ -25,6 +25,7 @@
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
+#include "shell/version_exchange.h"
 #include "foundation/ui/shared_handlers.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/script_window.h"
@@ -348,6 +349,37 @@ TEST(FicheOndivelkaster, AnAlertBringsTheWindowUpOnItsPage)
     ASSERT_NE(boite, nullptr);
     EXPECT_TRUE(boite->isVisibleTo(&fiche));
 
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// While a newer version blinks at the bottom, the settings page's "Site web"
+// link is out of sight; a later reply naming no newer version brings it back.
+TEST(FicheOndivelkaster, TheSiteLinkMakesWayForTheNewVersionNotice)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    auto *site = fiche.findChild<QLabel *>(QStringLiteral("LabelTutoriel"));
+    auto *notice = fiche.findChild<QLabel *>(QStringLiteral("LabelMiseAJour"));
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(site->isHidden());
+    EXPECT_TRUE(notice->isHidden());
+
+    TMiseAJourInfos &mise = programme.MiseAJourInfos();
+    mise.TraiterReponseMiseAJour("[Version]\nVersion=999.0\nExécutable=https://editeur.example/odk.exe\n");
+    ASSERT_TRUE(mise.HorlogeClignoteMiseAJour.isActive());
+    for (int phase = 0; phase < 2; ++phase) {
+        mise.HorlogeClignoteMiseAJourTimer();
+        EXPECT_FALSE(notice->isHidden()) << phase;
+        EXPECT_TRUE(site->isHidden()) << phase;
+    }
+
+    mise.TraiterReponseMiseAJour("[Version]\nVersion=0.1\n");
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_FALSE(site->isHidden());
     programme.Arreter(fiche.EtapesArret());
 }
 

@@ -1,0 +1,177 @@
+// The long operations' question as the running program puts it, with a real
+// download held open by a silent server: the operator's Yes stops nothing
+// by itself; the download stops only once the quit or the database
+// replacement really begins, and every way out before that leaves it
+// running.
+#include "foundation/database.h"
+#include "foundation/database_backup.h"
+#include "foundation/ini_file.h"
+#include "foundation/texts.h"
+#include "media/scheduled_downloads.h"
+#include "shell/data_folder.h"
+#include "shell/finalization.h"
+#include "shell/program_core.h"
+#include "shell/settings.h"
+#include "shell/ui/database_page.h"
+#include "shell/ui/main_window.h"
+#include "support/environment.h"
+#include "support/fake_http_peer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace ondi;
+
+namespace {
+
+// Answers the message boxes the program shows, in turn, with these buttons,
+// and keeps their texts.
+class RepondeurBoites final
+{
+public:
+    explicit RepondeurBoites(QList<QMessageBox::StandardButton> reponses)
+        : m_reponses(std::move(reponses))
+    {
+        m_minuterie.setInterval(10);
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+            auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!boite || !boite->isVisible() || m_reponses.isEmpty())
+                return;
+            textes << boite->text();
+            if (QAbstractButton *bouton = boite->button(m_reponses.takeFirst()))
+                bouton->click();
+        });
+        m_minuterie.start();
+    }
+
+    QStringList textes;
+
+private:
+    QList<QMessageBox::StandardButton> m_reponses;
+    QTimer m_minuterie;
+};
+
+class OperationsLongues : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Finalisation = {};
+        InitialiserDossierDonnees();
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        // A download started by hand from a server that never answers: it
+        // runs until something stops it.
+        pair.Definir("/long.mp3", test::ReponseScriptee::Silence());
+        TTelechargement ligne;
+        ligne.ModeleURL = pair.url("/long.mp3");
+        ligne.Repertoire = domicile.racine() + '/';
+        ligne.Jours.fill(true);
+        ligne.DelaiLectureMs = 600000;
+        TTelechargementsPlanifies &telechargements = programme.Telechargements();
+        telechargements.Ajouter(ligne);
+        telechargements.TesterOuStopper(telechargements.Nombre() - 1);
+        ASSERT_TRUE(enCours());
+    }
+    void TearDown() override
+    {
+        if (fiche)
+            programme.Arreter(fiche->EtapesArret());
+        fiche.reset();
+        Finalisation = {};
+    }
+
+    bool enCours()
+    {
+        QCoreApplication::processEvents();
+        return programme.HorlogePrincipale().Operations.OperationsLonguesEnCours() == kOperationTelechargement;
+    }
+    QString requete() const
+    {
+        return TFichierIni(CheminFichierParametres())
+            .LireChaine(QString::fromUtf8(kSectionGeneral), QStringLiteral("Database"));
+    }
+
+    test::DomicileTemporaire domicile;
+    test::PairHttpFactice pair;
+    TProgramme programme;
+    std::unique_ptr<TFicheOndivelkaster> fiche;
+};
+
+QString texteQuestion()
+{
+    return Texte(376).replace(u'|', u'\n');
+}
+
+} // namespace
+
+TEST_F(OperationsLongues, AnImportStopsTheDownloadOnlyOnceItBegins)
+{
+    auto *page = fiche->findChild<TPageBaseDonnees *>();
+    ASSERT_NE(page, nullptr);
+    const QString autre = domicile.racine() + "/autre.db";
+    ASSERT_TRUE(CopierBaseDonneesOuverte(autre));
+    // The page's own questions and dialog, after the program's question.
+    QMessageBox::StandardButton sauvegarde = QMessageBox::No;
+    QString fichier;
+    bool ok = false;
+    page->DemanderSauvegarde = [&](const QString &) { return sauvegarde; };
+    page->ChoisirFichierImport = [&](const QString &) { return fichier; };
+    page->ConfirmerOkAnnuler = [&](const QString &) { return ok; };
+
+    struct Cas
+    {
+        const char *nom;
+        QMessageBox::StandardButton reponse; // to the long operations' question
+        QMessageBox::StandardButton sauvegarde;
+        QString fichier;
+        bool ok;
+    };
+    const Cas cas[] = {
+        {"No to the question", QMessageBox::No, QMessageBox::No, autre, true},
+        {"Cancel at the backup offer", QMessageBox::Yes, QMessageBox::Cancel, autre, true},
+        {"the file dialog cancelled", QMessageBox::Yes, QMessageBox::No, QString(), true},
+        {"Cancel at the restart warning", QMessageBox::Yes, QMessageBox::No, autre, false},
+    };
+    for (const Cas &c : cas) {
+        RepondeurBoites boites({c.reponse});
+        sauvegarde = c.sauvegarde;
+        fichier = c.fichier;
+        ok = c.ok;
+        page->findChild<QPushButton *>(QStringLiteral("Options_Importer"))->click();
+        EXPECT_EQ(boites.textes, QStringList{texteQuestion()}) << c.nom;
+        EXPECT_TRUE(enCours()) << c.nom;
+        EXPECT_EQ(requete(), QString()) << c.nom;
+        EXPECT_EQ(Finalisation.Action, kFinalisationAucune) << c.nom;
+    }
+
+    RepondeurBoites boites({QMessageBox::Yes});
+    fichier = autre;
+    ok = true;
+    page->findChild<QPushButton *>(QStringLiteral("Options_Importer"))->click();
+    EXPECT_EQ(boites.textes, QStringList{texteQuestion()});
+    EXPECT_FALSE(enCours()) << "the import began: the download is stopped";
+    EXPECT_EQ(requete(), autre);
+    EXPECT_EQ(Finalisation.Action, kFinalisationRedemarrage);
+}
+
+TEST_F(OperationsLongues, QuittingAsksFirstAndNoKeepsTheDownloadRunning)
+{
+    fiche->show();
+    {
+        RepondeurBoites boites({QMessageBox::No});
+        EXPECT_FALSE(fiche->QuitterClick());
+        EXPECT_EQ(boites.textes, QStringList{texteQuestion()});
+    }
+    EXPECT_TRUE(enCours());
+    EXPECT_TRUE(fiche->isVisible());
+
+    RepondeurBoites boites({QMessageBox::Yes});
+    EXPECT_TRUE(fiche->QuitterClick());
+    EXPECT_FALSE(enCours());
+    EXPECT_FALSE(fiche->isVisible());
+}
