@@ -288,6 +288,10 @@ void TProgramme::installerFichierLangue()
 
 void TProgramme::ListeLanguesSelect(const QString &langue)
 {
+    // A journal under way stops before any text changes: it would mix two
+    // languages. The statistics page gives "Générer" back with the texts.
+    if (m_audience)
+        m_audience->Statistiques.ArreterJournal();
     ParametresFichier().Langue = AppliquerLangue(cheminLangue(), m_langues, langue);
 }
 
