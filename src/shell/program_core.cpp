@@ -358,7 +358,6 @@ void TProgramme::construireTitrage()
 {
     m_titrage = std::make_unique<TTitrage>(m_listes.Titrage);
     m_titrage->Cycle.FichierTitreEnCours = DossierDonnees() + NomExecutable() + QStringLiteral(".txt");
-    m_titrage->Charger();
     // The send step: the queue to the web site and the push to the servers.
     m_titrage->Envoi.MotDePasse = ParametresFichier().MotDePasseMessages;
     m_titrage->Messages.MotDePasseMessages = ParametresFichier().MotDePasseMessages;
@@ -510,6 +509,10 @@ void TProgramme::chargerListes()
 {
     TChargementListes chargement;
     chargement.ChargerListe = [](TTypeListe type) { return ChargerListe(type); };
+    // The broadcasts and messages once the passes and the keys are through;
+    // their week maps are computed from here.
+    chargement.ChargerEmissions = [this] { m_titrage->Emissions.ChargerEmissions(); };
+    chargement.ChargerEvenements = [this] { m_titrage->Emissions.ChargerEvenements(); };
     // A failed reading of the keys keeps the save off for the run.
     chargement.TerminerChargement = [this] {
         if (m_configurationLue)
