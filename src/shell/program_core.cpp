@@ -755,11 +755,14 @@ void TProgramme::inscrireEtapesLecture()
 void TProgramme::lancerHorloges()
 {
     m_envoiServeursDiffusion->start();
+    // The first poll comes a second after the start, over the servers loaded.
+    m_audience->HorlogeEnvoiServeurs.start();
     m_titrage->Messages.HorlogeMessages.start();
     m_horlogeTelechargements->start();
     // The publication of the recent history at its interval.
     m_historique->Publication.Demarrer();
     m_miseAJour->Demarrer();
+    m_graphiquesAudience->HorlogeProgrammationUploadGraphe.start();
     // The next-title file of the settings is followed from now on.
     m_compteurs->DefinirFichierTitreSuivant(m_compteurs->Reglages.ProchainTitreFichier);
 }
