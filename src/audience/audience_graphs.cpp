@@ -15,7 +15,6 @@ TGraphiquesAudience::TGraphiquesAudience(TListesAudience &listes, TReglagesAudie
     HorlogeProgrammationUploadGraphe.setInterval(1000);
     connect(&HorlogeProgrammationUploadGraphe, &QTimer::timeout, this,
             &TGraphiquesAudience::HorlogeProgrammationUploadGrapheTimer);
-    HorlogeProgrammationUploadGraphe.start();
 }
 
 TGraphiquesAudience::~TGraphiquesAudience()
@@ -86,7 +85,11 @@ bool TGraphiquesAudience::EnvoyerGraphiquesWeb()
     const TReglagesGraphiques &g = m_reglages.Graphiques;
     if (!URLValide(g.URL.trimmed(), {QStringLiteral("http"), QStringLiteral("https")}) || UploadEnCours())
         return false;
+    // The schedule resumes after the upload only if it ran: an upload
+    // forced before the start, or ending in the take-down, starts nothing.
+    m_reprendreProgrammation = HorlogeProgrammationUploadGraphe.isActive();
     HorlogeProgrammationUploadGraphe.stop();
+    m_uploadEnCours = true;
     emit ActiverForcerMAJ(false);
 
     // The day's files wait in a folder of our own until they are sent.
@@ -107,16 +110,23 @@ bool TGraphiquesAudience::EnvoyerGraphiquesWeb()
     infos.Hauteur = g.TailleY;
     if (infos.Dossier.isEmpty() || !LancerGraphique(kModeUpload, infos)) {
         ArreterThread(ThreadsGraphique[kModeUpload], true);
-        HorlogeProgrammationUploadGraphe.start();
+        reprendreProgrammation();
         emit ActiverForcerMAJ(true);
         return false;
     }
     return true;
 }
 
+void TGraphiquesAudience::reprendreProgrammation()
+{
+    m_uploadEnCours = false;
+    if (m_reprendreProgrammation)
+        HorlogeProgrammationUploadGraphe.start();
+}
+
 void TGraphiquesAudience::terminerUpload(const TThreadGraphique &travail)
 {
-    HorlogeProgrammationUploadGraphe.start();
+    reprendreProgrammation();
     emit ActiverForcerMAJ(true);
     const qint64 maintenant = this->maintenant();
     DerniereMiseAJourGraphe = travail.EchecEnvoi()

@@ -36,7 +36,8 @@ public:
     // Registered by the shell as "ThreadsGraphique[0]" to "[3]"; the index
     // is the job's mode.
     std::array<EmplacementThread<TThreadGraphique>, kNombreThreadsGraphique> ThreadsGraphique;
-    // Every second, started with the core; off while an upload runs.
+    // Every second from the end of the start (the program starts it once
+    // the servers are loaded); off while an upload runs.
     QTimer HorlogeProgrammationUploadGraphe;
     // The moment of the last upload (local Unix seconds), in memory only:
     // an upload runs soon after each start when configured.
@@ -58,7 +59,7 @@ public:
     // (yesterday's first after a date change) when the address is http or
     // https and no upload runs. True when a job started.
     bool EnvoyerGraphiquesWeb();
-    bool UploadEnCours() const { return !HorlogeProgrammationUploadGraphe.isActive(); }
+    bool UploadEnCours() const { return m_uploadEnCours; }
 
     // The server of an index in the list, or nullptr.
     const TServeur *ServeurIndex(int index) const;
@@ -75,10 +76,13 @@ signals:
 private:
     qint64 maintenant() const;
     void terminerUpload(const TThreadGraphique &travail);
+    void reprendreProgrammation();
 
     TListesAudience &m_listes;
     TReglagesAudience &m_reglages;
     std::unique_ptr<QTemporaryDir> m_dossierUpload;
+    bool m_uploadEnCours = false;
+    bool m_reprendreProgrammation = false;
 };
 
 } // namespace ondi

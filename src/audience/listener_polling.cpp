@@ -134,7 +134,6 @@ TSondageAudience::TSondageAudience(TListesAudience &listes, TReglagesAudience &r
     HorlogeEnvoiServeurs.setObjectName(QStringLiteral("HorlogeEnvoiServeurs"));
     HorlogeEnvoiServeurs.setInterval(kIntervalleDemarrageMs);
     QObject::connect(&HorlogeEnvoiServeurs, &QTimer::timeout, [this] { HorlogeEnvoiServeursTimer(); });
-    HorlogeEnvoiServeurs.start();
 }
 
 TSondageAudience::~TSondageAudience()

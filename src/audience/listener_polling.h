@@ -102,8 +102,9 @@ public:
 
     // Registered by the shell under the name "ThreadServeurs".
     EmplacementThread<TThreadServeurs> ThreadServeurs;
-    // Started at 1000 ms; stopped while a poll runs, re-armed at
-    // Intervalle minutes by each store.
+    // Started by the program once the servers are loaded, at 1000 ms for the
+    // first poll; stopped while a poll runs, re-armed at Intervalle minutes
+    // by each store.
     QTimer HorlogeEnvoiServeurs;
 
     // The alerts of the three kinds, with the servers' failure count fed by

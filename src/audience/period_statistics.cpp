@@ -133,12 +133,14 @@ void CalculerStatistiques(TResultatsStatistiques &r, const std::function<bool()>
         });
     }
     fermerDate();
+    // Every server's figures are known once the records are all read, and
+    // none before: a stop heard on the way leaves each server as it was and
+    // the totals at 0; one that comes later finds nothing left to stop, and
+    // what was computed is all delivered.
+    if (arrete)
+        return;
 
     for (TServeur &serveur : r.Serveurs) {
-        if (arrete || (arret && arret())) {
-            arrete = true;
-            break;
-        }
         // 0, 0, 0 for a server without records; the mean is kept truncated,
         // as it always was shown.
         const Cumul c = cumuls.value(serveur.Id);
@@ -146,13 +148,10 @@ void CalculerStatistiques(TResultatsStatistiques &r, const std::function<bool()>
         serveur.AuditeursMoyen = c.nombre > 0 ? int(std::trunc(double(c.somme) / double(c.nombre))) : 0;
         serveur.AuditeursMax = int(c.maximum);
     }
-    // A stopped computation delivers totals of 0.
-    if (!arrete) {
-        r.Totaux.StatistiquesTotalMin = int(minimum);
-        r.Totaux.StatistiquesTotalMax = int(maximum);
-        r.Totaux.StatistiquesTotalMoyen = dates > 0 ? int(std::nearbyint(double(sommeTotaux) / double(dates))) : 0;
-        r.DatePic = pic;
-    }
+    r.Totaux.StatistiquesTotalMin = int(minimum);
+    r.Totaux.StatistiquesTotalMax = int(maximum);
+    r.Totaux.StatistiquesTotalMoyen = dates > 0 ? int(std::nearbyint(double(sommeTotaux) / double(dates))) : 0;
+    r.DatePic = pic;
 }
 
 TThreadGenerationStats::TThreadGenerationStats(qint64 fin, int periode, QList<TServeur> serveurs,

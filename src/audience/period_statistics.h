@@ -33,8 +33,8 @@ struct TResultatsStatistiques
     qint64 Fin = 0;
     qint64 Debut = 0;
     bool HistoriqueComplet = false;
-    // The copy of every server; those the computation reached hold their
-    // figures (0, 0, 0 without records), the others what they held.
+    // The copy of every server: with its figures (0, 0, 0 without records)
+    // once the computation is through, else with what it held.
     QList<TServeur> Serveurs;
     TTotauxStatistiques Totaux;
     // The date of the highest total (the latest among equal ones); -1 when
@@ -56,10 +56,12 @@ inline qint64 finTranche(qint64 debut, qint64 fin)
 std::optional<qint64> ProchaineDateStatistiques(qint64 apres, qint64 fin, qint64 serveur = -1);
 
 // The computation on the shared connection, over the enabled and disabled
-// servers still in `serveurs`, records in state 3 only. arret is asked
-// between two slices of the records and between two servers: a stopped
-// computation leaves the servers it did not reach as they were and the
-// totals at 0. A slice whose reading fails is left out.
+// servers still in `serveurs`, records in state 3 only. One pass over the
+// records gives every server's figures and the totals at its end; arret is
+// asked between two slices of it: a computation stopped there leaves every
+// server as it was (none is computed yet) and the totals at 0, and one
+// stopped after the pass keeps all it computed. A slice whose reading fails
+// is left out.
 void CalculerStatistiques(TResultatsStatistiques &resultats, const std::function<bool()> &arret);
 
 class TThreadGenerationStats final : public TThreadTravail

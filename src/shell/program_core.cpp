@@ -299,6 +299,10 @@ void TProgramme::installerFichierLangue()
 
 void TProgramme::ListeLanguesSelect(const QString &langue)
 {
+    // A journal under way stops before any text changes: it would mix two
+    // languages. The statistics page gives "Générer" back with the texts.
+    if (m_audience)
+        m_audience->Statistiques.ArreterJournal();
     ParametresFichier().Langue = AppliquerLangue(cheminLangue(), m_langues, langue);
 }
 
@@ -365,7 +369,6 @@ void TProgramme::construireTitrage()
 {
     m_titrage = std::make_unique<TTitrage>(m_listes.Titrage);
     m_titrage->Cycle.FichierTitreEnCours = DossierDonnees() + NomExecutable() + QStringLiteral(".txt");
-    m_titrage->Charger();
     // The send step: the queue to the web site and the push to the servers.
     m_titrage->Envoi.MotDePasse = ParametresFichier().MotDePasseMessages;
     m_titrage->Messages.MotDePasseMessages = ParametresFichier().MotDePasseMessages;
@@ -527,6 +530,10 @@ void TProgramme::chargerListes()
 {
     TChargementListes chargement;
     chargement.ChargerListe = [](TTypeListe type) { return ChargerListe(type); };
+    // The broadcasts and messages once the passes and the keys are through;
+    // their week maps are computed from here.
+    chargement.ChargerEmissions = [this] { m_titrage->Emissions.ChargerEmissions(); };
+    chargement.ChargerEvenements = [this] { m_titrage->Emissions.ChargerEvenements(); };
     // A failed reading of the keys keeps the save off for the run.
     chargement.TerminerChargement = [this] {
         if (m_configurationLue)
@@ -769,11 +776,14 @@ void TProgramme::inscrireEtapesLecture()
 void TProgramme::lancerHorloges()
 {
     m_envoiServeursDiffusion->start();
+    // The first poll comes a second after the start, over the servers loaded.
+    m_audience->HorlogeEnvoiServeurs.start();
     m_titrage->Messages.HorlogeMessages.start();
     m_horlogeTelechargements->start();
     // The publication of the recent history at its interval.
     m_historique->Publication.Demarrer();
     m_miseAJour->Demarrer();
+    m_graphiquesAudience->HorlogeProgrammationUploadGraphe.start();
     // The next-title file of the settings is followed from now on.
     m_compteurs->DefinirFichierTitreSuivant(m_compteurs->Reglages.ProchainTitreFichier);
 }

@@ -138,8 +138,9 @@ public:
     quint8 ModeDemarrage() const { return m_modeDemarrage; }
     // The section names of the language file, sorted (step 22).
     const QStringList &Langues() const { return m_langues; }
-    // The chooser's choice at run time: the language is applied to every
-    // page and stored (EAdminRights when the settings file is read-only).
+    // The chooser's choice at run time: the outage journal under way stops,
+    // then the language is applied to every page and stored (EAdminRights
+    // when the settings file is read-only).
     void ListeLanguesSelect(const QString &langue);
     // The plug-in of [Options] "Plugin" (step 29).
     const TPluginODK &PluginODK() const { return m_plugin; }

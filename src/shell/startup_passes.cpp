@@ -156,21 +156,14 @@ void ChargerListesDemarrage(const TChargementListes &c)
     };
     charger(kListeSourcesTitrage);
     lancer(c.ChargerEmissions);
-    lancer(c.PlacerStatistiques);
     lancer(c.ChargerEvenements);
-    lancer(c.SynchroniserRaccourcis);
-    lancer(c.RemplirEnregistrement);
-    // The editor panels take their empty state with the loading over: their
-    // changes from here on are the operator's, and saves keep them.
     lancer(c.TerminerChargement);
-    lancer(c.ViderPanneauxListes);
     for (TTypeListe type :
          {kListeServeursDiffusion, kListeFiltresTitre, kListeTelechargements, kListeServeurs, kListePodcasts})
         charger(type);
     lancer(c.NettoyerPublicites);
     charger(kListeAnnonceurs);
     charger(kListeCampagnes);
-    lancer(c.AfficherPodcasts);
 }
 
 } // namespace ondi

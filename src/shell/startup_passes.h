@@ -59,28 +59,24 @@ bool AvertirMiseAJourScript(const QString &cleUpdate, const QString &url, int nu
 // maintenant in local Unix seconds. Database errors propagate.
 void NettoyerPublicites(qint64 maintenant, int jours);
 
-// The loading of the lists in its order. Each entry is optional: an entry
-// left empty is a part of the start that is not there (the pages that are
-// built later fill themselves from the lists).
+// The loading of the lists in its order. What the pages show of them (the
+// statistics grids, the recording page's choices, the empty editor panels,
+// the podcast details, the shortcut items) they fill themselves when they
+// are built, after this step.
 struct TChargementListes
 {
     std::function<bool(TTypeListe)> ChargerListe;
-    std::function<void()> ChargerEmissions;       // the broadcasts and their lists
-    std::function<void()> PlacerStatistiques;     // the statistics grids on the audience page
-    std::function<void()> ChargerEvenements;      // the custom messages
-    std::function<void()> SynchroniserRaccourcis; // the tray items and the shortcuts
-    std::function<void()> RemplirEnregistrement;  // devices, bit rates and rates of the recording page
-    std::function<void()> TerminerChargement;     // ChargementEnCours cleared
-    std::function<void()> ViderPanneauxListes;    // the list editor panels emptied
+    std::function<void()> ChargerEmissions;   // the broadcasts and their week map
+    std::function<void()> ChargerEvenements;  // the custom messages and theirs
+    std::function<void()> TerminerChargement; // ChargementEnCours cleared
     std::function<void()> NettoyerPublicites;
-    std::function<void()> AfficherPodcasts; // no transfer shown
 };
 
 // Runs the entries in the start's order: title sources (kind 4), the
-// broadcasts, the statistics grids, the custom messages, the shortcuts, the
-// recording page, the end of the loading (the save may write keys from
-// there), the editor panels, kinds 0, 1, 2, 3 and 5, the ad clean-up, kinds
-// 7 then 6 (the campaigns name their advertiser), the podcast details.
+// broadcasts (they name their title source), the custom messages, the end
+// of the loading (the save may write keys from there), kinds 0, 1, 2, 3 and
+// 5, the ad clean-up, kinds 7 then 6 (the campaigns name their advertiser).
+// An entry left empty is skipped.
 void ChargerListesDemarrage(const TChargementListes &chargement);
 
 } // namespace ondi

@@ -32,12 +32,6 @@ TTitrage::~TTitrage()
     Arreter();
 }
 
-void TTitrage::Charger()
-{
-    Emissions.ChargerEmissions();
-    Emissions.ChargerEvenements();
-}
-
 void TTitrage::HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant)
 {
     Envoi.Filtres = m_listes.ModificationsTitrage.elements;

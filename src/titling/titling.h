@@ -39,8 +39,6 @@ public:
     // The one-second send step: the queue, then the push every few ticks.
     void HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant);
 
-    // Loads the broadcasts and messages (their week maps follow).
-    void Charger();
     // Stops every worker of the titling (at shutdown).
     void Arreter();
 

@@ -243,22 +243,38 @@ TEST_F(StatistiquesPeriode, CalculArreteEnRoute)
     remplir();
     for (TServeur &s : m_serveurs)
         s.AuditeursMin = s.AuditeursMoyen = s.AuditeursMax = 7;
-    // A whole run asks once per slice of records, then once per server:
-    // stopped at the question before the second server.
+    // The whole history is read in three slices (a day, then the next
+    // records a day later): the stop is asked before each.
     int questions = 0;
-    calculer(1, [&questions] { return ++questions < 0; });
-    int demandes = 0;
-    const TResultatsStatistiques r = calculer(1, [&] { return ++demandes > questions - 2; });
-    EXPECT_EQ(r.Serveurs.at(0).AuditeursMax, 2);
-    EXPECT_EQ(r.Serveurs.at(1).AuditeursMin, 7);
-    EXPECT_EQ(r.Serveurs.at(2).AuditeursMax, 7);
-    EXPECT_EQ(r.Totaux.StatistiquesTotalMax, 0);
-    EXPECT_EQ(r.Totaux.StatistiquesTotalMoyen, 0);
+    calculer(kPeriodeGlobale, [&questions] { return ++questions < 0; });
+    ASSERT_EQ(questions, 2);
 
-    // Stopped during the copy: no server is reached.
-    const TResultatsStatistiques tot = calculer(kPeriodeGlobale, [] { return true; });
-    EXPECT_EQ(tot.Serveurs.at(0).AuditeursMax, 7);
-    EXPECT_EQ(tot.Totaux.StatistiquesTotalMin, 0);
+    struct Cas
+    {
+        int arretALaQuestion; // 0: never
+        int figures[3];       // the maximum of servers 1 to 3
+        int totalMax;
+    };
+    const Cas cas[] = {
+        // Stopped on the way: no server has all its records read.
+        {1, {7, 7, 7}, 0},
+        {2, {7, 7, 7}, 0},
+        // Asked after the pass, the stop finds everything computed.
+        {3, {50, 5, 0}, 50},
+        {0, {50, 5, 0}, 50},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.arretALaQuestion);
+        int demandes = 0;
+        const TResultatsStatistiques r = calculer(kPeriodeGlobale, [&] {
+            ++demandes;
+            return c.arretALaQuestion > 0 && demandes >= c.arretALaQuestion;
+        });
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(r.Serveurs.at(i).AuditeursMax, c.figures[i]) << i;
+        EXPECT_EQ(r.Totaux.StatistiquesTotalMax, c.totalMax);
+        EXPECT_EQ(r.DatePic, c.totalMax ? kFin - 100000 : 0);
+    }
 }
 
 // The worker's results reach the list on the main thread: a server the copy

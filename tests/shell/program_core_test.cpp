@@ -3,6 +3,8 @@
 // in its order, and the start-up sequence's first run, abnormal ends,
 // guarded steps and plug-in.
 #include "advertising/ad_planner.h"
+#include "audience/audience_graphs.h"
+#include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
@@ -151,6 +153,40 @@ TEST_F(Programme, TheHistoryTimersFollowTheRun)
     fenetres.LibererPages = [&] { actives = grille.isActive() || publication.isActive(); };
     programme.Arreter(fenetres);
     EXPECT_FALSE(actives);
+}
+
+// The broadcasts and messages are read with the lists, once the keys are;
+// the listener polling and the graph upload wait for the end of the start,
+// so that their first ticks see the servers loaded.
+TEST_F(Programme, TheListsLoadAfterTheKeysAndThePollingWaitsForTheLaunch)
+{
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] {
+        Executer("INSERT INTO emissions (id, message, parametres, repertoire, nom, podcast_repertoire, podcast_nom) "
+                 "VALUES (1, 'Matinale', '', '', '', '', '')");
+        Executer("INSERT INTO evenements (id, message, parametres) VALUES (1, 'Rappel', '')");
+    }));
+    TProgramme programme;
+    qsizetype emissionsAvantListes = -1, evenementsAvantListes = -1;
+    RegistreDemarrage().Ajouter(33, "avant les listes", [&] {
+        emissionsAvantListes = programme.Titrage().Emissions.Emissions.size();
+        evenementsAvantListes = programme.Titrage().Emissions.Evenements.size();
+    });
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    EXPECT_EQ(emissionsAvantListes, 0);
+    EXPECT_EQ(evenementsAvantListes, 0);
+    ASSERT_EQ(programme.Titrage().Emissions.Emissions.size(), 1);
+    EXPECT_EQ(programme.Titrage().Emissions.Emissions.first().Nom, QString("Matinale"));
+    ASSERT_EQ(programme.Titrage().Emissions.Evenements.size(), 1);
+
+    QTimer &sondage = programme.Audience().HorlogeEnvoiServeurs;
+    QTimer &upload = programme.GraphiquesAudience().HorlogeProgrammationUploadGraphe;
+    EXPECT_FALSE(sondage.isActive());
+    EXPECT_FALSE(upload.isActive());
+    programme.Lancer(MaintenantUnixLocale());
+    EXPECT_TRUE(sondage.isActive());
+    EXPECT_EQ(sondage.interval(), kIntervalleDemarrageMs);
+    EXPECT_TRUE(upload.isActive());
+    programme.Arreter();
 }
 
 TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInOrder)

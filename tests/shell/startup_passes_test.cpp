@@ -297,40 +297,24 @@ TEST_F(TraitementsDemarrage, TheAdCleanUpFreesOrphanCampaignsAndDropsPlannedRows
             << "row " << i + 1;
 }
 
-// The editor panels take their empty state with the loading over, and the
-// campaigns load after their advertisers and the clean-up.
+// The broadcasts load after the title sources they name, the loading ends
+// before the lists the operator edits, and the campaigns load after their
+// advertisers and the clean-up.
 TEST(ChargementListes, RunsTheStepsInTheStartOrder)
 {
     QStringList appels;
     const auto spy = [&appels](const char *nom) { return [&appels, nom] { appels << nom; }; };
-    DefinirChargementEnCours(true);
     TChargementListes c;
     c.ChargerListe = [&](TTypeListe type) {
         appels << QStringLiteral("liste %1").arg(int(type));
         return true;
     };
     c.ChargerEmissions = spy("émissions");
-    c.PlacerStatistiques = spy("statistiques");
     c.ChargerEvenements = spy("messages");
-    c.SynchroniserRaccourcis = spy("raccourcis");
-    c.RemplirEnregistrement = spy("enregistrement");
-    c.TerminerChargement = [&] {
-        appels << "fin du chargement";
-        DefinirChargementEnCours(false);
-    };
-    c.ViderPanneauxListes = [&] { appels << (ChargementEnCours() ? "panneaux en chargement" : "panneaux"); };
+    c.TerminerChargement = spy("fin du chargement");
     c.NettoyerPublicites = spy("nettoyage");
-    c.AfficherPodcasts = spy("podcasts");
     ChargerListesDemarrage(c);
     EXPECT_EQ(appels,
-              QStringList({"liste 4", "émissions", "statistiques", "messages", "raccourcis", "enregistrement",
-                           "fin du chargement", "panneaux", "liste 0", "liste 1", "liste 2", "liste 3", "liste 5",
-                           "nettoyage", "liste 7", "liste 6", "podcasts"}));
-
-    // What a start does not have is skipped; the rest keeps its order.
-    appels.clear();
-    ChargerListesDemarrage({.ChargerListe = c.ChargerListe, .NettoyerPublicites = c.NettoyerPublicites});
-    EXPECT_EQ(appels,
-              QStringList({"liste 4", "liste 0", "liste 1", "liste 2", "liste 3", "liste 5", "nettoyage", "liste 7",
-                           "liste 6"}));
+              QStringList({"liste 4", "émissions", "messages", "fin du chargement", "liste 0", "liste 1", "liste 2",
+                           "liste 3", "liste 5", "nettoyage", "liste 7", "liste 6"}));
 }

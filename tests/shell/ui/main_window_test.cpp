@@ -821,3 +821,37 @@ TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
     EXPECT_NE(qobject_cast<TComboboxOwnerDraw *>(fiche.page("ListeCampagnes")), nullptr);
     programme.Arreter(fiche.EtapesArret());
 }
+
+// The outage journal under way when another language is chosen: it stops
+// before any text changes (its text is all in the language it began in)
+// and "Générer" is given back, in the new language.
+TEST(FicheOndivelkaster, AnotherLanguageStopsTheOutageJournalAndGivesGenerateBack)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    auto *liste = fiche.findChild<QComboBox *>("ListeLangues");
+    auto *generer = fiche.findChild<QPushButton *>("Serveurs_GenererJournal");
+    auto *journal = fiche.findChild<QPlainTextEdit *>("Serveurs_Journal");
+    ASSERT_TRUE(liste && generer && journal);
+
+    // The language in force when the worker hands its text over.
+    QString titreALaLivraison;
+    QObject::connect(&programme.Audience().Statistiques, &TStatistiquesAudience::JournalGenere,
+                     [&] { titreALaLivraison = Texte(100); });
+    // Without events served, the worker waits to hand its text over.
+    QTest::mouseClick(generer, Qt::LeftButton);
+    EXPECT_TRUE(programme.Audience().Statistiques.ThreadGenerationLOG);
+    EXPECT_FALSE(generer->isEnabled());
+
+    emit liste->activated(liste->findText("English"));
+    EXPECT_FALSE(programme.Audience().Statistiques.ThreadGenerationLOG);
+    EXPECT_EQ(titreALaLivraison.toStdString(), "** Log du % **");
+    EXPECT_TRUE(generer->isEnabled());
+    EXPECT_EQ(generer->text(), QString("&Generate"));
+    EXPECT_TRUE(journal->toPlainText().startsWith("** Log du ")) << journal->toPlainText().toStdString();
+    emit liste->activated(liste->findText("Français"));
+    programme.Arreter(fiche.EtapesArret());
+}
