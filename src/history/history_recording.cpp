@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -308,6 +309,29 @@ void SupprimerDoublonsHistorique()
         static_cast<void>(transaction.valider());
     } catch (const std::exception &) {
     }
+}
+
+void SupprimerLignesHistorique(QList<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.isEmpty())
+        return;
+    for (qint64 id : std::as_const(ids))
+        Executer(QStringLiteral("DELETE FROM `diffusion_historique` WHERE `id` = ?"), {QVariant(id)});
+    // One statement per stretch between two deleted rows, each on its id
+    // range. The moved rows first go to the negated new id, then back: no
+    // two rows ever share an id, whatever order the engine updates in.
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qint64 decalage = i + 1;
+        if (i + 1 < ids.size())
+            Executer(QStringLiteral("UPDATE `diffusion_historique` SET `id` = -(`id` - ?) WHERE `id` > ? AND `id` < ?"),
+                     {QVariant(decalage), QVariant(ids[i]), QVariant(ids[i + 1])});
+        else
+            Executer(QStringLiteral("UPDATE `diffusion_historique` SET `id` = -(`id` - ?) WHERE `id` > ?"),
+                     {QVariant(decalage), QVariant(ids[i])});
+    }
+    Executer(QStringLiteral("UPDATE `diffusion_historique` SET `id` = -`id` WHERE `id` < 0"));
 }
 
 void EnregistrerTraitementsHistorique()

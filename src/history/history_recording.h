@@ -5,6 +5,7 @@
 
 #include "foundation/text_routines.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -63,6 +64,13 @@ void RenumeroterHistorique(sqlite3 *handle);
 // with the ids closed up before and after.
 void SupprimerDoublonsHistorique();
 void SupprimerDoublonsHistorique(sqlite3 *handle);
+
+// Deletes the rows `ids` of the shared connection's history and closes the
+// gaps they leave: each row above the lowest of them goes down by the
+// number of deleted rows below it, so the next row of a row is again the
+// one whose id is one higher. Rows below the lowest keep their ids. Runs
+// inside the caller's transaction; an error is thrown for it to undo.
+void SupprimerLignesHistorique(QList<qint64> ids);
 
 // Registers SupprimerDoublonsHistorique with the database preparation; there
 // an error is passed on so that the migration is rolled back.

@@ -86,19 +86,62 @@ QVariant valeurColonne(const Requete &r, int colonne)
 
 // --- The shared steps ---------------------------------------------------------------------
 
+// The history rows whose title an operation changed, with the title each
+// had before. Only these rows and the rows just after them can have become
+// repeats of the row before them; the rest of the history, with the repeats
+// and the marker pairs it already had, is no business of the operation.
+class SuiviHistorique final
+{
+public:
+    SuiviHistorique() = default;
+    Q_DISABLE_COPY_MOVE(SuiviHistorique)
+
+    // Before the plays of `titre` change title.
+    void noter(qint64 titre)
+    {
+        Requete q(sql("SELECT `id` FROM `diffusion_historique` WHERE `titre_id` = ?"));
+        q.lier(1, titre);
+        while (q.suivante())
+            // A row changed twice keeps the title it had at first.
+            m_avant.insert(q.entier(0), m_avant.value(q.entier(0), titre));
+    }
+
+    // Deletes each row that is now a repeat of the row before it while it
+    // was not one before the operation; the first row of each run stays.
+    void supprimerDoublons()
+    {
+        QSet<qint64> candidats;
+        for (auto it = m_avant.cbegin(); it != m_avant.cend(); ++it)
+            candidats << it.key() << it.key() + 1;
+        QList<qint64> repetes;
+        Requete q(sql("SELECT p.`titre_id`, h.`titre_id` FROM `diffusion_historique` h "
+                      "JOIN `diffusion_historique` p ON p.`id` = h.`id` - 1 WHERE h.`id` = ?"));
+        for (qint64 id : std::as_const(candidats)) {
+            q.reinitialiser();
+            q.lier(1, id);
+            if (!q.suivante())
+                continue;
+            const qint64 precedent = q.entier(0);
+            const qint64 titre = q.entier(1);
+            if (titre == precedent && m_avant.value(id, titre) != m_avant.value(id - 1, precedent))
+                repetes.append(id);
+        }
+        SupprimerLignesHistorique(std::move(repetes));
+    }
+
+private:
+    QHash<qint64, qint64> m_avant;
+};
+
 // One title merged into another: its plays become the target's and it goes.
 // A title is never merged into itself (that would delete it).
-void fusionnerTitre(qint64 source, qint64 cible)
+void fusionnerTitre(qint64 source, qint64 cible, SuiviHistorique &suivi)
 {
     if (source == cible || source <= 0)
         return;
+    suivi.noter(source);
     Executer(sql("UPDATE `diffusion_historique` SET `titre_id` = ? WHERE `titre_id` = ?"), {cible, source});
     Executer(sql("DELETE FROM `diffusion_playlist_titres` WHERE `id` = ?"), {source});
-}
-
-void doublonsHistorique()
-{
-    SupprimerDoublonsHistorique(ConnexionBDD()->handle);
 }
 
 // --- Operations 2 to 10 --------------------------------------------------------------------
@@ -107,14 +150,15 @@ void fusionnerTitres(TMaintenance &m)
 {
     const auto &r = m.Requete;
     m.Total = int(r.Ids.size()) + 1;
+    SuiviHistorique suivi;
     for (qint64 id : r.Ids) {
         if (arrete(m))
             return;
-        fusionnerTitre(id, r.IdCible);
+        fusionnerTitre(id, r.IdCible, suivi);
         progresser(m);
     }
     SupprimerArtistesOrphelins();
-    doublonsHistorique();
+    suivi.supprimerDoublons();
     progresser(m);
 }
 
@@ -122,6 +166,7 @@ void fusionnerArtistes(TMaintenance &m)
 {
     const auto &r = m.Requete;
     m.Total = 2 * int(r.Ids.size()) + 1;
+    SuiviHistorique suivi;
     for (qint64 source : r.Ids) {
         if (arrete(m))
             return;
@@ -136,7 +181,7 @@ void fusionnerArtistes(TMaintenance &m)
                     paires.append({q.entier(0), q.entier(1)});
             }
             for (const auto &[titre, cible] : paires)
-                fusionnerTitre(titre, cible);
+                fusionnerTitre(titre, cible, suivi);
         }
         progresser(m);
     }
@@ -152,7 +197,7 @@ void fusionnerArtistes(TMaintenance &m)
         progresser(m);
     }
     SupprimerArtistesOrphelins();
-    doublonsHistorique();
+    suivi.supprimerDoublons();
     progresser(m);
 }
 
@@ -160,6 +205,7 @@ void lierTitres(TMaintenance &m)
 {
     const auto &r = m.Requete;
     m.Total = int(r.Ids.size()) + 1;
+    SuiviHistorique suivi;
     for (qint64 id : r.Ids) {
         if (arrete(m))
             return;
@@ -178,7 +224,7 @@ void lierTitres(TMaintenance &m)
                                                        "WHERE `artiste_id` = ? AND `titre` = ? AND `id` <> ?"),
                                                    {r.IdCible, texte, id});
             if (existant.isValid() && !existant.isNull())
-                fusionnerTitre(id, existant.toLongLong());
+                fusionnerTitre(id, existant.toLongLong(), suivi);
             else
                 Executer(sql("UPDATE `diffusion_playlist_titres` SET `artiste_id` = ?, `transmis` = 0 "
                              "WHERE `id` = ?"),
@@ -187,7 +233,7 @@ void lierTitres(TMaintenance &m)
         progresser(m);
     }
     SupprimerArtistesOrphelins();
-    doublonsHistorique();
+    suivi.supprimerDoublons();
     progresser(m);
 }
 
@@ -301,7 +347,9 @@ void supprimer(TMaintenance &m)
         SupprimerArtistesOrphelins();
         progresser(m);
     }
-    doublonsHistorique();
+    // No row goes: a deleted title's plays stay as markers, so the plays
+    // before them keep their lengths, and markers in a row are a history
+    // the program already writes (a blanked-out stretch).
 }
 
 void vider(TMaintenance &m)
@@ -639,6 +687,9 @@ bool VerifierImportation(TMaintenance &m)
 
 // The new history: the own rows before the period, the file's rows of the
 // period, the end of the file's last play, the own rows after the period.
+// Repeats are removed only where the splice can make them: in the rows it
+// brings and at its two edges. The own history on either side keeps every
+// row it had.
 void raccorderHistorique(const TRequeteMaintenance &r, const std::optional<std::pair<qint64, qint64>> &fin)
 {
     Executer(sql("DROP TABLE IF EXISTS `main`.`diffusion_historique~`"));
@@ -647,6 +698,11 @@ void raccorderHistorique(const TRequeteMaintenance &r, const std::optional<std::
                  "SELECT `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique` "
                  "WHERE `date` < ? ORDER BY `date`, `id`"),
              {r.DateDebut});
+    const auto dernierId = [] {
+        return ValeurUnique(sql("SELECT IFNULL(MAX(`id`), 0) FROM `main`.`diffusion_historique~`")).toLongLong();
+    };
+    // The last own row before the period: the first edge.
+    const qint64 avant = dernierId();
     Executer(sql("INSERT INTO `main`.`diffusion_historique~` (`date`, `titre_id`, `auditeurs`) "
                  "SELECT h.`date`, CASE WHEN h.`titre_id` = -1 THEN -1 "
                  "ELSE COALESCE(NULLIF(t.`id_new`, 0), -1) END, h.`auditeurs` "
@@ -661,20 +717,28 @@ void raccorderHistorique(const TRequeteMaintenance &r, const std::optional<std::
                          "VALUES (?, -1, ?)"),
                      {fin->first, fin->second});
     }
+    // The last row brought in; the first own row after the period, one
+    // higher, is the second edge.
+    const qint64 apport = dernierId();
     Executer(sql("INSERT INTO `main`.`diffusion_historique~` (`date`, `titre_id`, `auditeurs`) "
                  "SELECT `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique` "
                  "WHERE `date` > ? ORDER BY `date`, `id`"),
              {r.DateFin});
+    Executer(sql("DELETE FROM `main`.`diffusion_historique~` WHERE `id` IN ("
+                 "SELECT h.`id` FROM `main`.`diffusion_historique~` h "
+                 "JOIN `main`.`diffusion_historique~` p ON p.`id` = h.`id` - 1 "
+                 "WHERE h.`id` BETWEEN ? AND ? AND h.`titre_id` = p.`titre_id`)"),
+             {avant + 1, apport + 1});
     // The history takes the new rows under its own CREATE text: a renamed
     // table would keep its name quoted in the schema, which the next start's
-    // check takes for an old layout to migrate again.
+    // check takes for an old layout to migrate again. The ids are given
+    // anew in order, which closes the gaps of the removed repeats.
     Executer(sql("DROP TABLE `main`.`diffusion_historique`"));
     Executer(TexteCreationTable(kTableHistorique));
-    Executer(sql("INSERT INTO `main`.`diffusion_historique` (`id`, `date`, `titre_id`, `auditeurs`) "
-                 "SELECT `id`, `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique~` ORDER BY `id`"));
+    Executer(sql("INSERT INTO `main`.`diffusion_historique` (`date`, `titre_id`, `auditeurs`) "
+                 "SELECT `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique~` ORDER BY `id`"));
     Executer(sql("DROP TABLE `main`.`diffusion_historique~`"));
     creerIndex(ConnexionBDD()->handle);
-    doublonsHistorique();
 }
 
 // Step 5 of the import, in one transaction undone on a stop or an error.

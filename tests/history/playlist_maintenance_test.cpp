@@ -210,7 +210,8 @@ TEST_F(MaintenancePlaylist, DeletingByTitleKeepsItsPlaysAsMarkersAndByArtistTake
     const Cas cas[] = {
         {kColonneId, {20}, {10, 30}, {1, 2}, {{100, 10}, {200, -1}, {300, 30}, {400, 10}}},
         {kColonneId, {30}, {10, 20}, {1}, {{100, 10}, {200, 20}, {300, -1}, {400, 10}}},
-        {kColonneArtisteId, {1}, {30}, {2}, {{100, -1}, {300, 30}, {400, -1}}},
+        // Every deleted play stays as a marker, even one after another.
+        {kColonneArtisteId, {1}, {30}, {2}, {{100, -1}, {200, -1}, {300, 30}, {400, -1}}},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.colonne);
