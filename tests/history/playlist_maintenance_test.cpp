@@ -130,6 +130,59 @@ TEST_F(MaintenancePlaylist, LinkingTitlesMergesIntoTheTargetsTitleOfTheSameTextE
     EXPECT_EQ(lireHistorique(), (QList<std::pair<qint64, qint64>>{{100, 10}, {200, 30}}));
 }
 
+TEST_F(MaintenancePlaylist, MergesAndLinksRemoveOnlyTheRepeatsTheyMake)
+{
+    // Title 2 (artist 2) becomes title 1 (artist 1) in each case. Rows at
+    // 110 (title 1 again) and 130 (a second marker) were repeats already,
+    // and so were 510 and 520, the plays of a title nothing touches: they
+    // stay. The rows at 210 and 410 become repeats and go.
+    struct Cas
+    {
+        const char *nom;
+        int operation;
+        QList<qint64> ids;
+        int colonne;
+        qint64 cible;
+    };
+    const Cas cas[] = {
+        {"merge titles", kMaintenanceFusionTitres, {2}, kColonneTitre, 1},
+        {"merge artists", kMaintenanceFusionArtistes, {2}, kColonneArtiste, 1},
+        {"link titles", kMaintenanceLierTitres, {2}, kColonneArtiste, 1},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer(QStringLiteral("DELETE FROM diffusion_historique"));
+        Executer(QStringLiteral("DELETE FROM diffusion_playlist_titres"));
+        Executer(QStringLiteral("DELETE FROM diffusion_playlist_artistes"));
+        artiste(1, QStringLiteral("A"));
+        artiste(2, QStringLiteral("B"));
+        artiste(3, QStringLiteral("C"));
+        titre(1, QStringLiteral("Un"), 1);
+        titre(2, QStringLiteral("Un"), 2);
+        titre(3, QStringLiteral("Deux"), 3);
+        historique({{100, 1},
+                    {110, 1},
+                    {120, -1},
+                    {130, -1},
+                    {200, 2},
+                    {210, 1},
+                    {300, 3},
+                    {400, 1},
+                    {410, 2},
+                    {500, 3},
+                    {510, 3},
+                    {520, 3}});
+        TMaintenance m;
+        lancer(m, c.operation, c.ids, c.colonne, c.cible);
+        EXPECT_FALSE(m.Erreur);
+        EXPECT_EQ(
+            lireHistorique(),
+            (QList<std::pair<qint64, qint64>>{
+                {100, 1}, {110, 1}, {120, -1}, {130, -1}, {200, 1}, {300, 3}, {400, 1}, {500, 3}, {510, 3}, {520, 3}}));
+        EXPECT_EQ(ids("diffusion_historique"), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    }
+}
+
 TEST_F(MaintenancePlaylist, CopyingAValueWritesTheTargetsValueAndClearsTransmisButForTheIntroTiming)
 {
     artiste(1, QStringLiteral("A"));
