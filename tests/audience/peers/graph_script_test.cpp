@@ -30,6 +30,10 @@ protected:
     }
     void TearDown() override
     {
+        // A skipped SetUp leaves no folder: an empty one would be the
+        // current directory, and every file in it would match.
+        if (m_dossier.isEmpty() || m_prefixe.isEmpty())
+            return;
         for (const QString &nom : QDir(m_dossier).entryList({m_prefixe + u'*'}, QDir::Files))
             QFile::remove(QDir(m_dossier).filePath(nom));
     }
