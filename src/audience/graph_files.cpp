@@ -33,6 +33,15 @@ const QStringList &TypesFichiersGraphique()
     return types;
 }
 
+TCibleGraphique CibleGraphique(const QString &chemin, const QString &typeChoisi)
+{
+    const QString extension = QFileInfo(chemin).suffix().toUpper();
+    const QString type = extension == QLatin1String("JPEG") ? QStringLiteral("JPG") : extension;
+    if (TypesFichiersGraphique().contains(type))
+        return {chemin, type};
+    return {chemin + u'.' + typeChoisi.toLower(), typeChoisi};
+}
+
 QImage FondParDefaut()
 {
     static const bool initialise = [] {

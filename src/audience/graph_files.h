@@ -18,6 +18,18 @@ namespace ondi {
 const QStringList &TypesFichiersGraphique();
 inline constexpr int kTypeCsv = 5;
 
+// Where a chart saved from the page goes and in which type, once the
+// operator named the file with `typeChoisi` picked in the dialog: the
+// extension typed decides when it names a type of the list (".jpeg" is JPG),
+// so that "x.png" holds a PNG whatever type was picked; otherwise the picked
+// type, the name then getting that type's extension.
+struct TCibleGraphique
+{
+    QString Chemin;
+    QString Type;
+};
+TCibleGraphique CibleGraphique(const QString &chemin, const QString &typeChoisi);
+
 // The built-in background "fond".
 QImage FondParDefaut();
 

@@ -689,8 +689,9 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {646, "Débit max :"},
     {647, "Envoi du titrage :"},
     {648,
-     "Vous pouvez restaurer un instantané de la base de données, ou démarrer le programme avec le paramètre "
-     "\"/R\"."},
+     "Vous pouvez remplacer ce fichier par l'un de ses instantanés, gardés dans le même dossier sous le même "
+     "nom suivi d'un numéro (le plus grand est le plus récent), ou le déplacer ailleurs pour démarrer avec une "
+     "base de données vide."},
     {649, "Certaines étapes du démarrage ont échoué : %. Le programme fonctionne sans elles."},
     {650, "Les réglages ne seront pas enregistrés pendant cette session, pour ne pas remplacer ceux qui sont "
           "conservés."},

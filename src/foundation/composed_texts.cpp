@@ -40,6 +40,9 @@ TTextesComposes ComposerTextes()
     t.GenerePar = Texte(282) + u' ' + QLatin1String(kNomProduit);
     t.DateVersion =
         (QStringLiteral(" - ") + NomsMois().at(kMoisVersion - 1) + u' ' + QString::number(kAnneeVersion)).trimmed();
+    // The same number as the settings tab's own caption, so that a hint
+    // never sends the operator to a tab that does not exist.
+    t.OngletParametres = Texte(422).trimmed();
     return t;
 }
 

@@ -17,6 +17,7 @@ struct TTextesComposes
     QString SiteWeb;               // STRING109 trimmed
     QString GenerePar;             // STRING282 followed by the product's name
     QString DateVersion;           // " - " month and year of this release, trimmed
+    QString OngletParametres;      // STRING422 trimmed: the settings tab's caption, which hints name
 };
 // Composed from the text table in force.
 TTextesComposes ComposerTextes();

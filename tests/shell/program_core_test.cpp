@@ -514,6 +514,54 @@ TEST_F(Programme, ADamagedDatabaseStopsTheStartWithItsPathAndReasonAndIsLeftAsIt
     }
 }
 
+// The box of a damaged database offers, in each language, what brings the
+// program back: a snapshot put in the file's place, or the file moved aside
+// for an empty database.
+TEST_F(Programme, TheDamagedDatabaseBoxOffersWhatBringsTheProgramBackInEveryLanguage)
+{
+    ASSERT_NO_FATAL_FAILURE(preparerBase([] { EcrireConfiguration("Marque", "gardée"); }));
+    const QString instantane = NomInstantane(base, 2);
+    ASSERT_TRUE(QFile::copy(base, instantane));
+    const QByteArray abimee = QByteArray("Ceci n'est pas une base.\n").repeated(400);
+    struct Cas
+    {
+        const char *langue, *instantanes, *vide;
+    };
+    const Cas cas[] = {
+        {"English", "snapshots", "empty database"},
+        {"Español", "instantáneas", "base de datos vacía"},
+        {"Français", "instantanés", "base de données vide"},
+    };
+    for (const Cas &c : cas) {
+        test::EcrireFichier(base, abimee);
+        TFichierIni ini(CheminFichierParametres());
+        ini.EcrireChaine(QString::fromUtf8(kSectionGeneral), "Langue", QString::fromUtf8(c.langue));
+        ASSERT_TRUE(ini.Enregistrer());
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::BaseDonneesInaccessible) << c.langue;
+        const QString texte = TexteBaseDonneesInaccessible(programme.EchecBaseDonnees());
+        programme.Arreter();
+        EXPECT_TRUE(texte.contains(QDir::toNativeSeparators(base) + "\nfile is not a database\n\n")) << c.langue;
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(c.instantanes))) << qPrintable(texte);
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(c.vide))) << qPrintable(texte);
+        EXPECT_FALSE(texte.contains("/R")) << qPrintable(texte);
+    }
+    const auto demarrer = [] {
+        TProgramme programme;
+        const TResultatDemarrage resultat = programme.Demarrer();
+        const QString marque = LireConfiguration("Marque");
+        programme.Arreter();
+        FermerBaseDonnees();
+        return std::pair{resultat, marque};
+    };
+    ASSERT_TRUE(QFile::remove(base));
+    ASSERT_TRUE(QFile::copy(instantane, base));
+    EXPECT_EQ(demarrer(), std::pair(TResultatDemarrage::Demarre, QString("gardée")));
+    test::EcrireFichier(base, abimee);
+    ASSERT_TRUE(QFile::rename(base, base + ".abimee"));
+    EXPECT_EQ(demarrer(), std::pair(TResultatDemarrage::Demarre, QString()));
+}
+
 // A database replacement asked for at the previous run that is refused or
 // fails is told at the next start, with the file and the reason, and the
 // database in place is kept; one that goes through is not told.
@@ -621,8 +669,9 @@ TEST(TexteBaseInaccessible, NamesTheFileAndTheReasonAndSaysHowToGetADatabaseBack
     EXPECT_EQ(TexteBaseDonneesInaccessible({"/home/radio/.local/share/x.db", "file is not a database"}),
               debut
                   + "\n\n/home/radio/.local/share/x.db\nfile is not a database\n\n"
-                    "Vous pouvez restaurer un instantané de la base de données, ou démarrer le programme avec le "
-                    "paramètre \"/R\".");
+                    "Vous pouvez remplacer ce fichier par l'un de ses instantanés, gardés dans le même dossier sous "
+                    "le même nom suivi d'un numéro (le plus grand est le plus récent), ou le déplacer ailleurs pour "
+                    "démarrer avec une base de données vide.");
     // A newer database the operator declined to open: nothing to repair.
     EXPECT_EQ(TexteBaseDonneesInaccessible({"/home/radio/.local/share/x.db", ""}), debut);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/caption_table.h"
 
+#include "foundation/composed_texts.h"
 #include "foundation/dates.h"
 #include "foundation/report_pdf.h"
 #include "foundation/texts.h"
@@ -43,8 +44,6 @@ constexpr int kLegendeCommentaire = 569; // the campaigns page's
 constexpr int kLegendeGenerer = 944;
 
 constexpr int kLignesAnnonceurs = 20;
-// "Paramétrage": the options page, named by the warning.
-constexpr int kTexteOngletParametres = 251;
 
 } // namespace
 
@@ -286,8 +285,7 @@ void TOngletRapportAnnonceur::Publicite_RapportAnnonceur_GenererClick()
         return;
     const QString annonceur = m_annonceurs->currentText().trimmed();
     const TStationRapport station = Station ? Station() : TStationRapport{};
-    if (StationIncomplete(station) && AvertirIncomplet
-        && !AvertirIncomplet(this, LegendeOptions ? LegendeOptions() : Texte(kTexteOngletParametres).trimmed())) {
+    if (StationIncomplete(station) && AvertirIncomplet && !AvertirIncomplet(this, TextesComposes().OngletParametres)) {
         if (AfficherOptions)
             AfficherOptions();
         return;

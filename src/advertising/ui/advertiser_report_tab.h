@@ -36,7 +36,6 @@ public:
 
     // --- What the tab asks of the rest of the program ---
     std::function<TStationRapport()> Station;
-    std::function<QString()> LegendeOptions;
     std::function<void()> AfficherOptions;
     // The programme page's caption, which heads the programme part.
     std::function<QString()> LegendeProgrammation;

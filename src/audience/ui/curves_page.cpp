@@ -799,8 +799,10 @@ void TPageCourbesAudience::Serveurs_GraphiqueSaveClick(int numero)
     const QString chemin = choixFichier(window(), g.Repertoire, nom, filtre);
     if (chemin.isEmpty())
         return;
-    const QString typeChoisi = filtre.section(u' ', 0, 0).toUpper();
-    m_reglages.Graphiques.Repertoire = QFileInfo(chemin).absolutePath();
+    const QString typeFiltre = filtre.section(u' ', 0, 0).toUpper();
+    const TCibleGraphique cible = CibleGraphique(chemin,
+                                                 TypesFichiersGraphique().contains(typeFiltre) ? typeFiltre : type);
+    m_reglages.Graphiques.Repertoire = QFileInfo(cible.Chemin).absolutePath();
     emit reglagesChanges();
 
     // The copy of the chart as it is on screen: its curves, its names and
@@ -819,8 +821,7 @@ void TPageCourbesAudience::Serveurs_GraphiqueSaveClick(int numero)
         contenu.Total[i] = i < total.size() ? int(total.at(i).y()) : 0;
         contenu.Serveur[i] = i < serveur.size() ? int(serveur.at(i).y()) : 0;
     }
-    if (!ExporterGraphique(jour, contenu, chemin, g.TailleY, g.TailleX, g.Transparent, g.Fond,
-                           TypesFichiersGraphique().contains(typeChoisi) ? typeChoisi : type))
+    if (!ExporterGraphique(jour, contenu, cible.Chemin, g.TailleY, g.TailleX, g.Transparent, g.Fond, cible.Type))
         erreur(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
 }
 

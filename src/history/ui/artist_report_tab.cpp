@@ -1,5 +1,6 @@
 #include "history/ui/artist_report_tab.h"
 
+#include "foundation/composed_texts.h"
 #include "foundation/dates.h"
 #include "foundation/report_pdf.h"
 #include "foundation/texts.h"
@@ -44,8 +45,6 @@ constexpr int kTextePeriode = 811; // "Période"
 // The artist combo drops down this many lines, and the search asks for as
 // many names.
 constexpr int kLignesArtistes = 8;
-// "Paramétrage": the options page, named by the warning.
-constexpr int kTexteOngletParametres = 251;
 
 } // namespace
 
@@ -245,8 +244,7 @@ void TOngletRapportArtiste::RapportArtiste_GenererClick()
         return;
     const QString artiste = m_artistes->currentText().trimmed();
     const TStationRapport station = Station ? Station() : TStationRapport{};
-    if (StationIncomplete(station) && AvertirIncomplet
-        && !AvertirIncomplet(this, LegendeOptions ? LegendeOptions() : Texte(kTexteOngletParametres).trimmed())) {
+    if (StationIncomplete(station) && AvertirIncomplet && !AvertirIncomplet(this, TextesComposes().OngletParametres)) {
         if (AfficherOptions)
             AfficherOptions();
         return;

@@ -33,7 +33,6 @@ public:
 
     // --- What the tab asks of the rest of the program ---
     std::function<TStationRapport()> Station;
-    std::function<QString()> LegendeOptions;
     std::function<void()> AfficherOptions;
     std::function<bool(QWidget *parent, const QString &legendeOptions)> AvertirIncomplet;
     std::function<QString(QWidget *parent, const QString &proposition)> ChoisirPdf;

@@ -1,5 +1,6 @@
 #include "titling/ui/modes_page.h"
 
+#include "foundation/composed_texts.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/own_controls.h"
@@ -21,9 +22,6 @@ namespace ondi {
 namespace {
 
 const QString kSuffixeSecondes = QStringLiteral(" s");
-
-// The settings page's tab caption, which the station name lives on.
-constexpr int kTexteOngletParametres = 251;
 
 QString remplir(QString texte, int secondes)
 {
@@ -284,7 +282,7 @@ void TPageMode::Titres_Nom_Alternance2Change()
         return;
     m_reglages.TitresNomDuree = m_nomDuree->value();
     QString texte = Texte(378);
-    texte.replace(u'$', Texte(kTexteOngletParametres).trimmed());
+    texte.replace(u'$', TextesComposes().OngletParametres);
     m_titresNomInfo->setText(remplir(texte, m_reglages.TitresNomDuree));
 }
 

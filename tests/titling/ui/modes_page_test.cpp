@@ -127,7 +127,7 @@ TEST_F(PageMode, NameAlternationAndItsPeriod)
     w<QSpinBox>("Titres_Nom_Alternance")->setValue(120);
     EXPECT_EQ(reglages.TitresNomDuree, 120);
     EXPECT_EQ(w<QLabel>("LabelTitresNomInfo")->text(),
-              QString("Le titre en cours et le nom de la radio (modifiable dans l'onglet \"Paramétrage\") "
+              QString("Le titre en cours et le nom de la radio (modifiable dans l'onglet \"Paramètres\") "
                       "s'alternent toutes les 120 secondes quand il n'y a pas d'émission."));
     cliquer(w<QCheckBox>("Titre_Nom_Alternes"));
     EXPECT_FALSE(reglages.TitresNomAlternes);

@@ -2,6 +2,7 @@
 // language in force, a language applied while they are open rewrites their
 // captions, hints, list items and composed information labels at once, and
 // French comes back the same way.
+#include "foundation/composed_texts.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "support/database_fixture.h"
@@ -99,6 +100,7 @@ protected:
     {
         // Back to French for the tests that follow.
         RetablirTextesFrancais();
+        ActualiserTextesComposes();
         RegistreTraduction().Actualiser();
         messages.reset();
         titrage.reset();
@@ -189,14 +191,15 @@ TEST_F(TitrageEnLangue, ALanguageAppliedWhileOpenRewritesCaptionsItemsAndInforma
         {59, "Name:"},
         {64, "Icecast source"},
         {67, "Read every % s"},
-        {251, "Settings"},
         {316, "Stream ID:"},
         {378, "Name and title in turn every % s (\"$\" tab)"},
         {413, "Messages"},
+        {422, "Settings"},
         {664, "Prefix: http://"},
     };
     for (const auto &[numero, texte] : anglais)
         DefinirTexte(numero, QString::fromUtf8(texte));
+    ActualiserTextesComposes();
     RegistreTraduction().Actualiser();
 
     struct Cas
