@@ -83,6 +83,11 @@ Q_LOGGING_CATEGORY(lcFenetre, "ondivelkaster.window", QtInfoMsg)
 
 namespace ondi {
 
+namespace {
+// The accessible name of the Infos journal.
+constexpr int kTexteJournalInfos = 1012;
+} // namespace
+
 TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     : QMainWindow(parent)
     , m_programme(programme)
@@ -473,7 +478,17 @@ void TFicheOndivelkaster::construireClasseurs()
     miseAJour->setCursor(Qt::PointingHandCursor);
     miseAJour->hide();
     dispositionInfos->addWidget(miseAJour);
-    dispositionInfos->addStretch();
+    // The journal of what the program did on its own or was handed (a file
+    // drop), newest first.
+    auto *journalInfos = new QPlainTextEdit(infos);
+    journalInfos->setObjectName(QStringLiteral("MemoInfos"));
+    journalInfos->setReadOnly(true);
+    journalInfos->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RegistreTraduction().Inscrire(journalInfos,
+                                  [journalInfos] { journalInfos->setAccessibleName(Texte(kTexteJournalInfos)); });
+    dispositionInfos->addWidget(journalInfos, 1);
+    connect(&m_programme, &TProgramme::LigneInfos, journalInfos,
+            [journalInfos](const QString &ligne) { AjouterJournal(journalInfos, ligne); });
     m_classeurBas->addTab(infos, QStringLiteral("Infos"));
     disposition->addWidget(m_classeurBas);
 
