@@ -471,6 +471,8 @@ void TFicheOndivelkaster::construireClasseurs()
     auto *infos = new QWidget(m_classeurBas);
     infos->setObjectName(QStringLiteral("PageInfos"));
     auto *dispositionInfos = new QVBoxLayout(infos);
+    // The bottom area is only a few lines high: the journal takes all of it.
+    dispositionInfos->setContentsMargins(2, 2, 2, 2);
     auto *miseAJour = new QLabel(infos);
     miseAJour->setObjectName(QStringLiteral("LabelMiseAJour"));
     miseAJour->setAlignment(Qt::AlignCenter);
