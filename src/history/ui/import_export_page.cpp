@@ -159,12 +159,16 @@ protected:
             if (!(depot->possibleActions() & Qt::CopyAction))
                 return false;
             QStringList chemins;
-            for (const QUrl &url : depot->mimeData()->urls())
+            int distants = 0; // only local files are read
+            for (const QUrl &url : depot->mimeData()->urls()) {
                 if (url.isLocalFile())
                     chemins << url.toLocalFile();
+                else
+                    ++distants;
+            }
             depot->setDropAction(Qt::CopyAction);
             depot->accept();
-            DropFileDrop(chemins);
+            DropFileDrop(chemins, distants);
             return true;
         }
         default:
@@ -173,13 +177,14 @@ protected:
     }
 
 private:
-    void DropFileDrop(const QStringList &chemins)
+    void DropFileDrop(const QStringList &chemins, int refusesAvant)
     {
         TBilanDepot bilan;
         {
             const CurseurOccupe attente;
             bilan = EnregistrerFichiersDeposes(chemins);
         }
+        bilan.Refuses += refusesAvant;
         emit m_playlist.Information(
             FormaterSansErreur(Texte(kTexteBilanDepot), {bilan.Crees, bilan.Completes, bilan.Refuses}));
         if (!bilan.Modifie() || m_playlist.Suspendue())

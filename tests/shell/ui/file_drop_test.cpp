@@ -124,6 +124,7 @@ TEST(DepotFenetre, ReadableAudioBecomesTitlesTheRestIsRefusedAndInfosSaysSo)
         QList<QUrl> urls;
         for (const QString &chemin : chemins)
             urls << QUrl::fromLocalFile(chemin);
+        urls << QUrl(QStringLiteral("https://example.org/D%20-%20Distant.mp3"));
         donnees.setUrls(urls);
         const QPoint point(10, 10);
         // A source that only offers to move its files is turned away.
@@ -156,7 +157,7 @@ TEST(DepotFenetre, ReadableAudioBecomesTitlesTheRestIsRefusedAndInfosSaysSo)
         const QStringList lignes = LignesJournal(journal);
         ASSERT_EQ(lignes.size(), 1);
         EXPECT_TRUE(lignes.first().endsWith(
-            QStringLiteral("Fichiers déposés : 2 titre(s) créé(s), 1 complété(s), 4 refusé(s)")))
+            QStringLiteral("Fichiers déposés : 2 titre(s) créé(s), 1 complété(s), 5 refusé(s)")))
             << lignes.first().toStdString();
         for (const QString &chemin : chemins)
             EXPECT_TRUE(QFileInfo::exists(chemin)) << chemin.toStdString();
