@@ -915,6 +915,8 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {1000, "Archivage"},
     {1001, "Choisir le répertoire d'archivage"},
     {1002, "Enregistrement en cours"},
+    {1011, "Fichiers déposés : %d titre(s) créé(s), %d complété(s), %d refusé(s)"},
+    {1012, "Journal des informations"},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

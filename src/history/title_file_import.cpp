@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcFichierTitre, "ondi.history.titlefile")
 
@@ -63,13 +64,56 @@ qint64 trouverTitre(const QString &titre, const QString &alias)
     return id.isValid() && !id.isNull() ? id.toLongLong() : 0;
 }
 
+// A frame's text, or nothing when it does not decode: TagLib keeps an
+// invalid UTF-16 sequence as lone surrogate units, and broken bytes as
+// replacement or control characters, none of which belongs in a name.
 QString trame(const TagLib::ID3v2::Tag &tag, const char *identifiant)
 {
     const auto &trames = tag.frameListMap();
     const auto trouve = trames.find(identifiant);
     if (trouve == trames.end() || trouve->second.isEmpty())
         return {};
-    return QString::fromStdWString(trouve->second.front()->toString().toWString()).trimmed();
+    // TagLib's wide string keeps a UTF-16 frame's units as they are, one per
+    // wchar_t, so a pair is joined here and a lone half shows.
+    QString texte;
+    for (const wchar_t unite : trouve->second.front()->toString().toWString()) {
+        if (char32_t(unite) > 0x10FFFF)
+            return {};
+        if (char32_t(unite) > 0xFFFF)
+            texte.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&unite), 1));
+        else
+            texte.append(QChar(char16_t(unite)));
+    }
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        if (c.isHighSurrogate() && i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c == QChar::ReplacementCharacter || c.category() == QChar::Other_Control) {
+            qCWarning(lcFichierTitre).noquote() << "a tag frame" << identifiant << "does not decode; ignored";
+            return {};
+        }
+    }
+    return texte.trimmed();
+}
+
+// The ID3v2 tag's author and composer. A frame that runs past the end of
+// the file is left out by TagLib itself; one that does not decode is
+// ignored by trame.
+void lireTags(const QString &chemin, TFichierDepose &d)
+{
+    const QByteArray nomFichier = QFile::encodeName(chemin);
+    TagLib::MPEG::File fichier(nomFichier.constData(), false);
+    if (!fichier.isValid())
+        return;
+    const TagLib::ID3v2::Tag *tag = fichier.ID3v2Tag();
+    if (!tag || tag->isEmpty())
+        return;
+    d.Auteur = trame(*tag, "TOPE");
+    if (d.Auteur.isEmpty())
+        d.Auteur = trame(*tag, "TOLY");
+    d.Compositeur = trame(*tag, "TCOM");
 }
 
 } // namespace
@@ -191,29 +235,30 @@ std::optional<TFichierDepose> AnalyserFichierDepose(const QString &chemin)
     TFichierDepose d;
     d.Titre = decoupe.Titre;
     d.Artiste = decoupe.Artiste;
-    d.Duree = qint64(std::ceil(DureeFichierAudio(chemin)));
-    const QByteArray nomFichier = QFile::encodeName(chemin);
-    TagLib::MPEG::File fichier(nomFichier.constData(), false);
-    if (fichier.isValid()) {
-        if (const TagLib::ID3v2::Tag *tag = fichier.ID3v2Tag()) {
-            d.Auteur = trame(*tag, "TOPE");
-            if (d.Auteur.isEmpty())
-                d.Auteur = trame(*tag, "TOLY");
-            d.Compositeur = trame(*tag, "TCOM");
-        }
-    }
+    // Only a file that decodes as audio is a title: an empty file or other
+    // bytes under an audio name would become a title of no length.
+    const QFileInfo info(chemin);
+    if (!info.isFile())
+        return std::nullopt;
+    const TInfosFichierAudio audio = InfosFichierAudio(chemin);
+    if (!audio.Valide || audio.DureeSecondes <= 0)
+        return std::nullopt;
+    d.Duree = qint64(std::ceil(audio.DureeSecondes));
+    lireTags(chemin, d);
     return d;
 }
 
-bool EnregistrerFichiersDeposes(const QStringList &chemins)
+TBilanDepot EnregistrerFichiersDeposes(const QStringList &chemins)
 {
-    bool modifie = false;
+    TBilanDepot bilan;
     try {
         Transaction transaction;
         for (const QString &chemin : chemins) {
             const auto d = AnalyserFichierDepose(chemin);
-            if (!d)
+            if (!d) {
+                ++bilan.Refuses;
                 continue;
+            }
             if (const qint64 id = trouverTitre(d->Titre, d->Artiste); id > 0) {
                 if (d->Duree <= 0 && d->Auteur.isEmpty() && d->Compositeur.isEmpty())
                     continue;
@@ -235,21 +280,23 @@ bool EnregistrerFichiersDeposes(const QStringList &chemins)
                 Executer(QStringLiteral("UPDATE `diffusion_playlist_titres` SET %1 WHERE `id` = ?")
                              .arg(affectations.join(QStringLiteral(", "))),
                          valeurs);
+                ++bilan.Completes;
             } else {
                 const qint64 artiste = trouverOuCreerArtiste(d->Artiste);
                 Executer(QStringLiteral("INSERT INTO `diffusion_playlist_titres` (`titre`, `artiste_id`, `duree`, "
                                         "`auteur`, `compositeur`) VALUES (?, ?, ?, ?, ?)"),
                          {d->Titre, artiste, d->Duree, d->Auteur, d->Compositeur});
+                ++bilan.Crees;
             }
-            modifie = true;
         }
         if (!transaction.valider())
-            return false;
+            throw std::runtime_error("the commit failed");
     } catch (const std::exception &e) {
         qCWarning(lcFichierTitre).noquote() << "the dropped files could not be stored:" << e.what();
-        return false;
+        // Nothing of the drop was kept: every file counts as refused.
+        return TBilanDepot{0, 0, int(chemins.size())};
     }
-    return modifie;
+    return bilan;
 }
 
 } // namespace ondi

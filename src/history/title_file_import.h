@@ -57,13 +57,23 @@ struct TFichierDepose
     QString Compositeur; // TCOM
 };
 
-// Nothing for a file whose extension is not an audio one or whose name
-// (without folder and extension) is empty; "Artist - Title" splits at the
+// Nothing for a file whose extension is not an audio one, whose name
+// (without folder and extension) is empty, or that does not decode as audio
+// of some length; "Artist - Title" splits at the
 // first " - ", the artist being "*" without one.
 std::optional<TFichierDepose> AnalyserFichierDepose(const QString &chemin);
 
-// Stores the dropped files in one transaction; true when a title changed
-// or was created.
-bool EnregistrerFichiersDeposes(const QStringList &chemins);
+// What a drop did, file by file.
+struct TBilanDepot
+{
+    int Crees = 0;     // titles created
+    int Completes = 0; // existing titles completed
+    int Refuses = 0;   // not readable audio files (folders and others included)
+    bool Modifie() const { return Crees + Completes > 0; }
+};
+
+// Stores the dropped files in one transaction. When it cannot be stored,
+// nothing is kept and every file counts as refused.
+TBilanDepot EnregistrerFichiersDeposes(const QStringList &chemins);
 
 } // namespace ondi

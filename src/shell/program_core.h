@@ -198,11 +198,16 @@ public:
     void HorlogeTimer(qint64 maintenant);
     void HorlogeEnvoiServeursDiffusionTimer(qint64 maintenant);
 
+    // A line for the window's Infos journal, from any page or core.
+    void Informer(const QString &ligne) { emit LigneInfos(ligne); }
+
 signals:
     // The start moved on a step (the splash window's progress): five times,
     // at steps 5, 25 (the language applied), 28 (the database open), 32 and
     // 42 of the sequence.
     void Avancer();
+    // A line to add to the Infos journal.
+    void LigneInfos(const QString &ligne);
 
 private:
     // The start's steps, in their order (see inscrireEtapes).

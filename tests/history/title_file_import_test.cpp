@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace ondi;
 
 namespace {
@@ -270,28 +272,119 @@ TEST_F(DepotFichiers, DroppedFilesCreateTitlesFromTheirNamesLengthsAndTags)
     const QString abime = dossier + QStringLiteral("/Casse - Fichier.mp3");
     test::EcrireFichier(abime, QByteArray(5000, '\x5a'));
 
-    EXPECT_TRUE(EnregistrerFichiersDeposes({tope, toly, jingle, texte, abime}));
+    TBilanDepot bilan = EnregistrerFichiersDeposes({tope, toly, jingle, texte, abime});
+    EXPECT_EQ((std::tuple{bilan.Crees, bilan.Completes, bilan.Refuses}), (std::tuple{3, 0, 2}));
     EXPECT_EQ(ligneTitre(QStringLiteral("TITLE")),
               QStringLiteral("TITLE|ARTIST|NULL|NULL|4|Interprète Original|Compositeur||CHT|F||||1|0|0"));
     EXPECT_EQ(ligneTitre(QStringLiteral("Chanson - Longue")),
               QStringLiteral("Chanson - Longue|Autre|NULL|NULL|2|Parolier|||CHT|F||||1|0|0"));
     EXPECT_EQ(ligneTitre(QStringLiteral("jingle")), QStringLiteral("jingle|*|NULL|NULL|3||||CHT|F||||1|0|0"));
-    // A damaged file still records its title.
-    EXPECT_EQ(ligneTitre(QStringLiteral("Fichier")), QStringLiteral("Fichier|Casse|NULL|NULL|0||||CHT|F||||1|0|0"));
-    EXPECT_EQ(nombre("diffusion_playlist_titres"), 4);
+    EXPECT_EQ(nombre("diffusion_playlist_titres"), 3);
 
-    // Dropped again: the existing titles are completed, not duplicated; an
-    // unreadable untagged file of an existing title changes nothing.
+    // Dropped again: the existing titles are completed, not duplicated.
     Executer(QStringLiteral("UPDATE diffusion_playlist_titres SET transmis = 1, duree = 99"));
-    EXPECT_FALSE(EnregistrerFichiersDeposes({abime, texte}));
+    bilan = EnregistrerFichiersDeposes({abime, texte});
+    EXPECT_EQ((std::tuple{bilan.Crees, bilan.Completes, bilan.Refuses, bilan.Modifie()}), (std::tuple{0, 0, 2, false}));
     EXPECT_EQ(
         ValeurUnique(QStringLiteral("SELECT group_concat(transmis || '/' || duree) FROM diffusion_playlist_titres"))
             .toString(),
-        QStringLiteral("1/99,1/99,1/99,1/99"));
-    EXPECT_TRUE(EnregistrerFichiersDeposes({tope}));
+        QStringLiteral("1/99,1/99,1/99"));
+    bilan = EnregistrerFichiersDeposes({tope});
+    EXPECT_EQ((std::tuple{bilan.Crees, bilan.Completes, bilan.Refuses}), (std::tuple{0, 1, 0}));
     EXPECT_EQ(ligneTitre(QStringLiteral("TITLE")),
               QStringLiteral("TITLE|ARTIST|NULL|NULL|4|Interprète Original|Compositeur||CHT|F||||1|0|0"));
-    EXPECT_EQ(nombre("diffusion_playlist_titres"), 4);
+    EXPECT_EQ(nombre("diffusion_playlist_titres"), 3);
+}
+
+// Only what decodes as audio becomes a title: a name with an audio
+// extension is not enough.
+TEST_F(DepotFichiers, WhatIsNotReadableAudioIsRefused)
+{
+    QDir dossier(dossierBase().path());
+    const QString vide = dossier.filePath(QStringLiteral("Vide - Rien.mp3"));
+    test::EcrireFichier(vide, QByteArray());
+    const QString hasard = dossier.filePath(QStringLiteral("Hasard - Octets.mp3"));
+    QByteArray octets(6000, '\0');
+    quint32 graine = 12345;
+    for (char &c : octets) {
+        graine = graine * 1103515245u + 12345u;
+        c = char(graine >> 24);
+    }
+    test::EcrireFichier(hasard, octets);
+    ASSERT_TRUE(dossier.mkdir(QStringLiteral("Dossier - Album.mp3")));
+    const QString odk = dossier.filePath(QStringLiteral("titre.odk"));
+    test::EcrireFichier(odk, "Titre\nArtiste\n");
+
+    for (const QString &chemin : {vide, hasard, dossier.filePath(QStringLiteral("Dossier - Album.mp3")), odk})
+        EXPECT_FALSE(AnalyserFichierDepose(chemin).has_value()) << chemin.toStdString();
+    const TBilanDepot bilan = EnregistrerFichiersDeposes(
+        {vide, hasard, dossier.filePath(QStringLiteral("Dossier - Album.mp3")), odk});
+    EXPECT_EQ((std::tuple{bilan.Crees, bilan.Completes, bilan.Refuses}), (std::tuple{0, 0, 4}));
+    EXPECT_EQ(nombre("diffusion_playlist_titres"), 0);
+    // The drop only reads: the description file is not consumed.
+    EXPECT_TRUE(QFile::exists(odk));
+}
+
+// An ID3v2.3 text frame as written in a file.
+QByteArray trameID3(const char *id, const QByteArray &donnees, quint32 tailleDeclaree = 0)
+{
+    const quint32 taille = tailleDeclaree ? tailleDeclaree : quint32(donnees.size());
+    QByteArray t(id);
+    t.append(char(taille >> 24)).append(char(taille >> 16)).append(char(taille >> 8)).append(char(taille));
+    t.append(2, '\0');
+    return t + donnees;
+}
+
+// A broken frame is left out and the sound frames around it still count.
+TEST_F(DepotFichiers, ATagFrameThatDoesNotDecodeOrRunsPastTheFileIsIgnored)
+{
+    const QString audio = dossierBase().filePath(QStringLiteral("son.mp3"));
+    ASSERT_TRUE(creerMp3(audio, 1.0, {}));
+    QFile f(audio);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray son = f.readAll();
+    f.close();
+    const QByteArray tope = trameID3("TOPE", QByteArray("\0Interpr\xe8te", 11));
+
+    struct Cas
+    {
+        const char *nom;
+        QByteArray trame; // after TOPE
+        QString compositeur;
+    };
+    const QList<Cas> cas = {
+        {"UTF-16 with a lone surrogate", trameID3("TCOM", QByteArray("\x01\xff\xfe\x00\xd8\x41\x00", 7)), {}},
+        {"UTF-16 with an unfinished pair",
+         trameID3("TCOM",
+                  QByteArray("\x01\xff\xfe"
+                             "A\x00\x3d\xd8",
+                             7)),
+         {}},
+        {"control bytes", trameID3("TCOM", QByteArray("\0Comp\x01\x02os", 9)), {}},
+        {"a frame larger than the file", trameID3("TCOM", QByteArray("\0Garbage", 8), 200000), {}},
+        {"UTF-16 beyond the basic plane",
+         trameID3("TCOM",
+                  QByteArray("\x01\xff\xfe"
+                             "B\x00\x3c\xd8\xb5\xdf",
+                             9)),
+         QStringLiteral("B") + QString::fromUcs4(U"\U0001F3B5", 1)},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QByteArray corps = tope + c.trame;
+        const quint32 taille = quint32(corps.size());
+        QByteArray fichier("ID3\x03\x00\x00", 6);
+        fichier.append(char((taille >> 21) & 0x7f)).append(char((taille >> 14) & 0x7f));
+        fichier.append(char((taille >> 7) & 0x7f)).append(char(taille & 0x7f));
+        fichier += corps + son;
+        const QString chemin = dossierBase().filePath(QStringLiteral("Cas - Etiquette.mp3"));
+        test::EcrireFichier(chemin, fichier);
+        const auto d = AnalyserFichierDepose(chemin);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_GT(d->Duree, 0);
+        EXPECT_EQ(d->Auteur, QStringLiteral("Interprète"));
+        EXPECT_EQ(d->Compositeur, c.compositeur);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "foundation/platform/program.h"
+#include "foundation/safe_format.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
@@ -59,6 +60,7 @@ enum : int {
     kTexteImporter = 775,
     kTexteOuvrirBase = 776,
     kTexteTousFichiers = 777,
+    kTexteBilanDepot = 1011,
 };
 
 // The arrow-with-hourglass cursor for the time of a look-up.
@@ -111,8 +113,9 @@ QLabel *etiquetteActive(const QString &texte, QWidget *controle, const std::func
 }
 
 // The drop target of the titles page (DropFile): the grid's viewport while
-// the grid is shown, else the page. Copies and moves of local files are
-// accepted.
+// the grid is shown, else the page. The program only reads the files, so
+// whatever the source offers, the drop is a copy: a move would let the
+// file manager delete the operator's files.
 class TDepotFichiers final : public QObject
 {
 public:
@@ -145,20 +148,27 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto *glisse = static_cast<QDragMoveEvent *>(evenement);
-            if (!glisse->mimeData()->hasUrls() || !(glisse->possibleActions() & (Qt::CopyAction | Qt::MoveAction)))
+            if (!glisse->mimeData()->hasUrls() || !(glisse->possibleActions() & Qt::CopyAction))
                 return false;
-            glisse->setDropAction(glisse->proposedAction() == Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+            glisse->setDropAction(Qt::CopyAction);
             glisse->accept();
             return true;
         }
         case QEvent::Drop: {
             auto *depot = static_cast<QDropEvent *>(evenement);
+            if (!(depot->possibleActions() & Qt::CopyAction))
+                return false;
             QStringList chemins;
-            for (const QUrl &url : depot->mimeData()->urls())
+            int distants = 0; // only local files are read
+            for (const QUrl &url : depot->mimeData()->urls()) {
                 if (url.isLocalFile())
                     chemins << url.toLocalFile();
-            depot->acceptProposedAction();
-            DropFileDrop(chemins);
+                else
+                    ++distants;
+            }
+            depot->setDropAction(Qt::CopyAction);
+            depot->accept();
+            DropFileDrop(chemins, distants);
             return true;
         }
         default:
@@ -167,14 +177,17 @@ protected:
     }
 
 private:
-    void DropFileDrop(const QStringList &chemins)
+    void DropFileDrop(const QStringList &chemins, int refusesAvant)
     {
-        bool modifie = false;
+        TBilanDepot bilan;
         {
             const CurseurOccupe attente;
-            modifie = EnregistrerFichiersDeposes(chemins);
+            bilan = EnregistrerFichiersDeposes(chemins);
         }
-        if (!modifie || m_playlist.Suspendue())
+        bilan.Refuses += refusesAvant;
+        emit m_playlist.Information(
+            FormaterSansErreur(Texte(kTexteBilanDepot), {bilan.Crees, bilan.Completes, bilan.Refuses}));
+        if (!bilan.Modifie() || m_playlist.Suspendue())
             return;
         TGrillePlaylist *grille = m_playlist.Grille();
         grille->setFocus(); // closes an open cell editor

@@ -160,6 +160,10 @@ public:
 
     TGrillePlaylist *Grille() const { return m_grille; }
 
+signals:
+    // A line for the window's Infos journal (what a file drop did).
+    void Information(const QString &ligne);
+
 private:
     // The kept view (MemoriserVuePlaylist).
     struct TVue

@@ -187,6 +187,8 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     auto *importExport = new TPageImportExport(programme.Historique().Reglages.ImportExport);
     classeur->addTab(importExport, importExport->windowTitle());
     RelierMaintenancePlaylist(*playlist, *importExport, programme.Historique().Maintenance);
+    // What a file drop on the titles did goes to the Infos journal.
+    QObject::connect(playlist, &TPagePlaylist::Information, &programme, &TProgramme::Informer);
 
     // The intro-timing page; an intro time edited in the grid reaches the
     // counters.

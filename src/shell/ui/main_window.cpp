@@ -83,6 +83,11 @@ Q_LOGGING_CATEGORY(lcFenetre, "ondivelkaster.window", QtInfoMsg)
 
 namespace ondi {
 
+namespace {
+// The accessible name of the Infos journal.
+constexpr int kTexteJournalInfos = 1012;
+} // namespace
+
 TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     : QMainWindow(parent)
     , m_programme(programme)
@@ -466,6 +471,8 @@ void TFicheOndivelkaster::construireClasseurs()
     auto *infos = new QWidget(m_classeurBas);
     infos->setObjectName(QStringLiteral("PageInfos"));
     auto *dispositionInfos = new QVBoxLayout(infos);
+    // The bottom area is only a few lines high: the journal takes all of it.
+    dispositionInfos->setContentsMargins(2, 2, 2, 2);
     auto *miseAJour = new QLabel(infos);
     miseAJour->setObjectName(QStringLiteral("LabelMiseAJour"));
     miseAJour->setAlignment(Qt::AlignCenter);
@@ -473,7 +480,17 @@ void TFicheOndivelkaster::construireClasseurs()
     miseAJour->setCursor(Qt::PointingHandCursor);
     miseAJour->hide();
     dispositionInfos->addWidget(miseAJour);
-    dispositionInfos->addStretch();
+    // The journal of what the program did on its own or was handed (a file
+    // drop), newest first.
+    auto *journalInfos = new QPlainTextEdit(infos);
+    journalInfos->setObjectName(QStringLiteral("MemoInfos"));
+    journalInfos->setReadOnly(true);
+    journalInfos->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RegistreTraduction().Inscrire(journalInfos,
+                                  [journalInfos] { journalInfos->setAccessibleName(Texte(kTexteJournalInfos)); });
+    dispositionInfos->addWidget(journalInfos, 1);
+    connect(&m_programme, &TProgramme::LigneInfos, journalInfos,
+            [journalInfos](const QString &ligne) { AjouterJournal(journalInfos, ligne); });
     m_classeurBas->addTab(infos, QStringLiteral("Infos"));
     disposition->addWidget(m_classeurBas);
 

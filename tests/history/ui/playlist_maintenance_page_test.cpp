@@ -104,9 +104,11 @@ TEST_F(MaintenancePage, AnAudioFileDroppedOnTheGridBecomesATitle)
     QDragEnterEvent entree(point, Qt::CopyAction | Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(zone, &entree);
     EXPECT_TRUE(entree.isAccepted());
-    QDropEvent depot(QPointF(point), Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent depot(QPointF(point), Qt::CopyAction | Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    depot.setDropAction(Qt::MoveAction);
     QApplication::sendEvent(zone, &depot);
     EXPECT_TRUE(depot.isAccepted());
+    EXPECT_EQ(depot.dropAction(), Qt::CopyAction);
     EXPECT_TRUE(titres().contains(QStringLiteral("Nouveau Titre")));
     EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT duree FROM diffusion_playlist_titres WHERE titre = 'Nouveau Titre'"))
                   .toLongLong(),
