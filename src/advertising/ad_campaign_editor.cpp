@@ -1,10 +1,10 @@
 #include "advertising/ad_campaign_editor.h"
 
+#include "advertising/ad_config_rules.h"
 #include "advertising/ad_model.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -119,7 +119,7 @@ void TEditeurCampagnes::Initialiser()
     const qint64 t = maintenant();
     Campagne.Debut = t;
     Campagne.Fin = t;
-    QString dossier = DossierProgramme ? DossierProgramme() : QCoreApplication::applicationDirPath();
+    QString dossier = DossierPublicitesParDefaut();
     while (dossier.size() > 1 && dossier.endsWith(u'/'))
         dossier.chop(1);
     Campagne.Repertoire = dossier;

@@ -100,7 +100,6 @@ public:
     std::function<qint64()> Maintenant;          // local Unix seconds
     std::function<bool()> HorlogeActive;         // the main clock runs: edits are saved
     std::function<QString()> DossierDestination; // DossierDestinationPublicites
-    std::function<QString()> DossierProgramme;   // the start value of the folder edit
     std::function<bool(const QString &)> DossierExiste;
     // The Yes/No question before a deletion; without it, nothing is deleted.
     std::function<bool(const QString &)> Confirmer;

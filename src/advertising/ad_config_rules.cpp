@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,14 @@ QString cheminDans(const QString &dossier, const QString &nom)
     if (dossier.trimmed().isEmpty() || nom.isEmpty())
         return {};
     return QDir(dossier).filePath(nom);
+}
+
+QString cheminPublicitesParDefaut()
+{
+    QString musique = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (musique.isEmpty())
+        musique = QDir::homePath();
+    return QDir(musique).filePath(QStringLiteral("%1/Publicités/").arg(QLatin1String(kNomProduit)));
 }
 
 void supprimer(const QString &chemin)
@@ -114,6 +123,15 @@ QString DossierDestinationPublicites(const TReglagesPublicites &reglages)
     return fichier.left(fichier.lastIndexOf(u'/') + 1);
 }
 
+QString DossierPublicitesParDefaut()
+{
+    const QString dossier = cheminPublicitesParDefaut();
+    // A folder that cannot be made is still offered: the page and the break
+    // driver report a missing folder as they do for any other.
+    QDir().mkpath(dossier);
+    return dossier;
+}
+
 bool DossierPublicitesUtilise(const QString &dossier, const TReglagesPublicites &reglages)
 {
     return !dossier.trimmed().isEmpty() && !MemeChemin(dossier, DossierDestinationPublicites(reglages));
@@ -155,12 +173,21 @@ QStringList FichiersGeneriquesPublicites(const QString &dossier, const QString &
 TClesConfiguration TConfigurationPublicites::ClesConfiguration()
 {
     TReglagesPublicites &r = Reglages;
-    const QString dossierProgramme = DossierExecutable();
+    // A folder key: the default folder is made only when the key reads it.
+    const auto cleDossier = [](const QString &cle, QString &cible) {
+        return TCleConfiguration{cle,
+                                 [cle, &cible] {
+                                     const QString defaut = cheminPublicitesParDefaut();
+                                     cible = LireConfiguration(cle, defaut);
+                                     if (cible == defaut)
+                                         cible = DossierPublicitesParDefaut();
+                                 },
+                                 [cle, &cible] { EcrireConfiguration(cle, cible); }};
+    };
     TClesConfiguration cles;
     cles.push_back(CleBooleenne(QStringLiteral("Publicités actif"), r.Actif, false));
     // The destination before the mode: a mode never chosen follows it.
-    cles.push_back(
-        CleTexte(QStringLiteral("Publicités Répertoire Destination"), r.RepertoireDestination, dossierProgramme));
+    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Destination"), r.RepertoireDestination));
     {
         const QString cle = QStringLiteral("Publicités Interface Playlist");
         cles.push_back(
@@ -178,11 +205,9 @@ TClesConfiguration TConfigurationPublicites::ClesConfiguration()
     }
     cles.push_back(CleTexte(QStringLiteral("Publicités Interface Playlist Fichier"), r.FichierPlaylist));
     cles.push_back(CleTexte(QStringLiteral("Publicités Nom Générique"), r.NomGenerique, {}, true));
-    cles.push_back(
-        CleTexte(QStringLiteral("Publicités Répertoire Décrochages"), r.RepertoireDecrochages, dossierProgramme));
-    cles.push_back(
-        CleTexte(QStringLiteral("Publicités Répertoire Raccrochages"), r.RepertoireRaccrochages, dossierProgramme));
-    cles.push_back(CleTexte(QStringLiteral("Publicités Répertoire Logos"), r.RepertoireLogos, dossierProgramme));
+    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Décrochages"), r.RepertoireDecrochages));
+    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Raccrochages"), r.RepertoireRaccrochages));
+    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Logos"), r.RepertoireLogos));
     cles.push_back(CleEntiere(QStringLiteral("Publicités Maximum"), r.Maximum, 5, kSpotsMaximumMin, kSpotsMaximumMax));
     cles.push_back(
         CleEntiere(QStringLiteral("Publicités Répartition Autopromotions"), r.Ratio, 3, kRatioMin, kRatioMax));

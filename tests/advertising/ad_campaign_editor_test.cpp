@@ -9,6 +9,7 @@
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "support/database_fixture.h"
+#include "support/environment.h"
 #include "support/local_time.h"
 
 #include <QTemporaryDir>
@@ -72,6 +73,8 @@ void HorlogeFactice::avancer(qint64 jusqua)
 class EditeurCampagnes : public test::FixtureBase
 {
 protected:
+    // A new campaign's folder is made under the user's music folder.
+    test::DomicileTemporaire domicile;
     const qint64 maintenant = local(2026, 12, 16, 10, 0);
     HorlogeFactice horloge;
     TListesPublicites listes;
@@ -107,7 +110,6 @@ protected:
         editeur = std::make_unique<TEditeurCampagnes>(listes, std::make_unique<MinuterieFactice>(horloge),
                                                       std::make_unique<MinuterieFactice>(horloge));
         editeur->Maintenant = [this] { return maintenant; };
-        editeur->DossierProgramme = [] { return QStringLiteral("/opt/ondi/"); };
         editeur->Confirmer = [this](const QString &q) {
             questions.append(q);
             return reponse;

@@ -2,7 +2,10 @@
 // a title change followed to the history and the on-air file, the take-down
 // in its order, and the start-up sequence's first run, abnormal ends,
 // guarded steps and plug-in.
+#include "advertising/ad_campaign_editor.h"
+#include "advertising/ad_config_rules.h"
 #include "advertising/ad_planner.h"
+#include "advertising/ad_planning_core.h"
 #include "audience/audience_graphs.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
@@ -31,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -925,4 +929,30 @@ TEST_F(Programme, AStartMigratesTheOlderSourceKeysAndShowsEachNoticeOnce)
             EXPECT_TRUE(notices.isEmpty()) << notices.join('/').toStdString();
         programme.Arreter();
     }
+}
+
+// An installed program cannot write its own folder: the ad tool's folders
+// never chosen lie in the user's music folder, made by the start; a folder
+// the operator chose stays his.
+TEST_F(Programme, TheAdToolsFoldersNeverChosenLieInTheUsersMusicFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(preparerBase(
+        [] { EcrireConfiguration(QStringLiteral("Publicités Répertoire Logos"), QStringLiteral("/srv/logos/")); }));
+    const QString musique = domicile.racine() + "/home/Music/Ondivelkaster/Publicités/";
+    ASSERT_FALSE(QFileInfo::exists(musique));
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+
+    const TReglagesPublicites &r = programme.Publicites().Configuration.Reglages;
+    EXPECT_EQ(r.RepertoireDestination, musique);
+    EXPECT_EQ(r.RepertoireDecrochages, musique);
+    EXPECT_EQ(r.RepertoireRaccrochages, musique);
+    EXPECT_EQ(r.RepertoireLogos, QString("/srv/logos/"));
+    EXPECT_EQ(programme.EditeurCampagnes().Campagne.Repertoire + u'/', musique);
+    const QFileInfo dossier(musique);
+    EXPECT_TRUE(dossier.isDir() && dossier.isWritable());
+    // The jingles left at the destination are still read as none chosen.
+    EXPECT_FALSE(DossierPublicitesUtilise(r.RepertoireDecrochages, r));
+    EXPECT_EQ(r.Mode, kInterfaceDossier);
+    programme.Arreter();
 }

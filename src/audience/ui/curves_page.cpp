@@ -10,6 +10,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/date_pickers.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QAreaSeries>
@@ -135,7 +136,7 @@ QDateEdit *dateNommee(const QString &nom)
     auto *d = new QDateEdit;
     d->setObjectName(nom);
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    FormaterSelecteurDate(d);
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/files.h"
 #include "foundation/platform/shell.h"
 #include "foundation/texts.h"
+#include "foundation/ui/date_pickers.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QComboBox>
@@ -42,15 +43,9 @@ void RemplacerElements(QComboBox *combo, const QStringList &noms)
 
 void PreparerPeriode(const TPeriodeControles &p)
 {
-    // The language's pattern ("DD/MM/YYYY") in Qt's letters.
-    QString format;
-    for (const QChar c : FormatDateCourt()) {
-        const char16_t l = c.toLower().unicode();
-        format += l == u'm' ? QChar(u'M') : (l == u'd' || l == u'y' ? QChar(l) : c);
-    }
     for (QDateEdit *d : {p.Date1, p.Date2}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(format);
+        FormaterSelecteurDate(d);
     }
     for (QTimeEdit *h : {p.Heure1, p.Heure2})
         h->setDisplayFormat(QStringLiteral("HH:mm"));

@@ -3,6 +3,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/date_pickers.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/history_grid.h"
@@ -295,7 +296,7 @@ QWidget *TPageHistorique::construireReglages()
     m_jour = new QDateEdit(affichage);
     m_jour->setObjectName(QStringLiteral("Playlist_Historique_Affichage2Date"));
     m_jour->setCalendarPopup(true);
-    m_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    FormaterSelecteurDate(m_jour);
     m_jour->installEventFilter(this);
     m_jours = new QSpinBox(affichage);
     m_jours->setObjectName(QStringLiteral("Playlist_Historique_NbJours"));

@@ -3,6 +3,7 @@
 #include "foundation/files.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/date_pickers.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/report_controls.h"
@@ -52,28 +53,6 @@ constexpr int kTexteProgression = 810;    // "Progression"
 const QString kLegendesOnglets[3] = {QStringLiteral("SACEM"), QStringLiteral("SCPP"), QStringLiteral("SPPF")};
 
 constexpr int kPositionMaximum = 500;
-
-// The language's short date ("DD/MM/YYYY") as a Qt date pattern.
-QString formatDateQt(const QString &format)
-{
-    QString resultat;
-    for (const QChar c : format) {
-        switch (c.toLower().unicode()) {
-        case u'd':
-            resultat += u'd';
-            break;
-        case u'm':
-            resultat += u'M';
-            break;
-        case u'y':
-            resultat += u'y';
-            break;
-        default:
-            resultat += c;
-        }
-    }
-    return resultat;
-}
 
 // Local Unix seconds of a day's 00:00 and back (see foundation/dates.h:
 // the wall-clock reading counted as UTC, so no time-zone rule applies).
@@ -187,7 +166,7 @@ void TPageRapports::appliquerLangue()
 {
     LegenderPage(this, Texte(kTextePage));
     for (QDateEdit *date : {m_date1, m_date2})
-        date->setDisplayFormat(formatDateQt(FormatDateCourt()));
+        FormaterSelecteurDate(date);
     for (const auto &[label, numero] : std::as_const(m_etiquettes))
         Legender(label, Texte(numero));
     for (const auto &[bouton, numero] : std::as_const(m_boutonsChoisir)) {

@@ -43,6 +43,7 @@
 #include "foundation/composed_texts.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/date_pickers.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/recording_indicator.h"
 #include "foundation/ui/shared_handlers.h"
@@ -773,6 +774,10 @@ void TFicheOndivelkaster::preparerApparence()
     for (QDateTimeEdit *date : findChildren<QDateTimeEdit *>())
         if (date->displayedSections() & QDateTimeEdit::DateSections_Mask)
             date->setMaximumDateTime(std::min(date->maximumDateTime(), dernier));
+    // Every date picker reads like the dates the pages write, in the
+    // language in force rather than the system's locale; registered after
+    // the pages, so it has the last word over their own setters.
+    RegistreTraduction().Inscrire(this, [this] { FormaterSelecteursDates(this); });
     auto *principal = static_cast<TClasseurPrincipal *>(m_classeurPrincipal);
     // The main tabs' pictures, page by page in design order.
     static const QStyle::StandardPixmap icones[] = {

@@ -7,6 +7,7 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/ui/date_pickers.h"
 #include "foundation/ui/own_controls.h"
 #include "history/history_update.h"
 #include "history/intro_counters.h"
@@ -42,11 +43,14 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
@@ -854,4 +858,82 @@ TEST(FicheOndivelkaster, AnotherLanguageStopsTheOutageJournalAndGivesGenerateBac
     EXPECT_TRUE(journal->toPlainText().startsWith("** Log du ")) << journal->toPlainText().toStdString();
     emit liste->activated(liste->findText("Français"));
     programme.Arreter(fiche.EtapesArret());
+}
+
+// Every date picker of the window reads like the dates the pages write, in
+// the language chosen, whatever the system's locale would show; a change of
+// language reaches them all.
+TEST(FicheOndivelkaster, EveryDatePickerShowsTheLanguagesShortDate)
+{
+    // A system locale that writes dates its own way ("12/17/26").
+    const QLocale systeme;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct RetourLocale
+    {
+        QLocale locale;
+        ~RetourLocale() { QLocale::setDefault(locale); }
+    } retour{systeme};
+
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    auto *liste = fiche.findChild<QComboBox *>("ListeLangues");
+    ASSERT_NE(liste, nullptr);
+
+    QList<QDateTimeEdit *> dates;
+    for (QDateTimeEdit *date : fiche.findChildren<QDateTimeEdit *>())
+        if (!(date->displayedSections() & QDateTimeEdit::TimeSections_Mask))
+            dates.append(date);
+    // Pickers of the pages the system's locale used to reach.
+    for (const char *nom : {"PlaylistIEOption22_Date1", "Serveurs_DateDebutArchiver", "Upload_OptionsProgrammationJour",
+                            "PubCampagnesPeriode_DebutJour", "PubCampagnesPeriode_FinJour",
+                            "Publicite_RapportGlobal_Option2_Date1", "Telechargements_Date_Debut",
+                            "Telechargements_Date_Fin", "Serveurs_ArchivesDebut", "Playlist_Historique_Affichage2Date"})
+        EXPECT_NE(fiche.findChild<QDateTimeEdit *>(QLatin1String(nom)), nullptr) << nom;
+    ASSERT_GT(dates.size(), 10);
+
+    // The day shown, written by hand in the language's order (a picker
+    // that cannot reach the 17th of December keeps its own day).
+    const auto verifier = [&](const char *langue, bool anneeDabord) {
+        for (QDateTimeEdit *date : std::as_const(dates)) {
+            const QSignalBlocker blocage(date);
+            date->setDate(QDate(2026, 12, 17));
+            const QDate d = date->date();
+            const QString jour = QString::number(d.day()).rightJustified(2, u'0');
+            const QString mois = QString::number(d.month()).rightJustified(2, u'0');
+            const QString annee = QString::number(d.year());
+            const QString attendu = anneeDabord ? annee + '/' + mois + '/' + jour : jour + '/' + mois + '/' + annee;
+            EXPECT_EQ(date->text().toStdString(), attendu.toStdString())
+                << langue << " " << qPrintable(date->objectName());
+        }
+    };
+    verifier("Français", false);
+    emit liste->activated(liste->findText("English"));
+    verifier("English", true);
+    // The new pattern leaves each picker's limits as they were.
+    for (const char *nom : {"PubCampagnesPeriode_FinJour", "Serveurs_GraphiqueDate1", "Telechargements_Date_Fin"})
+        EXPECT_EQ(fiche.findChild<QDateTimeEdit *>(QLatin1String(nom))->maximumDate(), QDate(2038, 1, 18)) << nom;
+    emit liste->activated(liste->findText("Français"));
+    verifier("Français", false);
+    programme.Arreter(fiche.EtapesArret());
+}
+
+TEST(FormatDateSelecteur, TheLanguagesPatternInTheLettersOfThePicker)
+{
+    const struct
+    {
+        const char *langue, *picker;
+    } cas[] = {
+        {"DD/MM/YYYY", "dd/MM/yyyy"},
+        {"YYYY/MM/DD", "yyyy/MM/dd"},
+        {"d.m.yy", "d.M.yy"},
+        {"dd-mmm-yyy", "dd-MMM-yyyy"},
+        // Quoted text stays text, and so does a letter the picker would read.
+        {"DD 'de' MM \"h\" YYYY", "dd 'de' MM 'h' yyyy"},
+        {"YYYY年MM月DD日", "yyyy'年'MM'月'dd'日'"},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(FormatDateSelecteur(QString::fromUtf8(c.langue)).toStdString(), c.picker) << c.langue;
 }
