@@ -914,6 +914,9 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {1000, "Archivage"},
     {1001, "Choisir le répertoire d'archivage"},
     {1002, "Enregistrement en cours"},
+    {1041, "Les diffusions ne sont plus enregistrées dans l'historique : la base de données refuse l'écriture "
+           "(disque plein ?)."},
+    {1042, "Les diffusions sont de nouveau enregistrées dans l'historique."},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

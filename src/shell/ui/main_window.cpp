@@ -46,6 +46,7 @@
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/recording_indicator.h"
 #include "foundation/ui/shared_handlers.h"
+#include "history/history_update.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"
@@ -273,6 +274,9 @@ void TFicheOndivelkaster::relierCoeurs()
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Publicites_AccesWeb_Journal")))
         connect(&programme.Publicites().RapportWeb, &TRapportPublicitesWeb::AjouterJournal, journal,
                 [journal](const QString &texte) { AjouterJournal(journal, texte); });
+    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Infos_Journal")))
+        connect(&programme.Historique(), &TMiseAJourHistorique::Journal, journal,
+                [journal](const QString &texte) { AjouterJournal(journal, texte); });
 
     // An alert brings the window up on the tab pages of its window box.
     programme.Audience().Alertes.MontrerAlerte = [fenetre = QPointer<TFicheOndivelkaster>(this)](int type) {
@@ -473,7 +477,13 @@ void TFicheOndivelkaster::construireClasseurs()
     miseAJour->setCursor(Qt::PointingHandCursor);
     miseAJour->hide();
     dispositionInfos->addWidget(miseAJour);
-    dispositionInfos->addStretch();
+    // What the run has to tell the operator outside any page.
+    constexpr int kTexteJournal = 358;
+    auto *journal = new QPlainTextEdit(infos);
+    journal->setObjectName(QStringLiteral("Infos_Journal"));
+    journal->setReadOnly(true);
+    RegistreTraduction().Inscrire(journal, [journal] { journal->setAccessibleName(Texte(kTexteJournal)); });
+    dispositionInfos->addWidget(journal, 1);
     m_classeurBas->addTab(infos, QStringLiteral("Infos"));
     disposition->addWidget(m_classeurBas);
 
