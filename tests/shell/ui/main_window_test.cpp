@@ -558,6 +558,46 @@ TEST(FicheOndivelkaster, TheLookFollowsTheSettingsTheTabMenuAndTheStationName)
     programme.Arreter(fiche.EtapesArret());
 }
 
+// Each main tab's picture fills the format's icon size, whatever sizes its
+// icon offers: the style gives some pictures at 16 px only.
+TEST(FicheOndivelkaster, EveryMainTabPictureIsDrawnAtTheFormatsSize)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    auto *classeur = qobject_cast<TClasseurPrincipal *>(fiche.ClasseurPrincipal());
+    ASSERT_NE(classeur, nullptr);
+    TBarreOnglets *barre = classeur->Barre();
+    for (int format : {kGrandesIcones, kPetitesIcones}) {
+        barre->DefinirFormat(format);
+        barre->resize(barre->count() * TailleOngletsPrincipaux(format).width() + 100, barre->sizeHint().height());
+        const QImage image = barre->grab().toImage();
+        const int a = TailleIconeOnglets(format);
+        QStringList vus;
+        for (int index = 0; index < barre->count(); ++index) {
+            // The picture's square, on the tab's plain colour.
+            const QRect r = barre->tabRect(index);
+            const QRect carre(r.left() + (r.width() - a) / 2 + 2, r.top() + 4, a, a);
+            if (!barre->isTabVisible(index) || !image.rect().contains(carre))
+                continue;
+            vus << barre->tabText(index);
+            const QRgb fond = image.pixel(r.left() + 1, r.top() + 1);
+            QRect peint;
+            for (int y = carre.top(); y <= carre.bottom(); ++y)
+                for (int x = carre.left(); x <= carre.right(); ++x)
+                    if (image.pixel(x, y) != fond)
+                        peint |= QRect(x, y, 1, 1);
+            EXPECT_GT(std::max(peint.width(), peint.height()), a * 2 / 3)
+                << barre->tabText(index).toStdString() << " at " << a << " px: " << peint.width() << "x"
+                << peint.height();
+        }
+        EXPECT_TRUE(vus.contains("Audience") && vus.contains("Enregistrement")) << vus.join(',').toStdString();
+    }
+    programme.Arreter(fiche.EtapesArret());
+}
+
 // The window's keys reach it from any control of it: Ctrl+R opens the data
 // folder, with Shift nothing.
 TEST(FicheOndivelkaster, CtrlROpensTheDataFolderFromAnyControl)
