@@ -270,6 +270,37 @@ TEST(FicheOndivelkaster, TheHistoryPageIsWiredToTheRun)
     programme.Arreter(fiche.EtapesArret());
 }
 
+// The history archive's folder shows from its start, as stored and as the
+// folder chooser sets it: its end alone names no place.
+TEST(FicheOndivelkaster, TheArchiveFolderShowsFromItsStart)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    const QString long_ = domicile.racine() + "/Archives de la station/" + QString(80, u'x') + "/historique";
+    const QString autre = domicile.racine() + "/Autres archives/" + QString(80, u'y') + "/historique";
+    ASSERT_TRUE(QDir().mkpath(long_));
+    ASSERT_TRUE(QDir().mkpath(autre));
+    DefinirCheminBDD(DossierDonnees() + NomExecutable() + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EcrireConfiguration("Playlist historique archivage dossier", long_);
+    FermerBaseDonnees();
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    fiche.show();
+    auto *dossier = fiche.findChild<QLineEdit *>("Playlist_Historique_ArchivageRepertoire");
+    ASSERT_NE(dossier, nullptr);
+    EXPECT_EQ(dossier->text(), long_);
+    EXPECT_EQ(dossier->cursorPosition(), 0);
+    // What the shared folder chooser does with the folder picked.
+    dossier->setText(autre);
+    EXPECT_EQ(dossier->cursorPosition(), 0);
+    EXPECT_EQ(programme.Historique().Reglages.ArchivageRepertoire, autre);
+    programme.Arreter(fiche.EtapesArret());
+}
+
 // An alert with its window box brings the hidden window up on the page of
 // its settings; the three alert slots are stopped with the run.
 // The counters window reaches the run through the main window until it is
