@@ -38,8 +38,15 @@ QColor plusSombre(const QColor &c)
     return c.darker(140);
 }
 
-// A round step of the left axis giving at most `graduations` intervals.
-double pasGraduation(double maximum, int graduations)
+// Piece of the foot: a label then " : " and a figure.
+QString paire(const QString &libelle, int valeur)
+{
+    return libelle + QStringLiteral(" : ") + QString::number(valeur);
+}
+
+} // namespace
+
+double PasGraduation(double maximum, int graduations)
 {
     const double brut = maximum / std::max(1, graduations);
     const double puissance = std::pow(10.0, std::floor(std::log10(std::max(brut, 1.0))));
@@ -48,14 +55,6 @@ double pasGraduation(double maximum, int graduations)
             return std::max(1.0, facteur * puissance);
     return std::max(1.0, 10 * puissance);
 }
-
-// Piece of the foot: a label then " : " and a figure.
-QString paire(const QString &libelle, int valeur)
-{
-    return libelle + QStringLiteral(" : ") + QString::number(valeur);
-}
-
-} // namespace
 
 QString TitreGraphique(qint64 jour)
 {
@@ -210,7 +209,7 @@ void DessinerGraphique(TSurfaceDessin &surface, const TContenuGraphique &contenu
     // The left axis and its labels.
     const double maximum = std::max(1.0, contenu.MaximumGauche);
     const double hauteurTrace = std::max(1.0, bas - haut);
-    const double pas = pasGraduation(maximum, std::max(2, int(hauteurTrace / (ligne * 2))));
+    const double pas = PasGraduation(maximum, std::max(2, int(hauteurTrace / (ligne * 2))));
     double largeurEtiquettes = 0;
     for (double v = 0; v <= maximum + 0.5; v += pas)
         largeurEtiquettes = std::max(largeurEtiquettes, mTexte.horizontalAdvance(QString::number(qint64(v))));

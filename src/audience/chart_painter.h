@@ -38,6 +38,10 @@ struct TContenuGraphique
     TValeursCourbe Serveur{};
 };
 
+// A step of the left axis: a whole 1, 2 or 5 times a power of ten giving at
+// most `graduations` intervals up to maximum (listeners come whole).
+double PasGraduation(double maximum, int graduations);
+
 // The day's title: "Audience du", a line break and the day in the
 // language's long date format with translated names.
 QString TitreGraphique(qint64 jour);

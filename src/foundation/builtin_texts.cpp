@@ -123,7 +123,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {111, "Bannière (468x60) :"},
     {112, "&Ouvrir"},
     {113, "Afficher le compte à rebours"},
-    {114, "Lancer avec &Windows"},
+    {114, "Lancer avec la &session"},
     {115, "Icône sur le &bureau"},
     {116, "&Quitter"},
     {117, "Souhaitez-vous réellement désinstaller % ?"},
@@ -263,7 +263,7 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {251, "Paramétrage"},
     {252, "Radio"},
     {253, "Configuration"},
-    {254, "Lancer avec &Windows"},
+    {254, "Lancer avec la &session"},
     {255, "Icône sur le &bureau"},
     {256, "Répertoire :"},
     {257, "Base de données"},
@@ -917,6 +917,9 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {1002, "Enregistrement en cours"},
     {1011, "Fichiers déposés : %d titre(s) créé(s), %d complété(s), %d refusé(s)"},
     {1012, "Journal des informations"},
+    {1041, "Les diffusions ne sont plus enregistrées dans l'historique : la base de données refuse l'écriture "
+           "(disque plein ?)."},
+    {1042, "Les diffusions sont de nouveau enregistrées dans l'historique."},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

@@ -156,6 +156,7 @@ void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
 {
     Info.TitreCree = false;
     Info.DiffusionAjoutee = false;
+    Info.Echec = false;
     Info.Titre.Date = Date;
     try {
         const QString artiste = NettoyerTexteHistorique(Titre.Artiste);
@@ -182,7 +183,8 @@ void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
         insererLigne(Date, Info.Titre.Id, Auditeurs);
         Info.DiffusionAjoutee = true;
     } catch (const std::exception &) {
-        // Quietly: what was set in Info stands.
+        // What was set in Info stands; the update tells the operator.
+        Info.Echec = true;
     }
 }
 

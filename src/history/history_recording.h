@@ -31,6 +31,7 @@ struct TInfoMiseAJourHistorique
 {
     bool TitreCree = false;        // a title row was created
     bool DiffusionAjoutee = false; // a history row with a known title was added
+    bool Echec = false;            // a database error or a failed commit ended it
     TNouveauTitre Titre;
 };
 
@@ -44,9 +45,9 @@ bool EstMarqueurHistorique(const QString &titre);
 QString NettoyerTexteHistorique(const QString &texte);
 
 // The record itself, on the calling thread. Inconnu records a -1 row (only
-// when the most recent row is not already -1 or 0). Database errors end it
-// quietly; the fields of Info set so far stand. A failed commit ends it
-// quietly too, with nothing of that transaction told in Info.
+// when the most recent row is not already -1 or 0). A database error ends it
+// with Echec set; the fields of Info set so far stand. A failed commit ends
+// it the same way, with nothing of that transaction told in Info.
 void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
                              bool Inconnu);
 

@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
 #include "foundation/files.h"
+#include "foundation/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,15 @@
 #include <utility>
 
 namespace ondi {
+
+namespace {
+
+// What the journal says when the history stops being written, and when it
+// is written again.
+constexpr int kTexteEnregistrementEnEchec = 1041;
+constexpr int kTexteEnregistrementRetabli = 1042;
+
+} // namespace
 
 TClesConfiguration ClesConfigurationHistorique(TReglagesHistorique &r)
 {
@@ -126,7 +136,7 @@ void TThreadMiseAJourHistorique::Executer()
     // change seen is a title change kept.
     TInfoMiseAJourHistorique info;
     EnregistrerTitreDiffuse(m_titre, m_auditeurs, m_date, info, m_inconnu);
-    if ((info.TitreCree || info.DiffusionAjoutee) && m_terminer)
+    if ((info.TitreCree || info.DiffusionAjoutee || info.Echec) && m_terminer)
         Synchroniser([this, &info] { m_terminer(info); });
 }
 
@@ -167,6 +177,16 @@ void TMiseAJourHistorique::MettreAJourHistorique(const QString &Titre, bool Imme
 
 void TMiseAJourHistorique::TerminerMiseAJourHistorique(const TInfoMiseAJourHistorique &Info)
 {
+    // A full disk fails every record from then on: the operator hears of it
+    // once, and once more when a row is written again, not at each title.
+    const bool ecrit = Info.TitreCree || Info.DiffusionAjoutee;
+    if (Info.Echec && !m_enregistrementEnEchec) {
+        m_enregistrementEnEchec = true;
+        emit Journal(Texte(kTexteEnregistrementEnEchec));
+    } else if (!Info.Echec && ecrit && m_enregistrementEnEchec) {
+        m_enregistrementEnEchec = false;
+        emit Journal(Texte(kTexteEnregistrementRetabli));
+    }
     EcrireLigneArchiveHistorique(Reglages, Info.Titre);
     if (Info.TitreCree) {
         NouveauTitre = Info.Titre;

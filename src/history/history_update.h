@@ -162,9 +162,15 @@ public:
 signals:
     void TitreAjoute(const TNouveauTitre &titre); // the playlist grid
     void DiffusionAjoutee();                      // the history grid
+    // The window's journal, in the language in force: once when the records
+    // start failing, once when a play is recorded again.
+    void Journal(const QString &texte);
 
 private:
     qint64 maintenant() const;
+
+    // Set by a failed record, cleared by the next record that wrote a row.
+    bool m_enregistrementEnEchec = false;
 };
 
 } // namespace ondi

@@ -406,6 +406,8 @@ void TProgramme::construireHistorique()
             &THorlogeHistorique::Relancer);
     connect(&m_titrage->Cycle, &TCycleTitrage::RelancerHorlogeHistorique, &horlogeHistorique,
             &THorlogeHistorique::RelancerMinute);
+    // A history that stops (or starts again) writing says so in Infos.
+    connect(m_historique.get(), &TMiseAJourHistorique::Journal, this, &TProgramme::Informer);
     // The publication of the recent history carries the station's details
     // and posts with the shared password.
     TPublicationHistorique &publication = m_historique->Publication;

@@ -173,6 +173,16 @@ private:
     std::function<void()> m_action;
 };
 
+// The left axis from 0 to maximum, labelled at whole steps from 0: an even
+// split of the range would label 2.5 listeners, rounded to 3.
+void graduerAxe(QValueAxis *axe, double maximum)
+{
+    axe->setRange(0, maximum);
+    axe->setTickType(QValueAxis::TicksDynamic);
+    axe->setTickAnchor(0);
+    axe->setTickInterval(PasGraduation(maximum, 5));
+}
+
 } // namespace
 
 TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TListesAudience &listes,
@@ -284,7 +294,7 @@ void TPageCourbesAudience::construireGraphique(int numero)
     e.axeX->setTickCount(13);
     e.axeX->setLabelFormat(QStringLiteral("%.0fh"));
     e.axeY = new QValueAxis;
-    e.axeY->setRange(0, 10);
+    graduerAxe(e.axeY, 10);
     e.axeY->setLabelFormat(QStringLiteral("%.0f"));
     e.chart->addAxis(e.axeX, Qt::AlignBottom);
     e.chart->addAxis(e.axeY, Qt::AlignLeft);
@@ -607,9 +617,9 @@ void TPageCourbesAudience::ActualiserGraphiques(bool graphique1, bool graphique2
         if (deux)
             maximum = std::max(maximum, m_ecrans[1].maximum);
         const double axe = ArrondirEchelle(maximum);
-        m_ecrans[0].axeY->setRange(0, axe);
+        graduerAxe(m_ecrans[0].axeY, axe);
         if (deux)
-            m_ecrans[1].axeY->setRange(0, axe);
+            graduerAxe(m_ecrans[1].axeY, axe);
     }
     if (!HorlogeActive || !HorlogeActive())
         return;

@@ -722,6 +722,10 @@ void TPageHistorique::actualiserLegendeGroupe()
 
 void TPageHistorique::Playlist_Historique_ArchivageRepertoireChange()
 {
+    // A folder set from outside the field (the stored one, the folder
+    // chooser) shows from its start: its end alone names no place.
+    if (!m_archivage->hasFocus())
+        m_archivage->setCursorPosition(0);
     QString dossier = m_archivage->text();
     while (dossier.size() > 1 && dossier.endsWith(u'/'))
         dossier.chop(1);

@@ -40,6 +40,8 @@ constexpr int kTexteAucuneDonnee = 489;
 constexpr int kTexteChoix = 490;
 constexpr int kTexteArret = 495;
 constexpr int kTexteToutAjouter = 532;
+// The playlist item that opens the window names it too.
+constexpr int kTexteTitre = 286;
 constexpr int kDelaiArretMs = 1000;
 constexpr int kIntervalleSuiviMs = 200;
 constexpr int kColonnes = 8;
@@ -239,6 +241,10 @@ void TFicheISRC::construire()
 
 void TFicheISRC::appliquerTextes()
 {
+    QString titre = Texte(kTexteTitre).remove(u'&').trimmed();
+    if (titre.endsWith(QStringLiteral("...")))
+        titre.chop(3);
+    setWindowTitle(titre.trimmed());
     m_legende->setText(Texte(kTexteChoix));
     m_lecteurs->setAccessibleName(Texte(kTexteChoix));
     DefinirBulle(m_choix, Texte(kTexteNomChoix));
@@ -313,8 +319,6 @@ void TFicheISRC::showEvent(QShowEvent *evenement)
 {
     QDialog::showEvent(evenement);
     m_resultat = 0;
-    if (legendeFenetre)
-        setWindowTitle(legendeFenetre());
     appliquerTextes();
     m_sorties = listerSorties ? listerSorties() : QList<TPeripheriqueSortie>();
     m_peripherique->clear();

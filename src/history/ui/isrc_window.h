@@ -51,8 +51,6 @@ public:
     std::function<QString(QWidget *parent, const QString &depart)> choisirDossier;
     // True while the desktop session ends: the window may then close.
     std::function<bool()> arretSession = [] { return false; };
-    // The main window's caption, taken at each showing.
-    std::function<QString()> legendeFenetre;
     // The output chosen on the crossfading page (shown name), selected here too.
     std::function<QString()> peripheriqueLecture;
 

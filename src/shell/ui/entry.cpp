@@ -308,7 +308,6 @@ int Principal(int argc, char **argv)
             fiche->DefinirFicheCompteurs(&compteurs);
             TFicheISRC isrc(programme.ReglagesFicheISRC());
             isrc.arretSession = ArretWindows;
-            isrc.legendeFenetre = [&fiche] { return fiche ? fiche->windowTitle() : QString(); };
             isrc.peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
             isrc.choisirDossier = [](QWidget *parent, const QString &depart) {
                 return QFileDialog::getExistingDirectory(parent, {}, depart);

@@ -53,7 +53,7 @@ public:
     std::function<void(const QUrl &)> Ouvrir;
     std::function<std::optional<QString>(const QString &depuis)> ChoisirBanniere;
     std::function<std::optional<QColor>(const QColor &courante)> ChoisirCouleur;
-    // "Lancer avec &Windows" and "Icône sur le &bureau" act through the
+    // "Lancer avec la &session" and "Icône sur le &bureau" act through the
     // desktop integration, which takes these over.
     std::function<void(bool)> Options_Option1Click;
     std::function<void(bool)> Options_Option2Click;

@@ -1,6 +1,7 @@
 #include "shell/ui/shortcut_options.h"
 
 #include "foundation/platform/program.h"
+#include "foundation/texts.h"
 #include "shell/installation.h"
 
 #include <QAction>
@@ -23,14 +24,14 @@ TOptionsRaccourcis::TOptionsRaccourcis(QWidget *parent, QCheckBox *option1, QChe
     : QObject(parent)
     , Executable(CheminExecutable())
 {
-    Options_Option1 = option1 ? option1 : new QCheckBox(QStringLiteral("Lancer avec &Windows"), parent);
+    Options_Option1 = option1 ? option1 : new QCheckBox(Texte(254), parent);
     Options_Option1->setObjectName(QStringLiteral("Options_Option1"));
-    Options_Option2 = option2 ? option2 : new QCheckBox(QStringLiteral("Icône sur le &bureau"), parent);
+    Options_Option2 = option2 ? option2 : new QCheckBox(Texte(255), parent);
     Options_Option2->setObjectName(QStringLiteral("Options_Option2"));
-    Lancer = new QAction(QStringLiteral("Lancer avec &Windows"), this);
+    Lancer = new QAction(Texte(114), this);
     Lancer->setObjectName(QStringLiteral("Lancer"));
     Lancer->setCheckable(true);
-    Icone = new QAction(QStringLiteral("Icône sur le &bureau"), this);
+    Icone = new QAction(Texte(115), this);
     Icone->setObjectName(QStringLiteral("Icone"));
     Icone->setCheckable(true);
     for (QAction *element : {Lancer, Icone})

@@ -1,4 +1,4 @@
-// The two shortcut options: "Lancer avec &Windows" (the Startup entry, run
+// The two shortcut options: "Lancer avec la &session" (the Startup entry, run
 // with "/P") and "Icône sur le &bureau" (the desktop entry), each a check
 // box of the settings page mirrored by an item of the tray menu. They show
 // the shortcuts present at start and change them at once when toggled;

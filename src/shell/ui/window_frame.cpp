@@ -190,7 +190,13 @@ void DessinerOnglets(const QTabBar &barre, QPainter &peintre, const QColor &coul
         int y = 0;
         if (principale && a > 0 && !icone.isNull()) {
             const int gauche = r.left() + (r.width() - a) / 2 + 2;
-            icone.paint(&peintre, QRect(gauche, r.top() + 4, a, a));
+            // QIcon::paint never enlarges: an icon whose largest picture is
+            // 16 px would stay small among the others.
+            const QPixmap image = icone.pixmap(QSize(a, a), barre.devicePixelRatioF());
+            peintre.save();
+            peintre.setRenderHint(QPainter::SmoothPixmapTransform);
+            peintre.drawPixmap(QRect(gauche, r.top() + 4, a, a), image);
+            peintre.restore();
             const int b = r.top() + a + 3;
             x = r.left() + (r.width() - largeurTexte) / 2 + 2;
             y = b + (r.bottom() + 1 - b - hauteurTexte) / 2 + 1;

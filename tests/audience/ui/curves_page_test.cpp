@@ -16,17 +16,21 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineSeries>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ondi;
@@ -151,6 +155,53 @@ TEST_F(PageCourbes, LesDatesLieesDeplacentLaDate2EtRecalculentLesDeuxGraphiques)
     ASSERT_TRUE(attendreCalme());
     EXPECT_EQ(p.Serveurs_GraphiqueDate2->date(), QDate(2026, 12, 13));
     EXPECT_EQ(m_jours, (QList<std::pair<int, qint64>>{{1, local(2026, 12, 14)}}));
+}
+
+namespace {
+
+// The left axis's labels as the chart view draws them, from the bottom up.
+QStringList etiquettesGauche(QChart *graphique)
+{
+    static const QRegularExpression nombre(QStringLiteral("^\\d+$"));
+    QList<std::pair<qreal, QString>> etiquettes;
+    for (QGraphicsItem *element : graphique->scene()->items())
+        if (auto *texte = dynamic_cast<QGraphicsTextItem *>(element); texte && texte->isVisible())
+            if (nombre.match(texte->toPlainText()).hasMatch())
+                etiquettes.append({-texte->scenePos().y(), texte->toPlainText()});
+    std::sort(etiquettes.begin(), etiquettes.end());
+    QStringList l;
+    for (const auto &e : etiquettes)
+        l << e.second;
+    return l;
+}
+
+} // namespace
+
+TEST_F(PageCourbes, TheLeftAxisCountsListenersInWholeSteps)
+{
+    m_reglages.Graphiques.Date1 = local(2026, 12, 10);
+    m_reglages.Graphiques.Actuel = false;
+    releve(local(2026, 12, 11, 10), 4, 37);
+    releve(local(2026, 12, 12, 10), 4, 260);
+    TPageCourbesAudience &p = page();
+    p.resize(900, 700);
+    p.show();
+    const struct
+    {
+        QDate jour;
+        QStringList etiquettes;
+    } cas[] = {
+        {QDate(2026, 12, 10), {"0", "2", "4", "6", "8", "10"}}, // no poll: the axis of 10
+        {QDate(2026, 12, 11), {"0", "10", "20", "30", "40"}},
+        {QDate(2026, 12, 12), {"0", "100", "200", "300"}},
+    };
+    for (const auto &c : cas) {
+        p.Serveurs_GraphiqueDate1->setDate(c.jour);
+        ASSERT_TRUE(attendreCalme());
+        EXPECT_TRUE(attendre([&] { return etiquettesGauche(p.graphique(1)) == c.etiquettes; }))
+            << c.jour.toString(Qt::ISODate).toStdString() << ": "
+            << etiquettesGauche(p.graphique(1)).join(' ').toStdString();
+    }
 }
 
 TEST_F(PageCourbes, UneDate1AutreQuAujourdhuiDecocheLeSuiviEnTempsReel)

@@ -230,12 +230,16 @@ TEST_F(PagesLangue, TheImportIntroTimingAndCdPagesFollowTheLanguage)
               " EN459");
     verifier(&isrc, attentesISRC, true);
     EXPECT_EQ(entetesISRC().toStdString(), "EN439/EN430");
+    // Its own title, the item that opens it without the ellipsis, not the
+    // program's name.
+    EXPECT_EQ(isrc.windowTitle().toStdString(), "EN286");
 
     retablirFrancais();
     verifier(&importExport, attentesImport, false);
     verifier(&intro, attentesIntro, false);
     verifier(&isrc, attentesISRC, false);
     EXPECT_EQ(entetesISRC().toStdString(), "Piste/Compositeur");
+    EXPECT_EQ(isrc.windowTitle().toStdString(), "Analyser un CD Audio");
     compteurs.Detacher();
 }
 

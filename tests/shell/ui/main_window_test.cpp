@@ -274,6 +274,37 @@ TEST(FicheOndivelkaster, TheHistoryPageIsWiredToTheRun)
     programme.Arreter(fiche.EtapesArret());
 }
 
+// The history archive's folder shows from its start, as stored and as the
+// folder chooser sets it: its end alone names no place.
+TEST(FicheOndivelkaster, TheArchiveFolderShowsFromItsStart)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    const QString long_ = domicile.racine() + "/Archives de la station/" + QString(80, u'x') + "/historique";
+    const QString autre = domicile.racine() + "/Autres archives/" + QString(80, u'y') + "/historique";
+    ASSERT_TRUE(QDir().mkpath(long_));
+    ASSERT_TRUE(QDir().mkpath(autre));
+    DefinirCheminBDD(DossierDonnees() + NomExecutable() + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EcrireConfiguration("Playlist historique archivage dossier", long_);
+    FermerBaseDonnees();
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    fiche.show();
+    auto *dossier = fiche.findChild<QLineEdit *>("Playlist_Historique_ArchivageRepertoire");
+    ASSERT_NE(dossier, nullptr);
+    EXPECT_EQ(dossier->text(), long_);
+    EXPECT_EQ(dossier->cursorPosition(), 0);
+    // What the shared folder chooser does with the folder picked.
+    dossier->setText(autre);
+    EXPECT_EQ(dossier->cursorPosition(), 0);
+    EXPECT_EQ(programme.Historique().Reglages.ArchivageRepertoire, autre);
+    programme.Arreter(fiche.EtapesArret());
+}
+
 // An alert with its window box brings the hidden window up on the page of
 // its settings; the three alert slots are stopped with the run.
 // The counters window reaches the run through the main window until it is
@@ -559,6 +590,46 @@ TEST(FicheOndivelkaster, TheLookFollowsTheSettingsTheTabMenuAndTheStationName)
     EXPECT_EQ(LireConfiguration("Format icônes"), QString("0"));
     EXPECT_EQ(LireConfiguration("Option nom radio"), QString("Radio Z"));
     EXPECT_EQ(LireConfigurationEntier("Couleur", 0), 0x563412);
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// Each main tab's picture fills the format's icon size, whatever sizes its
+// icon offers: the style gives some pictures at 16 px only.
+TEST(FicheOndivelkaster, EveryMainTabPictureIsDrawnAtTheFormatsSize)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    auto *classeur = qobject_cast<TClasseurPrincipal *>(fiche.ClasseurPrincipal());
+    ASSERT_NE(classeur, nullptr);
+    TBarreOnglets *barre = classeur->Barre();
+    for (int format : {kGrandesIcones, kPetitesIcones}) {
+        barre->DefinirFormat(format);
+        barre->resize(barre->count() * TailleOngletsPrincipaux(format).width() + 100, barre->sizeHint().height());
+        const QImage image = barre->grab().toImage();
+        const int a = TailleIconeOnglets(format);
+        QStringList vus;
+        for (int index = 0; index < barre->count(); ++index) {
+            // The picture's square, on the tab's plain colour.
+            const QRect r = barre->tabRect(index);
+            const QRect carre(r.left() + (r.width() - a) / 2 + 2, r.top() + 4, a, a);
+            if (!barre->isTabVisible(index) || !image.rect().contains(carre))
+                continue;
+            vus << barre->tabText(index);
+            const QRgb fond = image.pixel(r.left() + 1, r.top() + 1);
+            QRect peint;
+            for (int y = carre.top(); y <= carre.bottom(); ++y)
+                for (int x = carre.left(); x <= carre.right(); ++x)
+                    if (image.pixel(x, y) != fond)
+                        peint |= QRect(x, y, 1, 1);
+            EXPECT_GT(std::max(peint.width(), peint.height()), a * 2 / 3)
+                << barre->tabText(index).toStdString() << " at " << a << " px: " << peint.width() << "x"
+                << peint.height();
+        }
+        EXPECT_TRUE(vus.contains("Audience") && vus.contains("Enregistrement")) << vus.join(',').toStdString();
+    }
     programme.Arreter(fiche.EtapesArret());
 }
 

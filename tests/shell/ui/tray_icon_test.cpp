@@ -356,8 +356,8 @@ TEST_F(Plateau, TheTrayMenuListsTheSiteFirstAndQuittingNeedsShiftWithItsOption)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(fiche.Picone()->MenuPop(), menu);
     EXPECT_EQ(legendes(*menu),
-              QStringList({"Site web", "-", "&Ouvrir", "-", "Afficher le compte à rebours", "-", "Lancer avec &Windows",
-                           "Icône sur le &bureau", "-", "&Quitter"}));
+              QStringList({"Site web", "-", "&Ouvrir", "-", "Afficher le compte à rebours", "-",
+                           "Lancer avec la &session", "Icône sur le &bureau", "-", "&Quitter"}));
     EXPECT_EQ(menu->defaultAction()->text(), QStringLiteral("&Ouvrir"));
 
     QAction *site = menu->actions().first();
