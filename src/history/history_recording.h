@@ -45,8 +45,11 @@ QString NettoyerTexteHistorique(const QString &texte);
 // The record itself, on the calling thread. Inconnu records a -1 row (only
 // when the most recent row is not already -1 or 0). Database errors end it
 // quietly; the fields of Info set so far stand. A failed commit ends it
-// quietly too, with nothing of that transaction told in Info.
-void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
+// quietly too, with nothing of that transaction told in Info. False when it
+// ended because another connection held the database's write lock (SQLite
+// does not wait when a read must turn into a write): the same record run
+// again later completes it, finding what this run stored.
+bool EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
                              bool Inconnu);
 
 // The 60-second rule and the marker step of a history update, as a pure

@@ -5,8 +5,10 @@
 #include "foundation/dates.h"
 #include "history/history_update.h"
 #include "support/database_fixture.h"
+#include "support/environment.h"
 #include "support/local_time.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,13 +81,18 @@ TEST_F(MiseAJour, LeTravailleurEnregistreDansLOrdreAvecLesAuditeurs)
     const QStringList titres{QStringLiteral("A - Un [live]"), QStringLiteral("B - Deux - suite"),
                              QStringLiteral("A - Un")};
     for (const QString &titre : titres) {
-        // Queued one after the other without waiting: each start waits for
-        // the record before it.
+        // One after the other without waiting: each waits for the record
+        // before it, with the moment and the listeners of its own change.
         m_maj.MettreAJourHistorique(titre, false);
         m_maintenant += 700;
         ++auditeurs;
     }
-    ArreterThread(m_maj.ThreadMiseAJourHistorique, true);
+    EXPECT_EQ(m_maj.EnregistrementsEnCours(), 3);
+    // The next record starts from the event loop, once the one before has ended.
+    ASSERT_TRUE(test::Attendre([this] {
+        QCoreApplication::processEvents();
+        return m_maj.EnregistrementsEnCours() == 0;
+    }));
     EXPECT_EQ(titresStockes(), (QStringList{"A | Un", "B | Deux - suite", "A | Un"}));
     EXPECT_EQ(lignes(), (QList<QPair<qint64, qint64>>{{1, 5}, {2, 6}, {1, 7}}));
     EXPECT_EQ(m_titresAjoutes, (QStringList{"Un", "Deux - suite"}));
