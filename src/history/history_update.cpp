@@ -128,10 +128,12 @@ void TThreadMiseAJourHistorique::Executer()
     TInfoMiseAJourHistorique info;
     bool titreCree = false;
     for (;;) {
+        // The end of the run still gets one try after its stop request.
+        const bool dernier = Termine();
         const bool complet = EnregistrerTitreDiffuse(m_titre, m_auditeurs, m_date, info, m_inconnu);
         // A title created by an earlier try is found by the next one.
         titreCree = titreCree || info.TitreCree;
-        if (complet || Termine())
+        if (complet || dernier)
             break;
         QThread::msleep(kPauseBaseVerrouilleeMs);
     }
@@ -164,7 +166,7 @@ void TMiseAJourHistorique::MettreAJourHistorique(const QString &Titre, bool Imme
 
     if (Immediat) {
         // Records never overlap and keep the order of the title changes.
-        TerminerEnregistrements();
+        terminerEnregistrements();
         TInfoMiseAJourHistorique info;
         EnregistrerTitreDiffuse(decoupe, auditeurs, date, info, inconnu);
         TerminerMiseAJourHistorique(info);
@@ -174,7 +176,7 @@ void TMiseAJourHistorique::MettreAJourHistorique(const QString &Titre, bool Imme
     lancerEnregistrement();
 }
 
-void TMiseAJourHistorique::TerminerEnregistrements()
+void TMiseAJourHistorique::terminerEnregistrements()
 {
     ArreterThread(ThreadMiseAJourHistorique, true);
     while (!m_enAttente.empty()) {
@@ -190,7 +192,7 @@ void TMiseAJourHistorique::MarquerFin()
 {
     // The changes seen before the end are kept even when the marker itself
     // is dropped (by the 60-second rule or an import).
-    TerminerEnregistrements();
+    terminerEnregistrements();
     MettreAJourHistorique(MarqueurHistorique(), true);
 }
 

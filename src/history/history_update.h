@@ -169,12 +169,8 @@ public:
     }
     // Main thread, after a record that created a title or added a row.
     void TerminerMiseAJourHistorique(const TInfoMiseAJourHistorique &Info);
-    // The records still running or waiting, ended on the main thread: the
-    // one running within ArreterThread()'s bound, those waiting written here
-    // in their order.
-    void TerminerEnregistrements();
-    // The end of the run: the records above, then the end marker, recorded
-    // at once.
+    // The end of the run: the records still running or waiting, then the
+    // end marker, recorded at once.
     void MarquerFin();
 
 signals:
@@ -194,6 +190,10 @@ private:
         int Auditeurs = -1;
     };
     std::deque<TEnregistrementEnAttente> m_enAttente;
+    // The records still running or waiting, ended on the main thread: the
+    // one running within ArreterThread()'s bound, those waiting written here
+    // in their order.
+    void terminerEnregistrements();
     // Hands the next waiting change to a worker when none runs (again at
     // the end of each record's thread).
     void lancerEnregistrement();
