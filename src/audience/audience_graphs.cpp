@@ -109,7 +109,6 @@ bool TGraphiquesAudience::EnvoyerGraphiquesWeb()
     infos.Largeur = g.TailleX;
     infos.Hauteur = g.TailleY;
     if (infos.Dossier.isEmpty() || !LancerGraphique(kModeUpload, infos)) {
-        ArreterThread(ThreadsGraphique[kModeUpload], true);
         reprendreProgrammation();
         emit ActiverForcerMAJ(true);
         return false;

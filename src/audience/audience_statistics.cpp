@@ -43,13 +43,9 @@ void TStatistiquesAudience::ArreterStatistiques()
 bool TStatistiquesAudience::LancerJournal(TParametresJournal parametres)
 {
     parametres.Maintenant = maintenant();
-    TThreadGenerationLOG *travail = DemarrerThread(
-        ThreadGenerationLOG, parametres, [this](TThreadGenerationLOG &t) { emit JournalGenere(t.Journal()); });
-    // A journal over years of records must not slow the polling nor the
-    // window: the worker yields to every other thread.
-    if (travail)
-        travail->setPriority(QThread::LowestPriority);
-    return travail != nullptr;
+    return DemarrerThread(ThreadGenerationLOG, parametres,
+                          [this](TThreadGenerationLOG &t) { emit JournalGenere(t.Journal()); })
+        != nullptr;
 }
 
 void TStatistiquesAudience::ArreterJournal()

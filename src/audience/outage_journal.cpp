@@ -238,6 +238,10 @@ TThreadGenerationLOG::TThreadGenerationLOG(TParametresJournal parametres, TRappe
 
 void TThreadGenerationLOG::Executer()
 {
+    // A journal over years of records must not slow the polling nor the
+    // window: the worker yields to every other thread. Set here, by the
+    // running thread: a worker may wait in its slot before it starts.
+    setPriority(QThread::LowestPriority);
     m_journal = GenererJournal(m_parametres, [this] { return Termine(); });
     if (m_afficherJournal)
         Synchroniser([this] { m_afficherJournal(*this); });

@@ -146,6 +146,12 @@ public:
         m_appelFait.notify_all();
     }
 
+    bool Abandonne(const TThreadTravail *travail)
+    {
+        std::lock_guard verrou(m_mutex);
+        return travail->m_abandonne;
+    }
+
     // True when the worker's own synchronous call is running right now on the
     // main thread: waiting for that worker's end from there never returns.
     bool EnService(const QThread *travail) const
@@ -216,8 +222,18 @@ TThreadTravail::TThreadTravail(QObject *parent)
 
 TThreadTravail::~TThreadTravail() = default;
 
+void TThreadTravail::Terminer()
+{
+    m_arret = true;
+    DemanderArret(this);
+}
+
 void TThreadTravail::run()
 {
+    // A stop asked while the worker waited for its start: QThread::start()
+    // cleared the thread's own flag, which the transfers read.
+    if (m_arret)
+        QThread::requestInterruption();
     // An exception escaping run() would end the whole program.
     try {
         Executer();
@@ -253,14 +269,143 @@ void DrainerAppelsSynchrones()
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Created and not started: a worker waiting in its slot for the end of the
+// one it replaces.
+bool EnAttenteDemarrage(const TThreadTravail &travail)
+{
+    return !travail.isRunning() && !travail.isFinished();
+}
+
+// Started and ended, so that it may be freed. isFinished() is true a little
+// before that: while the thread emits finished() and winds down.
+bool ThreadTermine(TThreadTravail &travail)
+{
+    return !EnAttenteDemarrage(travail) && travail.wait(QDeadlineTimer(0));
+}
+
+// The longest the main thread waits for the wind-down of a thread that has
+// emitted finished() (it makes no more calls and holds nothing: microseconds).
+constexpr int kDelaiFinThreadMs = 1000;
+
+// A worker the slot lets go of while its thread may still run: freed by the
+// event loop once the thread has ended, never while it runs.
+void Lacher(std::unique_ptr<TThreadTravail> &tenu)
+{
+    if (!tenu)
+        return;
+    if (EnAttenteDemarrage(*tenu) || ThreadTermine(*tenu)) {
+        tenu.reset();
+        return;
+    }
+    TThreadTravail *const perdu = tenu.release();
+    if (QCoreApplication::instance()) {
+        QObject::connect(perdu, &QThread::finished, perdu, &QObject::deleteLater);
+        if (perdu->isFinished())
+            perdu->deleteLater();
+    }
+}
+
+} // namespace
+
+EmplacementTravail::EmplacementTravail() = default;
+
 EmplacementTravail::~EmplacementTravail()
 {
     ArreterThread(*this, true);
+    // A call served during that stop may have started a new job here.
+    if (m_travail && !EnAttenteDemarrage(*m_travail))
+        ArreterThread(*this, true);
+    m_relais.reset();
+    Lacher(m_sortant);
+    Lacher(m_travail);
 }
 
 bool EmplacementTravail::Occupe() const
 {
     return m_travail && !m_travail->isFinished();
+}
+
+void EmplacementTravail::Sortir()
+{
+    Q_ASSERT_X(!m_sortant, "EmplacementTravail", "two workers of a kind running at once");
+    m_sortant = std::move(m_travail);
+    const quint64 numero = ++m_numeroSortant;
+    if (!m_relais)
+        m_relais = std::make_unique<QObject>();
+    QObject::connect(
+        m_sortant.get(), &QThread::finished, m_relais.get(), [this, numero] { Relayer(numero); }, Qt::QueuedConnection);
+    // Ended between the look and the connection: its signal is gone.
+    if (m_sortant->isFinished())
+        QMetaObject::invokeMethod(
+            m_relais.get(), [this, numero] { Relayer(numero); }, Qt::QueuedConnection);
+}
+
+void EmplacementTravail::Ceder()
+{
+    const bool principal = SurThreadPrincipal();
+    Q_ASSERT_X(principal, "DemarrerThread", "slots belong to the main thread");
+    // The previous worker may be waiting for this lock; it would not end.
+    Q_ASSERT_X(!BaseVerrouilleeParCeThread(), "DemarrerThread",
+               "the main thread waits for a worker while holding the database lock");
+    auto &file = FileAppelsSynchrones::Instance();
+    using Fin = FileAppelsSynchrones::Fin;
+    while (m_travail) {
+        // It never ran: the newer job takes its place.
+        if (EnAttenteDemarrage(*m_travail)) {
+            m_travail.reset();
+            continue;
+        }
+        TThreadTravail *const travail = m_travail.get();
+        Q_ASSERT_X(!principal || !file.EnService(travail), "DemarrerThread",
+                   "a worker's own synchronous call starts the next job of its kind");
+        travail->Terminer();
+        const Fin fin = file.AttendreFin(m_travail, travail, QDeadlineTimer(kDelaiRelaisMs), principal);
+        // A call served meanwhile changed the slot: look again.
+        if (fin == Fin::Liberee)
+            continue;
+        if (fin == Fin::Terminee) {
+            m_travail.reset();
+            continue;
+        }
+        if (!QCoreApplication::instance()) {
+            // No event loop to report its end: the bounded stop.
+            ArreterThread(*this, true);
+            continue;
+        }
+        Sortir();
+    }
+}
+
+void EmplacementTravail::Installer(std::unique_ptr<TThreadTravail> travail)
+{
+    m_travail = std::move(travail);
+    if (m_sortant && ThreadTermine(*m_sortant))
+        m_sortant.reset();
+    if (!m_sortant)
+        m_travail->start();
+}
+
+void EmplacementTravail::Relayer(quint64 numero)
+{
+    // Otherwise a stop has released it meanwhile.
+    if (m_sortant && numero == m_numeroSortant) {
+        // The signal comes just before the thread's very end.
+        if (!m_sortant->wait(QDeadlineTimer(kDelaiFinThreadMs))) {
+            QMetaObject::invokeMethod(
+                m_relais.get(), [this, numero] { Relayer(numero); }, Qt::QueuedConnection);
+            return;
+        }
+        m_sortant.reset();
+    }
+    DemarrerEnAttente();
+}
+
+void EmplacementTravail::DemarrerEnAttente()
+{
+    if (!m_sortant && m_travail && EnAttenteDemarrage(*m_travail))
+        m_travail->start();
 }
 
 void ArreterThread(EmplacementTravail &Slot, bool Attendre)
@@ -271,37 +416,63 @@ void ArreterThread(EmplacementTravail &Slot, bool Attendre)
     Q_ASSERT_X(!BaseVerrouilleeParCeThread(), "ArreterThread",
                "the main thread waits for a worker while holding the database lock");
     try {
-        TThreadTravail *const travail = Slot.m_travail.get();
-        if (!travail)
-            return;
         auto &file = FileAppelsSynchrones::Instance();
-        Q_ASSERT_X(!principal || !file.EnService(travail), "ArreterThread",
-                   "a worker's own synchronous call stops that worker");
-        const QDeadlineTimer abandon(kDelaiAbandonMs);
-        travail->Terminer();
         using Fin = FileAppelsSynchrones::Fin;
-        // Calls are served in both waits, so a worker making its final
-        // synchronous call does not cost the whole first second.
-        if (Attendre && file.AttendreFin(Slot.m_travail, travail, QDeadlineTimer(1000), principal) == Fin::Liberee)
-            return;
-        const Fin fin = file.AttendreFin(Slot.m_travail, travail, abandon, principal);
-        if (fin == Fin::Liberee)
-            return;
-        if (fin == Fin::Delai) {
-            file.Abandonner(travail);
-            TThreadTravail *const perdu = Slot.m_travail.release();
-            qCWarning(lcTravaux).noquote()
-                << "worker" << NomClasse(*perdu) << "did not stop within" << kDelaiAbandonMs << "ms: abandoned";
-            // Destroying a running QThread ends the program: the object goes
-            // once its thread has ended, through the event loop.
-            if (QCoreApplication::instance()) {
-                QObject::connect(perdu, &QThread::finished, perdu, &QObject::deleteLater);
-                if (perdu->isFinished())
-                    perdu->deleteLater();
+        // The workers this stop is about; one that a call served meanwhile
+        // put in the slot is that call's to keep.
+        const TThreadTravail *const concernes[] = {Slot.m_sortant.get(), Slot.m_travail.get()};
+        const auto concerne = [&concernes](const TThreadTravail *travail) {
+            return travail && (travail == concernes[0] || travail == concernes[1]);
+        };
+        // A job waiting for the end of the one it replaced runs after it,
+        // told to stop from its first step: it was accepted, so it gets to
+        // hand over what it must.
+        if (Slot.m_travail && EnAttenteDemarrage(*Slot.m_travail))
+            Slot.m_travail->Terminer();
+        const QDeadlineTimer premiere(1000);
+        const QDeadlineTimer abandon(kDelaiAbandonMs);
+        for (;;) {
+            Slot.DemarrerEnAttente();
+            // At most one of the two runs: the one that left first.
+            std::unique_ptr<TThreadTravail> &tenu = Slot.m_sortant ? Slot.m_sortant : Slot.m_travail;
+            TThreadTravail *const travail = tenu.get();
+            if (!concerne(travail))
+                return;
+            // Given its time already. Nothing of the kind may start beside
+            // it: a job waiting behind it goes unrun.
+            if (file.Abandonne(travail)) {
+                if (&tenu == &Slot.m_sortant)
+                    Lacher(Slot.m_travail);
+                return;
             }
-            return;
+            Q_ASSERT_X(!principal || !file.EnService(travail), "ArreterThread",
+                       "a worker's own synchronous call stops that worker");
+            travail->Terminer();
+            // Calls are served in both waits, so a worker making its final
+            // synchronous call does not cost the whole first second.
+            if (Attendre && file.AttendreFin(tenu, travail, premiere, principal) == Fin::Liberee)
+                return;
+            const Fin fin = file.AttendreFin(tenu, travail, abandon, principal);
+            if (fin == Fin::Liberee)
+                return;
+            if (fin == Fin::Delai) {
+                file.Abandonner(travail);
+                qCWarning(lcTravaux).noquote()
+                    << "worker" << NomClasse(*travail) << "did not stop within" << kDelaiAbandonMs << "ms: abandoned";
+                if (&tenu == &Slot.m_sortant) {
+                    Lacher(Slot.m_travail);
+                } else if (QCoreApplication::instance()) {
+                    // Still the slot's to follow: no job of its kind starts
+                    // before its end.
+                    Slot.Sortir();
+                } else {
+                    // Destroying a running QThread would end the program.
+                    Lacher(Slot.m_travail);
+                }
+                return;
+            }
+            tenu.reset();
         }
-        Slot.m_travail.reset();
     } catch (...) {
     }
 }

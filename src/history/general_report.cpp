@@ -328,13 +328,11 @@ bool TRapportGlobal::Generer(const TDemandeRapport &demande, const QString &ongl
             Qt::QueuedConnection);
     };
 
-    ArreterThread(ThreadRapportGlobal, true);
     emit JournalVide();
     emit LigneJournal(Texte(276) + u' ' + onglet + QStringLiteral("..."));
     emit LigneJournal(QString());
     emit GenerationPossibleChangee(false);
     if (!DemarrerThread(ThreadRapportGlobal, demande, maintenant, std::move(rappels))) {
-        ArreterThread(ThreadRapportGlobal, true);
         emit GenerationPossibleChangee(GenerationPossible());
         return false;
     }

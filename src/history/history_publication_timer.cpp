@@ -82,7 +82,6 @@ void TPublicationHistorique::HorlogePlaylistTimer()
         EcrireFichierPlaylist(m_reglages.FichierPublication, fichier);
     }
 
-    ArreterThread(ThreadEnvoiPlaylistURL, true);
     if (AdresseValide() && m_reglages.OptionURLPublication) {
         // The worker reads its own moment; the core may be gone when it ends.
         auto terminer = [publication = QPointer<TPublicationHistorique>(this)] {
@@ -93,7 +92,6 @@ void TPublicationHistorique::HorlogePlaylistTimer()
         if (DemarrerThread(ThreadEnvoiPlaylistURL, m_reglages.URLPublication, donnees(0), jours, MotDePasse,
                            std::move(horloge), std::move(terminer)))
             return;
-        ArreterThread(ThreadEnvoiPlaylistURL, true);
     }
     Terminer();
 }

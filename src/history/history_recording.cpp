@@ -2,6 +2,8 @@
 
 #include "foundation/database.h"
 
+#include <sqlite3.h>
+
 #include <QList>
 #include <QPair>
 
@@ -151,7 +153,7 @@ QString NettoyerTexteHistorique(const QString &texte)
     return couperAvant(couperAvant(texte, QChar(u'\r')), QChar(u'\n'));
 }
 
-void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
+bool EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
                              bool Inconnu)
 {
     Info.TitreCree = false;
@@ -173,19 +175,26 @@ void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
             // -1 row is not there and nothing says it is.
             if (!transaction.valider())
                 throw ErreurBase(QStringLiteral("the marker row could not be committed"));
-            return;
+            return true;
         }
 
         trouverOuCreer(artiste, titre, Info);
 
         if (derniereLigne(true, titreId, date) && titreId == Info.Titre.Id && std::llabs(Date - date) <= 600)
-            return;
+            return true;
         insererLigne(Date, Info.Titre.Id, Auditeurs);
         Info.DiffusionAjoutee = true;
-    } catch (const std::exception &) {
+    } catch (const ErreurBase &erreur) {
+        // Another connection holds the write lock: the same record run again
+        // later completes it.
+        if ((erreur.code() & 0xFF) == SQLITE_BUSY)
+            return false;
         // What was set in Info stands; the update tells the operator.
         Info.Echec = true;
+    } catch (const std::exception &) {
+        Info.Echec = true;
     }
+    return true;
 }
 
 std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 maintenant, qint64 &DerniereMiseAJour)

@@ -47,8 +47,11 @@ QString NettoyerTexteHistorique(const QString &texte);
 // The record itself, on the calling thread. Inconnu records a -1 row (only
 // when the most recent row is not already -1 or 0). A database error ends it
 // with Echec set; the fields of Info set so far stand. A failed commit ends
-// it the same way, with nothing of that transaction told in Info.
-void EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
+// it the same way, with nothing of that transaction told in Info. False when
+// it ended because another connection held the database's write lock (SQLite
+// does not wait when a read must turn into a write), Echec then unset: the
+// same record run again later completes it, finding what this run stored.
+bool EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 Date, TInfoMiseAJourHistorique &Info,
                              bool Inconnu);
 
 // The 60-second rule and the marker step of a history update, as a pure

@@ -132,10 +132,22 @@ TThreadMiseAJourHistorique::TThreadMiseAJourHistorique(const TDecoupeTitre &titr
 
 void TThreadMiseAJourHistorique::Executer()
 {
-    // The record runs to its end whatever the terminate flag says: a title
-    // change seen is a title change kept.
+    // A title change seen is a title change kept: while another program
+    // holds the database's write lock the record is tried again (the changes
+    // after it wait their turn), until it is through or the run ends.
     TInfoMiseAJourHistorique info;
-    EnregistrerTitreDiffuse(m_titre, m_auditeurs, m_date, info, m_inconnu);
+    bool titreCree = false;
+    for (;;) {
+        // The end of the run still gets one try after its stop request.
+        const bool dernier = Termine();
+        const bool complet = EnregistrerTitreDiffuse(m_titre, m_auditeurs, m_date, info, m_inconnu);
+        // A title created by an earlier try is found by the next one.
+        titreCree = titreCree || info.TitreCree;
+        if (complet || dernier)
+            break;
+        QThread::msleep(kPauseBaseVerrouilleeMs);
+    }
+    info.TitreCree = titreCree;
     if ((info.TitreCree || info.DiffusionAjoutee || info.Echec) && m_terminer)
         Synchroniser([this, &info] { m_terminer(info); });
 }
@@ -163,16 +175,56 @@ void TMiseAJourHistorique::MettreAJourHistorique(const QString &Titre, bool Imme
         inconnu = IndexEmissionEnCours() >= 0;
 
     if (Immediat) {
-        // Records never overlap: the one still running ends first, so the
-        // rows keep the order of the title changes.
-        ArreterThread(ThreadMiseAJourHistorique, true);
+        // Records never overlap and keep the order of the title changes.
+        terminerEnregistrements();
         TInfoMiseAJourHistorique info;
         EnregistrerTitreDiffuse(decoupe, auditeurs, date, info, inconnu);
         TerminerMiseAJourHistorique(info);
         return;
     }
-    DemarrerThread(ThreadMiseAJourHistorique, decoupe, inconnu, date, auditeurs,
-                   [this](const TInfoMiseAJourHistorique &info) { TerminerMiseAJourHistorique(info); });
+    m_enAttente.push_back({decoupe, inconnu, date, auditeurs});
+    lancerEnregistrement();
+}
+
+void TMiseAJourHistorique::terminerEnregistrements()
+{
+    ArreterThread(ThreadMiseAJourHistorique, true);
+    while (!m_enAttente.empty()) {
+        const TEnregistrementEnAttente suivant = m_enAttente.front();
+        m_enAttente.pop_front();
+        TInfoMiseAJourHistorique info;
+        EnregistrerTitreDiffuse(suivant.Titre, suivant.Auditeurs, suivant.Date, info, suivant.Inconnu);
+        TerminerMiseAJourHistorique(info);
+    }
+}
+
+void TMiseAJourHistorique::MarquerFin()
+{
+    // The changes seen before the end are kept even when the marker itself
+    // is dropped (by the 60-second rule or an import).
+    terminerEnregistrements();
+    MettreAJourHistorique(MarqueurHistorique(), true);
+}
+
+void TMiseAJourHistorique::lancerEnregistrement()
+{
+    // The slot counts a worker as busy until its thread has ended, and one
+    // waiting for its start as well: records never overlap.
+    while (!ThreadMiseAJourHistorique.Occupe() && !m_enAttente.empty()) {
+        const TEnregistrementEnAttente suivant = m_enAttente.front();
+        m_enAttente.pop_front();
+        auto *travail = DemarrerThread(
+            ThreadMiseAJourHistorique, suivant.Titre, suivant.Inconnu, suivant.Date, suivant.Auditeurs,
+            [this](const TInfoMiseAJourHistorique &info) { TerminerMiseAJourHistorique(info); });
+        // A worker that cannot be created records nothing; the next change
+        // gets its turn.
+        if (!travail)
+            continue;
+        connect(travail, &QThread::finished, this, &TMiseAJourHistorique::lancerEnregistrement, Qt::QueuedConnection);
+        // Ended before the connection was made: its signal is gone.
+        if (travail->isFinished())
+            QMetaObject::invokeMethod(this, &TMiseAJourHistorique::lancerEnregistrement, Qt::QueuedConnection);
+    }
 }
 
 void TMiseAJourHistorique::TerminerMiseAJourHistorique(const TInfoMiseAJourHistorique &Info)

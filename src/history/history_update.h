@@ -1,6 +1,8 @@
 // The history update of the run: each change of the title on air is handed
 // to a worker that records it, then the main thread writes the history
-// archive line and tells the grids.
+// archive line and tells the grids. Records run one at a time, in the order
+// of the title changes: a change seen while a record still runs (the
+// database held by a long batch) waits its turn with its own moment.
 #pragma once
 
 #include "foundation/configuration_keys.h"
@@ -18,6 +20,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 
 namespace ondi {
@@ -90,7 +93,8 @@ QByteArray LigneArchiveHistorique(const TNouveauTitre &titre);
 // written (errors are not reported further).
 bool EcrireLigneArchiveHistorique(const TReglagesHistorique &reglages, const TNouveauTitre &titre);
 
-// One record, run off the main thread. It always runs to its end; its
+// One record, run off the main thread. It runs to its end, waiting for a
+// database another program keeps locked, unless the run ends first; its
 // result reaches the main thread through the synchronous call.
 class TThreadMiseAJourHistorique final : public TThreadTravail
 {
@@ -98,6 +102,9 @@ class TThreadMiseAJourHistorique final : public TThreadTravail
     Q_DISABLE_COPY_MOVE(TThreadMiseAJourHistorique)
 
 public:
+    // Between two tries of a record met by another program's write lock.
+    static constexpr int kPauseBaseVerrouilleeMs = 200;
+
     using Terminer = std::function<void(const TInfoMiseAJourHistorique &)>;
     TThreadMiseAJourHistorique(const TDecoupeTitre &titre, bool inconnu, qint64 date, int auditeurs, Terminer terminer);
 
@@ -152,12 +159,19 @@ public:
     std::function<int()> TotalAuditeurs;                       // -1 when unknown
 
     // A change of the raw title, or the marker. Immediat records on the
-    // calling (main) thread; otherwise a worker records it.
+    // calling (main) thread, after the records still running or waiting;
+    // otherwise a worker records it, once those before it have ended.
     void MettreAJourHistorique(const QString &Titre, bool Immediat);
+    // Title changes seen and not recorded yet: the one running included.
+    int EnregistrementsEnCours() const
+    {
+        return int(m_enAttente.size()) + (ThreadMiseAJourHistorique.Occupe() ? 1 : 0);
+    }
     // Main thread, after a record that created a title or added a row.
     void TerminerMiseAJourHistorique(const TInfoMiseAJourHistorique &Info);
-    // The end marker of the run, recorded at once.
-    void MarquerFin() { MettreAJourHistorique(MarqueurHistorique(), true); }
+    // The end of the run: the records still running or waiting, then the
+    // end marker, recorded at once.
+    void MarquerFin();
 
 signals:
     void TitreAjoute(const TNouveauTitre &titre); // the playlist grid
@@ -171,6 +185,24 @@ private:
 
     // Set by a failed record, cleared by the next record that wrote a row.
     bool m_enregistrementEnEchec = false;
+
+    // A title change waiting for the record before it to end, with what was
+    // known when it was seen.
+    struct TEnregistrementEnAttente
+    {
+        TDecoupeTitre Titre;
+        bool Inconnu = false;
+        qint64 Date = 0;
+        int Auditeurs = -1;
+    };
+    std::deque<TEnregistrementEnAttente> m_enAttente;
+    // The records still running or waiting, ended on the main thread: the
+    // one running within ArreterThread()'s bound, those waiting written here
+    // in their order.
+    void terminerEnregistrements();
+    // Hands the next waiting change to a worker when none runs (again at
+    // the end of each record's thread).
+    void lancerEnregistrement();
 };
 
 } // namespace ondi

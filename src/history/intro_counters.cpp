@@ -264,8 +264,11 @@ void TCompteursIntro::DemanderInfosTitre(int slot, const QString &texte, const Q
     const QString filtre = FiltrerTitre ? FiltrerTitre(texte) : texte;
     const TDecoupeTitre decoupe = DecouperArtisteTitre(filtre);
     if (decoupe.Titre.isEmpty()) {
-        // The lookup of an older text must not come back over this one.
-        ArreterThread(ThreadsInfosTitre[slot], true);
+        // The lookup of an older text must not come back over this one; told
+        // to stop, it does not. Not waited for: a lookup held up by the
+        // database must not hold the title change.
+        if (ThreadsInfosTitre[slot])
+            ThreadsInfosTitre[slot]->Terminer();
         InfosTitres[slot].IntroTiming = 0;
         emit RafraichirCompteur(slot);
         return;

@@ -187,7 +187,6 @@ void TMiseAJourInfos::HorlogeMisesAJourTimer()
     if (ProchaineVerification >= maintenant())
         return;
     ProchaineVerification = 0;
-    ArreterThread(ThreadMiseAJourInfos, true);
     // The core may be gone by the time an exchange it started reports.
     auto terminer = [mise = QPointer<TMiseAJourInfos>(this)](const QByteArray &reponse) {
         if (mise)
@@ -195,10 +194,8 @@ void TMiseAJourInfos::HorlogeMisesAJourTimer()
     };
     HorlogeMisesAJour.stop();
     if (!DemarrerThread(ThreadMiseAJourInfos, adresse, NomRadio ? NomRadio() : QString(), VersionProgramme(4),
-                        std::move(terminer))) {
-        ArreterThread(ThreadMiseAJourInfos, true);
+                        std::move(terminer)))
         HorlogeMisesAJour.start();
-    }
 }
 
 void TMiseAJourInfos::TraiterReponseMiseAJour(const QByteArray &corps)

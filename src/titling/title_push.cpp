@@ -268,12 +268,9 @@ void TPousseeServeursDiffusion::TopHorloge(const QString &titreEnCours)
             copie.append({serveur, m_reponses.value(serveur.Id), false});
         // The previous push is stopped between two servers and writes back
         // what it did before the new one starts.
-        auto *travail = DemarrerThread(ThreadServeursDiffusion, m_force, titreEnCours, std::move(copie), Outils,
-                                       [this](TThreadServeursDiffusion &t) { Reporter(t); });
-        if (travail)
+        if (DemarrerThread(ThreadServeursDiffusion, m_force, titreEnCours, std::move(copie), Outils,
+                           [this](TThreadServeursDiffusion &t) { Reporter(t); }))
             m_forceDepuisDemarrage = false;
-        else
-            ArreterThread(ThreadServeursDiffusion, true);
     }
     Compteur = (Compteur + 1) % std::max(1, DelaiEnvoiServeurs);
 }
@@ -300,8 +297,10 @@ void TPousseeServeursDiffusion::Reporter(TThreadServeursDiffusion &travail)
 {
     ReporterServeursDiffusion(m_serveurs.elements, m_reponses, travail.Serveurs);
     // A press of "Forcer màj" during this push is for the next one; a push
-    // cut short by a stop did not reach every server.
-    if (travail.Complet() && !m_forceDepuisDemarrage)
+    // cut short by a stop did not reach every server. A push replaced by a
+    // newer one reports after that one was asked for: the force is the
+    // newer one's to clear.
+    if (travail.Complet() && !m_forceDepuisDemarrage && ThreadServeursDiffusion.get() == &travail)
         m_force = false;
     emit ServeursMisAJour();
 }

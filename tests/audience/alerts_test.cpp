@@ -8,9 +8,11 @@
 #include "foundation/database.h"
 #include "foundation/http.h"
 #include "support/database_fixture.h"
+#include "support/environment.h"
 #include "support/fake_http_peer.h"
 #include "support/local_time.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
@@ -209,10 +211,15 @@ TEST_F(Alertes, ANewAlertStopsThePreviousWorkerOfItsKind)
 
     alertes.DeclencherAlerte(false, true, false, Paires{{"n", "2"}}, kAlerteTelechargements,
                              pair.url(QStringLiteral("/ok")));
-    // Freed at once: it ended on the stop request, it was not abandoned.
-    EXPECT_FALSE(premier);
     ASSERT_TRUE(alertes.ThreadsAlerte[1]);
-    attendreFin(alertes, kAlerteTelechargements);
+    const QPointer<TThreadAlerte> second = alertes.ThreadsAlerte[1].get();
+    EXPECT_NE(second, premier);
+    // The previous one ends on the stop request and is freed; the new one
+    // starts after it, never beside it.
+    ASSERT_TRUE(test::Attendre([&] {
+        QCoreApplication::processEvents();
+        return !premier && second && second->isFinished();
+    }));
     ASSERT_EQ(pair.nombreRequetes(), 3);
     EXPECT_EQ(champs(pair.requetes().at(2)), QStringList{"n=2"});
     ASSERT_TRUE(autreType);

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -118,46 +119,176 @@ TEST_F(Travailleurs, UnEmplacementQuiDisparaitArreteSonTravail)
     EXPECT_TRUE(detruit);
 }
 
-struct Ouvrier
+// A door the test opens: a worker waits behind it, whatever its flag says
+// (a record waiting for a database another program holds).
+class Porte final
 {
-    int numero;
-    std::atomic<bool> arretVu{false};
-    Horloge::time_point debut{};
-    Horloge::time_point fin{};
-    std::atomic<bool> demarre{false};
+public:
+    void Attendre()
+    {
+        std::unique_lock verrou(m_mutex);
+        m_reveil.wait(verrou, [this] { return m_ouverte; });
+    }
+    void Ouvrir()
+    {
+        {
+            std::lock_guard verrou(m_mutex);
+            m_ouverte = true;
+        }
+        m_reveil.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_reveil;
+    bool m_ouverte = false;
 };
 
-// A new job of a kind starts only after the previous one has returned, also
-// when the previous one ignores its flag for longer than the first second.
-TEST_F(Travailleurs, UnNouveauTravailDemarreApresLaFinDuPrecedent)
+// Runs the event loop until the condition holds: the slot starts a waiting
+// job from there.
+bool AttendreAvecEvenements(const std::function<bool()> &condition, int delaiMs = 5000)
 {
-    for (int retardFinMs : {100, 1300}) {
-        SCOPED_TRACE(retardFinMs);
-        EmplacementThread<TravailFonction> slot;
-        Ouvrier ancien{1}, nouveau{2};
-        auto travail = [retardFinMs](Ouvrier &o) {
-            return [&o, retardFinMs](TravailFonction &t) {
-                o.debut = Horloge::now();
-                o.demarre = true;
-                AttendreArret(t);
-                o.arretVu = true;
-                QThread::msleep(retardFinMs);
-                o.fin = Horloge::now();
-            };
-        };
-        std::atomic<bool> ancienDetruit{false};
-        ASSERT_NE(DemarrerThread(slot, travail(ancien), &ancienDetruit), nullptr);
-        ASSERT_TRUE(test::Attendre([&] { return ancien.demarre.load(); }, 5000));
+    return test::Attendre(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        delaiMs);
+}
 
-        TravailFonction *second = DemarrerThread(slot, travail(nouveau));
-        ASSERT_NE(second, nullptr);
-        EXPECT_TRUE(ancien.arretVu);
-        EXPECT_TRUE(ancienDetruit);
-        ASSERT_TRUE(test::Attendre([&] { return nouveau.demarre.load(); }, 5000));
-        EXPECT_GE(nouveau.debut, ancien.fin);
-        EXPECT_FALSE(nouveau.arretVu);
+QStringList g_journal;
+
+void NoterJournal(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_journal.append(message);
+}
+
+// A new job of a kind neither waits for the previous one nor runs beside it:
+// DemarrerThread() returns at once, the previous worker gets its flag, and
+// the new one starts once the previous thread has ended, however long after
+// (past the bound of ArreterThread() too), with the previous worker's last
+// synchronous call served first. A newer job replaces one still waiting.
+TEST_F(Travailleurs, UnNouveauTravailAttendLaFinDuPrecedentSansBloquer)
+{
+    EmplacementThread<TravailFonction> slot;
+    Porte porte;
+    std::mutex mutexOrdre;
+    QStringList ordre; // guarded by mutexOrdre
+    const auto noter = [&](const QString &evenement) {
+        std::lock_guard verrou(mutexOrdre);
+        ordre << evenement;
+    };
+    std::atomic<bool> ancienDemarre{false};
+    std::atomic<bool> ancienArretVu{false};
+    std::atomic<bool> ancienDetruit{false};
+    ASSERT_NE(DemarrerThread(
+                  slot,
+                  [&](TravailFonction &t) {
+                      ancienDemarre = true;
+                      porte.Attendre();
+                      ancienArretVu = t.Termine();
+                      Synchroniser([&] { noter("appel final de l'ancien"); });
+                  },
+                  &ancienDetruit),
+              nullptr);
+    ASSERT_TRUE(test::Attendre([&] { return ancienDemarre.load(); }, 5000));
+
+    g_journal.clear();
+    const QtMessageHandler avant = qInstallMessageHandler(NoterJournal);
+    std::atomic<bool> remplaceDemarre{false};
+    std::atomic<bool> remplaceDetruit{false};
+    TravailFonction *remplace = DemarrerThread(
+        slot, [&](TravailFonction &) { remplaceDemarre = true; }, &remplaceDetruit);
+    ASSERT_NE(remplace, nullptr) << "the previous worker still running does not refuse the new job";
+    EXPECT_EQ(slot.get(), remplace);
+    EXPECT_TRUE(slot.Occupe()) << "a job waiting for its start counts as busy";
+    // Returned while the previous worker is still behind its door.
+    EXPECT_FALSE(ancienDetruit);
+
+    std::atomic<bool> nouveauDemarre{false};
+    std::atomic<bool> nouveauArretVu{true};
+    TravailFonction *nouveau = DemarrerThread(slot, [&](TravailFonction &t) {
+        noter("début du nouveau");
+        nouveauArretVu = t.Termine();
+        nouveauDemarre = true;
+    });
+    ASSERT_NE(nouveau, nullptr);
+    EXPECT_EQ(slot.get(), nouveau);
+    EXPECT_TRUE(remplaceDetruit) << "a job replaced before its start is dropped";
+
+    // Longer than ArreterThread() would give it: nothing is abandoned and
+    // nothing starts beside the previous worker.
+    QElapsedTimer chrono;
+    chrono.start();
+    while (chrono.elapsed() < kDelaiAbandonMs + 500) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(nouveauDemarre);
+    EXPECT_FALSE(ancienDetruit);
+    EXPECT_TRUE(slot.Occupe());
+
+    porte.Ouvrir();
+    ASSERT_TRUE(AttendreAvecEvenements([&] { return nouveauDemarre.load(); }));
+    qInstallMessageHandler(avant);
+    EXPECT_TRUE(g_journal.filter(QStringLiteral("abandoned")).isEmpty()) << g_journal.join('\n').toStdString();
+    EXPECT_TRUE(ancienArretVu) << "the previous worker was told to stop";
+    EXPECT_TRUE(ancienDetruit);
+    EXPECT_FALSE(remplaceDemarre);
+    EXPECT_FALSE(nouveauArretVu);
+    {
+        std::lock_guard verrou(mutexOrdre);
+        EXPECT_EQ(ordre, (QStringList{"appel final de l'ancien", "début du nouveau"}));
+    }
+    ArreterThread(slot);
+    EXPECT_FALSE(slot);
+}
+
+// A job still waiting in its slot for the previous worker to end was
+// accepted: a stop request reaches it from its first step (the transfers
+// included), and a stop of the slot runs it after the previous worker,
+// flagged, so that its last synchronous call is served before the stop
+// returns.
+TEST_F(Travailleurs, UnTravailEnAttenteDeDemarrageRecoitLArret)
+{
+    enum class Action { Terminer, ArreterThread };
+    for (Action action : {Action::Terminer, Action::ArreterThread}) {
+        SCOPED_TRACE(action == Action::Terminer ? "Terminer()" : "ArreterThread()");
+        EmplacementThread<TravailFonction> slot;
+        Porte porte;
+        std::atomic<bool> ancienDemarre{false};
+        DemarrerThread(slot, [&](TravailFonction &) {
+            ancienDemarre = true;
+            porte.Attendre();
+        });
+        ASSERT_TRUE(test::Attendre([&] { return ancienDemarre.load(); }, 5000));
+        std::atomic<bool> arretVu{false};
+        std::atomic<bool> arretDuThread{false};
+        bool livre = false; // main thread only
+        TravailFonction *enAttente = DemarrerThread(slot, [&](TravailFonction &t) {
+            arretVu = t.Termine();
+            arretDuThread = QThread::currentThread()->isInterruptionRequested();
+            Synchroniser([&] { livre = true; });
+        });
+        ASSERT_NE(enAttente, nullptr);
+        if (action == Action::Terminer) {
+            enAttente->Terminer();
+            porte.Ouvrir();
+            ASSERT_TRUE(AttendreAvecEvenements([&] { return livre; }));
+        } else {
+            // The previous worker ends within the stop's first second.
+            std::thread ouvrir([&] {
+                QThread::msleep(100);
+                porte.Ouvrir();
+            });
+            ArreterThread(slot);
+            ouvrir.join();
+            EXPECT_TRUE(livre);
+            EXPECT_FALSE(slot);
+        }
+        EXPECT_TRUE(arretVu);
+        EXPECT_TRUE(arretDuThread) << "ExecuterCurl() reads the thread's own flag";
         ArreterThread(slot);
-        EXPECT_TRUE(nouveau.arretVu);
     }
 }
 
@@ -257,38 +388,30 @@ TEST_F(Travailleurs, UnAppelServiPendantLArretPeutArreterDesTravaux)
     EXPECT_FALSE(slotB);
 }
 
-QStringList g_journal;
-
-void NoterJournal(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_journal.append(message);
-}
-
 // A worker stuck where its flag cannot reach it (here: waiting for the test)
-// does not hold the main thread: it is abandoned after the bound, the log
-// says so, the slot takes a new job, and once it wakes up its synchronous
-// call is refused instead of run, and it is freed.
+// does not hold the main thread at a stop (the end of the run, an owner going
+// away): it is abandoned after the bound and the log says so. Its slot reads
+// as empty, but a new job of its kind waits for its end; once it wakes up its
+// synchronous call is refused instead of run, it is freed, and the new job
+// starts.
 TEST_F(Travailleurs, UnTravailQuiNeSArretePasEstAbandonne)
 {
-    std::mutex mutex;
-    std::condition_variable reveil;
-    bool liberer = false;
+    Porte porte;
     std::atomic<bool> appelServi{false};
     std::atomic<bool> appelRefuse{false};
+    std::atomic<bool> finAbandonne{false};
     std::atomic<bool> detruit{false};
     EmplacementThread<TravailFonction> slot;
     DemarrerThread(
         slot,
         [&](TravailFonction &) {
-            {
-                std::unique_lock verrou(mutex);
-                reveil.wait(verrou, [&] { return liberer; });
-            }
+            porte.Attendre();
             try {
                 Synchroniser([&] { appelServi = true; });
             } catch (const std::runtime_error &) {
                 appelRefuse = true;
             }
+            finAbandonne = true;
         },
         &detruit);
 
@@ -297,29 +420,39 @@ TEST_F(Travailleurs, UnTravailQuiNeSArretePasEstAbandonne)
     ArreterThread(slot, true); // the fixture's watchdog bounds this wait
     qInstallMessageHandler(avant);
     EXPECT_FALSE(slot);
+    EXPECT_FALSE(slot.Occupe());
     ASSERT_EQ(g_journal.size(), 1);
     EXPECT_TRUE(g_journal[0].contains(QStringLiteral("TravailFonction"))) << g_journal[0].toStdString();
     EXPECT_TRUE(g_journal[0].contains(QStringLiteral("abandoned"))) << g_journal[0].toStdString();
+    // Given its time once: a second stop does not wait for it again.
+    QElapsedTimer chrono;
+    chrono.start();
+    ArreterThread(slot, true);
+    EXPECT_LT(chrono.elapsed(), 1000);
 
     std::atomic<bool> suivant{false};
-    ASSERT_NE(DemarrerThread(slot, [&](TravailFonction &) { suivant = true; }), nullptr);
-    ASSERT_TRUE(test::Attendre([&] { return suivant.load(); }, 5000));
-    ArreterThread(slot);
-
-    {
-        std::lock_guard verrou(mutex);
-        liberer = true;
+    std::atomic<bool> suivantApres{false};
+    ASSERT_NE(DemarrerThread(slot,
+                             [&](TravailFonction &) {
+                                 suivantApres = finAbandonne.load();
+                                 suivant = true;
+                             }),
+              nullptr);
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
     }
-    reveil.notify_all();
-    ASSERT_TRUE(test::Attendre(
-        [&] {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return detruit.load();
-        },
-        5000));
+    EXPECT_FALSE(suivant) << "no job of the kind starts beside the abandoned worker";
+
+    porte.Ouvrir();
+    ASSERT_TRUE(AttendreAvecEvenements([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return detruit.load() && suivant.load();
+    }));
+    EXPECT_TRUE(suivantApres);
     EXPECT_TRUE(appelRefuse);
     EXPECT_FALSE(appelServi);
+    ArreterThread(slot);
 }
 
 TEST_F(Travailleurs, SynchroniserParLaBoucleDEvenements)

@@ -5,12 +5,15 @@
 #include "foundation/dates.h"
 #include "history/history_update.h"
 #include "support/database_fixture.h"
+#include "support/environment.h"
 #include "support/local_time.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace ondi;
 
@@ -79,13 +82,18 @@ TEST_F(MiseAJour, LeTravailleurEnregistreDansLOrdreAvecLesAuditeurs)
     const QStringList titres{QStringLiteral("A - Un [live]"), QStringLiteral("B - Deux - suite"),
                              QStringLiteral("A - Un")};
     for (const QString &titre : titres) {
-        // Queued one after the other without waiting: each start waits for
-        // the record before it.
+        // One after the other without waiting: each waits for the record
+        // before it, with the moment and the listeners of its own change.
         m_maj.MettreAJourHistorique(titre, false);
         m_maintenant += 700;
         ++auditeurs;
     }
-    ArreterThread(m_maj.ThreadMiseAJourHistorique, true);
+    EXPECT_EQ(m_maj.EnregistrementsEnCours(), 3);
+    // The next record starts from the event loop, once the one before has ended.
+    ASSERT_TRUE(test::Attendre([this] {
+        QCoreApplication::processEvents();
+        return m_maj.EnregistrementsEnCours() == 0;
+    }));
     EXPECT_EQ(titresStockes(), (QStringList{"A | Un", "B | Deux - suite", "A | Un"}));
     EXPECT_EQ(lignes(), (QList<QPair<qint64, qint64>>{{1, 5}, {2, 6}, {1, 7}}));
     EXPECT_EQ(m_titresAjoutes, (QStringList{"Un", "Deux - suite"}));
@@ -166,6 +174,37 @@ TEST_F(MiseAJour, PlaylistIgnoreePendantUneEmission)
     m_maintenant += 10;
     changer(QStringLiteral("B - Deux"));
     EXPECT_EQ(titresStockes(), (QStringList{"A | Un", "B | Deux"}));
+}
+
+// A record held up by another program's write lock keeps the changes after
+// it waiting, each with its own moment; the end of the run writes them, in
+// their order, before its end marker.
+TEST_F(MiseAJour, LaFinEnregistreLesChangementsEnAttenteAvantSonMarqueur)
+{
+    sqlite3 *autre = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(CheminBDD()).constData(), &autre), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(autre, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const qint64 debut = m_maintenant;
+    m_maj.MettreAJourHistorique(QStringLiteral("A - Un"), false);
+    m_maintenant += 30;
+    m_maj.MettreAJourHistorique(QStringLiteral("B - Deux"), false);
+    EXPECT_EQ(m_maj.EnregistrementsEnCours(), 2);
+    m_maintenant += 60;
+    ASSERT_EQ(sqlite3_exec(autre, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(autre);
+
+    m_maj.MarquerFin();
+    EXPECT_EQ(m_maj.EnregistrementsEnCours(), 0);
+    EXPECT_EQ(titresStockes(), (QStringList{"A | Un", "B | Deux"}));
+    QList<qint64> dates;
+    {
+        Requete requete(QStringLiteral("SELECT `date` FROM `diffusion_historique` ORDER BY `id`"));
+        while (requete.suivante())
+            dates.append(requete.entier(0));
+    }
+    EXPECT_EQ(dates, (QList<qint64>{debut, debut + 30, debut + 90}));
+    EXPECT_EQ(lignes().last().first, -1);
+    EXPECT_EQ(m_titresAjoutes, (QStringList{"Un", "Deux"}));
 }
 
 // --- The history archive ----------------------------------------------------

@@ -36,14 +36,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <utility>
 
 using namespace ondi;
 
 namespace {
+
+QStringList g_journal;
+
+void NoterJournal(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_journal.append(message);
+}
 
 int marqueursFin()
 {
@@ -286,6 +295,118 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
             lus << r.texte(0);
     }
     EXPECT_EQ(lus, (QStringList{"Zaz | Je veux", "Kino | Gruppa krovi", "(fin)"}));
+}
+
+// Another program holding the database's write lock (here a second
+// connection in BEGIN IMMEDIATE) across two title changes: the record of the
+// first waits for the lock, and neither the clock nor the second change waits
+// for it. Both titles go on air on time; the second change waits its turn for
+// the history with the moment it was seen; once the lock goes, the rows come
+// in play order, each with its moment and its archive line, nothing
+// abandoned.
+TEST_F(Programme, TitleChangesWhileTheDatabaseIsLockedKeepThePlayOrderAndTheClock)
+{
+    const QString archives = domicile.racine() + "/archives";
+    ASSERT_TRUE(QDir().mkpath(archives));
+    test::EcrireFichier(titres, "Zaz - Je veux\n");
+    ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
+        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
+                 {titres});
+        Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Playlist historique archivage dossier', ?), "
+                 "('Playlist historique archivage fréquence', '1')",
+                 {archives});
+    }));
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TMiseAJourHistorique &historique = programme.Historique();
+    // The run's own clock, each step of the waits one second of it; moved
+    // back from the end of a day, so that the test writes one archive file
+    // (and kept near the real time, which the settings save counts from).
+    qint64 t = MaintenantUnixLocale();
+    if (FinJour(t) - t < 300)
+        t -= 300;
+    historique.Maintenant = [&] { return t; };
+    // The moment each change reached the history, as the cycle saw it.
+    QList<std::pair<QString, qint64>> vus;
+    QObject::connect(&programme.Titrage().Cycle, &TCycleTitrage::MettreAJourHistorique, [&](const QString &titre) {
+        vus.append({titre, t});
+    });
+    programme.Lancer(t);
+    const auto tourner = [&](const std::function<bool()> &condition) {
+        return test::Attendre([&] {
+            programme.HorlogeTimer(++t);
+            QCoreApplication::processEvents();
+            return condition();
+        });
+    };
+    const auto lignes = [] { return ValeurUnique("SELECT COUNT(*) FROM diffusion_historique").toInt(); };
+    const auto surAntenne = [&](const QByteArray &titre) {
+        return [&, titre] { return test::LireFichier(antenne) == titre + "\r\n"; };
+    };
+    ASSERT_TRUE(tourner([&] { return historique.EnregistrementsEnCours() == 0 && lignes() == 1; }));
+
+    g_journal.clear();
+    const QtMessageHandler avant = qInstallMessageHandler(NoterJournal);
+    sqlite3 *autre = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &autre), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(autre, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    test::EcrireFichier(titres, "Kino - Gruppa krovi\n");
+    ASSERT_TRUE(tourner(surAntenne("Kino - Gruppa krovi")));
+    t += 3;
+    test::EcrireFichier(titres, "Louise Attaque - Savoir\n");
+    ASSERT_TRUE(tourner(surAntenne("Louise Attaque - Savoir")));
+    // The lock is still held: the clock went on all the same, and both
+    // changes wait for the history, the first in its worker.
+    EXPECT_EQ(historique.EnregistrementsEnCours(), 2);
+    EXPECT_TRUE(historique.ThreadMiseAJourHistorique.Occupe());
+    const qint64 fin = t;
+    for (int i = 0; i < 3; ++i)
+        programme.HorlogeTimer(++t);
+
+    ASSERT_EQ(sqlite3_exec(autre, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(autre);
+    ASSERT_TRUE(test::Attendre([&] {
+        QCoreApplication::processEvents();
+        return historique.EnregistrementsEnCours() == 0;
+    }));
+    qInstallMessageHandler(avant);
+    EXPECT_TRUE(g_journal.filter("abandoned").isEmpty()) << g_journal.join('\n').toStdString();
+
+    ASSERT_EQ(vus.size(), 3);
+    EXPECT_EQ(vus[1].first, QString("Kino - Gruppa krovi"));
+    EXPECT_EQ(vus[2].first, QString("Louise Attaque - Savoir"));
+    EXPECT_GE(vus[2].second - vus[1].second, 3);
+    EXPECT_LE(vus[2].second, fin);
+    QStringList rangs;
+    {
+        Requete r("SELECT h.id, h.date, a.artiste || ' | ' || t.titre FROM diffusion_historique h "
+                  "JOIN diffusion_playlist_titres t ON t.id = h.titre_id "
+                  "JOIN diffusion_playlist_artistes a ON a.id = t.artiste_id ORDER BY h.id");
+        while (r.suivante())
+            rangs << QString("%1 %2 %3").arg(r.entier(0)).arg(r.entier(1)).arg(r.texte(2));
+    }
+    const qint64 premier = vus[0].second;
+    EXPECT_EQ(
+        rangs,
+        (QStringList{QString("1 %1 Zaz | Je veux").arg(premier), QString("2 %1 Kino | Gruppa krovi").arg(vus[1].second),
+                     QString("3 %1 Louise Attaque | Savoir").arg(vus[2].second)}));
+
+    // Each record's archive line, in play order, with its own moment.
+    const QStringList fichiers = QDir(archives).entryList(QDir::Files);
+    ASSERT_EQ(fichiers.size(), 1) << fichiers.join(", ").toStdString();
+    QStringList archivees;
+    for (const QByteArray &ligne : test::LireFichier(archives + "/" + fichiers[0]).split('\n')) {
+        const QList<QByteArray> champs = ligne.trimmed().split('\t');
+        if (champs.size() == 4)
+            archivees << QString::fromLatin1(champs[0] + ' ' + champs[2]);
+    }
+    EXPECT_EQ(archivees,
+              (QStringList{QString("%1 Zaz").arg(premier), QString("%1 Kino").arg(vus[1].second),
+                           QString("%1 Louise Attaque").arg(vus[2].second)}));
+    programme.Arreter();
 }
 
 TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
