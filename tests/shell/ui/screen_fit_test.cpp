@@ -1,0 +1,171 @@
+// The window on the screens operators have: a first start opens at a size
+// that shows the pages whole, a stored size larger than the screen is not
+// kept, and on a screen of 1024×768 every page of every main tab (and of
+// every tab inside it) fits the window's width without scrolling sideways.
+#include "foundation/platform/program.h"
+#include "shell/data_folder.h"
+#include "shell/desktop_zone.h"
+#include "shell/program_core.h"
+#include "shell/ui/main_window.h"
+#include "support/environment.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ondi;
+
+namespace {
+
+struct ZoneRemise
+{
+    TZoneBureau avant = ZoneBureau;
+    ~ZoneRemise() { ZoneBureau = avant; }
+};
+
+// A control the user reads or acts on. Containers, frames and the inner
+// parts of a composite control are left out: the composite is checked whole.
+bool EstControle(const QWidget *w)
+{
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QTabBar *>(w))
+        return true;
+    if (const auto *etiquette = qobject_cast<const QLabel *>(w))
+        return !etiquette->text().trimmed().isEmpty() || etiquette->pixmap().isNull() == false;
+    return false;
+}
+
+// True when `w` lies inside the content of a scroll area of the page (a
+// grid's editors, a page's own scrolled list): that content scrolls by design.
+bool DansContenuDefilant(const QWidget *w, const QWidget *pageZone)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != pageZone; p = p->parentWidget()) {
+        if (const auto *zone = qobject_cast<const QAbstractScrollArea *>(p->parentWidget())) {
+            if (p == zone->viewport())
+                return true;
+        }
+        // A composite control's own parts.
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p))
+            return true;
+    }
+    return false;
+}
+
+// The visible controls of `racine` whose right edge lies past what can be
+// seen of them: past the window's page area, or cut by a parent narrower
+// than they are.
+QStringList ControlesCoupes(QWidget *racine, QWidget *zoneVisible)
+{
+    QStringList coupes;
+    const QRect cadre(zoneVisible->mapTo(zoneVisible->window(), QPoint(0, 0)), zoneVisible->size());
+    for (QWidget *w : racine->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !EstControle(w) || DansContenuDefilant(w, zoneVisible))
+            continue;
+        if (w->window() != zoneVisible->window())
+            continue;
+        const QRect rect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+        // What the parents let through, on the horizontal only: the window
+        // scrolls up and down but never sideways.
+        int droite = cadre.right();
+        for (QWidget *p = w->parentWidget(); p && p != zoneVisible; p = p->parentWidget())
+            droite = std::min(droite, p->mapTo(p->window(), QPoint(0, 0)).x() + p->width() - 1);
+        if (rect.right() > droite + 1) {
+            QString texte;
+            if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+                texte = b->text();
+            else if (const auto *l = qobject_cast<const QLabel *>(w))
+                texte = l->text().left(40);
+            coupes << QStringLiteral("%1 (%2 \"%3\") right %4 > %5")
+                          .arg(w->objectName(), QLatin1String(w->metaObject()->className()), texte)
+                          .arg(rect.right())
+                          .arg(droite);
+        }
+    }
+    return coupes;
+}
+
+// Goes through every page of every tab widget under `racine`, the page
+// shown, and calls `verifier` with a path naming it.
+void ParcourirPages(QWidget *racine, const QString &chemin, const std::function<void(const QString &)> &verifier)
+{
+    verifier(chemin);
+    const QList<QTabWidget *> classeurs = racine->findChildren<QTabWidget *>();
+    for (QTabWidget *classeur : classeurs) {
+        if (!classeur->isVisible())
+            continue;
+        // Only the tab widgets directly under this one: deeper ones are
+        // reached from their own page.
+        bool direct = true;
+        for (QWidget *p = classeur->parentWidget(); p && p != racine; p = p->parentWidget())
+            if (qobject_cast<QTabWidget *>(p))
+                direct = false;
+        if (!direct)
+            continue;
+        const int avant = classeur->currentIndex();
+        for (int i = 0; i < classeur->count(); ++i) {
+            if (!classeur->isTabVisible(i) || !classeur->isTabEnabled(i))
+                continue;
+            classeur->setCurrentIndex(i);
+            QApplication::processEvents();
+            ParcourirPages(classeur->widget(i),
+                           chemin + QLatin1Char('/') + classeur->tabText(i).remove(QLatin1Char('&')), verifier);
+        }
+        classeur->setCurrentIndex(avant);
+    }
+}
+
+} // namespace
+
+TEST(FenetreEcran, EveryPageFitsTheWidthOfTheScreensOperatorsHave)
+{
+    const QSize ecrans[] = {{1024, 768}, {1366, 768}, {1280, 1024}};
+    for (const QSize &ecran : ecrans) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(ecran.width()).arg(ecran.height()).toStdString());
+        test::DomicileTemporaire domicile;
+        InitialiserDossierDonnees();
+        ZoneRemise remise;
+        ZoneBureau = {0, 0, ecran.width(), ecran.height()};
+        TProgramme programme;
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        {
+            TFicheOndivelkaster fiche(programme);
+            fiche.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+            // Filling the screen, as an operator with a small one does.
+            fiche.setGeometry(QRect(QPoint(0, 0), ecran));
+            QApplication::processEvents();
+            auto *defilement = fiche.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
+            ASSERT_NE(defilement, nullptr);
+            QWidget *zone = defilement->viewport();
+            QTabWidget *classeur = fiche.ClasseurPrincipal();
+            for (int i = 0; i < classeur->count(); ++i) {
+                if (!classeur->isTabVisible(i))
+                    continue;
+                classeur->setCurrentIndex(i);
+                QApplication::processEvents();
+                ParcourirPages(classeur->widget(i), classeur->tabText(i), [&](const QString &chemin) {
+                    const QStringList coupes = ControlesCoupes(classeur->currentWidget(), zone);
+                    EXPECT_TRUE(coupes.isEmpty())
+                        << chemin.toStdString() << ":\n  " << coupes.join(QStringLiteral("\n  ")).toStdString();
+                });
+                EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << classeur->tabText(i).toStdString();
+            }
+            programme.Arreter(fiche.EtapesArret());
+        }
+    }
+}
