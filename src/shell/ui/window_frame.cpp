@@ -127,7 +127,9 @@ TBarreOnglets::TBarreOnglets(bool principale, QWidget *parent)
     // The operator orders the main tabs by dragging them.
     setMovable(principale);
     setDrawBase(false);
-    // Tabs beyond the window's width scroll instead of widening it.
+    // The last resort of a row that cannot shrink enough (a desktop
+    // narrower than the main tabs, a page control full of tabs): it scrolls
+    // rather than lose tabs.
     setUsesScrollButtons(true);
 }
 
@@ -163,6 +165,32 @@ QSize TBarreOnglets::tabSizeHint(int index) const
         return taille;
     // Text only: as wide as the caption needs.
     return {fontMetrics().horizontalAdvance(tabText(index)) + 16, taille.height()};
+}
+
+QSize TBarreOnglets::minimumTabSizeHint(int index) const
+{
+    if (!m_principale)
+        return QTabBar::minimumTabSizeHint(index);
+    // The caption is drawn centred, 2 pixels right of the middle: a few
+    // pixels on each side keep it whole.
+    constexpr int kMarge = 10;
+    const QSize taille = tabSizeHint(index);
+    const int legende = fontMetrics().horizontalAdvance(tabText(index).remove(u'&')) + kMarge;
+    const int image = TailleIconeOnglets(m_format) + kMarge;
+    return {std::min(taille.width(), std::max(legende, image)), taille.height()};
+}
+
+QSize TBarreOnglets::minimumSizeHint() const
+{
+    if (!m_principale)
+        return QTabBar::minimumSizeHint();
+    // The scroll buttons stay a last resort (a desktop narrower than the
+    // tabs): the window's minimum width takes the whole row.
+    int largeur = 0;
+    for (int index = 0; index < count(); ++index)
+        if (isTabVisible(index))
+            largeur += minimumTabSizeHint(index).width();
+    return {largeur, QTabBar::minimumSizeHint().height()};
 }
 
 void TBarreOnglets::paintEvent(QPaintEvent *)

@@ -40,6 +40,8 @@ int EntierCouleurFenetre(const QColor &couleur);
 // The icon formats of the main tabs ("Format icônes").
 enum FormatIcones { kGrandesIcones = 0, kPetitesIcones = 1, kTexteSeul = 2 };
 // The main tabs' size: 120 x 70, 120 x 47, or automatic width (0) x 20.
+// Where the row is shorter than that, the tabs share its width down to
+// what their caption and picture need (TBarreOnglets).
 QSize TailleOngletsPrincipaux(int format);
 // The icon's side in the main tabs: 48, 24, or 0 for text only.
 int TailleIconeOnglets(int format);
@@ -69,6 +71,10 @@ public:
     void DefinirFormat(int format);
     int Format() const { return m_format; }
     QSize tabSizeHint(int index) const override;
+    // The main tabs shrink to their caption or picture, whichever is wider,
+    // and the row is never narrower than all of them side by side.
+    QSize minimumTabSizeHint(int index) const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *evenement) override;
