@@ -694,8 +694,8 @@ void TProgramme::chargerConfiguration()
     configuration.Ajouter(ClesConfigurationEnvoi(m_titrage->Envoi));
     configuration.Ajouter(ClesConfigurationAudience(m_reglagesAudience));
     configuration.Ajouter(ClesConfigurationCron(m_cron->Reglages));
-    configuration.Ajouter(ClesConfigurationFenetre(m_geometrieFenetre, ZoneBureau,
-                                                   [this] { return !FenetreNormale || FenetreNormale(); }));
+    configuration.Ajouter(
+        ClesConfigurationFenetre(m_geometrieFenetre, [this] { return !FenetreNormale || FenetreNormale(); }));
     configuration.Ajouter(ClesConfigurationHistorique(m_historique->Reglages));
     configuration.Ajouter(ClesConfigurationIntroTiming(m_compteurs->Reglages));
     configuration.Ajouter(m_compteurs->ClesPositionFenetre());

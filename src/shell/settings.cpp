@@ -375,45 +375,46 @@ TClesConfiguration ClesConfigurationShell(TReglagesShell &r)
     return cles;
 }
 
-TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &g, const TZoneBureau &zone,
-                                            std::function<bool()> fenetreNormale)
+TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &g, std::function<bool()> fenetreNormale)
 {
-    const QString width = QStringLiteral("Width"), height = QStringLiteral("Height");
-    const QString left = QStringLiteral("Left"), top = QStringLiteral("Top");
-    const auto normale = [fenetreNormale] { return !fenetreNormale || fenetreNormale(); };
-    TClesConfiguration cles;
-    cles.push_back({width,
-                    [width, &g, &zone] {
-                        g.Width = std::max(kLargeurMinFenetre,
-                                           std::min(LireConfigurationEntier(width, 742), zone.Right - zone.Left));
-                    },
-                    [width, &g, normale] {
-                        if (normale())
-                            EcrireConfigurationEntier(width, g.Width);
-                    }});
-    cles.push_back({height,
-                    [height, &g, &zone] {
-                        g.Height = std::max(0, std::min(LireConfigurationEntier(height, 765), zone.Bottom - zone.Top));
-                    },
-                    [height, &g, normale] {
-                        if (normale())
-                            EcrireConfigurationEntier(height, g.Height);
-                    }});
-    cles.push_back({left,
-                    [left, &g, &zone] {
-                        const int centre = std::max(zone.Left, zone.Left + (zone.Right - zone.Left - g.Width) / 2);
-                        const int v = LireConfigurationEntier(left, centre);
-                        g.Left = std::max(zone.Left - g.Width + 5, std::min(v, zone.Right - 5));
-                    },
-                    [left, &g] { EcrireConfigurationEntier(left, g.Left); }});
-    cles.push_back({top,
-                    [top, &g, &zone] {
-                        const int centre = std::max(zone.Top, zone.Top + (zone.Bottom - zone.Top - g.Height) / 2);
-                        const int v = LireConfigurationEntier(top, centre);
-                        g.Top = std::max(zone.Top - g.Height + 5, std::min(v, zone.Bottom - 5));
-                    },
-                    [top, &g] { EcrireConfigurationEntier(top, g.Top); }});
-    return cles;
+    const auto cle = [&g, fenetreNormale](const QString &nom, std::optional<int> TGeometrieFenetre::*champ,
+                                          bool taille) -> TCleConfiguration {
+        return {nom,
+                [nom, &g, champ] {
+                    // Missing or not a number: as never stored.
+                    bool ok = false;
+                    const int valeur = LireConfiguration(nom).trimmed().toInt(&ok);
+                    g.*champ = ok ? std::optional<int>(valeur) : std::nullopt;
+                },
+                [nom, &g, champ, taille, fenetreNormale] {
+                    if ((g.*champ) && (!taille || !fenetreNormale || fenetreNormale()))
+                        EcrireConfigurationEntier(nom, *(g.*champ));
+                }};
+    };
+    return {cle(QStringLiteral("Width"), &TGeometrieFenetre::Width, true),
+            cle(QStringLiteral("Height"), &TGeometrieFenetre::Height, true),
+            cle(QStringLiteral("Left"), &TGeometrieFenetre::Left, false),
+            cle(QStringLiteral("Top"), &TGeometrieFenetre::Top, false)};
+}
+
+QRect PlacerFenetre(const TGeometrieFenetre &stockee, const TZoneBureau &zone, QSize premiere, int largeurMin)
+{
+    const int largeurZone = zone.Right - zone.Left;
+    const int hauteurZone = zone.Bottom - zone.Top;
+    premiere = premiere.boundedTo(QSize(largeurZone, hauteurZone));
+    // A size kept from a larger screen would put part of the pages out of
+    // reach: the window then opens as on a first start.
+    const bool garde = (!stockee.Width || *stockee.Width <= largeurZone)
+        && (!stockee.Height || *stockee.Height <= hauteurZone);
+    const int largeur = std::max(largeurMin, garde ? stockee.Width.value_or(premiere.width()) : premiere.width());
+    const int hauteur = std::max(0, garde ? stockee.Height.value_or(premiere.height()) : premiere.height());
+    const auto place = [](std::optional<int> valeur, int debut, int fin, int etendue) {
+        if (!valeur)
+            return std::max(debut, debut + (fin - debut - etendue) / 2);
+        return std::max(debut - etendue + 5, std::min(*valeur, fin - 5));
+    };
+    return {place(stockee.Left, zone.Left, zone.Right, largeur), place(stockee.Top, zone.Top, zone.Bottom, hauteur),
+            largeur, hauteur};
 }
 
 } // namespace ondi

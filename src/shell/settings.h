@@ -13,9 +13,12 @@
 #include "foundation/files.h"
 #include "shell/desktop_zone.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ondi {
@@ -191,23 +194,30 @@ int FormatIconesLu(int valeurStockee);
 
 TClesConfiguration ClesConfigurationShell(TReglagesShell &reglages);
 
-// The main window's place and size ("Left", "Top", "Width", "Height").
+// The main window's place and size ("Left", "Top", "Width", "Height") as
+// stored; a key never stored stays empty, and the window decides
+// (PlacerFenetre).
 struct TGeometrieFenetre
 {
-    int Left = 0;
-    int Top = 0;
-    int Width = 742;
-    int Height = 765;
+    std::optional<int> Left;
+    std::optional<int> Top;
+    std::optional<int> Width;
+    std::optional<int> Height;
 };
 constexpr int kLargeurMinFenetre = 600;
 
-// The window's keys, read in this order: "Width" (600 .. zone width),
-// "Height" (0 .. zone height), then "Left" and "Top", whose defaults centre
-// the window just sized in the zone (never left of or above it) and whose
-// values keep at least 5 pixels of it on the zone. The size is written only
-// while fenetreNormale() says so (a maximised window keeps its last normal
-// size); the place always. zone is read when the keys are read.
-TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &geometrie, const TZoneBureau &zone,
-                                            std::function<bool()> fenetreNormale);
+// The window's keys, read as stored. The size is written only while
+// fenetreNormale() says so (a maximised window keeps its last normal size);
+// the place always; a key the run never knew is not written.
+TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &geometrie, std::function<bool()> fenetreNormale);
+
+// The window's rectangle in the desktop zone. A stored size is kept when it
+// fits in the zone (the width raised to largeurMin, the window's minimum
+// width, the height to 0); a size larger than the zone is not: the window,
+// like a first start, takes premiere (the size that shows its pages whole)
+// bounded by the zone. The stored place keeps at least 5 pixels of the
+// window on the zone; without one, the window is centred in the zone,
+// never left of or above it.
+QRect PlacerFenetre(const TGeometrieFenetre &stockee, const TZoneBureau &zone, QSize premiere, int largeurMin);
 
 } // namespace ondi

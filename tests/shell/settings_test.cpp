@@ -451,40 +451,63 @@ TEST_F(Enregistrement, EncipheredKeysAreStoredEncipheredAndBadValuesReadEmpty)
 TEST_F(Enregistrement, WindowPlaceStaysOnTheDesktopZone)
 {
     const TZoneBureau zone{0, 0, 1920, 1040};
+    // The size that shows the pages whole.
+    const QSize pages(1000, 800);
+    const std::optional<int> aucun;
+    struct Cas
+    {
+        std::optional<int> width, height, left, top; // empty: not stored
+        int largeurMin;
+        QRect attendu;
+    };
+    const Cas cas[] = {
+        // First start: the pages' size, centred.
+        {aucun, aucun, aucun, aucun, 600, {460, 120, 1000, 800}},
+        // A size kept from a larger screen is not kept, whole.
+        {5000, 5000, aucun, aucun, 600, {460, 120, 1000, 800}},
+        {1921, 600, 10, 20, 600, {10, 20, 1000, 800}},
+        {800, 1041, 10, 20, 600, {10, 20, 1000, 800}},
+        // A size that fits stays, even smaller than the pages' size.
+        {1920, 1040, aucun, aucun, 600, {0, 0, 1920, 1040}},
+        {800, aucun, aucun, aucun, 600, {560, 120, 800, 800}},
+        {100, -20, aucun, aucun, 600, {660, 520, 600, 0}},
+        {800, 600, aucun, aucun, 900, {510, 220, 900, 600}},
+        // Off the zone: 5 pixels stay on it.
+        {800, 600, -3000, -3000, 600, {-795, -595, 800, 600}},
+        {800, 600, 5000, 5000, 600, {1915, 1035, 800, 600}},
+        {800, 600, 10, 20, 600, {10, 20, 800, 600}},
+    };
+    for (const Cas &c : cas) {
+        const QRect r = PlacerFenetre({c.left, c.top, c.width, c.height}, zone, pages, c.largeurMin);
+        EXPECT_EQ(r, c.attendu) << c.width.value_or(-1) << "x" << c.height.value_or(-1) << " at " << c.left.value_or(-1)
+                                << "," << c.top.value_or(-1);
+    }
+    // Pages larger than the screen: the window fills the zone.
+    EXPECT_EQ(PlacerFenetre({}, {-100, 30, 1180, 798}, {1300, 900}, 600), QRect(-100, 30, 1280, 768));
+}
+
+TEST_F(Enregistrement, WindowKeysAreReadAsStoredAndAMaximisedWindowKeepsItsNormalSize)
+{
     TGeometrieFenetre g;
     bool normale = true;
     TRegistreConfiguration fenetre;
-    fenetre.Ajouter(ClesConfigurationFenetre(g, zone, [&] { return normale; }));
+    fenetre.Ajouter(ClesConfigurationFenetre(g, [&] { return normale; }));
 
-    struct Cas
-    {
-        const char *width, *height, *left, *top; // nullptr: not stored
-        TGeometrieFenetre attendu;
-    };
-    const Cas cas[] = {
-        // First run: design size, centred.
-        {nullptr, nullptr, nullptr, nullptr, {589, 137, 742, 765}},
-        {"5000", "5000", nullptr, nullptr, {0, 0, 1920, 1040}},
-        {"100", "-20", nullptr, nullptr, {660, 520, 600, 0}},
-        {"800", "600", "-3000", "-3000", {-795, -595, 800, 600}},
-        {"800", "600", "5000", "5000", {1915, 1035, 800, 600}},
-        {"800", "600", "10", "20", {10, 20, 800, 600}},
-    };
-    for (const Cas &c : cas) {
-        const char *valeurs[] = {c.width, c.height, c.left, c.top};
-        const char *cles[] = {"Width", "Height", "Left", "Top"};
-        for (int i = 0; i < 4; ++i) {
-            if (valeurs[i])
-                EcrireConfiguration(cles[i], valeurs[i]);
-            else
-                SupprimerConfiguration(cles[i]);
-        }
-        fenetre.ChargerConfiguration();
-        EXPECT_EQ(g.Left, c.attendu.Left) << c.left;
-        EXPECT_EQ(g.Top, c.attendu.Top) << c.top;
-        EXPECT_EQ(g.Width, c.attendu.Width) << c.width;
-        EXPECT_EQ(g.Height, c.attendu.Height) << c.height;
-    }
+    // Nothing known: nothing read, nothing written.
+    fenetre.ChargerConfiguration();
+    EXPECT_FALSE(g.Width || g.Height || g.Left || g.Top);
+    ASSERT_TRUE(fenetre.EnregistrerParametres());
+    EXPECT_EQ(LireConfiguration("Width", "absent"), "absent");
+    EXPECT_EQ(LireConfiguration("Left", "absent"), "absent");
+
+    EcrireConfiguration("Width", "5000");
+    EcrireConfiguration("Height", "pas un nombre");
+    EcrireConfiguration("Left", "-3000");
+    fenetre.ChargerConfiguration();
+    EXPECT_EQ(g.Width, 5000) << "limited where the window is placed";
+    EXPECT_EQ(g.Height, std::nullopt);
+    EXPECT_EQ(g.Left, -3000);
+    EXPECT_EQ(g.Top, std::nullopt);
 
     // A maximised window keeps its last normal size but saves its place.
     g = {10, 20, 800, 600};

@@ -99,7 +99,6 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     // The pages are built from the settings and lists loaded by then; the
     // tab order and the pages shown come after them.
     construireClasseurs();
-    appliquerGeometrie();
     relierCoeurs();
     relierMiseAJour();
     creerOptionsRaccourcis();
@@ -107,6 +106,9 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     restaurerOnglets();
     preparerApparence();
     installerGestionnairesPartages();
+    // Once every page is built, in its icon format: the size of a first
+    // start is the size that shows them whole.
+    appliquerGeometrie();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
         connect(app, &ApplicationOndivelkaster::fermerDefinitivement, this, [this] { FermerDefinitivement(); });
@@ -116,6 +118,7 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
 
 void TFicheOndivelkaster::appliquerGeometrie()
 {
+    ajusterLargeurMinimale();
     // Without a screen there is no desktop zone to keep the window on: the
     // stored place would mean nothing, and the window keeps a usable size.
     const TZoneBureau &zone = ZoneBureau;
@@ -123,12 +126,60 @@ void TFicheOndivelkaster::appliquerGeometrie()
         resize(1120, 760);
         return;
     }
-    const TGeometrieFenetre g = m_programme.GeometrieFenetre();
-    resize(g.Width, g.Height);
-    move(g.Left, g.Top);
+    placer({});
     m_programme.FenetreNormale = [fenetre = QPointer<TFicheOndivelkaster>(this)] {
         return !fenetre || (fenetre->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0;
     };
+}
+
+void TFicheOndivelkaster::placer(const QMargins &cadre)
+{
+    // The stored place is the frame's, the size the inside's: the inside
+    // goes in the zone less the frame.
+    m_cadre = cadre;
+    ajusterLargeurMinimale();
+    const TZoneBureau &zone = ZoneBureau;
+    const TZoneBureau interieur{zone.Left + cadre.left(), zone.Top + cadre.top(), zone.Right - cadre.right(),
+                                zone.Bottom - cadre.bottom()};
+    TGeometrieFenetre &g = m_programme.GeometrieFenetre();
+    TGeometrieFenetre stockee = g;
+    if (stockee.Left)
+        *stockee.Left += cadre.left();
+    if (stockee.Top)
+        *stockee.Top += cadre.top();
+    const QRect place = PlacerFenetre(stockee, interieur, taillePages(), minimumWidth());
+    resize(place.size());
+    move(place.topLeft() - QPoint(cadre.left(), cadre.top()));
+    // A window that stays hidden all the run saves where it would have been.
+    g = {x(), y(), width(), height()};
+}
+
+QSize TFicheOndivelkaster::taillePages() const
+{
+    QScrollArea *defilement = m_defilement;
+    QWidget *contenu = defilement ? defilement->widget() : nullptr;
+    if (!contenu)
+        return {kLargeurMinFenetre, 0};
+    contenu->ensurePolished();
+    const QSize minimum = contenu->minimumSizeHint().expandedTo(contenu->minimumSize());
+    // Room for the vertical scroll bar: on a screen lower than the pages
+    // the scroll box scrolls up and down, and the pages keep their width.
+    const int cadre = 2 * defilement->frameWidth();
+    return {minimum.width() + defilement->verticalScrollBar()->sizeHint().width() + cadre, minimum.height() + cadre};
+}
+
+void TFicheOndivelkaster::ajusterLargeurMinimale()
+{
+    // The window never gets narrower than its pages, so it never scrolls
+    // sideways; nor wider than the desktop zone, where a page too wide for
+    // the screen still scrolls rather than lose its controls.
+    int largeur = std::max(kLargeurMinFenetre, taillePages().width());
+    const TZoneBureau &zone = ZoneBureau;
+    if (zone.Right > zone.Left)
+        largeur = std::min(largeur,
+                           std::max(kLargeurMinFenetre, zone.Right - zone.Left - m_cadre.left() - m_cadre.right()));
+    if (largeur != minimumWidth())
+        setMinimumWidth(largeur);
 }
 
 void TFicheOndivelkaster::memoriserGeometrie()
@@ -393,6 +444,7 @@ void TFicheOndivelkaster::libererPages()
     mise.FenetreVisible = nullptr;
     mise.OuvrirLien = nullptr;
     delete takeCentralWidget();
+    m_defilement = nullptr;
     m_titreEnCours = nullptr;
     m_classeurPrincipal = nullptr;
     m_classeurBas = nullptr;
@@ -435,9 +487,8 @@ void TFicheOndivelkaster::construireClasseurs()
         m_titreEnCours->setAccessibleName(Texte(992));
         m_titreEnCours->setToolTip(TextesComposes().ContenuTitre);
     });
-    // Before it, the indicator that blinks while a scheduled recording runs:
-    // the pages are often wider than the window, and the title's end is
-    // then out of sight.
+    // Before it, the indicator that blinks while a scheduled recording runs,
+    // where no long title can hide it.
     auto *titreRecord = IndicateurEnregistrement(QStringLiteral("TitreRecord"), contenu);
     connect(&m_programme.HorlogePrincipale(), &THorlogePrincipale::MontrerIndicateursEnregistrement, titreRecord,
             &QWidget::setVisible);
@@ -497,6 +548,10 @@ void TFicheOndivelkaster::construireClasseurs()
 
     defilement->setWidget(contenu);
     setCentralWidget(defilement);
+    // The pages' minimum width changes with the language and what they show:
+    // the window's minimum follows it.
+    contenu->installEventFilter(this);
+    m_defilement = defilement;
 }
 
 QWidget *TFicheOndivelkaster::page(const QString &nom) const
@@ -714,6 +769,17 @@ void TFicheOndivelkaster::showEvent(QShowEvent *evenement)
     QMainWindow::showEvent(evenement);
     if (evenement->spontaneous())
         return;
+    // The frame is known once the window has one: the whole window, frame
+    // included, goes in the zone.
+    if (!m_cadrePris && m_programme.FenetreNormale && windowState() == Qt::WindowNoState) {
+        m_cadrePris = true;
+        const QRect dehors = frameGeometry();
+        const QRect dedans = geometry();
+        const QMargins cadre(dedans.left() - dehors.left(), dedans.top() - dehors.top(),
+                             dehors.right() - dedans.right(), dehors.bottom() - dedans.bottom());
+        if (!cadre.isNull())
+            placer(cadre);
+    }
     raise();
     memoriserApplicationCachee(false);
     selectionnerEnCours();
@@ -884,6 +950,10 @@ bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
     if (evenement->type() == QEvent::Resize && objet->parent()
         && objet->parent()->objectName() == QLatin1String("ScrollBox")) {
         ScrollBoxResize();
+        return false;
+    }
+    if (evenement->type() == QEvent::LayoutRequest && m_defilement && objet == m_defilement->widget()) {
+        ajusterLargeurMinimale();
         return false;
     }
     if (evenement->type() != QEvent::KeyPress || !objet->isWidgetType()

@@ -6,12 +6,15 @@
 #include "shell/program_core.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
 
 class QLineEdit;
 class QMenu;
+class QScrollArea;
 class QTabWidget;
 
 namespace ondi {
@@ -110,6 +113,12 @@ private:
     void construireClasseurs();
     // The place and size read with the keys, within the desktop zone.
     void appliquerGeometrie();
+    // Places the window in the zone with a frame of that size around it.
+    void placer(const QMargins &cadre);
+    // The size that shows the pages whole, with room for the vertical scroll
+    // bar: the size of a first start and the window's minimum width.
+    QSize taillePages() const;
+    void ajusterLargeurMinimale();
     void memoriserGeometrie();
     // The stored order of the main tabs and the stored page of every tab
     // control, with their keys for the save.
@@ -131,6 +140,9 @@ private:
 
     TProgramme &m_programme;
     TPiconeBarreTache *m_picone = nullptr;
+    QPointer<QScrollArea> m_defilement; // "ScrollBox"
+    bool m_cadrePris = false;           // the frame was taken into the place
+    QMargins m_cadre;                   // the window's frame, once known
     QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;
     QTabWidget *m_classeurBas = nullptr;

@@ -38,6 +38,7 @@
 #include "support/environment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -50,6 +51,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
@@ -490,7 +493,8 @@ TEST(FicheOndivelkaster, TheTabsTakeTheirStoredOrderAndPagesAndTheSaveKeepsThem)
 }
 
 // The window opens where the previous run left it, limited to the desktop
-// zone, and its place and size go with the settings of the run.
+// zone, at the size that shows its pages whole when no stored size fits in
+// the zone, and its place and size go with the settings of the run.
 TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMoves)
 {
     test::DomicileTemporaire domicile;
@@ -502,22 +506,34 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
         ~ZoneRemise() { ZoneBureau = avant; }
     } remise;
     ZoneBureau = {0, 0, 3000, 2000};
+    QSize premiere;
     {
         TProgramme programme;
         ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        // The first run: centred in the zone, at the default size.
-        EXPECT_EQ(programme.GeometrieFenetre().Width, 742);
-        EXPECT_EQ(programme.GeometrieFenetre().Left, (3000 - 742) / 2);
+        EXPECT_FALSE(programme.GeometrieFenetre().Width) << "nothing stored yet";
+        TFicheOndivelkaster fiche(programme);
+        // The first start: the pages whole, centred in the zone; the window
+        // is never narrower than its pages.
+        premiere = fiche.size();
+        EXPECT_EQ(fiche.pos(), QPoint((3000 - premiere.width()) / 2, (2000 - premiere.height()) / 2));
+        EXPECT_EQ(fiche.minimumWidth(), premiere.width());
+        fiche.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+        auto *defilement = fiche.findChild<QScrollArea *>("ScrollBox");
+        ASSERT_NE(defilement, nullptr);
+        EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(defilement->verticalScrollBar()->isVisible());
+        EXPECT_EQ(fiche.size(), premiere);
         // A place off the zone, a width larger than it.
         programme.GeometrieFenetre() = {3100, 40, 4000, 1500};
         ASSERT_TRUE(EnregistrerParametres());
-        programme.Arreter();
+        programme.Arreter(fiche.EtapesArret());
     }
     {
         TProgramme programme;
         ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
         TFicheOndivelkaster fiche(programme);
-        EXPECT_EQ(fiche.size(), QSize(3000, 1500));
+        EXPECT_EQ(fiche.size(), premiere) << "a size larger than the zone is not kept";
         EXPECT_EQ(fiche.pos(), QPoint(2995, 40)) << "5 pixels stay on the zone";
         fiche.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
@@ -531,9 +547,59 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
         TProgramme programme;
         ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
         const TGeometrieFenetre g = programme.GeometrieFenetre();
-        EXPECT_EQ(QRect(g.Left, g.Top, g.Width, g.Height), QRect(120, 30, 1900, 1400));
-        programme.Arreter();
+        EXPECT_EQ(QRect(g.Left.value_or(-1), g.Top.value_or(-1), g.Width.value_or(-1), g.Height.value_or(-1)),
+                  QRect(120, 30, 1900, 1400));
+        TFicheOndivelkaster fiche(programme);
+        EXPECT_EQ(QRect(fiche.pos(), fiche.size()), QRect(120, 30, 1900, 1400));
+        programme.Arreter(fiche.EtapesArret());
     }
+}
+
+// The window never gets narrower than its pages, so that it never scrolls
+// sideways, nor wider than the desktop zone; its minimum follows a page that
+// grows or shrinks while it runs.
+TEST(FicheOndivelkaster, TheWindowIsNeverNarrowerThanItsPagesNorWiderThanTheZone)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    struct ZoneRemise
+    {
+        TZoneBureau avant = ZoneBureau;
+        ~ZoneRemise() { ZoneBureau = avant; }
+    } remise;
+    ZoneBureau = {0, 0, 3000, 2000};
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    fiche.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+    auto *defilement = fiche.findChild<QScrollArea *>("ScrollBox");
+    ASSERT_NE(defilement, nullptr);
+    const int depart = fiche.minimumWidth();
+    QWidget *cron = fiche.page("PageCron");
+    ASSERT_NE(cron, nullptr);
+    fiche.ClasseurPrincipal()->setCurrentWidget(cron);
+    const struct
+    {
+        int largeurPage;
+        bool bornee; // the zone's width bounds the window
+    } cas[] = {{1800, false}, {5000, true}, {0, false}};
+    for (const auto &c : cas) {
+        cron->setMinimumWidth(c.largeurPage);
+        // The layouts are redone on the event loop, level by level.
+        for (int tour = 0; tour < 10; ++tour)
+            QApplication::processEvents();
+        if (c.largeurPage == 0)
+            EXPECT_EQ(fiche.minimumWidth(), depart) << "back to the pages' own minimum";
+        else if (c.bornee)
+            EXPECT_EQ(fiche.minimumWidth(), 3000 - (fiche.frameGeometry().width() - fiche.width()));
+        else
+            EXPECT_GT(fiche.minimumWidth(), c.largeurPage);
+        EXPECT_GE(fiche.width(), fiche.minimumWidth()) << c.largeurPage;
+        if (!c.bornee)
+            EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << c.largeurPage;
+    }
+    programme.Arreter(fiche.EtapesArret());
 }
 
 // The window's look comes from the stored settings, follows the tab menu

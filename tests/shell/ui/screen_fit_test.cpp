@@ -1,11 +1,13 @@
 // The window on the screens operators have: a first start opens at a size
 // that shows the pages whole, a stored size larger than the screen is not
 // kept, and on a screen of 1024×768 every page of every main tab (and of
-// every tab inside it) fits the window's width without scrolling sideways.
+// every tab inside it) fits the window's width without scrolling sideways,
+// with every main tab in sight.
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
 #include "shell/desktop_zone.h"
 #include "shell/program_core.h"
+#include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 
@@ -129,6 +131,56 @@ void ParcourirPages(QWidget *racine, const QString &chemin, const std::function<
     }
 }
 
+// The main tabs that do not show whole: each must lie within the tab bar
+// (the row never scrolls) and be wide enough for its caption.
+QStringList OngletsCaches(QTabWidget *classeur)
+{
+    QStringList caches;
+    QTabBar *barre = classeur->tabBar();
+    for (int i = 0; i < barre->count(); ++i) {
+        if (!barre->isTabVisible(i))
+            continue;
+        const QRect r = barre->tabRect(i);
+        const QString legende = barre->tabText(i).remove(QLatin1Char('&'));
+        const int largeurLegende = barre->fontMetrics().horizontalAdvance(legende);
+        if (!barre->rect().contains(r) || r.width() < largeurLegende + 4)
+            caches << QStringLiteral("%1: tab %2,%3 %4x%5 in a bar %6 wide, caption %7")
+                          .arg(legende)
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height())
+                          .arg(barre->width())
+                          .arg(largeurLegende);
+    }
+    return caches;
+}
+
+// Walks every page of every main tab of the window as it stands and
+// reports every control cut on the right, the main tabs that do not show
+// whole, and a scroll box that scrolls sideways.
+void VerifierPages(TFicheOndivelkaster &fiche)
+{
+    auto *defilement = fiche.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
+    ASSERT_NE(defilement, nullptr);
+    QWidget *zone = defilement->viewport();
+    QTabWidget *classeur = fiche.ClasseurPrincipal();
+    const QStringList caches = OngletsCaches(classeur);
+    EXPECT_TRUE(caches.isEmpty()) << "main tabs:\n  " << caches.join(QStringLiteral("\n  ")).toStdString();
+    for (int i = 0; i < classeur->count(); ++i) {
+        if (!classeur->isTabVisible(i))
+            continue;
+        classeur->setCurrentIndex(i);
+        QApplication::processEvents();
+        ParcourirPages(classeur->widget(i), classeur->tabText(i), [&](const QString &chemin) {
+            const QStringList coupes = ControlesCoupes(classeur->currentWidget(), zone);
+            EXPECT_TRUE(coupes.isEmpty())
+                << chemin.toStdString() << ":\n  " << coupes.join(QStringLiteral("\n  ")).toStdString();
+        });
+        EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << classeur->tabText(i).toStdString();
+    }
+}
+
 } // namespace
 
 TEST(FenetreEcran, EveryPageFitsTheWidthOfTheScreensOperatorsHave)
@@ -149,22 +201,60 @@ TEST(FenetreEcran, EveryPageFitsTheWidthOfTheScreensOperatorsHave)
             // Filling the screen, as an operator with a small one does.
             fiche.setGeometry(QRect(QPoint(0, 0), ecran));
             QApplication::processEvents();
+            ASSERT_EQ(fiche.size(), ecran) << "the window takes the screen, no more";
+            VerifierPages(fiche);
+            programme.Arreter(fiche.EtapesArret());
+        }
+    }
+}
+
+// A first start opens within the screen at the size that shows the pages
+// whole (scrolling up and down only where the screen is lower than they
+// are), and every page fits that width; a size stored on a larger screen
+// is not kept: the window opens as on a first start.
+TEST(FenetreEcran, TheWindowOpensWithinTheScreenAtTheSizeOfItsPages)
+{
+    const QSize ecrans[] = {{1024, 768}, {1366, 768}, {1280, 1024}};
+    for (const QSize &ecran : ecrans) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(ecran.width()).arg(ecran.height()).toStdString());
+        test::DomicileTemporaire domicile;
+        InitialiserDossierDonnees();
+        ZoneRemise remise;
+        ZoneBureau = {0, 0, ecran.width(), ecran.height()};
+        const QRect zone(QPoint(0, 0), ecran);
+        QRect premiere;
+        {
+            TProgramme programme;
+            ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+            TFicheOndivelkaster fiche(programme);
+            fiche.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+            QApplication::processEvents();
+            // The whole window, frame included.
+            premiere = fiche.frameGeometry();
+            EXPECT_TRUE(zone.contains(premiere))
+                << premiere.x() << "," << premiere.y() << " " << premiere.width() << "x" << premiere.height();
             auto *defilement = fiche.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
             ASSERT_NE(defilement, nullptr);
-            QWidget *zone = defilement->viewport();
-            QTabWidget *classeur = fiche.ClasseurPrincipal();
-            for (int i = 0; i < classeur->count(); ++i) {
-                if (!classeur->isTabVisible(i))
-                    continue;
-                classeur->setCurrentIndex(i);
-                QApplication::processEvents();
-                ParcourirPages(classeur->widget(i), classeur->tabText(i), [&](const QString &chemin) {
-                    const QStringList coupes = ControlesCoupes(classeur->currentWidget(), zone);
-                    EXPECT_TRUE(coupes.isEmpty())
-                        << chemin.toStdString() << ":\n  " << coupes.join(QStringLiteral("\n  ")).toStdString();
-                });
-                EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << classeur->tabText(i).toStdString();
-            }
+            const QSize pages = defilement->widget()->minimumSizeHint();
+            EXPECT_GE(defilement->viewport()->width(), pages.width());
+            if (pages.height() <= ecran.height())
+                EXPECT_FALSE(defilement->verticalScrollBar()->isVisible()) << pages.height();
+            VerifierPages(fiche);
+            // The size of a larger screen, as a previous run left it.
+            programme.GeometrieFenetre() = {0, 0, ecran.width() + 100, ecran.height() - 100};
+            ASSERT_TRUE(EnregistrerParametres());
+            programme.Arreter(fiche.EtapesArret());
+        }
+        {
+            TProgramme programme;
+            ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+            TFicheOndivelkaster fiche(programme);
+            fiche.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+            QApplication::processEvents();
+            EXPECT_EQ(fiche.frameGeometry().size(), premiere.size()) << "a size larger than the screen is not kept";
+            EXPECT_TRUE(zone.contains(fiche.frameGeometry()));
             programme.Arreter(fiche.EtapesArret());
         }
     }
