@@ -105,6 +105,10 @@ void TPageOverlapping::construire()
 
     m_peripherique = new QComboBox;
     m_peripherique->setObjectName(QStringLiteral("Overlap_Peripherique"));
+    // The device names come from the sound server, some of them long: the
+    // field keeps the width the page gives it.
+    m_peripherique->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_peripherique->setMinimumContentsLength(20);
     connect(m_peripherique, &QComboBox::activated, this, &TPageOverlapping::Overlap_PeripheriqueSelect);
 
     m_liste = new QTableWidget(0, 2);

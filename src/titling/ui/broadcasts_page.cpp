@@ -27,6 +27,8 @@ namespace ondi {
 namespace {
 
 constexpr int kLongueurNom = 255;
+// The characters a name field shows at least; a longer name scrolls in it.
+constexpr int kLargeurNomVisible = 20;
 
 const QColor kVert(0, 128, 0);
 const QColor kMarron(128, 0, 0);
@@ -100,6 +102,8 @@ void TPageEmissions::construire()
     // The buttons decide what a typed name becomes, never the Enter key.
     m_liste->setInsertPolicy(QComboBox::NoInsert);
     m_liste->lineEdit()->setMaxLength(kLongueurNom);
+    m_liste->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_liste->setMinimumContentsLength(kLargeurNomVisible);
     m_liste->lineEdit()->installEventFilter(this);
     m_liste->installEventFilter(this);
     connect(m_liste, &QComboBox::editTextChanged, this, [this] { EmissionListeChange(); });
@@ -148,6 +152,8 @@ void TPageEmissions::construire()
     // The broadcast's own title source.
     m_source = new QComboBox;
     m_source->setObjectName(QStringLiteral("EmissionSourceTitrage"));
+    m_source->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_source->setMinimumContentsLength(kLargeurNomVisible);
     connect(m_source, &QComboBox::currentIndexChanged, this, [this] { EmissionCheckDimancheClick(m_source); });
     m_labelSource = Etiquette(QString(), m_source);
     m_labelSource->setObjectName(QStringLiteral("EmissionLabelSourceTitrage"));
