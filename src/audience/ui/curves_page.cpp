@@ -332,6 +332,8 @@ QWidget *TPageCourbesAudience::construireGraphiques()
     Serveurs_GraphiqueSwitch = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueSwitch")), kTexteSwitch);
     Serveurs_SelectionServeurGraphiques = new QComboBox;
     Serveurs_SelectionServeurGraphiques->setObjectName(QStringLiteral("Serveurs_SelectionServeurGraphiques"));
+    // Without it the longest server name sets the page's least width.
+    Serveurs_SelectionServeurGraphiques->setMinimumContentsLength(12);
 
     connect(Serveurs_GraphiqueActuel, &QCheckBox::clicked, this, &TPageCourbesAudience::Serveurs_GraphiqueActuelClick);
     connect(Serveurs_GraphiqueDate1, &QDateEdit::dateChanged, this,
@@ -345,19 +347,26 @@ QWidget *TPageCourbesAudience::construireGraphiques()
     connect(Serveurs_SelectionServeurGraphiques, &QComboBox::activated, this,
             &TPageCourbesAudience::Serveurs_SelectionServeurGraphiquesChange);
 
-    auto *barre = new QHBoxLayout;
-    barre->addWidget(Serveurs_GraphiqueActuel);
-    barre->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate1), kTexteDate1));
-    barre->addWidget(Serveurs_GraphiqueDate1);
-    barre->addWidget(Serveurs_GraphiqueDateUp);
-    barre->addWidget(Serveurs_GraphiqueDateDown);
-    barre->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate2), kTexteDate1 + 1));
-    barre->addWidget(Serveurs_GraphiqueDate2);
-    barre->addWidget(Serveurs_GraphiqueLies);
-    barre->addWidget(Serveurs_GraphiqueSwitch);
-    barre->addStretch(1);
-    barre->addWidget(legende(Etiquette({}, Serveurs_SelectionServeurGraphiques), kTexteServeur));
-    barre->addWidget(Serveurs_SelectionServeurGraphiques);
+    // Two lines: on one, the bar is wider than a screen of 1024 pixels
+    // (in Spanish by far). The dates first, then how the charts are shown.
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(Serveurs_GraphiqueActuel);
+    dates->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate1), kTexteDate1));
+    dates->addWidget(Serveurs_GraphiqueDate1);
+    dates->addWidget(Serveurs_GraphiqueDateUp);
+    dates->addWidget(Serveurs_GraphiqueDateDown);
+    dates->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate2), kTexteDate1 + 1));
+    dates->addWidget(Serveurs_GraphiqueDate2);
+    dates->addStretch(1);
+    auto *affichage = new QHBoxLayout;
+    affichage->addWidget(Serveurs_GraphiqueLies);
+    affichage->addWidget(Serveurs_GraphiqueSwitch);
+    affichage->addStretch(1);
+    affichage->addWidget(legende(Etiquette({}, Serveurs_SelectionServeurGraphiques), kTexteServeur));
+    affichage->addWidget(Serveurs_SelectionServeurGraphiques);
+    auto *barre = new QVBoxLayout;
+    barre->addLayout(dates);
+    barre->addLayout(affichage);
 
     Serveurs_GraphiqueSplitter = new QSplitter(Qt::Horizontal);
     Serveurs_GraphiqueSplitter->setObjectName(QStringLiteral("Serveurs_GraphiqueSplitter"));
@@ -403,6 +412,9 @@ QWidget *TPageCourbesAudience::construireStockage()
     Serveurs_StockageNom->installEventFilter(
         new FiltreDoubleClic(Serveurs_StockageNom, [this] { Serveurs_StockageNomDblClick(); }));
     Serveurs_StockageExemple = LabelInformation(QStringLiteral("Serveurs_StockageExemple"));
+    // A long name without spaces cannot wrap: it is cut at the edge of the
+    // group instead of widening the page past the screen.
+    Serveurs_StockageExemple->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Serveurs_StockageFond = EditionNommee(QStringLiteral("Serveurs_StockageFond"));
     Serveurs_StockageFondSelection = Bouton(QStringLiteral("Serveurs_StockageFondSelection"), QStringLiteral("..."));
     nom(bulle(Serveurs_StockageFondSelection, kNomFondSelection), kNomFondSelection);
