@@ -459,6 +459,9 @@ QWidget *TPageConfigPublicites::construireInterface()
             &TPageConfigPublicites::PubConfig_NomGeneriqueFin);
     PubConfig_NomGenerique_Info = LabelInformation(QStringLiteral("PubConfig_NomGenerique_Info"));
     PubConfig_NomGenerique_Info->setWordWrap(false);
+    // A long generic name is cut at the group's edge rather than widening
+    // the page, and with it every page of the window.
+    PubConfig_NomGenerique_Info->setMinimumWidth(1);
     PubConfig_ClasseurInterface_Page2_Infos = LabelInformation(
         QStringLiteral("PubConfig_ClasseurInterface_Page2_Infos"));
     PubConfig_Playlist2 = Bouton(QStringLiteral("PubConfig_Playlist2"), QString());

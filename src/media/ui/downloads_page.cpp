@@ -268,6 +268,10 @@ QWidget *TPageTelechargements::construirePanel()
     auto *libelleNom = m_textes.Etiquette(kTexteNom, c.Telechargements_Nom);
     connect(c.Telechargements_Nom, &QLineEdit::textChanged, this, &TPageTelechargements::Telechargements_NomChange);
     c.Telechargements_Info3 = LabelInformation(QStringLiteral("Telechargements_Info3"));
+    // A long address or name is cut at the panel's edge rather than widening
+    // the page, and with it every page of the window.
+    for (QLabel *apercu : {c.Telechargements_Info2, c.Telechargements_Info3})
+        apercu->setMinimumWidth(1);
 
     c.Telechargements_Debit = new QSpinBox;
     c.Telechargements_Debit->setObjectName(QStringLiteral("Telechargements_Debit"));

@@ -39,6 +39,7 @@ QWidget *TPageEnregistrement::construireEmissions()
     auto *groupe = m_textes.Legende(new QGroupBox, kTexteEmissions);
 
     m_emission = Liste(QStringLiteral("Enregistrement_Emission"));
+    m_emission->setMinimumContentsLength(kCaracteresListeNoms);
     connect(m_emission, &QComboBox::activated, this, &TPageEnregistrement::Enregistrement_EmissionSelect);
 
     m_enregistrer = new QCheckBox;
@@ -75,6 +76,10 @@ QWidget *TPageEnregistrement::construireEmissions()
     m_optionNom = Edition(QStringLiteral("Enregistrement_OptionNom"));
     m_optionNom->installEventFilter(this);
     m_optionNomApercu = LabelInformation(QStringLiteral("Enregistrement_OptionNomLabel"));
+    // A long name is cut at the group's edge (its hint shows it whole)
+    // rather than widening the page, and with it every page of the window.
+    for (QLabel *apercu : {m_nomApercu, m_optionNomApercu})
+        apercu->setMinimumWidth(1);
     connect(m_optionNom, &QLineEdit::textChanged, this, &TPageEnregistrement::Enregistrement_OptionNomChange);
     m_optionDelai = new QSpinBox;
     m_optionDelai->setObjectName(QStringLiteral("Enregistrement_OptionDelai"));

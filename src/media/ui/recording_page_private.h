@@ -47,6 +47,11 @@ inline constexpr int kBulleOptionDelai = 353;
 inline constexpr int kTextePage = 416;
 
 inline const QString kLegendeChoisir = QStringLiteral("...");
+// The width, in characters, below which the lists of names (devices, inputs,
+// broadcasts) do not shrink. A list otherwise keeps its longest name as its
+// least width, and one long name would widen the page, and with it every
+// page of the window.
+inline constexpr int kCaracteresListeNoms = 24;
 
 inline QComboBox *Liste(const QString &nom)
 {

@@ -49,6 +49,8 @@ QWidget *TPageEnregistrement::construireSources()
     m_panelEntree = new QWidget;
     m_panelEntree->setObjectName(QStringLiteral("Panel_Entree_Son"));
     m_entree = Liste(QStringLiteral("PodCast_Entree"));
+    for (QComboBox *c : {m_peripherique, m_entree})
+        c->setMinimumContentsLength(kCaracteresListeNoms);
     auto *ligneEntree = new QHBoxLayout(m_panelEntree);
     ligneEntree->setContentsMargins(0, 0, 0, 0);
     ligneEntree->addWidget(m_textes.Etiquette(kTexteEntree, m_entree));
