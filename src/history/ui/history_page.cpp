@@ -392,8 +392,13 @@ void TPageHistorique::relier()
             qOverload<>(&QWidget::update));
     connect(m_grille->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { enregistrerLargeurs(); });
 
-    connect(m_aujourdhui, &QRadioButton::clicked, this, &TPageHistorique::Playlist_Historique_Affichage1Click);
-    connect(m_dernierJour, &QRadioButton::clicked, this, &TPageHistorique::Playlist_Historique_Affichage1Click);
+    // The choice made, by click, key or the accessibility bus: only the
+    // button that becomes checked answers.
+    for (QRadioButton *choix : {m_aujourdhui, m_dernierJour})
+        connect(choix, &QRadioButton::toggled, this, [this](bool coche) {
+            if (coche)
+                Playlist_Historique_Affichage1Click();
+        });
     connect(m_jour, &QDateEdit::dateChanged, this, &TPageHistorique::Playlist_Historique_Affichage2DateChange);
     connect(m_jours, &QSpinBox::valueChanged, this, &TPageHistorique::Playlist_Historique_NbJours1Change);
     connect(m_archivage, &QLineEdit::textChanged, this,

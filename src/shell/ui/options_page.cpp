@@ -171,18 +171,11 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     m_configuration = new QGroupBox(this);
     m_configuration->setObjectName(QStringLiteral("GroupeConfiguration"));
     m_optionsConfiguration = new QVBoxLayout(m_configuration);
+    // The two shortcut boxes: the window's shortcut options act on them.
     auto *option1 = m_option1 = new QCheckBox(m_configuration);
     option1->setObjectName(QStringLiteral("Options_Option1"));
     auto *option2 = m_option2 = new QCheckBox(m_configuration);
     option2->setObjectName(QStringLiteral("Options_Option2"));
-    connect(option1, &QCheckBox::clicked, this, [this](bool coche) {
-        if (Options_Option1Click)
-            Options_Option1Click(coche);
-    });
-    connect(option2, &QCheckBox::clicked, this, [this](bool coche) {
-        if (Options_Option2Click)
-            Options_Option2Click(coche);
-    });
     auto *option3 = m_option3 = new QCheckBox(m_configuration);
     option3->setObjectName(QStringLiteral("Options_Option3"));
     option3->setChecked(m_reglages.OptionShift);
