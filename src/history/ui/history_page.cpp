@@ -224,6 +224,11 @@ void TPageHistorique::construire()
     auto *disposition = new QHBoxLayout(this);
     disposition->addWidget(construireGrille(), 1);
     disposition->addWidget(construireReglages());
+    // Tab reads each part from its top row down, as it is seen.
+    OrdreTabulation({m_recherche, m_rechercher, m_vider, m_grille});
+    OrdreTabulation({m_archivage, m_choisirDossier, m_ouvrirDossier, m_frequence, m_ignorer});
+    OrdreTabulation(
+        {m_intervalle, m_optionFichier, m_fichier, m_choisirFichier, m_optionURL, m_url, m_testURL, m_php, m_maj});
 }
 
 QWidget *TPageHistorique::construireGrille()

@@ -211,6 +211,7 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
         m_optionsConfiguration->addWidget(option);
     m_optionsConfiguration->addLayout(ligneCouleur);
     m_optionsConfiguration->addLayout(m_emplacementLangue);
+    OrdreTabulation({m_option3, m_couleur, m_listeLangues});
 
     // ---- The credits ----
     m_credits = new QWidget(this);
@@ -317,8 +318,10 @@ QLineEdit *TPageOptions::identite(const char *nom, QString &valeur)
 
 void TPageOptions::AjouterOptionConfiguration(QWidget *option)
 {
-    // Below the Shift option, above the colour and the language.
+    // Below the Shift option, above the colour and the language; Tab
+    // follows.
     m_optionsConfiguration->insertWidget(3, option);
+    OrdreTabulation({m_option3, option, m_couleur});
 }
 
 void TPageOptions::Options_URLRadioChange()
