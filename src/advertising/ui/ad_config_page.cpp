@@ -271,7 +271,10 @@ void TPageConfigPublicites::construire()
     Pub_Outil = new QCheckBox;
     m_legendes.Legende(Pub_Outil, kLegendeOutil);
     Pub_Outil->setObjectName(QStringLiteral("Pub_Outil"));
-    connect(Pub_Outil, &QCheckBox::clicked, this, [this] { Pub_OutilClick(true); });
+    connect(Pub_Outil, &QCheckBox::toggled, this, [this] {
+        if (!m_chargement)
+            Pub_OutilClick(true);
+    });
 
     auto *gauche = new QVBoxLayout;
     gauche->addWidget(Pub_Outil);

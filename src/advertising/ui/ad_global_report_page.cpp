@@ -1,5 +1,7 @@
 #include "advertising/ui/ad_global_report_page.h"
 
+#include <utility>
+
 #include "advertising/ad_global_report.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/dates.h"
@@ -236,14 +238,24 @@ void TPageRapportPubliciteGlobal::construire()
     for (QObject *enfant : periode->findChildren<QWidget *>())
         enfant->installEventFilter(this);
 
-    connect(Publicite_RapportGlobal_Option1_Radio, &QRadioButton::clicked, this,
-            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick);
-    connect(Publicite_RapportGlobal_Historique, &QCheckBox::clicked, this,
-            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick);
-    connect(Publicite_RapportGlobal_Programmation, &QCheckBox::clicked, this,
-            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick);
-    connect(Publicite_RapportGlobal_Option2_Radio, &QRadioButton::clicked, this,
-            &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_Option2_Heure1Click);
+    // The options act on their state, by click, key or the accessibility bus
+    // alike (a radio button when it becomes checked), not while the
+    // settings are shown.
+    const auto quandCoche = [this](void (TPageRapportPubliciteGlobal::*gestionnaire)()) {
+        return [this, gestionnaire](bool coche) {
+            if (coche && !m_chargement)
+                (this->*gestionnaire)();
+        };
+    };
+    connect(Publicite_RapportGlobal_Option1_Radio, &QRadioButton::toggled, this,
+            quandCoche(&TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick));
+    for (QCheckBox *section : {Publicite_RapportGlobal_Historique, Publicite_RapportGlobal_Programmation})
+        connect(section, &QCheckBox::toggled, this, [this] {
+            if (!m_chargement)
+                Publicite_RapportGlobal_ProgrammationClick();
+        });
+    connect(Publicite_RapportGlobal_Option2_Radio, &QRadioButton::toggled, this,
+            quandCoche(&TPageRapportPubliciteGlobal::Publicite_RapportGlobal_Option2_Heure1Click));
     connect(Publicite_RapportGlobal_Option2_Date1, &QDateEdit::dateChanged, this,
             [this] { Publicite_RapportGlobal_Option2_Date1Change(true); });
     connect(Publicite_RapportGlobal_Option2_Heure1, &QTimeEdit::timeChanged, this,
@@ -252,12 +264,15 @@ void TPageRapportPubliciteGlobal::construire()
             [this] { Publicite_RapportGlobal_Option2_Date1Change(false); });
     connect(Publicite_RapportGlobal_Option2_Heure2, &QTimeEdit::timeChanged, this,
             [this] { Publicite_RapportGlobal_Option2_Date1Change(false); });
-    connect(Publicite_RapportGlobal_Regroupement1, &QRadioButton::clicked, this,
-            [this] { Publicite_RapportGlobal_RegroupementClick(kRegroupementPubParSpot); });
-    connect(Publicite_RapportGlobal_Regroupement2, &QRadioButton::clicked, this,
-            [this] { Publicite_RapportGlobal_RegroupementClick(kRegroupementPubParCampagne); });
-    connect(Publicite_RapportGlobal_Regroupement3, &QRadioButton::clicked, this,
-            [this] { Publicite_RapportGlobal_RegroupementClick(kRegroupementPubParAnnonceur); });
+    const std::pair<QRadioButton *, int> regroupements[] = {
+        {Publicite_RapportGlobal_Regroupement1, kRegroupementPubParSpot},
+        {Publicite_RapportGlobal_Regroupement2, kRegroupementPubParCampagne},
+        {Publicite_RapportGlobal_Regroupement3, kRegroupementPubParAnnonceur}};
+    for (const auto &[bouton, regroupement] : regroupements)
+        connect(bouton, &QRadioButton::toggled, this, [this, regroupement](bool coche) {
+            if (coche && !m_chargement)
+                Publicite_RapportGlobal_RegroupementClick(regroupement);
+        });
     connect(Publicite_RapportGlobal_ClassementListe, &QListWidget::currentRowChanged, this,
             &TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ClassementListeClick);
     // A drag moves the items inside the list: the order follows it.

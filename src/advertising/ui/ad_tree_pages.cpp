@@ -8,6 +8,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/page_widgets.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -408,6 +409,8 @@ TPagePubProgrammation::TPagePubProgrammation(TPlanificationPublicites &planifica
     auto *disposition = new QVBoxLayout(this);
     disposition->addLayout(barre);
     disposition->addWidget(m_vue, 1);
+    // The tree, made first, comes after the buttons above it.
+    OrdreTabulation({exporter, m_vue});
 
     connect(Publicites_Programmation_Recalculer, &QPushButton::clicked, this, [this] {
         const QString question = Texte(612);
@@ -536,6 +539,7 @@ TPagePubHistorique::TPagePubHistorique(TPlanificationPublicites &planification, 
     disposition->addLayout(barre);
     disposition->addLayout(barre2);
     disposition->addWidget(m_vue, 1);
+    OrdreTabulation({Publicites_Historique_Vider, m_vue});
 
     lireReglages();
     m_vue->header()->resizeSection(1, r.HistoriqueLargeur);

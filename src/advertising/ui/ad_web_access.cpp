@@ -107,6 +107,10 @@ TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapp
     grille->addLayout(basJournal, 5, 0, 1, 4);
     grille->setColumnStretch(2, 1);
     grille->setRowStretch(4, 1);
+    // The journal comes after the fields and buttons above it.
+    OrdreTabulation({Publicites_AccesWeb_URL, Publicites_AccesWeb_URLTest, Publicites_AccesWeb_Cle,
+                     Publicites_AccesWeb_PHP, Publicites_AccesWeb_ForcerMAJ, Publicites_AccesWeb_ToutRenvoyer,
+                     Publicites_AccesWeb_Journal, Publicites_AccesWeb_Journal_Vider});
 
     connect(Publicites_AccesWeb_URL, &QLineEdit::textChanged, this, [this] { Publicites_AccesWeb_URLChange(); });
     connect(Publicites_AccesWeb_Cle, &QLineEdit::textChanged, this, [this] { Publicites_AccesWeb_URLChange(); });

@@ -335,15 +335,15 @@ QWidget *TPageCourbesAudience::construireGraphiques()
     // Without it the longest server name sets the page's least width.
     Serveurs_SelectionServeurGraphiques->setMinimumContentsLength(12);
 
-    connect(Serveurs_GraphiqueActuel, &QCheckBox::clicked, this, &TPageCourbesAudience::Serveurs_GraphiqueActuelClick);
+    suivreCase(Serveurs_GraphiqueActuel, [this] { Serveurs_GraphiqueActuelClick(); });
     connect(Serveurs_GraphiqueDate1, &QDateEdit::dateChanged, this,
             [this] { Serveurs_GraphiqueDate1Change(kDepuisDate1); });
     connect(Serveurs_GraphiqueDate2, &QDateEdit::dateChanged, this,
             [this] { Serveurs_GraphiqueDate1Change(kDepuisDate2); });
     connect(Serveurs_GraphiqueDateUp, &QPushButton::clicked, this, [this] { Serveurs_GraphiqueDateUpClick(-1); });
     connect(Serveurs_GraphiqueDateDown, &QPushButton::clicked, this, [this] { Serveurs_GraphiqueDateUpClick(1); });
-    connect(Serveurs_GraphiqueLies, &QCheckBox::clicked, this, &TPageCourbesAudience::Serveurs_GraphiqueLiesClick);
-    connect(Serveurs_GraphiqueSwitch, &QCheckBox::clicked, this, [this] { Serveurs_GraphiqueSwitchChange(true); });
+    suivreCase(Serveurs_GraphiqueLies, [this] { Serveurs_GraphiqueLiesClick(); });
+    suivreCase(Serveurs_GraphiqueSwitch, [this] { Serveurs_GraphiqueSwitchChange(true); });
     connect(Serveurs_SelectionServeurGraphiques, &QComboBox::activated, this,
             &TPageCourbesAudience::Serveurs_SelectionServeurGraphiquesChange);
 
@@ -430,10 +430,9 @@ QWidget *TPageCourbesAudience::construireStockage()
     Serveurs_StockageURLIntervalle->setObjectName(QStringLiteral("Serveurs_StockageURLIntervalle"));
     Serveurs_StockageURLIntervalle->setRange(1, 24);
 
-    connect(Serveurs_StockageLisse, &QCheckBox::clicked, this, &TPageCourbesAudience::Serveurs_StockageLisseClick);
-    connect(Serveurs_StockageCourbeUnique, &QCheckBox::clicked, this,
-            &TPageCourbesAudience::Serveurs_StockageLisseClick);
-    connect(Serveurs_StockageRecord, &QCheckBox::clicked, this, &TPageCourbesAudience::Serveurs_StockageRecordClick);
+    suivreCase(Serveurs_StockageLisse, [this] { Serveurs_StockageLisseClick(); });
+    suivreCase(Serveurs_StockageCourbeUnique, [this] { Serveurs_StockageLisseClick(); });
+    suivreCase(Serveurs_StockageRecord, [this] { Serveurs_StockageRecordClick(); });
     for (QSpinBox *s : {Serveurs_StockageTailleX, Serveurs_StockageTailleY, Serveurs_StockageURLIntervalle})
         connect(s, &QSpinBox::valueChanged, this, [this] {
             if (m_chargement)
@@ -451,8 +450,8 @@ QWidget *TPageCourbesAudience::construireStockage()
     });
     connect(Serveurs_StockageFondSelection, &QPushButton::clicked, this,
             &TPageCourbesAudience::Serveurs_StockageFondSelectionClick);
-    connect(Serveurs_StockageTransparent, &QCheckBox::clicked, this, [this](bool coche) {
-        m_reglages.Graphiques.Transparent = coche;
+    suivreCase(Serveurs_StockageTransparent, [this] {
+        m_reglages.Graphiques.Transparent = Serveurs_StockageTransparent->isChecked();
         emit reglagesChanges();
     });
     connect(Serveurs_StockageURL, &QLineEdit::textEdited, this, &TPageCourbesAudience::Serveurs_StockageURLChange);
@@ -736,6 +735,7 @@ void TPageCourbesAudience::Serveurs_GraphiqueDate1Change(int source)
     if (m_chargement)
         return;
     if (Serveurs_GraphiqueDate1->date() != dateUnix(maintenant()) && Serveurs_GraphiqueActuel->isChecked()) {
+        const QSignalBlocker bloque(Serveurs_GraphiqueActuel);
         Serveurs_GraphiqueActuel->setChecked(false);
         m_reglages.Graphiques.Actuel = false;
     }
@@ -773,6 +773,14 @@ void TPageCourbesAudience::Serveurs_GraphiqueLiesClick()
     Serveurs_GraphiqueDate2->setEnabled(!lies);
     m_reglages.Graphiques.Lies = lies;
     emit reglagesChanges();
+}
+
+void TPageCourbesAudience::suivreCase(QCheckBox *boite, std::function<void()> gestionnaire)
+{
+    connect(boite, &QCheckBox::toggled, this, [this, gestionnaire = std::move(gestionnaire)] {
+        if (!m_chargement)
+            gestionnaire();
+    });
 }
 
 void TPageCourbesAudience::appliquerSwitch()

@@ -158,6 +158,9 @@ private:
     void finGraphique(int mode, bool arrete, bool erreurEnregistrement);
     void demanderGraphique(int numero);
     void appliquerSwitch();
+    // A box's handler, run on every change of its state (click, key or the
+    // accessibility bus) but not while the settings are being shown.
+    void suivreCase(QCheckBox *boite, std::function<void()> gestionnaire);
     void activerArchivage(bool enCours);
     qint64 maintenant() const;
     qint64 jourDate(const QDateEdit *edit) const;

@@ -238,7 +238,7 @@ QWidget *TPageServeursAudience::construirePanel()
 
     c.Serveurs_Actif = new QCheckBox;
     c.Serveurs_Actif->setObjectName(QStringLiteral("Serveurs_Actif"));
-    connect(c.Serveurs_Actif, &QCheckBox::clicked, this, &TPageServeursAudience::Serveurs_ActifClick);
+    connect(c.Serveurs_Actif, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_ActifClick);
 
     c.Serveurs_Type = new QComboBox;
     c.Serveurs_Type->setObjectName(QStringLiteral("Serveurs_Type"));

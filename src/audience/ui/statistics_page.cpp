@@ -697,8 +697,11 @@ QWidget *TPageStatistiquesAudience::construireMaintenance()
     for (int i = 0; i < 4; ++i) {
         m_maintenance[i] = new QRadioButton;
         m_maintenance[i]->setObjectName(QStringLiteral("Serveurs_Maintenance%1").arg(i + 1));
-        connect(m_maintenance[i], &QRadioButton::clicked, this,
-                [this, i] { Serveurs_MaintenanceLabel1Click(m_maintenance[i]); });
+        // The action chosen, by click, key or the accessibility bus.
+        connect(m_maintenance[i], &QRadioButton::toggled, this, [this, i](bool coche) {
+            if (coche)
+                Serveurs_MaintenanceLabel1Click(m_maintenance[i]);
+        });
         m_labelsMaintenance[i] = new QLabel;
         m_labelsMaintenance[i]->setObjectName(QStringLiteral("Serveurs_MaintenanceLabel%1").arg(i + 1));
         m_labelsMaintenance[i]->setWordWrap(true);

@@ -1,5 +1,8 @@
 #include "foundation/ui/page_widgets.h"
 
+#include <functional>
+#include <memory>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -173,6 +176,32 @@ void AfficherOnglets(QWidget *Controle)
         if (const int index = classeur->indexOf(w); index >= 0)
             classeur->setCurrentIndex(index);
     }
+}
+
+void OrdreTabulation(std::initializer_list<QWidget *> controles)
+{
+    if (controles.size() < 2)
+        return;
+    // The toolkit's setTabOrder does nothing when its first control ends
+    // the window's chain (a page still on its own): a stand-in holds the
+    // end of the chain meanwhile.
+    const std::unique_ptr<QWidget> fin = std::make_unique<QWidget>((*controles.begin())->window());
+    fin->setFocusPolicy(Qt::TabFocus);
+    QWidget *precedent = nullptr;
+    // A control that takes the focus goes as a whole (a spin box with its
+    // edit); a container is gone through.
+    std::function<void(QWidget *)> suivre = [&](QWidget *controle) {
+        if (controle->focusPolicy() & Qt::TabFocus) {
+            if (precedent)
+                QWidget::setTabOrder(precedent, controle);
+            precedent = controle;
+            return;
+        }
+        for (QWidget *enfant : controle->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            suivre(enfant);
+    };
+    for (QWidget *controle : controles)
+        suivre(controle);
 }
 
 } // namespace ondi

@@ -4,6 +4,8 @@
 // as plain text, never read as markup.
 #pragma once
 
+#include <initializer_list>
+
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +60,12 @@ void AvertirParBoite(QWidget *parent, const QString &texte);
 // has the focus. opt is already filled for the line (initStyleOption).
 void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, const QColor &fond, const QColor &texte,
                         bool gras = false, Qt::Alignment alignement = Qt::AlignLeft);
+
+// Tab goes through the controls in the order given, the order they are
+// seen in on the page, whatever order they were made or laid out in. A
+// container that takes no focus stands for the controls inside it, in their
+// own order. The controls must already share their window.
+void OrdreTabulation(std::initializer_list<QWidget *> controles);
 
 // Brings the control into view: from it up through its parents, every tab
 // page met becomes the current page of its tab widget. Nothing for a null

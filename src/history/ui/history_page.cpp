@@ -224,6 +224,11 @@ void TPageHistorique::construire()
     auto *disposition = new QHBoxLayout(this);
     disposition->addWidget(construireGrille(), 1);
     disposition->addWidget(construireReglages());
+    // Tab reads each part from its top row down, as it is seen.
+    OrdreTabulation({m_recherche, m_rechercher, m_vider, m_grille});
+    OrdreTabulation({m_archivage, m_choisirDossier, m_ouvrirDossier, m_frequence, m_ignorer});
+    OrdreTabulation(
+        {m_intervalle, m_optionFichier, m_fichier, m_choisirFichier, m_optionURL, m_url, m_testURL, m_php, m_maj});
 }
 
 QWidget *TPageHistorique::construireGrille()
@@ -392,8 +397,13 @@ void TPageHistorique::relier()
             qOverload<>(&QWidget::update));
     connect(m_grille->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { enregistrerLargeurs(); });
 
-    connect(m_aujourdhui, &QRadioButton::clicked, this, &TPageHistorique::Playlist_Historique_Affichage1Click);
-    connect(m_dernierJour, &QRadioButton::clicked, this, &TPageHistorique::Playlist_Historique_Affichage1Click);
+    // The choice made, by click, key or the accessibility bus: only the
+    // button that becomes checked answers.
+    for (QRadioButton *choix : {m_aujourdhui, m_dernierJour})
+        connect(choix, &QRadioButton::toggled, this, [this](bool coche) {
+            if (coche)
+                Playlist_Historique_Affichage1Click();
+        });
     connect(m_jour, &QDateEdit::dateChanged, this, &TPageHistorique::Playlist_Historique_Affichage2DateChange);
     connect(m_jours, &QSpinBox::valueChanged, this, &TPageHistorique::Playlist_Historique_NbJours1Change);
     connect(m_archivage, &QLineEdit::textChanged, this,

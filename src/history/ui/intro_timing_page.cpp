@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -170,10 +171,22 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     });
     Actualiser();
 
-    connect(m_afficher, &QCheckBox::clicked, this, &TPageIntroTiming::IntroTiming_AfficherCheckboxClick);
+    // The boxes act on their state, so that a change made from the keyboard
+    // or through the accessibility bus does what a click does; the page's
+    // own refresh is no change of the operator's.
+    connect(m_afficher, &QCheckBox::toggled, this, [this] {
+        if (!m_actualisation)
+            IntroTiming_AfficherCheckboxClick();
+    });
     for (QCheckBox *boite : {m_prochainTitre, m_titre, m_artiste, m_transparente, m_emissions})
-        connect(boite, &QCheckBox::clicked, this, &TPageIntroTiming::IntroTiming_Options_VisibleCheckboxClick);
-    connect(m_publicites, &QCheckBox::clicked, this, &TPageIntroTiming::IntroTiming_Options_PublicitesCheckboxClick);
+        connect(boite, &QCheckBox::toggled, this, [this] {
+            if (!m_actualisation)
+                IntroTiming_Options_VisibleCheckboxClick();
+        });
+    connect(m_publicites, &QCheckBox::toggled, this, [this] {
+        if (!m_actualisation)
+            IntroTiming_Options_PublicitesCheckboxClick();
+    });
     for (QSpinBox *heures : {m_titreHeures, m_artisteHeures})
         connect(heures, &QSpinBox::valueChanged, this, [this] {
             if (!m_actualisation)
@@ -315,7 +328,11 @@ void TPageIntroTiming::IntroTiming_AfficherCheckboxClick()
 
 void TPageIntroTiming::suivreVisibilite(bool visible)
 {
-    m_afficher->setChecked(visible);
+    {
+        // The window's state shown, not asked for again.
+        const QScopedValueRollback actualisation(m_actualisation, true);
+        m_afficher->setChecked(visible);
+    }
     for (QPushButton *bouton : m_testeurs)
         bouton->setEnabled(visible);
 }
@@ -330,7 +347,11 @@ void TPageIntroTiming::IntroTiming_Options_TransparenteTrackBarChange(int positi
 {
     if (m_actualisation)
         return;
-    m_transparente->setChecked(true);
+    {
+        // The options are read and applied once, below.
+        const QScopedValueRollback actualisation(m_actualisation, true);
+        m_transparente->setChecked(true);
+    }
     m_compteurs.Reglages.Transparence = position;
     lireOptions();
     m_compteurs.OptionsModifiees();

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QUrl>
 
 #include <utility>
@@ -61,13 +62,17 @@ TGroupeEnvoiBDD::TGroupeEnvoiBDD(TEnvoiBDD &envoi, QWidget *parent)
     ActualiserLibelles();
     RegistreTraduction().InscrireActualisation(this, [this] { ActualiserLibelles(); });
     Actualiser();
-    connect(m_option, &QCheckBox::clicked, this, &TGroupeEnvoiBDD::Options_Option5Click);
+    connect(m_option, &QCheckBox::toggled, this, &TGroupeEnvoiBDD::Options_Option5Click);
     connect(m_test, &QPushButton::clicked, this, &TGroupeEnvoiBDD::Options_Option5TestClick);
 }
 
 void TGroupeEnvoiBDD::Actualiser()
 {
-    m_option->setChecked(m_envoi.OptionEnvoiBDD);
+    {
+        // The option as loaded: the core has already set its schedule.
+        const QSignalBlocker blocage(m_option);
+        m_option->setChecked(m_envoi.OptionEnvoiBDD);
+    }
     // Without a server there is no page to show.
     m_test->setEnabled(m_envoi.ServeurDefini());
 }

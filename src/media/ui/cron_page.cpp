@@ -54,7 +54,7 @@ void TPageCron::construire()
 {
     m_outil = m_textes.Legende(new QCheckBox, kTexteOutil);
     m_outil->setObjectName(QStringLiteral("Cron_Outil"));
-    connect(m_outil, &QCheckBox::clicked, this, &TPageCron::Cron_OutilClick);
+    connect(m_outil, &QCheckBox::toggled, this, &TPageCron::Cron_OutilClick);
 
     m_url = EditionNommee(QStringLiteral("Cron_URL"));
     m_url->installEventFilter(this);

@@ -281,7 +281,7 @@ QWidget *TPageTelechargements::construirePanel()
 
     c.Telechargements_Date = m_textes.Legende(new QCheckBox, kTextePeriode);
     c.Telechargements_Date->setObjectName(QStringLiteral("Telechargements_Date"));
-    connect(c.Telechargements_Date, &QCheckBox::clicked, this, &TPageTelechargements::Telechargements_DateClick);
+    connect(c.Telechargements_Date, &QCheckBox::toggled, this, &TPageTelechargements::Telechargements_DateClick);
     c.Telechargements_Date_Debut = new QDateEdit;
     c.Telechargements_Date_Debut->setObjectName(QStringLiteral("Telechargements_Date_Debut"));
     c.Telechargements_Date_Debut->setCalendarPopup(true);

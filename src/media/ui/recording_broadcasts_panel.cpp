@@ -47,7 +47,7 @@ QWidget *TPageEnregistrement::construireEmissions()
     m_enregistrerLabel = m_textes.Etiquette(kTexteEnregistrer, m_enregistrer);
     m_enregistrerLabel->setObjectName(QStringLiteral("GroupeEnregistrerCaption"));
     m_enregistrerLabel->installEventFilter(this);
-    connect(m_enregistrer, &QCheckBox::clicked, this, &TPageEnregistrement::Enregistrement_EnregistrerClick);
+    connect(m_enregistrer, &QCheckBox::toggled, this, &TPageEnregistrement::Enregistrement_EnregistrerClick);
 
     m_repertoire = Edition(QStringLiteral("Enregistrement_Repertoire"));
     m_repertoire->setReadOnly(true);
@@ -69,7 +69,7 @@ QWidget *TPageEnregistrement::construireEmissions()
     m_optionFTPLabel = m_textes.Etiquette(kTexteOptionFTP, m_optionFTP);
     m_optionFTPLabel->setObjectName(QStringLiteral("GroupeEnregistrementOptionFTPCaption"));
     m_optionFTPLabel->installEventFilter(this);
-    connect(m_optionFTP, &QCheckBox::clicked, this, &TPageEnregistrement::Enregistrement_OptionFTPClick);
+    connect(m_optionFTP, &QCheckBox::toggled, this, &TPageEnregistrement::Enregistrement_OptionFTPClick);
 
     m_optionRepertoire = Edition(QStringLiteral("Enregistrement_OptionRepertoire"));
     connect(m_optionRepertoire, &QLineEdit::textEdited, this, &TPageEnregistrement::Enregistrement_RepertoireChange);
@@ -249,8 +249,7 @@ void TPageEnregistrement::GroupeEnregistrerCaptionClick()
 {
     if (!m_enregistrer->isEnabled())
         return;
-    m_enregistrer->setChecked(!m_enregistrer->isChecked());
-    Enregistrement_EnregistrerClick();
+    m_enregistrer->toggle();
 }
 
 void TPageEnregistrement::Enregistrement_EnregistrerClick()
@@ -264,8 +263,7 @@ void TPageEnregistrement::GroupeEnregistrementOptionFTPCaptionClick()
 {
     if (!m_optionFTP->isEnabled())
         return;
-    m_optionFTP->setChecked(!m_optionFTP->isChecked());
-    Enregistrement_OptionFTPClick();
+    m_optionFTP->toggle();
 }
 
 void TPageEnregistrement::Enregistrement_OptionFTPClick()

@@ -78,8 +78,12 @@ QWidget *TPageEnregistrement::construireSources()
 
     for (QComboBox *c : {m_entree, m_echantillonnage, m_bitrate})
         connect(c, &QComboBox::activated, this, &TPageEnregistrement::PodCast_MonoClick);
+    // Only the button that becomes checked writes, whatever checked it.
     for (QRadioButton *r : {m_mono, m_stereo})
-        connect(r, &QRadioButton::clicked, this, &TPageEnregistrement::PodCast_MonoClick);
+        connect(r, &QRadioButton::toggled, this, [this](bool coche) {
+            if (coche)
+                PodCast_MonoClick();
+        });
 
     m_tester = Bouton(QStringLiteral("PodCast_Recording"), Texte(kTexteTester));
     m_tester->setIcon(ImageEnregistrement());
@@ -202,7 +206,6 @@ void TPageEnregistrement::PodCast_MonoLabelClick()
     if (!m_mono->isEnabled())
         return;
     m_mono->setChecked(true);
-    PodCast_MonoClick();
 }
 
 void TPageEnregistrement::PodCast_StereoLabelClick()
@@ -210,7 +213,6 @@ void TPageEnregistrement::PodCast_StereoLabelClick()
     if (!m_stereo->isEnabled())
         return;
     m_stereo->setChecked(true);
-    PodCast_MonoClick();
 }
 
 void TPageEnregistrement::PodCast_RecordingClick()

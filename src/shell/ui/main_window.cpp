@@ -886,6 +886,7 @@ void TFicheOndivelkaster::preparerApparence()
         defilement->viewport()->installEventFilter(this);
 
     // The window's keys come first; the wheel goes where the mouse points.
+    PreparerNavigationClavier(*this);
     qApp->installEventFilter(this);
     m_filtreMolette = new TFiltreMolette(this);
     qApp->installEventFilter(m_filtreMolette);
@@ -959,6 +960,9 @@ bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
     if (evenement->type() != QEvent::KeyPress || !objet->isWidgetType()
         || static_cast<QWidget *>(objet)->window() != this)
         return false;
+    if (m_classeurPrincipal
+        && NaviguerOnglets(*m_classeurPrincipal, static_cast<QWidget *>(objet), *static_cast<QKeyEvent *>(evenement)))
+        return true;
     TRaccourcisFenetre raccourcis;
     raccourcis.Ouvrir = [this](const QUrl &url) {
         if (Ouvrir)

@@ -171,18 +171,11 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     m_configuration = new QGroupBox(this);
     m_configuration->setObjectName(QStringLiteral("GroupeConfiguration"));
     m_optionsConfiguration = new QVBoxLayout(m_configuration);
+    // The two shortcut boxes: the window's shortcut options act on them.
     auto *option1 = m_option1 = new QCheckBox(m_configuration);
     option1->setObjectName(QStringLiteral("Options_Option1"));
     auto *option2 = m_option2 = new QCheckBox(m_configuration);
     option2->setObjectName(QStringLiteral("Options_Option2"));
-    connect(option1, &QCheckBox::clicked, this, [this](bool coche) {
-        if (Options_Option1Click)
-            Options_Option1Click(coche);
-    });
-    connect(option2, &QCheckBox::clicked, this, [this](bool coche) {
-        if (Options_Option2Click)
-            Options_Option2Click(coche);
-    });
     auto *option3 = m_option3 = new QCheckBox(m_configuration);
     option3->setObjectName(QStringLiteral("Options_Option3"));
     option3->setChecked(m_reglages.OptionShift);
@@ -218,6 +211,7 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
         m_optionsConfiguration->addWidget(option);
     m_optionsConfiguration->addLayout(ligneCouleur);
     m_optionsConfiguration->addLayout(m_emplacementLangue);
+    OrdreTabulation({m_option3, m_couleur, m_listeLangues});
 
     // ---- The credits ----
     m_credits = new QWidget(this);
@@ -324,8 +318,10 @@ QLineEdit *TPageOptions::identite(const char *nom, QString &valeur)
 
 void TPageOptions::AjouterOptionConfiguration(QWidget *option)
 {
-    // Below the Shift option, above the colour and the language.
+    // Below the Shift option, above the colour and the language; Tab
+    // follows.
     m_optionsConfiguration->insertWidget(3, option);
+    OrdreTabulation({m_option3, option, m_couleur});
 }
 
 void TPageOptions::Options_URLRadioChange()

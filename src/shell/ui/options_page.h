@@ -53,10 +53,6 @@ public:
     std::function<void(const QUrl &)> Ouvrir;
     std::function<std::optional<QString>(const QString &depuis)> ChoisirBanniere;
     std::function<std::optional<QColor>(const QColor &courante)> ChoisirCouleur;
-    // "Lancer avec la &session" and "Icône sur le &bureau" act through the
-    // desktop integration, which takes these over.
-    std::function<void(bool)> Options_Option1Click;
-    std::function<void(bool)> Options_Option2Click;
     // The translator's mail (the credit label's hint, from the language).
     QString MailTraducteur;
     // True when the donation picture is the English one.

@@ -15,7 +15,7 @@ namespace ondi {
 namespace {
 
 // The item's Tag: set while the box and the item are brought in line, so
-// the box's own click, raised by the toggle, does nothing.
+// the box's own change, raised by the toggle, does nothing.
 constexpr auto kTag = "Tag";
 
 } // namespace
@@ -37,8 +37,11 @@ TOptionsRaccourcis::TOptionsRaccourcis(QWidget *parent, QCheckBox *option1, QChe
     for (QAction *element : {Lancer, Icone})
         element->setProperty(kTag, 0);
 
-    connect(Options_Option1, &QCheckBox::clicked, this, [this] { LancerClick(Options_Option1); });
-    connect(Options_Option2, &QCheckBox::clicked, this, [this] { IconeClick(Options_Option2); });
+    // On the state, so that the keyboard and the accessibility bus change the
+    // shortcut as a click does; the box toggled from here is held off by
+    // the item's Tag.
+    connect(Options_Option1, &QCheckBox::toggled, this, [this] { LancerClick(Options_Option1); });
+    connect(Options_Option2, &QCheckBox::toggled, this, [this] { IconeClick(Options_Option2); });
     connect(Lancer, &QAction::triggered, this, [this] { LancerClick(Lancer); });
     connect(Icone, &QAction::triggered, this, [this] { IconeClick(Icone); });
 }

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyleOptionTab>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -199,6 +200,39 @@ void TBarreOnglets::paintEvent(QPaintEvent *)
     DessinerOnglets(*this, peintre, m_couleur, m_principale, m_format);
 }
 
+namespace {
+
+// The next tab that can be shown from depuis in the direction pas (1 or -1),
+// going round when circulaire; -1 when there is none.
+int ongletSuivant(const QTabBar &barre, int depuis, int pas, bool circulaire)
+{
+    const int nombre = barre.count();
+    for (int n = 1; n < nombre; ++n) {
+        int index = depuis + n * pas;
+        if (circulaire)
+            index = ((index % nombre) + nombre) % nombre;
+        else if (index < 0 || index >= nombre)
+            return -1;
+        if (barre.isTabVisible(index) && barre.isTabEnabled(index))
+            return index;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TBarreOnglets::keyPressEvent(QKeyEvent *evenement)
+{
+    const int touche = evenement->key();
+    if (touche != Qt::Key_Left && touche != Qt::Key_Right) {
+        QTabBar::keyPressEvent(evenement);
+        return;
+    }
+    const int pas = (touche == Qt::Key_Right) != isRightToLeft() ? 1 : -1;
+    if (const int index = ongletSuivant(*this, currentIndex(), pas, false); index >= 0)
+        setCurrentIndex(index);
+}
+
 void DessinerOnglets(const QTabBar &barre, QPainter &peintre, const QColor &couleur, bool principale, int format)
 {
     const QFontMetrics mesures = barre.fontMetrics();
@@ -362,6 +396,39 @@ bool TFiltreMolette::eventFilter(QObject *objet, QEvent *evenement)
 }
 
 // ---- The window's keys -------------------------------------------------
+
+bool NaviguerOnglets(QTabWidget &principal, QWidget *cible, const QKeyEvent &touche)
+{
+    const Qt::KeyboardModifiers modificateurs = touche.modifiers() & ~Qt::KeypadModifier;
+    const int cle = touche.key();
+    QTabWidget *classeur = nullptr;
+    int pas = 0;
+    if ((cle == Qt::Key_Tab || cle == Qt::Key_Backtab) && (modificateurs & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        classeur = &principal;
+        pas = cle == Qt::Key_Backtab || (modificateurs & Qt::ShiftModifier) ? -1 : 1;
+    } else if ((cle == Qt::Key_PageDown || cle == Qt::Key_PageUp) && modificateurs == Qt::ControlModifier) {
+        for (QWidget *w = cible; w && w != &principal && !w->isWindow(); w = w->parentWidget())
+            if ((classeur = qobject_cast<QTabWidget *>(w)))
+                break;
+        if (!classeur)
+            classeur = &principal;
+        pas = cle == Qt::Key_PageDown ? 1 : -1;
+    } else {
+        return false;
+    }
+    if (const int index = ongletSuivant(*classeur->tabBar(), classeur->currentIndex(), pas, true); index >= 0)
+        classeur->setCurrentIndex(index);
+    return true;
+}
+
+void PreparerNavigationClavier(QWidget &fenetre)
+{
+    for (QAbstractItemView *vue : fenetre.findChildren<QAbstractItemView *>())
+        vue->setTabKeyNavigation(false);
+    for (QTabBar *barre : fenetre.findChildren<QTabBar *>())
+        for (QToolButton *fleche : barre->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            fleche->setFocusPolicy(Qt::NoFocus);
+}
 
 bool TRaccourcisFenetre::Traiter(const QKeyEvent &touche) const
 {

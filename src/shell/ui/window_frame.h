@@ -78,6 +78,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *evenement) override;
+    // Left and Right step over hidden tabs (the custom messages' tab when
+    // they are off): the toolkit's bar would show their empty page.
+    void keyPressEvent(QKeyEvent *evenement) override;
 
 private:
     bool m_principale;
@@ -143,6 +146,25 @@ protected:
 private:
     std::optional<std::tuple<quint64, QPointF, QPoint>> m_dernierJuge;
 };
+
+// The keys that change tabs, seen before the controls of the window (the
+// toolkit would give Ctrl+Tab to the innermost page control, out of reach of
+// the main tabs once the focus is inside a page):
+// - Ctrl+Tab and Ctrl+Shift+Tab: the next or previous main tab, wherever the
+//   focus is;
+// - Ctrl+PageDown and Ctrl+PageUp: the next or previous tab of the innermost
+//   page control holding the focus (a page's own tabs), the main tabs when
+//   the focus is in none.
+// Hidden and disabled tabs are skipped; the last tab leads to the first.
+// cible is the control the key was sent to. True when the key was one of
+// these.
+bool NaviguerOnglets(QTabWidget &principal, QWidget *cible, const QKeyEvent &touche);
+
+// Makes every control of the window reachable with Tab, in turn: a grid or a
+// list passes Tab on to the next control (the arrows move inside it), and the
+// scroll arrows of a tab bar take no focus (the bar's own arrows bring the
+// current tab into view).
+void PreparerNavigationClavier(QWidget &fenetre);
 
 // The window's own keys, seen before its controls: Ctrl+R opens the data
 // folder, Ctrl+E the settings file when it exists, F5 refreshes the

@@ -75,7 +75,7 @@ void TPageMessages::construire()
     // The post's settings.
     m_outil = new QCheckBox;
     m_outil->setObjectName(QStringLiteral("Message_Outil"));
-    connect(m_outil, &QCheckBox::clicked, this, &TPageMessages::Message_OutilClick);
+    connect(m_outil, &QCheckBox::toggled, this, &TPageMessages::Message_OutilClick);
     m_url = new QLineEdit;
     m_url->setObjectName(QStringLiteral("Message_URL"));
     m_url->setMaxLength(kLongueurMaxURLMessage);

@@ -68,6 +68,8 @@ TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     grille->addLayout(basJournal, 4, 0, 1, 5);
     grille->setColumnStretch(2, 1);
     grille->setRowStretch(3, 1);
+    // The buttons of the address's row come before the rows below it.
+    OrdreTabulation({m_url, m_test, m_php, m_decalage, m_journal, m_vider});
 
     RegistreTraduction().Inscrire(this, [this, legendeURL, legendeDecalage, legendeJournal] {
         setWindowTitle(Texte(137));

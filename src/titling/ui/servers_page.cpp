@@ -123,7 +123,7 @@ void TPageServeurs::construire()
     c.PanelServeurs->setObjectName(QStringLiteral("PanelServeurs"));
     c.ServeurActif = new QCheckBox;
     c.ServeurActif->setObjectName(QStringLiteral("ServeurActif"));
-    connect(c.ServeurActif, &QCheckBox::clicked, this, &TPageServeurs::ServeurActifClick);
+    connect(c.ServeurActif, &QCheckBox::toggled, this, &TPageServeurs::ServeurActifClick);
 
     c.ServeurType = combo(QStringLiteral("ServeurType"),
                           {QStringLiteral("Shoutcast"), QStringLiteral("Icecast"), QStringLiteral("Steamcast"),
