@@ -8,16 +8,12 @@
 // it starts, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1). The process ends well
 // within its shutdown's bounds and leaves a sound database that lost none
 // of its rows.
-#include "foundation/database.h"
-#include "foundation/dates.h"
-#include "foundation/platform/instance.h"
-#include "shell/data_folder.h"
-#include "support/environment.h"
-#include "support/large_database.h"
-
 #include <csignal>
+#include <functional>
 #include <memory>
+
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -29,7 +25,13 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
-#include <gtest/gtest.h>
+
+#include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/platform/instance.h"
+#include "shell/data_folder.h"
+#include "support/environment.h"
+#include "support/large_database.h"
 
 using namespace ondi;
 

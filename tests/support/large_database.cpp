@@ -1,10 +1,10 @@
 #include "support/large_database.h"
 
-#include "foundation/database.h"
-
 #include <sqlite3.h>
 
 #include <QFile>
+
+#include "foundation/database.h"
 
 namespace ondi::test {
 

@@ -5,6 +5,24 @@
 // and after it (its end box open, where it has one). The run always ends,
 // and leaves a sound database that lost no committed row, no half-written
 // file, and the title changes it had seen recorded.
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include <sqlite3.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
 #include "foundation/database.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/dates.h"
@@ -22,22 +40,6 @@
 #include "support/environment.h"
 #include "support/large_database.h"
 #include "support/watchdog.h"
-
-#include <csignal>
-#include <functional>
-#include <memory>
-#include <unistd.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace ondi;
 
@@ -114,6 +116,7 @@ public:
 
     void TearDown() override
     {
+        lacherAutreProgramme();
         if (fiche && !programme.Arrete())
             programme.Arreter(fiche->EtapesArret());
         fiche.reset();
@@ -156,6 +159,24 @@ public:
     }
 
     static void envoyerSigterm() { ::kill(::getpid(), SIGTERM); }
+
+    // Another program (a backup, the command-line shell) holds the database
+    // file's lock: every write of the run waits for it, up to its bound.
+    sqlite3 *autreProgramme = nullptr;
+    void prendreAutreProgramme()
+    {
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(base).constData(), &autreProgramme, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(autreProgramme, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void lacherAutreProgramme()
+    {
+        if (!autreProgramme)
+            return;
+        sqlite3_exec(autreProgramme, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(autreProgramme);
+        autreProgramme = nullptr;
+    }
 
     // The plays of the fixture are all there, or all but the repeats that
     // the first declaration's clean-up removes: never a part of it.
@@ -299,6 +320,15 @@ const std::vector<Travail> &travaux()
              EXPECT_EQ(Finalisation.Action, kFinalisationRedemarrage);
              EXPECT_EQ(Finalisation.Parametre, QString("/R"));
          }},
+        // Not a job of the program's: the stop meets another program's lock
+        // on the file (after: once it has let go).
+        // Taken on the main thread, at once: during, the signal waits for it.
+        {"AnotherProgramsLock", true, [](Arret &a) { a.prendreAutreProgramme(); },
+         [](Arret &a) {
+             a.lacherAutreProgramme();
+             return true;
+         },
+         [](Arret &, Moment) {}},
     };
     return liste;
 }
@@ -346,6 +376,7 @@ TEST_P(Arret, EndsAndLeavesTheDatabaseSound)
     });
     shell::ExecuterJusquALaFin(programme, *fiche);
     attente.stop();
+    lacherAutreProgramme();
     ASSERT_TRUE(depuisSignal.isValid()) << "the run ended before the signal";
     const qint64 duree = depuisSignal.elapsed();
     fiche.reset();
@@ -359,7 +390,8 @@ TEST_P(Arret, EndsAndLeavesTheDatabaseSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Travaux, Arret,
-                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(Moment::Pendant, Moment::Apres)),
+                         ::testing::Combine(::testing::Range(0, int(travaux().size())),
+                                            ::testing::Values(Moment::Pendant, Moment::Apres)),
                          [](const ::testing::TestParamInfo<std::tuple<int, Moment>> &info) {
                              return std::string(travaux().at(std::get<0>(info.param)).nom)
                                  + (std::get<1>(info.param) == Moment::Pendant ? "During" : "After");
