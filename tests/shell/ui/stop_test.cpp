@@ -87,6 +87,10 @@ public:
         InitialiserDossierDonnees();
         base = DossierDonnees() + NomExecutable() + QStringLiteral(".db");
         ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+        // Enough for the first report's history clean-up to hold the
+        // database for seconds.
+        grande.Diffusions = 120000;
+        grande.PeriodeRepetition = 12;
         grande.DernierePassage = MaintenantUnixLocale() - 3600;
         DefinirCheminBDD(base);
         ASSERT_TRUE(OuvrirBaseDonnees());
