@@ -171,6 +171,8 @@ public:
     {
         ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(base).constData(), &autreProgramme, SQLITE_OPEN_READWRITE, nullptr),
                   SQLITE_OK);
+        // The run may be in the middle of a write of its own.
+        sqlite3_busy_timeout(autreProgramme, 10000);
         ASSERT_EQ(sqlite3_exec(autreProgramme, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     }
     void lacherAutreProgramme()
