@@ -2,11 +2,14 @@
 
 #include "foundation/database_lock.h"
 #include "foundation/files.h"
+#include "foundation/workers.h"
 
 #include <QLoggingCategory>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,6 +44,72 @@ public:
     Verrouillage(const Verrouillage &) = delete;
     Verrouillage &operator=(const Verrouillage &) = delete;
 };
+
+// The run (GenerationFinExecution) in which the calling thread was cut off
+// the connection at the end; 0 when it never was.
+thread_local quint64 t_coupeeGeneration = 0;
+
+bool coupee()
+{
+    return t_coupeeGeneration != 0 && t_coupeeGeneration == detail::GenerationFinExecution();
+}
+
+// Whether the calling thread must leave the connection now (see
+// AnnoncerFinExecution); once it must, it stays cut off for the rest of the
+// run. Cheap until the end is announced: the progress handler asks it every
+// few hundred steps of every statement.
+bool doitQuitter()
+{
+    if (coupee())
+        return true;
+    if (!FinExecutionAnnoncee())
+        return false;
+    const detail::VerrouConnexion &verrou = detail::Verrou();
+    if (verrou.prioritaire())
+        return false;
+    // A job that finishes its writes keeps them: they are short.
+    if (TravailCourantArrete()
+        || (verrou.prioritaireEnAttente() && verrou.tenuParCeThread() && !TravailCourantFinitSesEcritures())) {
+        t_coupeeGeneration = detail::GenerationFinExecution();
+        qCInfo(lcBase) << "a worker's database work is cut short: the run is ending";
+        return true;
+    }
+    return false;
+}
+
+ErreurBase erreurCoupee()
+{
+    return ErreurBase(QStringLiteral("interrupted: the run is ending"), SQLITE_INTERRUPT);
+}
+
+// Called by SQLite on the thread that steps a statement of the run's
+// connection, every kPasProgression virtual machine steps.
+constexpr int kPasProgression = 500;
+int interrompreSiFin(void *)
+{
+    return doitQuitter() ? 1 : 0;
+}
+
+// Waits for another program's lock as sqlite3_busy_timeout would (the same
+// growing pauses), up to kAttenteOccupeeMs, and no longer than
+// kAttenteOccupeeFinMs after the end of the run was announced.
+int attendreOccupee(void *, int essais)
+{
+    static constexpr int kPauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int kNombrePauses = int(std::size(kPauses));
+    if (doitQuitter())
+        return 0;
+    if (detail::DepuisFinExecutionMs() >= kAttenteOccupeeFinMs)
+        return 0;
+    int attendu = 0;
+    for (int i = 0; i < essais; ++i)
+        attendu += kPauses[std::min(i, kNombrePauses - 1)];
+    const int pause = kPauses[std::min(essais, kNombrePauses - 1)];
+    if (attendu + pause > kAttenteOccupeeMs)
+        return 0;
+    sqlite3_sleep(pause);
+    return 1;
+}
 
 sqlite3 *handleOuvert()
 {
@@ -130,7 +199,7 @@ sqlite3 *OuvrirConnexion(const QString &chemin, bool creer)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     // Another program reading the file (a backup, the command-line shell)
     // must not make a statement fail at once.
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_busy_handler(handle, attendreOccupee, nullptr);
     return handle;
 }
 
@@ -158,9 +227,12 @@ bool OuvrirBaseDonnees()
     if (!PreparerBaseDonnees())
         return false;
     Verrouillage verrou;
+    detail::OublierFinExecution();
+    detail::Verrou().definirPrioritaire(std::this_thread::get_id());
     try {
         auto connexion = std::make_unique<TConnexionBDD>();
         connexion->handle = detail::OuvrirConnexion(g_cheminBDD, false);
+        sqlite3_progress_handler(connexion->handle, kPasProgression, interrompreSiFin, nullptr);
         // A file that is not a database opens lazily: ask it something.
         executerSimple(connexion->handle, "SELECT count(*) FROM sqlite_master;");
         g_connexion = std::move(connexion);
@@ -205,6 +277,8 @@ Requete::Requete(const QString &sql)
     detail::Verrou().lock();
     m_verrou = true;
     try {
+        if (doitQuitter())
+            throw erreurCoupee();
         m_handle = handleOuvert();
         const QByteArray texte = sql.toUtf8();
         const int code = sqlite3_prepare_v2(m_handle, texte.constData(), int(texte.size()), &m_stmt, nullptr);
@@ -222,6 +296,11 @@ Requete::Requete(sqlite3 *handle, const QString &sql)
 {
     detail::Verrou().lock();
     m_verrou = true;
+    if (doitQuitter()) {
+        detail::Verrou().unlock();
+        m_verrou = false;
+        throw erreurCoupee();
+    }
     const QByteArray texte = sql.toUtf8();
     const int code = sqlite3_prepare_v2(m_handle, texte.constData(), int(texte.size()), &m_stmt, nullptr);
     if (code != SQLITE_OK) {
@@ -296,6 +375,9 @@ Requete &Requete::lier(int position, const QVariant &valeur)
 
 bool Requete::suivante()
 {
+    // A row can come in fewer steps than the progress handler's period.
+    if (doitQuitter())
+        throw erreurCoupee();
     const int code = sqlite3_step(m_stmt);
     if (code == SQLITE_ROW)
         return true;
@@ -395,6 +477,8 @@ void DebutTransaction()
 {
     detail::Verrou().lock();
     try {
+        if (doitQuitter())
+            throw erreurCoupee();
         sqlite3 *handle = handleOuvert();
         if (g_connexion->Tag == 0) {
             if (sqlite3_get_autocommit(handle))
@@ -426,6 +510,13 @@ void FinTransaction(bool Forcer)
             // Back in autocommit mode already: SQLite rolled the transaction
             // back by itself (an I/O error, a full disk), nothing is stored.
             bool stockee = !sqlite3_get_autocommit(g_connexion->handle);
+            if (stockee && coupee()) {
+                // Cut short at the end of the run: what it did may be half
+                // of it.
+                sqlite3_exec(g_connexion->handle, "ROLLBACK TRANSACTION;", nullptr, nullptr, nullptr);
+                erreur = std::make_exception_ptr(erreurCoupee());
+                stockee = false;
+            }
             if (stockee) {
                 try {
                     executerSimple(g_connexion->handle, "COMMIT TRANSACTION;");

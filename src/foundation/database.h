@@ -45,13 +45,41 @@ public:
     void unlock();
     bool tenuParCeThread() const;
 
+    // The thread that opened the connection (the main thread): once the end
+    // of the run is announced, it has the right of way (see
+    // AnnoncerFinExecution).
+    void definirPrioritaire(std::thread::id thread)
+    {
+        m_prioritaire.store(thread);
+        m_bloqueurFin.store(std::thread::id());
+    }
+    bool prioritaire() const { return m_prioritaire.load() == std::this_thread::get_id(); }
+    // That thread waits for the lock while the end of the run is announced.
+    bool prioritaireEnAttente() const { return m_prioritaireEnAttente.load(std::memory_order_relaxed); }
+
 private:
-    std::recursive_mutex m_mutex;
+    // The prioritised thread's wait once the end is announced: at most
+    // kAttenteVerrouFinMs, then ErreurBase (its write is given up rather
+    // than the end held); at once for a holder that already made it give up.
+    void attendrePrioritaire();
+
+    std::recursive_timed_mutex m_mutex;
     std::atomic<std::thread::id> m_proprietaire{};
+    std::atomic<std::thread::id> m_prioritaire{};
+    std::atomic<bool> m_prioritaireEnAttente{false};
+    std::atomic<std::thread::id> m_bloqueurFin{};
     int m_profondeur = 0; // touched by the owner only
 };
 
 VerrouConnexion &Verrou();
+
+// A new run: the end announced in an earlier one is forgotten.
+void OublierFinExecution();
+// How long ago the end of the run was announced, in ms; -1 when it was not.
+qint64 DepuisFinExecutionMs();
+// Counts the runs whose end was forgotten, so that a thread cut off in one
+// run is not cut off in the next.
+quint64 GenerationFinExecution();
 
 } // namespace detail
 
@@ -98,6 +126,9 @@ extern const TStructureTable StructureBase[kNombreTables];
 // when empty); empty outside 0 to 16.
 QString TexteCreationTable(int Index, const QString &Nom = {});
 
+// Opens the connection of the run; the calling thread becomes the one with
+// the right of way at the end of the run, and an end announced earlier is
+// forgotten (a new run).
 bool OuvrirBaseDonnees();
 bool PreparerBaseDonnees();
 // Why the last OuvrirBaseDonnees failed, in SQLite's words ("file is not a
@@ -110,6 +141,36 @@ QString LireVersionBase();
 void VerifierStructureBase(sqlite3 *handle);
 void FermerBaseDonnees();
 int DernierIndexServeurs();
+
+// --- The end of the run ---------------------------------------------------------
+//
+// Every stop of the program (the session's end, "Quitter", the run taken
+// down) announces the end of the run. From then on the thread that opened
+// the connection has the right of way on it, so that its last writes (the
+// settings, the history's end marker, the close) never wait behind a
+// worker's long query or transaction:
+// - a worker that holds the connection while that thread waits for it, and
+//   a worker told to stop, has its statement cut short (SQLITE_INTERRUPT),
+//   its transaction rolled back rather than committed, and every later
+//   statement refused: it leaves the database within a few steps, and
+//   nothing half done is stored; a worker that finishes its writes after its
+//   stop request (TThreadTravail::FinitSesEcritures) keeps them;
+// - a wait on another program's lock (SQLITE_BUSY) ends once the end has
+//   lasted kAttenteOccupeeFinMs, whatever the statement.
+// Async-signal-safe (an atomic store): the SIGTERM handler calls it, since
+// the main thread may be waiting for the connection at that very moment.
+void AnnoncerFinExecution() noexcept;
+bool FinExecutionAnnoncee();
+
+// Once the end is announced, the longest the main thread waits for the
+// connection held by a worker that does not let go (it is outside any
+// statement): its write then fails as a busy database would.
+inline constexpr int kAttenteVerrouFinMs = 2000;
+
+// The longest a statement waits for another program's lock during the run.
+inline constexpr int kAttenteOccupeeMs = 5000;
+// From the announced end, every such wait ends within this delay.
+inline constexpr int kAttenteOccupeeFinMs = 2000;
 // The indexes beside the tables (created when missing). A table rebuilt
 // under its CREATE text (the history after an import) gets them back here.
 void creerIndex(sqlite3 *h);

@@ -11,4 +11,9 @@ namespace ondi {
 // the main thread must not wait for a worker while holding it.
 bool BaseVerrouilleeParCeThread();
 
+// The calling thread is a worker that finishes its writes after its stop
+// request (TThreadTravail::FinitSesEcritures): the end of the run never cuts
+// its statements short.
+bool TravailCourantFinitSesEcritures();
+
 } // namespace ondi

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -408,7 +409,32 @@ void EmplacementTravail::DemarrerEnAttente()
         m_travail->start();
 }
 
+void DemanderArretThread(EmplacementTravail &Slot)
+{
+    Q_ASSERT_X(SurThreadPrincipal(), "DemanderArretThread", "slots belong to the main thread");
+    for (TThreadTravail *travail : {Slot.m_sortant.get(), Slot.m_travail.get()})
+        if (travail)
+            travail->Terminer();
+}
+
+bool TravailCourantArrete()
+{
+    const auto *travail = qobject_cast<const TThreadTravail *>(QThread::currentThread());
+    return travail && travail->Termine() && !travail->FinitSesEcritures();
+}
+
+bool TravailCourantFinitSesEcritures()
+{
+    const auto *travail = qobject_cast<const TThreadTravail *>(QThread::currentThread());
+    return travail && travail->FinitSesEcritures();
+}
+
 void ArreterThread(EmplacementTravail &Slot, bool Attendre)
+{
+    ArreterThread(Slot, Attendre, QDeadlineTimer(kDelaiAbandonMs));
+}
+
+void ArreterThread(EmplacementTravail &Slot, bool Attendre, const QDeadlineTimer &abandon)
 {
     const bool principal = SurThreadPrincipal();
     Q_ASSERT_X(principal, "ArreterThread", "slots belong to the main thread");
@@ -429,8 +455,8 @@ void ArreterThread(EmplacementTravail &Slot, bool Attendre)
         // hand over what it must.
         if (Slot.m_travail && EnAttenteDemarrage(*Slot.m_travail))
             Slot.m_travail->Terminer();
-        const QDeadlineTimer premiere(1000);
-        const QDeadlineTimer abandon(kDelaiAbandonMs);
+        const QDeadlineTimer premiere(
+            abandon.isForever() ? 1000 : std::min<qint64>(1000, std::max<qint64>(abandon.remainingTime(), 0)));
         for (;;) {
             Slot.DemarrerEnAttente();
             // At most one of the two runs: the one that left first.

@@ -40,6 +40,7 @@
 
 #include <curl/curl.h>
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -78,6 +79,12 @@ public:
     // ended (Occupe() false).
     QString Erreur() const { return m_erreur; }
     bool Echoue() const { return !m_erreur.isEmpty(); }
+
+    // True for a job that still writes what it must after its stop request
+    // (a history record's last try): the end of the run does not cut its
+    // database statements short for that request alone. Its writes must be
+    // short.
+    virtual bool FinitSesEcritures() const { return false; }
 
 protected:
     // The job. Anything it throws is caught and recorded in Erreur().
@@ -174,7 +181,8 @@ private:
     // Starts m_travail when it waits and nothing runs before it any more.
     void DemarrerEnAttente();
 
-    friend void ArreterThread(EmplacementTravail &Slot, bool Attendre);
+    friend void ArreterThread(EmplacementTravail &Slot, bool Attendre, const QDeadlineTimer &abandon);
+    friend void DemanderArretThread(EmplacementTravail &Slot);
     template<class T, class... A> friend T *DemarrerThread(EmplacementThread<T> &slot, A &&...args);
 };
 
@@ -213,6 +221,19 @@ inline constexpr int kDelaiRelaisMs = 100;
 // to enter its final synchronous call can finish. The thread is never
 // killed. Errors are swallowed; the slot may then still hold the worker.
 void ArreterThread(EmplacementTravail &Slot, bool Attendre = true);
+// The same, with the moment of abandonment given: the end of the run tells
+// every worker to stop at once and then gives them all the same
+// kDelaiAbandonMs (the first wait stays 1000 ms at most), so that the stop
+// of the whole run is bounded by one delay, not by one per slot.
+void ArreterThread(EmplacementTravail &Slot, bool Attendre, const QDeadlineTimer &abandon);
+
+// Sets the terminate flag of the slot's workers (running, or waiting for
+// their start), without waiting. Main thread only.
+void DemanderArretThread(EmplacementTravail &Slot);
+
+// For the database layer: the calling thread is a worker told to stop that
+// does not finish its writes after its stop request.
+bool TravailCourantArrete();
 
 // The creator side of a new job of one kind, on the main thread: the
 // previous worker of the slot is told to stop and gets kDelaiRelaisMs to end

@@ -108,6 +108,10 @@ public:
     using Terminer = std::function<void(const TInfoMiseAJourHistorique &)>;
     TThreadMiseAJourHistorique(const TDecoupeTitre &titre, bool inconnu, qint64 date, int auditeurs, Terminer terminer);
 
+    // A title change seen is a title change kept: the end of the run gives
+    // the record its last try (a few short statements).
+    bool FinitSesEcritures() const override { return true; }
+
 protected:
     void Executer() override;
 

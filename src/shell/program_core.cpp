@@ -868,6 +868,11 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
     if (m_arrete)
         return;
     m_arrete = true;
+    // From here the main thread's last writes have the right of way on the
+    // database, and the workers, all told to stop now (they are waited for
+    // and released in their order further on), leave it at once.
+    AnnoncerFinExecution();
+    RegistreTraitements().DemanderArretTraitements();
 
     TEtapesDestruction etapes;
     // The windows' pending saves first (the recording page's), then the

@@ -1,5 +1,6 @@
 #include "shell/shutdown.h"
 
+#include "foundation/database.h"
 #include "foundation/workers.h"
 
 #include <QLoggingCategory>
@@ -48,6 +49,9 @@ bool QuitterClick(const TQuitter &etapes)
 {
     if (etapes.PoserQuestionOperationLongues && !etapes.PoserQuestionOperationLongues())
         return false;
+    // The settings saved by the close must not wait behind a worker's long
+    // query.
+    AnnoncerFinExecution();
     appeler(etapes.ArreterOperationsLongues);
     appeler(etapes.DesactiverReduireSiFin);
     appeler(etapes.CacherIconePlateau);
@@ -72,6 +76,7 @@ void DefinirArretWindows(bool arret)
 void TerminerSession(const TFinSession &etapes)
 {
     DefinirArretWindows(true);
+    AnnoncerFinExecution();
     appeler(etapes.EnregistrerParametres);
     appeler(etapes.DesactiverReduireSiFin);
     appeler(etapes.TerminerBoucle);
@@ -127,19 +132,23 @@ const QStringList &TRegistreTraitements::OrdreArret()
 
 void TRegistreTraitements::Inscrire(const QString &nom, EmplacementTravail &slot)
 {
-    EmplacementTravail *emplacement = &slot;
-    Inscrire(nom, [emplacement] { ArreterThread(*emplacement, true); });
+    inscrire({nom, {}, &slot});
 }
 
 void TRegistreTraitements::Inscrire(const QString &nom, std::function<void()> arreter)
 {
+    inscrire({nom, std::move(arreter), nullptr});
+}
+
+void TRegistreTraitements::inscrire(Entree nouvelle)
+{
     for (Entree &entree : m_entrees) {
-        if (entree.nom == nom) {
-            entree.arreter = std::move(arreter);
+        if (entree.nom == nouvelle.nom) {
+            entree = std::move(nouvelle);
             return;
         }
     }
-    m_entrees.push_back({nom, std::move(arreter)});
+    m_entrees.push_back(std::move(nouvelle));
 }
 
 void TRegistreTraitements::Retirer(const QString &nom)
@@ -172,8 +181,31 @@ void TRegistreTraitements::ArreterTraitements()
         };
         return rang(a.nom) < rang(b.nom);
     });
-    for (const Entree &entree : entrees)
-        etape(qPrintable(entree.nom), entree.arreter);
+    // Every worker is told first, so that they all wind down together; then
+    // each is waited for in the fixed order, all of them within the one
+    // delay that a single worker gets: stuck workers cost that delay once,
+    // not once each.
+    demanderArret(entrees);
+    const QDeadlineTimer abandon(kDelaiAbandonMs);
+    for (const Entree &entree : entrees) {
+        if (entree.slot)
+            etape(qPrintable(entree.nom), [&entree, &abandon] { ArreterThread(*entree.slot, true, abandon); });
+        else
+            etape(qPrintable(entree.nom), entree.arreter);
+    }
+}
+
+void TRegistreTraitements::DemanderArretTraitements()
+{
+    demanderArret(m_entrees);
+}
+
+void TRegistreTraitements::demanderArret(const std::vector<Entree> &entrees)
+{
+    for (const Entree &entree : entrees) {
+        if (entree.slot)
+            etape(qPrintable(entree.nom), [&entree] { DemanderArretThread(*entree.slot); });
+    }
 }
 
 TRegistreTraitements &RegistreTraitements()

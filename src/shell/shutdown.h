@@ -73,7 +73,8 @@ public:
     static const QStringList &OrdreArret();
 
     // A slot stopped by ArreterThread with its 1000 ms wait (never killed).
-    // The slot must outlive the registration (see Retirer).
+    // The slots are all told to stop before the first wait, and share one
+    // kDelaiAbandonMs. The slot must outlive the registration (see Retirer).
     void Inscrire(const QString &nom, EmplacementTravail &slot);
     // Any other way to stop a job. A second registration of a name replaces
     // the first.
@@ -87,6 +88,11 @@ public:
     std::function<void()> ArreterHorloges;
     std::function<void()> LibererColonnesPlaylist;
     void ArreterTraitements();
+    // Sets the terminate flag of every registered slot's workers, without
+    // waiting: the take-down tells them at its start, so that a worker in a
+    // long query lets go of the database before the history's end marker is
+    // written. ArreterTraitements still waits for them and releases them.
+    void DemanderArretTraitements();
 
     QStringList Inscrits() const;
 
@@ -94,8 +100,11 @@ private:
     struct Entree
     {
         QString nom;
-        std::function<void()> arreter;
+        std::function<void()> arreter; // when slot is null
+        EmplacementTravail *slot = nullptr;
     };
+    void inscrire(Entree nouvelle);
+    static void demanderArret(const std::vector<Entree> &entrees);
     std::vector<Entree> m_entrees;
 };
 

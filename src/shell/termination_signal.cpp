@@ -1,5 +1,7 @@
 #include "shell/termination_signal.h"
 
+#include "foundation/database.h"
+
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
@@ -23,6 +25,10 @@ struct sigaction g_ancien = {};
 extern "C" void gererSignal(int)
 {
     const int sauve = errno;
+    // The main thread may be waiting for the database behind a worker's
+    // long query right now, and would read the pipe only after it: the
+    // worker is told here to let go.
+    AnnoncerFinExecution();
     const int fd = g_ecriture.load();
     if (fd >= 0) {
         const char octet = 1;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <csignal>
 #include <optional>
 #include <vector>
@@ -589,6 +590,58 @@ TEST(Destruction, ARegisteredSlotIsStoppedAndEmptied)
     registre.Inscrire("ThreadCrontab", slot);
     registre.ArreterTraitements();
     EXPECT_FALSE(slot);
+}
+
+namespace {
+
+// Once told, waits (a bounded while) for the other workers of the run to
+// have been told as well before it ends, and notes how many had been.
+std::atomic<int> g_avertis{0};
+
+class TravailSolidaire final : public TThreadTravail
+{
+public:
+    int avertisALaFin = 0;
+
+protected:
+    void Executer() override
+    {
+        while (!Termine())
+            QThread::msleep(1);
+        ++g_avertis;
+        for (int i = 0; i < 2000 && g_avertis.load() < 3; ++i)
+            QThread::msleep(1);
+        avertisALaFin = g_avertis.load();
+    }
+};
+
+} // namespace
+
+TEST(Destruction, EveryWorkerIsToldBeforeTheFirstIsWaitedFor)
+{
+    // Told one after the other, each slot would cost its own wait; told
+    // together, the workers wind down side by side.
+    g_avertis = 0;
+    EmplacementThread<TravailSolidaire> emplacements[3];
+    TRegistreTraitements registre;
+    const char *noms[] = {"ThreadEnvoiBDD", "ThreadMiseAJourHistorique", "ThreadCrontab"};
+    std::vector<TravailSolidaire *> travaux;
+    for (int i = 0; i < 3; ++i) {
+        travaux.push_back(DemarrerThread(emplacements[i]));
+        ASSERT_NE(travaux.back(), nullptr);
+        registre.Inscrire(noms[i], emplacements[i]);
+    }
+    // Read as each ends: the stop frees them with their slots.
+    std::atomic<int> avertis[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i) {
+        TravailSolidaire *travail = travaux[i];
+        QObject::connect(travail, &QThread::finished, [&avertis, i, travail] { avertis[i] = travail->avertisALaFin; });
+    }
+    registre.ArreterTraitements();
+    for (const auto &emplacement : emplacements)
+        EXPECT_FALSE(emplacement);
+    for (const auto &n : avertis)
+        EXPECT_EQ(n.load(), 3);
 }
 
 // --- SIGTERM ----------------------------------------------------------------------

@@ -175,6 +175,24 @@ ServicesDesinstallation &Desinstallation()
     return services;
 }
 
+void ExecuterJusquALaFin(TProgramme &programme, TFicheOndivelkaster &fiche, const std::function<void()> &apresBoucle)
+{
+    // The end of the desktop session: SIGTERM, or the session manager.
+    TSignalTerminaison finSession([&fiche] { fiche.TerminerSessionBureau(); });
+    const QMetaObject::Connection session = QObject::connect(qApp, &QGuiApplication::commitDataRequest, &fiche,
+                                                             [](QSessionManager &) {
+                                                                 DefinirArretWindows(true);
+                                                                 EnregistrerParametres();
+                                                             });
+    QApplication::exec();
+    QObject::disconnect(session);
+    if (apresBoucle)
+        apresBoucle();
+    // A SIGTERM during the take-down finds the bridge still there and
+    // changes nothing: the take-down is the end already.
+    programme.Arreter(fiche.EtapesArret());
+}
+
 void ExecuterFinalisation(const std::function<void(const QString &)> &afficherErreur)
 {
     switch (Finalisation.Action) {
@@ -328,17 +346,11 @@ int Principal(int argc, char **argv)
                 fiche->show();
                 qCInfo(lcEntree) << "main window shown";
             }
-            // The end of the desktop session: SIGTERM, or the session manager.
-            TSignalTerminaison finSession([&fiche] { fiche->TerminerSessionBureau(); });
-            QObject::connect(&app, &QGuiApplication::commitDataRequest, fiche.get(), [](QSessionManager &) {
-                DefinirArretWindows(true);
-                EnregistrerParametres();
+            ExecuterJusquALaFin(programme, *fiche, [&] {
+                canal.definirTraitement({});
+                fiche->DefinirFicheCode(nullptr);
+                fiche->DefinirFicheCompteurs(nullptr);
             });
-            app.exec();
-            canal.definirTraitement({});
-            fiche->DefinirFicheCode(nullptr);
-            fiche->DefinirFicheCompteurs(nullptr);
-            programme.Arreter(fiche->EtapesArret());
             fiche.reset();
         }
     }

@@ -5,6 +5,11 @@
 #include <QString>
 #include <functional>
 
+namespace ondi {
+class TProgramme;
+class TFicheOndivelkaster;
+} // namespace ondi
+
 namespace ondi::shell {
 
 // The process always ends with exit code 0.
@@ -19,6 +24,12 @@ struct ServicesDesinstallation
     std::function<void()> nettoyer;
 };
 ServicesDesinstallation &Desinstallation();
+
+// The message loop of a started run with its main window, until a quit or
+// the end of the desktop session (SIGTERM, the session manager); then
+// apresBoucle, and the run taken down in its order.
+void ExecuterJusquALaFin(TProgramme &programme, TFicheOndivelkaster &fiche,
+                         const std::function<void()> &apresBoucle = {});
 
 // Carries out the exit action; the error box is shown through afficherErreur.
 void ExecuterFinalisation(const std::function<void(const QString &)> &afficherErreur);

@@ -603,6 +603,7 @@ bool TFicheOndivelkaster::QuitterClick()
 
 void TFicheOndivelkaster::FermerDefinitivement()
 {
+    AnnoncerFinExecution();
     m_picone->ReduireSiFin = false;
     m_picone->DefinirPetiteIconeVisible(false);
     close();

@@ -1,0 +1,311 @@
+// The real program on a private home whose database is large, ended by
+// SIGTERM as a desktop session or a service manager ends it: idle, while the
+// title changes keep its history workers writing, and during and after the
+// compaction of a rebuild start ("/R", which then starts the program again).
+// Each case runs on the offscreen platform, and where the test kit's X
+// display and a D-Bus daemon are at hand, again in a window with Qt's
+// accessibility bridge on (a session bus of its own, the accessibility bus
+// it starts, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1). The process ends well
+// within its shutdown's bounds and leaves a sound database that lost none
+// of its rows.
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/platform/instance.h"
+#include "shell/data_folder.h"
+#include "support/environment.h"
+#include "support/large_database.h"
+
+using namespace ondi;
+
+namespace {
+
+// Not a speed target: only what tells a stop that ends from one that hangs.
+constexpr int kGardeArretMs = 15000;
+
+// A D-Bus session bus of the test's own, with everything it starts (the
+// accessibility bus launcher and its bus) in one process group, ended with
+// it.
+class BusSession final
+{
+public:
+    BusSession()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        m_processus.setChildProcessModifier([] { ::setsid(); });
+        m_processus.start(
+            daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_processus.waitForStarted(5000))
+            return;
+        test::Attendre(
+            [&] {
+                m_processus.waitForReadyRead(50);
+                m_adresse += QString::fromUtf8(m_processus.readAllStandardOutput());
+                return m_adresse.contains(u'\n') || m_processus.state() == QProcess::NotRunning;
+            },
+            5000);
+        m_adresse = m_adresse.trimmed();
+        // A desktop session starts the accessibility bus at login; Qt's
+        // bridge only joins one that is already there.
+        if (!m_adresse.isEmpty()) {
+            QProcess activation;
+            QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+            environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_adresse);
+            activation.setProcessEnvironment(environnement);
+            activation.start(QStringLiteral("dbus-send"),
+                             {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                              QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                              QStringLiteral("org.a11y.Bus.GetAddress")});
+            m_busAccessibilite = activation.waitForFinished(10000) && activation.exitCode() == 0;
+        }
+    }
+    ~BusSession()
+    {
+        if (m_processus.state() == QProcess::NotRunning)
+            return;
+        ::kill(-pid_t(m_processus.processId()), SIGTERM);
+        if (!m_processus.waitForFinished(3000)) {
+            ::kill(-pid_t(m_processus.processId()), SIGKILL);
+            m_processus.waitForFinished(3000);
+        }
+    }
+    BusSession(const BusSession &) = delete;
+    BusSession &operator=(const BusSession &) = delete;
+
+    QString adresse() const { return m_adresse; }
+    bool busAccessibilite() const { return m_busAccessibilite; }
+    // A process of the bus's group runs under this name (as /proc gives it,
+    // cut at 15 characters).
+    bool processusLance(const QString &nom) const
+    {
+        const QString groupe = QString::number(m_processus.processId());
+        QDirIterator entrees(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (entrees.hasNext()) {
+            const QString dossier = entrees.next();
+            const QByteArray stat = test::LireFichier(dossier + QStringLiteral("/stat"));
+            const qsizetype fin = stat.lastIndexOf(')');
+            const qsizetype debut = stat.indexOf('(');
+            if (fin < 0 || debut < 0)
+                continue;
+            const QList<QByteArray> champs = stat.mid(fin + 2).split(' ');
+            // After the state: the parent, then the process group.
+            if (champs.size() > 2 && champs.at(2) == groupe.toLatin1()
+                && QString::fromUtf8(stat.mid(debut + 1, fin - debut - 1)) == nom.left(15))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QProcess m_processus;
+    QString m_adresse;
+    bool m_busAccessibilite = false;
+};
+
+struct Cas
+{
+    const char *nom;
+    bool accessibilite;
+};
+
+class ArretReel : public ::testing::TestWithParam<Cas>
+{
+protected:
+    test::DomicileTemporaire domicile;
+    test::TGrandeBase grande;
+    QString binaire = test::CheminBinaire();
+    QString base;
+    QString titres;
+    QString antenne; // the on-air title file, written once the clock runs
+    std::unique_ptr<BusSession> bus;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(binaire)) << binaire.toStdString();
+        if (GetParam().accessibilite) {
+            const QString affichage = test::VariableKit("TEST_X_DISPLAY");
+            if (affichage.isEmpty())
+                GTEST_SKIP() << "no X display: run through the test kit (TEST_X_DISPLAY)";
+            bus = std::make_unique<BusSession>();
+            if (bus->adresse().isEmpty())
+                GTEST_SKIP() << "no D-Bus session bus could be started (dbus-daemon)";
+            if (!bus->busAccessibilite())
+                GTEST_SKIP() << "no accessibility bus on the session bus (at-spi2-core, dbus-send)";
+            environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environnement.insert(QStringLiteral("DISPLAY"), affichage);
+            environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->adresse());
+            environnement.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        } else {
+            environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environnement.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        }
+        for (const char *nom : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+            environnement.insert(QLatin1String(nom), qEnvironmentVariable(nom));
+
+        const QString dossier = CalculerDossierDonnees(domicile.donnees(), QFileInfo(binaire).absolutePath());
+        ASSERT_TRUE(QDir().mkpath(dossier));
+        base = dossier + QFileInfo(binaire).completeBaseName() + ".db";
+        antenne = dossier + QFileInfo(binaire).completeBaseName() + ".txt";
+        titres = domicile.racine() + "/playout.txt";
+        test::EcrireFichier(titres, "Artiste Un - Premier\n");
+        grande.DernierePassage = MaintenantUnixLocale() - 3600;
+        DefinirCheminBDD(base);
+        ASSERT_TRUE(OuvrirBaseDonnees());
+        ASSERT_NO_THROW(test::RemplirGrandeBase(grande));
+        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
+                 {titres});
+        FermerBaseDonnees();
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *p : {&programme, &reconstruction}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        // A start made by the rebuild's restart is no child of ours.
+        if (const auto pid = TrouverInstance(binaire); pid && *pid != programme.processId())
+            ::kill(pid_t(*pid), SIGKILL);
+    }
+
+    void demarrer(QProcess &processus, const QStringList &arguments)
+    {
+        processus.setProcessEnvironment(environnement);
+        processus.setProcessChannelMode(QProcess::MergedChannels);
+        processus.start(binaire, arguments);
+        ASSERT_TRUE(processus.waitForStarted(10000));
+    }
+
+    bool attendreSortie(QProcess &processus, const QString &texte, int delaiMs = 60000)
+    {
+        return test::Attendre(
+                   [&] {
+                       processus.waitForReadyRead(20);
+                       sortie += QString::fromUtf8(processus.readAll());
+                       return sortie.contains(texte) || processus.state() == QProcess::NotRunning;
+                   },
+                   delaiMs)
+            && sortie.contains(texte);
+    }
+
+    // SIGTERM, and how long the process took to end (-1: it did not end).
+    static qint64 terminer(qint64 pid, const std::function<bool(int)> &fini)
+    {
+        QElapsedTimer chrono;
+        chrono.start();
+        ::kill(pid_t(pid), SIGTERM);
+        return fini(kGardeArretMs * 2) ? chrono.elapsed() : -1;
+    }
+
+    void verifierBase()
+    {
+        const test::TEtatBase etat = test::LireEtatBase(base);
+        EXPECT_EQ(etat.Integrite, QString("ok"));
+        EXPECT_GE(etat.Titres, grande.Titres);
+        EXPECT_EQ(etat.Artistes >= grande.Artistes, true);
+        DefinirCheminBDD(base);
+        ASSERT_TRUE(OuvrirBaseDonnees());
+        EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM diffusion_historique WHERE date <= ?", {grande.DernierePassage})
+                      .toLongLong(),
+                  grande.Diffusions);
+        FermerBaseDonnees();
+    }
+
+    void verifierAccessibilite()
+    {
+        if (bus) {
+            EXPECT_TRUE(bus->processusLance(QStringLiteral("at-spi2-registryd")))
+                << "the accessibility bridge never registered on its bus";
+        }
+    }
+
+    QProcess programme;
+    QProcess reconstruction;
+    QString sortie;
+};
+
+} // namespace
+
+TEST_P(ArretReel, IdleAndDuringTitleChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer(programme, {"/M"}));
+    ASSERT_TRUE(attendreSortie(programme, "main window shown")) << sortie.toStdString();
+    verifierAccessibilite();
+
+    // The title changes each half second: the history workers write while
+    // the stop comes.
+    int numero = 0;
+    QElapsedTimer chrono;
+    chrono.start();
+    while (chrono.elapsed() < 3000) {
+        test::EcrireFichier(titres, QStringLiteral("Artiste %1 - Titre %1\n").arg(++numero).toUtf8());
+        QThread::msleep(500);
+    }
+    const qint64 duree = terminer(programme.processId(), [&](int ms) { return programme.waitForFinished(ms); });
+    sortie += QString::fromUtf8(programme.readAll());
+    ASSERT_GE(duree, 0) << "SIGTERM did not end the program\n" << sortie.toStdString();
+    EXPECT_LT(duree, kGardeArretMs) << sortie.toStdString();
+    EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(programme.exitCode(), 0);
+    verifierBase();
+}
+
+TEST_P(ArretReel, DuringAndAfterTheCompaction)
+{
+    // During: the rebuild start compacts the large database.
+    ASSERT_NO_FATAL_FAILURE(demarrer(reconstruction, {"/R"}));
+    QThread::msleep(300);
+    const qint64 pendant = terminer(reconstruction.processId(),
+                                    [&](int ms) { return reconstruction.waitForFinished(ms); });
+    ASSERT_GE(pendant, 0) << "SIGTERM did not end the rebuild start";
+    EXPECT_LT(pendant, kGardeArretMs);
+    verifierBase();
+
+    // After: the compaction runs to its end, and the program starts again
+    // on its own; that start is ended in turn.
+    ASSERT_NO_FATAL_FAILURE(demarrer(reconstruction, {"/R"}));
+    ASSERT_TRUE(reconstruction.waitForFinished(60000)) << "the compaction did not end";
+    qint64 relance = 0;
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            relance = TrouverInstance(binaire).value_or(0);
+            return relance > 0;
+        },
+        60000))
+        << "the program did not start again after the compaction";
+    // Its run is under way once its clock has written the title on air.
+    EXPECT_TRUE(test::Attendre([&] { return QFileInfo(antenne).size() > 0; }, 60000));
+    QThread::msleep(500);
+    const qint64 apres = terminer(
+        relance, [&](int ms) { return test::Attendre([&] { return !test::ProcessusVivant(relance); }, ms); });
+    ASSERT_GE(apres, 0) << "SIGTERM did not end the start that followed the compaction";
+    EXPECT_LT(apres, kGardeArretMs);
+    verifierBase();
+}
+
+INSTANTIATE_TEST_SUITE_P(Plateformes, ArretReel,
+                         ::testing::Values(Cas{"Offscreen", false}, Cas{"AccessibilityBridge", true}),
+                         [](const ::testing::TestParamInfo<Cas> &info) { return std::string(info.param.nom); });
