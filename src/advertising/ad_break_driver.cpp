@@ -181,6 +181,38 @@ void TThreadCopiePublicites::Executer()
         Synchroniser([this, &bilan] { m_terminer(bilan); });
 }
 
+namespace {
+
+int texteRaison(TRaisonSpotNonPlace raison)
+{
+    switch (raison) {
+    case TRaisonSpotNonPlace::DestinationIntrouvable:
+        return 1051;
+    case TRaisonSpotNonPlace::DossierIntrouvable:
+        return 1052;
+    case TRaisonSpotNonPlace::DossierDestination:
+        return 1053;
+    case TRaisonSpotNonPlace::AuDelaDuMaximum:
+        return 1054;
+    case TRaisonSpotNonPlace::AucunFichierAudio:
+        return 1055;
+    case TRaisonSpotNonPlace::CheminHorsAnsi:
+        return 1056;
+    case TRaisonSpotNonPlace::EcritureImpossible:
+        break;
+    }
+    return 1057;
+}
+
+} // namespace
+
+QString LigneSpotNonPlace(qint64 ecran, const QString &campagne, TRaisonSpotNonPlace raison)
+{
+    const qint64 jour = 86400;
+    const QString heure = FormaterDuree(((ecran % jour) + jour) % jour, true, false);
+    return FormaterSansErreur(Texte(1050), {heure, campagne, Texte(texteRaison(raison))});
+}
+
 // --- The driver -----------------------------------------------------------------------
 
 bool EstMinuteEcran(qint64 t, int decalage, const QList<int> &minutes)
@@ -239,10 +271,19 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
     m_enCours = false;
 }
 
+qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 maintenant) const
+{
+    // A clock set back leaves a preparation far ahead: it no longer holds.
+    const qint64 t = MinuteCourante(maintenant);
+    const bool aVenir = m_dernierEcranPrepare >= t && m_dernierEcranPrepare <= t + qint64(CopieEcrans) * 60;
+    return aVenir ? m_dernierEcranPrepare : 0;
+}
+
 void TEcransPublicitaires::preparer(qint64 t, const TReglagesPublicites &reglages)
 {
     const QString destination = DossierDestinationPublicites(reglages);
     const qint64 ecran = t + qint64(CopieEcrans) * 60;
+    m_dernierEcranPrepare = ecran;
 
     TReglagesCopiePublicites copie;
     copie.ModePlaylist = reglages.Mode == kInterfacePlaylist;
@@ -310,14 +351,17 @@ void TEcransPublicitaires::marquerAuditeurs(qint64 t)
         it = it.key() < t ? m_places.erase(it) : std::next(it);
 
     // Only the spots placed for the playout software aired; the others of
-    // the break keep -2. A re-planning since the preparation may have given
-    // a row's id to another spot: the date and the campaign must match too.
+    // the break keep -2. A spot is found again by its place in the break
+    // rather than by its row, which a re-planning or an edit of the tree may
+    // have written anew; failing its rank (the break was reordered), by its
+    // campaign alone.
     if (!places.isEmpty()) {
         Transaction transaction;
         for (const TSpotEcran &spot : places) {
-            Executer(QStringLiteral("UPDATE pub_diffusions SET auditeurs=?, transmis=0 WHERE id=? AND date=? "
-                                    "AND id_campagne=?"),
-                     {total, spot.Id, t, spot.IdCampagne});
+            Executer(QStringLiteral("UPDATE pub_diffusions SET auditeurs=?, transmis=0 WHERE id=(SELECT id FROM "
+                                    "pub_diffusions WHERE date=? AND id_campagne=? AND auditeurs=-2 "
+                                    "ORDER BY rang<>? ASC, rang ASC LIMIT 1)"),
+                     {total, t, spot.IdCampagne, spot.Rang});
         }
         if (!transaction.valider())
             qCWarning(lcEcransPublicitaires) << "the listeners of the ad break of" << t << "were not stored";

@@ -89,6 +89,10 @@ private:
     Terminer m_terminer;
 };
 
+// The journal line of a spot that was not placed: the break's time of day,
+// the campaign and the reason.
+QString LigneSpotNonPlace(qint64 ecran, const QString &campagne, TRaisonSpotNonPlace raison);
+
 // --- The driver -----------------------------------------------------------------------
 
 // The minute of the hour of t + decalage minutes is one of the ad minutes.
@@ -149,6 +153,11 @@ public:
     // Each main-clock second, at maintenant (local Unix seconds).
     void GererEcransPublicitaires(qint64 maintenant);
 
+    // The latest break handed to the playout software that is still to air
+    // at maintenant (0: none). A re-planning leaves the breaks up to it as
+    // they were prepared.
+    qint64 DernierEcranPrepare(qint64 maintenant) const;
+
 signals:
     // The counters window's ad icon (hidden while the tool is off), and its
     // balloon: the break within three minutes and its campaigns, one
@@ -171,6 +180,7 @@ private:
     void terminerCopie(qint64 ecran, const QList<TSpotEcran> &spots, const TBilanCopiePublicites &bilan);
 
     QHash<qint64, QList<TSpotEcran>> m_places;
+    qint64 m_dernierEcranPrepare = 0;
     bool m_enCours = false; // a call runs (a wait inside it serves the worker)
     bool m_fin = false;     // being destroyed: a preparation's end changes nothing
 };

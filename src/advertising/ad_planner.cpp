@@ -301,14 +301,16 @@ void PlanifierJourPublicitaire(TJourPublicitaire &jour, const QList<qint64> &ecr
 
 namespace {
 
-QHash<qint64, int> spotsDiffuses(qint64 d)
+// The spots of d's day before d that aired, or that are still to air from a
+// break kept as prepared (after maintenant).
+QHash<qint64, int> spotsDiffuses(qint64 d, qint64 maintenant)
 {
     QHash<qint64, int> diffuses;
     if (d == DebutJour(d))
         return diffuses;
     Requete r(QStringLiteral("SELECT id_campagne, COUNT(*) AS total FROM pub_diffusions WHERE id_campagne>0 "
-                             "AND auditeurs>=-1 AND date>=? AND date<? GROUP BY id_campagne"));
-    r.lier(1, DebutJour(d)).lier(2, d);
+                             "AND (auditeurs>=-1 OR (rang>0 AND date>?)) AND date>=? AND date<? GROUP BY id_campagne"));
+    r.lier(1, maintenant).lier(2, DebutJour(d)).lier(3, d);
     while (r.suivante())
         diffuses.insert(r.entier(0), int(r.entier(1)));
     return diffuses;
@@ -392,7 +394,7 @@ TBilanCalculPublicites CalculerPublicites(const TReglagesCalculPublicites &regla
             const qint64 t = maintenant();
             const qint64 minuteSuivante = t - (t % 60 + 60) % 60 + 60;
             const qint64 horizon = HorizonPublicites(t, jours);
-            const qint64 debut = std::max(DebutJour(demande.Debut), minuteSuivante);
+            const qint64 debut = std::max({DebutJour(demande.Debut), minuteSuivante, contexte.EcransPrepares + 60});
             const qint64 fin = std::min(FinJour(demande.Fin), horizon);
             if (fin == horizon)
                 horizonAtteint = true;
@@ -414,7 +416,7 @@ TBilanCalculPublicites CalculerPublicites(const TReglagesCalculPublicites &regla
                         Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>=? AND date<=?"),
                                  {d, FinJour(d)});
                         PlanifierJourPublicitaire(jour, EcransDuJour(d, reglages.Minutes, carte), campagnesDuJour(d),
-                                                  spotsDiffuses(d), maximum, table, aleatoire);
+                                                  spotsDiffuses(d, t), maximum, table, aleatoire);
                     }
                     d = DebutJour(d) + kSecondesJour;
                     dernierJour = std::max(d, dernierJour);

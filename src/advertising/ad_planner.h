@@ -87,6 +87,10 @@ struct TContexteCalculPublicites
 {
     std::function<qint64()> Maintenant; // local Unix seconds; the system clock when empty
     TAleatoire Aleatoire;               // AleatoireSysteme() when empty
+    // The breaks up to this moment (local Unix seconds) are already in the
+    // playout software's hands: their spots stay as planned, and count as
+    // aired for their day's quotas.
+    qint64 EcransPrepares = 0;
 };
 
 struct TBilanCalculPublicites

@@ -185,6 +185,7 @@ void TPlanificationPublicites::LancerCalculPublicites()
     TContexteCalculPublicites contexte;
     contexte.Maintenant = Maintenant;
     contexte.Aleatoire = Aleatoire;
+    contexte.EcransPrepares = EcransPrepares ? EcransPrepares() : 0;
     auto *travail = DemarrerThread(ThreadCalculPublicites, reglages, contexte,
                                    [this](const TBilanCalculPublicites &bilan) { TerminerCalculPublicites(bilan); });
     if (!travail) {

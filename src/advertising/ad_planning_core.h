@@ -105,6 +105,9 @@ public:
     std::function<int()> SpotsMaximum;          // PubConfig_SpotsMaximum (5 when empty)
     std::function<int()> SpotsAutopromotions;   // PubConfig_SpotsAutopromotions (3 when empty)
     std::function<QStringList()> MinutesEcrans; // the items of PubConfig_Minutes
+    // The latest break already prepared for the playout software (local
+    // Unix seconds, 0 when empty): a re-planning starts after it.
+    std::function<qint64()> EcransPrepares;
 
     // A re-planning of [Debut, Fin] (-1: from the next minute / to the
     // horizon) on the weekdays of Jours, due Delai seconds from now.

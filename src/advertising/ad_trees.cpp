@@ -373,7 +373,10 @@ bool ConstruireArbreHistoriquePublicites(TArbrePublicites &arbre, qint64 mainten
                 s.NomAnnonceur = r.texte(6);
                 s.Erreur = r.entier(1) != 0;
                 s.Auditeurs = int(r.entier(8));
-                ecran->Donnees.Auditeurs = s.Auditeurs;
+                // Only the spots placed for the playout software carry the
+                // break's figure; one left unplaced keeps -2 and must not
+                // hide it, wherever it stands in the break.
+                ecran->Donnees.Auditeurs = std::max(ecran->Donnees.Auditeurs, s.Auditeurs);
                 ecran->Ajouter(s);
             }
         }

@@ -920,6 +920,14 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {1041, "Les diffusions ne sont plus enregistrées dans l'historique : la base de données refuse l'écriture "
            "(disque plein ?)."},
     {1042, "Les diffusions sont de nouveau enregistrées dans l'historique."},
+    {1050, "Spot non placé à %s : %s (%s)"},
+    {1051, "répertoire de destination introuvable"},
+    {1052, "répertoire de la campagne introuvable"},
+    {1053, "le répertoire de la campagne est celui de destination"},
+    {1054, "au-delà du nombre maximum de spots"},
+    {1055, "aucun fichier audio dans le répertoire de la campagne"},
+    {1056, "chemin que la playlist ne peut pas contenir"},
+    {1057, "copie ou écriture impossible"},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

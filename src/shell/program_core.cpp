@@ -513,6 +513,17 @@ void TProgramme::construirePublicites()
         return ConstruirePlaylist(m3u, fichiers);
     };
     configuration.OublierDerniereMinuteCompteurs = [this] { m_ecransPublicitaires->DerniereMinuteCompteurs = -1; };
+    // A re-planning leaves the breaks already prepared as they were handed
+    // to the playout software, so their stamp finds the spots that air.
+    m_publicites->EcransPrepares = [this] {
+        return m_ecransPublicitaires->DernierEcranPrepare(MaintenantUnixLocale());
+    };
+    // A spot the playout software will not play is said in the log (the
+    // window adds it to the advertising journal).
+    connect(m_ecransPublicitaires.get(), &TEcransPublicitaires::SpotNonPlace, this,
+            [](qint64 ecran, const QString &campagne, TRaisonSpotNonPlace raison) {
+                qCWarning(lcProgramme).noquote() << LigneSpotNonPlace(ecran, campagne, raison);
+            });
 
     // The advertisers' web report follows each saved change of the lists
     // and each listener stamp of a break.

@@ -192,6 +192,48 @@ TEST_F(PubEcrans, PreparationDeuxMinutesAvantPuisAuditeursALaMinute)
     EXPECT_EQ(auditeursDe(a), 2);
 }
 
+// The break's rows written anew between its preparation and its minute (a
+// re-planning, an edit of the tree): the spot that was placed is found by
+// its place in the break, not by its old row.
+TEST_F(PubEcrans, LesLignesRecriteesApresLaPreparationGardentLeurMarque)
+{
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    const qint64 idA = campagne("A", dossier("A", {"a.mp3"}));
+    const qint64 idB = campagne("B", chemin("B-absent"));
+    const qint64 idC = campagne("C", dossier("C", {"c.mp3"}));
+    const struct
+    {
+        const char *nom;
+        QList<std::pair<int, qint64>> apres; // rank, campaign of the rows written anew
+        QHash<qint64, int> attendus;         // campaign → listeners after the minute
+    } cas[] = {
+        {"same spots, new rows", {{1, idA}, {2, idB}}, {{idA, 2}, {idB, -2}}},
+        {"reordered, a campaign not prepared first", {{1, idC}, {2, idA}}, {{idA, 2}, {idC, -2}}},
+        {"the placed campaign gone", {{1, idB}, {2, idC}}, {{idB, -2}, {idC, -2}}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer("DELETE FROM pub_diffusions");
+        spot(ecran, 1, idA);
+        spot(ecran, 2, idB);
+        ecrans.DerniereMinuteCopie = ecrans.DerniereMinuteAuditeurs = 0;
+        ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 28, 1)));
+        EXPECT_EQ(ecrans.DernierEcranPrepare(local(2027, 1, 4, 10, 29, 30)), ecran);
+        Executer("DELETE FROM pub_diffusions");
+        for (const auto &[rang, id] : c.apres)
+            spot(ecran, rang, id);
+        ASSERT_NO_FATAL_FAILURE(seconde(ecran + 1));
+        EXPECT_EQ(ecrans.DernierEcranPrepare(ecran + 61), 0);
+        for (auto it = c.attendus.cbegin(); it != c.attendus.cend(); ++it) {
+            EXPECT_EQ(
+                ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE date=? AND id_campagne=?", {ecran, it.key()})
+                    .toInt(),
+                it.value())
+                << "campaign " << it.key();
+        }
+    }
+}
+
 TEST_F(PubEcrans, OutilInactifRienNeSePasse)
 {
     const qint64 id = spot(local(2027, 1, 4, 10, 30), 1, campagne("A", dossier("A", {"a.mp3"})));

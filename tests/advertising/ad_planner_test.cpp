@@ -148,11 +148,13 @@ protected:
         TContexteCalculPublicites contexte;
         contexte.Maintenant = [this] { return m_maintenant; };
         contexte.Aleatoire = aleatoire;
+        contexte.EcransPrepares = m_ecransPrepares;
         return CalculerPublicites(m_reglages, contexte);
     }
 
     TReglagesCalculPublicites m_reglages;
     qint64 m_maintenant = kDimanche;
+    qint64 m_ecransPrepares = 0;
 };
 
 } // namespace
@@ -342,6 +344,25 @@ TEST_F(PubPlanificateur, SpotsDejaDiffusesGardesEtDecomptes)
     EXPECT_GE(l[2].date, kLundi + 10 * 3600 + 60);
     EXPECT_EQ(l[2].nomCampagne, QStringLiteral("c"));
     EXPECT_EQ(l[2].erreur, 0);
+}
+
+// The 11:00 break was handed to the playout software at 10:58: a
+// re-planning at 10:58:30 leaves it as it is, and counts its spot in the
+// day's quantity.
+TEST_F(PubPlanificateur, EcranPrepareGardeEtDecompte)
+{
+    m_maintenant = kLundi + 10 * 3600 + 58 * 60 + 30;
+    m_ecransPrepares = kLundi + 11 * 3600;
+    const qint64 a = annonceur(QStringLiteral("A"));
+    const qint64 c = campagne(QStringLiteral("c"), a, 2, heures({9, 10, 11, 12}));
+    ligneExistante(kLundi + 9 * 3600, c, 5); // aired
+    ligneExistante(kLundi + 11 * 3600, c);   // prepared, still to air
+    ASSERT_TRUE(planifier().Reussi);
+
+    const QList<TLigne> l = spots(c);
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[1].date, kLundi + 11 * 3600);
+    EXPECT_EQ(l[1].nomCampagne, QStringLiteral("ancien"));
 }
 
 TEST_F(PubPlanificateur, EmissionSansPubBloqueSesMinutes)

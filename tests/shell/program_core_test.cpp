@@ -2,6 +2,7 @@
 // a title change followed to the history and the on-air file, the take-down
 // in its order, and the start-up sequence's first run, abnormal ends,
 // guarded steps and plug-in.
+#include "advertising/ad_break_driver.h"
 #include "advertising/ad_campaign_editor.h"
 #include "advertising/ad_config_rules.h"
 #include "advertising/ad_planner.h"
@@ -1075,5 +1076,87 @@ TEST_F(Programme, TheAdToolsFoldersNeverChosenLieInTheUsersMusicFolder)
     // The jingles left at the destination are still read as none chosen.
     EXPECT_FALSE(DossierPublicitesUtilise(r.RepertoireDecrochages, r));
     EXPECT_EQ(r.Mode, kInterfaceDossier);
+    programme.Arreter();
+}
+
+// A break prepared for the playout software, then a re-planning (a campaign
+// saved, "Recalculer") before its minute: the break stays as it was handed
+// over, and at its minute the spot that was placed carries the listeners.
+// The spot whose folder is missing is said in the program's log.
+TEST_F(Programme, ARePlanningBetweenThePreparationAndTheBreakKeepsThePlacedSpotsStamp)
+{
+    const QString destination = domicile.racine() + "/playout";
+    const QString dossierA = domicile.racine() + "/spots/A";
+    ASSERT_TRUE(QDir().mkpath(destination));
+    ASSERT_TRUE(QDir().mkpath(dossierA));
+    test::EcrireFichier(dossierA + "/annonce.mp3", "the spot of A");
+
+    // The break two minutes ahead (the default lead), this minute its
+    // preparation.
+    const qint64 t = MinuteCourante(MaintenantUnixLocale());
+    const qint64 ecran = t + 120;
+    qint64 idA = 0;
+    qint64 idB = 0;
+    ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
+        EcrireConfiguration(QStringLiteral("Publicités actif"), QStringLiteral("-1"));
+        EcrireConfiguration(QStringLiteral("Publicités Minutes"),
+                            QStringLiteral("%1").arg((ecran / 60) % 60, 2, 10, QChar(u'0')));
+        EcrireConfiguration(QStringLiteral("Publicités Interface Playlist"), QStringLiteral("2"));
+        EcrireConfiguration(QStringLiteral("Publicités Répertoire Destination"), destination);
+        Executer("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (1, 'Annonceur', '', '', '')");
+        Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, diffusion_jours, "
+                 "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) VALUES "
+                 "(1, 'A', ?, 1, -1, 127, 16777215, 40, 0, 0, 2000000000, ''), "
+                 "(2, 'B', ?, 1, -1, 127, 16777215, 40, 0, 0, 2000000000, '')",
+                 {dossierA, domicile.racine() + "/spots/B"});
+        Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, nom_campagne) "
+                 "VALUES (?, ?, 1, 1, 'A')",
+                 {ecran, t - 3600});
+        idA = DernierIdInsere();
+        Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, nom_campagne) "
+                 "VALUES (?, ?, 2, 2, 'B')",
+                 {ecran, t - 3600});
+        idB = DernierIdInsere();
+    }));
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
+    TPlanificationPublicites &planification = programme.Publicites();
+
+    g_journal.clear();
+    const QtMessageHandler avant = qInstallMessageHandler(NoterJournal);
+    ecrans.GererEcransPublicitaires(t + 1);
+    const bool prepare = test::Attendre([&] {
+        QCoreApplication::processEvents();
+        return test::LireFichier(destination + "/pub_1.mp3") == "the spot of A"
+            && !ecrans.ThreadCopiePublicites.Occupe();
+    });
+    qInstallMessageHandler(avant);
+    ASSERT_TRUE(prepare);
+    EXPECT_EQ(g_journal.filter(LigneSpotNonPlace(ecran, "B", TRaisonSpotNonPlace::DossierIntrouvable)).size(), 1)
+        << g_journal.join('\n').toStdString();
+
+    // The main clock is not started in this run; the re-planning is asked as
+    // its tick would ask it.
+    planification.HorlogeActive = [] { return true; };
+    planification.DemanderRecalculPublicites(-1, -1, 127, 0);
+    planification.LancerCalculPublicites();
+    ASSERT_TRUE(test::Attendre([&] {
+        QCoreApplication::processEvents();
+        return !planification.CalculEnCours() && !planification.ProgrammationPublicites.EnAttente;
+    }));
+    // The planner did run (the next hour's break is planned), and left the
+    // prepared break as it was handed over.
+    EXPECT_GT(ValeurUnique("SELECT COUNT(*) FROM pub_diffusions WHERE date>?", {ecran}).toInt(), 0);
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM pub_diffusions WHERE date=?", {ecran}).toInt(), 2);
+    EXPECT_EQ(
+        ValeurUnique("SELECT COUNT(*) FROM pub_diffusions WHERE id IN (?, ?) AND date=?", {idA, idB, ecran}).toInt(),
+        2);
+
+    ecrans.GererEcransPublicitaires(ecran + 1);
+    // The audience tool is off: the aired spot gets -1; the unplaced one
+    // keeps -2.
+    EXPECT_EQ(ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE date=? AND id_campagne=1", {ecran}).toInt(), -1);
+    EXPECT_EQ(ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE date=? AND id_campagne=2", {ecran}).toInt(), -2);
     programme.Arreter();
 }

@@ -327,9 +327,14 @@ void TFicheOndivelkaster::relierCoeurs()
     if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Telechargements_Memo")))
         connect(&programme.Telechargements(), &TTelechargementsPlanifies::Journal, journal,
                 [journal](const QString &texte) { AjouterJournal(journal, texte); });
-    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Publicites_AccesWeb_Journal")))
+    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Publicites_AccesWeb_Journal"))) {
         connect(&programme.Publicites().RapportWeb, &TRapportPublicitesWeb::AjouterJournal, journal,
                 [journal](const QString &texte) { AjouterJournal(journal, texte); });
+        connect(&programme.EcransPublicitaires(), &TEcransPublicitaires::SpotNonPlace, journal,
+                [journal](qint64 ecran, const QString &campagne, TRaisonSpotNonPlace raison) {
+                    AjouterJournal(journal, LigneSpotNonPlace(ecran, campagne, raison));
+                });
+    }
 
     // An alert brings the window up on the tab pages of its window box.
     programme.Audience().Alertes.MontrerAlerte = [fenetre = QPointer<TFicheOndivelkaster>(this)](int type) {

@@ -2,6 +2,9 @@
 // and numbered, and the bottom area, built from a started program core; an
 // alert bringing it up on its page; the stored tab order and pages.
 #include "advertising/ad_break_driver.h"
+#include "advertising/ad_trees.h"
+#include "advertising/ui/ad_tree_model.h"
+#include "advertising/ui/ad_tree_pages.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
@@ -363,6 +366,78 @@ TEST(FicheOndivelkaster, TheCountersWindowIsWiredToTheRun)
         EXPECT_FALSE(ecrans.FenetreCompteursPresente);
         emit ecrans.AfficherIconePublicites(false);
         EXPECT_FALSE(icone->isHidden());
+        programme.Arreter(fiche.EtapesArret());
+    }
+}
+
+// A break whose last spot's campaign folder is missing: the unplaced spot
+// is said in the advertising journal, and once the break has aired the
+// history shows the figure of the spot that did air, in the tree and in
+// its text export.
+TEST(FicheOndivelkaster, AnUnplacedSpotIsJournaledAndTheBreakShowsTheFigureOfWhatAired)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    const QString destination = domicile.racine() + "/playout";
+    const QString dossierA = domicile.racine() + "/spots/A";
+    ASSERT_TRUE(QDir().mkpath(destination));
+    ASSERT_TRUE(QDir().mkpath(dossierA));
+    test::EcrireFichier(dossierA + "/annonce.mp3", "the spot of A");
+
+    // A break a few minutes ago, so that the history holds it once stamped.
+    const qint64 ecran = MinuteCourante(MaintenantUnixLocale()) - 180;
+    DefinirCheminBDD(DossierDonnees() + NomExecutable() + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EcrireConfiguration(QStringLiteral("Publicités actif"), QStringLiteral("-1"));
+    EcrireConfiguration(QStringLiteral("Publicités Minutes"),
+                        QStringLiteral("%1").arg((ecran / 60) % 60, 2, 10, QChar(u'0')));
+    EcrireConfiguration(QStringLiteral("Publicités Interface Playlist"), QStringLiteral("2"));
+    EcrireConfiguration(QStringLiteral("Publicités Répertoire Destination"), destination);
+    FermerBaseDonnees();
+
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    // The past break goes in once the start has cleared the past plan.
+    Executer("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (1, 'Annonceur', '', '', '')");
+    Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, commentaire) "
+             "VALUES (1, 'A', ?, 1, -1, ''), (2, 'B', ?, 1, -1, '')",
+             {dossierA, domicile.racine() + "/spots/B"});
+    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, nom_campagne, nom_annonceur) "
+             "VALUES (?, ?, 1, 1, 'A', 'Annonceur'), (?, ?, 2, 2, 'B', 'Annonceur')",
+             {ecran, ecran - 3600, ecran, ecran - 3600});
+    {
+        TFicheOndivelkaster fiche(programme);
+        TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
+        auto *journal = fiche.findChild<QPlainTextEdit *>(QStringLiteral("Publicites_AccesWeb_Journal"));
+        auto *historique = fiche.findChild<TPagePubHistorique *>();
+        ASSERT_NE(journal, nullptr);
+        ASSERT_NE(historique, nullptr);
+
+        ecrans.GererEcransPublicitaires(ecran - 120);
+        ASSERT_TRUE(test::Attendre([&] {
+            QCoreApplication::processEvents();
+            return test::LireFichier(destination + "/pub_1.mp3") == "the spot of A"
+                && !ecrans.ThreadCopiePublicites.Occupe();
+        }));
+        const QString ligne = LigneSpotNonPlace(ecran, "B", TRaisonSpotNonPlace::DossierIntrouvable);
+        EXPECT_TRUE(ligne.contains(QStringLiteral("B (répertoire de la campagne introuvable)"))) << ligne.toStdString();
+        EXPECT_EQ(journal->toPlainText().count(ligne), 1) << journal->toPlainText().toStdString();
+        EXPECT_FALSE(journal->toPlainText().contains(QStringLiteral(": A ("))) << journal->toPlainText().toStdString();
+
+        ecrans.GererEcransPublicitaires(ecran + 1);
+        const TNoeudPublicite *noeud = nullptr;
+        for (const TNoeudPublicite *n : historique->arbre().Noeuds()) {
+            if (n->Donnees.Nature == kNatureEcran && n->Donnees.Date == ecran)
+                noeud = n;
+        }
+        ASSERT_NE(noeud, nullptr);
+        // The audience tool is off: the spot that aired holds -1, "n.c.".
+        const QModelIndex figure = historique->modele()->indexDe(noeud, 1);
+        EXPECT_EQ(figure.data().toString(), Texte(506));
+        const QString export_ = ArbreVersTexte(historique->arbre(), 0, MaintenantUnixLocale());
+        EXPECT_TRUE(export_.contains(Texte(279) + QStringLiteral(" : ") + Texte(506))) << export_.toStdString();
+        EXPECT_FALSE(export_.contains(Texte(630))) << export_.toStdString();
         programme.Arreter(fiche.EtapesArret());
     }
 }
