@@ -1,17 +1,23 @@
 // A year of breaks (about 50,000 spots: 365 days of 17 breaks of 8 spots,
 // 40 campaigns of 20 advertisers) written as the per-spot global CSV
 // report, and built as the complete web report of the advertisers (the
-// document zipped). Each is a worker's job; each should stay under 2 s.
+// document zipped). Each is a worker's job; each should stay under 2 s. The
+// web report holds the shared connection for its reading only.
 #include "advertising/ad_global_report.h"
 #include "advertising/ad_web_report.h"
 #include "foundation/database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 using namespace ondi;
@@ -108,6 +114,51 @@ void RapportWebComplet(benchmark::State &state)
     state.counters["zip_bytes"] = double(octets);
 }
 BENCHMARK(RapportWebComplet)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The part of a complete send that holds the shared connection: the rows
+// claimed and read in one transaction. The title cycle, the history and the
+// break driver wait at most this long; it should stay within a few tens of
+// milliseconds.
+void RapportWebVerrou(benchmark::State &state)
+{
+    base();
+    for (auto _ : state) {
+        TDonneesRapportWeb donnees;
+        if (!ReclamerDonneesRapportWeb(true, kMaintenant, donnees)) {
+            state.SkipWithError("the rows could not be claimed");
+            break;
+        }
+        benchmark::DoNotOptimize(donnees);
+    }
+}
+BENCHMARK(RapportWebVerrou)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same seen from another thread: a one-row write every few
+// milliseconds while a worker prepares the complete send. longest_wait_ms
+// is the longest any write waited for the connection.
+void RapportWebAttenteEcriture(benchmark::State &state)
+{
+    base();
+    double pire = 0;
+    for (auto _ : state) {
+        std::atomic_bool fini{false};
+        std::unique_ptr<QThread> travail(QThread::create([&fini] {
+            PreparerRapportPublicitesWeb(true, kMaintenant);
+            fini.store(true);
+        }));
+        travail->start();
+        while (!fini.load()) {
+            QElapsedTimer chrono;
+            chrono.start();
+            Executer(QStringLiteral("UPDATE pub_annonceurs SET actif=actif WHERE id=1"));
+            pire = std::max(pire, chrono.nsecsElapsed() / 1e6);
+            QThread::msleep(2);
+        }
+        travail->wait();
+    }
+    state.counters["longest_wait_ms"] = pire;
+}
+BENCHMARK(RapportWebAttenteEcriture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

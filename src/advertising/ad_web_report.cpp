@@ -12,6 +12,7 @@
 #include "foundation/xml.h"
 #include "foundation/xml_envelope.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <exception>
@@ -20,9 +21,10 @@ namespace ondi {
 
 namespace {
 
-// The rows an incremental send carries besides the claimed ones: the
-// planned spots and the coming breaks change until they air.
-const QString kFiltreIncremental = QStringLiteral(" AND (transmis=0 OR auditeurs=-2 OR date>=?)");
+// The rows an incremental send carries besides the due ones: the coming
+// breaks change until they air, and the script drops every planned entry
+// it holds before it stores a send.
+const QString kFiltreIncremental = QStringLiteral(" AND (transmis=0 OR date>=?)");
 
 // A text element exactly as stored: the writer escapes it, nothing else.
 TXMLTag *ajouterTexte(TXMLDocument &d, TXMLTag *parent, const char *nom, const QString &texte)
@@ -34,47 +36,80 @@ TXMLTag *ajouterTexte(TXMLDocument &d, TXMLTag *parent, const char *nom, const Q
 
 // --- The document ---------------------------------------------------------------
 
-int ConstruireDocumentAnnonceurs(TXMLDocument &d, qint64 maintenant, const QString &version)
+TDonneesRapportWeb LireDonneesRapportWeb()
+{
+    TDonneesRapportWeb donnees;
+    QHash<qint64, TCampagneRapportWeb *> campagnesParId;
+    Requete annonceurs(QStringLiteral("SELECT id, nom, login, passe, actif FROM pub_annonceurs ORDER BY id"));
+    while (annonceurs.suivante()) {
+        TAnnonceurRapportWeb a;
+        a.Id = annonceurs.entier(0);
+        a.Nom = annonceurs.texte(1);
+        a.Login = annonceurs.texte(2);
+        a.Passe = annonceurs.texte(3);
+        a.Actif = annonceurs.entier(4);
+        donnees.append(std::move(a));
+    }
+    for (TAnnonceurRapportWeb &a : donnees) {
+        Requete campagnes(QStringLiteral("SELECT id, nom, periode_debut, periode_fin, actif FROM pub_campagnes "
+                                         "WHERE id_annonceur=? ORDER BY id"));
+        campagnes.lier(1, a.Id);
+        while (campagnes.suivante()) {
+            TCampagneRapportWeb c;
+            c.Id = campagnes.entier(0);
+            c.Nom = campagnes.texte(1);
+            c.Debut = campagnes.entier(2);
+            c.Fin = campagnes.entier(3);
+            c.Actif = campagnes.entier(4);
+            a.Campagnes.append(std::move(c));
+        }
+    }
+    // The lists are complete: the pointers into them hold.
+    for (TAnnonceurRapportWeb &a : donnees)
+        for (TCampagneRapportWeb &c : a.Campagnes)
+            campagnesParId.insert(c.Id, &c);
+    Requete diffusions(QStringLiteral("SELECT id_campagne, date, rang, auditeurs FROM pub_diffusions "
+                                      "WHERE transmis=-1 ORDER BY id_campagne, date ASC, rang ASC"));
+    while (diffusions.suivante()) {
+        TCampagneRapportWeb *campagne = campagnesParId.value(diffusions.entier(0));
+        if (campagne)
+            campagne->Diffusions.append({diffusions.entier(1), diffusions.entier(2), diffusions.entier(3)});
+    }
+    return donnees;
+}
+
+int ConstruireDocumentAnnonceurs(TXMLDocument &d, const TDonneesRapportWeb &donnees, qint64 maintenant,
+                                 const QString &version)
 {
     TXMLTag *racine = version.isEmpty() ? CreerEnveloppe(d) : CreerEnveloppe(d, version);
     if (!racine)
         return 0;
     AjouterTimestamp(d, racine, maintenant);
     int nombre = 0;
-    Requete annonceurs(QStringLiteral("SELECT id, nom, login, passe, actif FROM pub_annonceurs ORDER BY id"));
-    while (annonceurs.suivante()) {
-        const qint64 idAnnonceur = annonceurs.entier(0);
+    for (const TAnnonceurRapportWeb &a : donnees) {
         TXMLTag *advertiser = d.AjouterBalise(racine, QStringLiteral("advertiser"));
-        advertiser->AjouterAttribut(QStringLiteral("id"), QString::number(idAnnonceur));
-        ajouterTexte(d, advertiser, "name", annonceurs.texte(1));
-        ajouterTexte(d, advertiser, "login", annonceurs.texte(2));
-        ajouterTexte(d, advertiser, "passwd", CalculerMD5(DechiffrerPasseListe(annonceurs.texte(3))).toLower());
-        AjouterElement(d, advertiser, "state", qAbs(annonceurs.entier(4)));
+        advertiser->AjouterAttribut(QStringLiteral("id"), QString::number(a.Id));
+        ajouterTexte(d, advertiser, "name", a.Nom);
+        ajouterTexte(d, advertiser, "login", a.Login);
+        ajouterTexte(d, advertiser, "passwd", CalculerMD5(DechiffrerPasseListe(a.Passe)).toLower());
+        AjouterElement(d, advertiser, "state", qAbs(a.Actif));
         ++nombre;
 
-        Requete campagnes(QStringLiteral("SELECT id, nom, periode_debut, periode_fin, actif FROM pub_campagnes "
-                                         "WHERE id_annonceur=? ORDER BY id"));
-        campagnes.lier(1, idAnnonceur);
-        while (campagnes.suivante()) {
-            const qint64 idCampagne = campagnes.entier(0);
+        for (const TCampagneRapportWeb &c : a.Campagnes) {
             TXMLTag *campaign = d.AjouterBalise(advertiser, QStringLiteral("campaign"));
-            campaign->AjouterAttribut(QStringLiteral("id"), QString::number(idCampagne));
-            ajouterTexte(d, campaign, "name", campagnes.texte(1));
-            AjouterElement(d, campaign, "start", UnixLocaleVersUTC(campagnes.entier(2)));
-            AjouterElement(d, campaign, "end", UnixLocaleVersUTC(campagnes.entier(3)));
-            AjouterElement(d, campaign, "state", qAbs(campagnes.entier(4)));
-
-            Requete diffusions(QStringLiteral("SELECT date, rang, auditeurs FROM pub_diffusions "
-                                              "WHERE id_campagne=? AND transmis=-1 ORDER BY date ASC, rang ASC"));
-            diffusions.lier(1, idCampagne);
-            TXMLTag *playlist = nullptr;
-            while (diffusions.suivante()) {
-                if (!playlist)
-                    playlist = d.AjouterBalise(campaign, QStringLiteral("playlist"));
+            campaign->AjouterAttribut(QStringLiteral("id"), QString::number(c.Id));
+            ajouterTexte(d, campaign, "name", c.Nom);
+            AjouterElement(d, campaign, "start", UnixLocaleVersUTC(c.Debut));
+            AjouterElement(d, campaign, "end", UnixLocaleVersUTC(c.Fin));
+            AjouterElement(d, campaign, "state", qAbs(c.Actif));
+            if (c.Diffusions.isEmpty())
+                continue;
+            TXMLTag *playlist = d.AjouterBalise(campaign, QStringLiteral("playlist"));
+            for (const TEntreeRapportWeb &e : c.Diffusions) {
                 TXMLTag *entry = d.AjouterBalise(playlist, QStringLiteral("entry"));
-                AjouterElement(d, entry, "timestamp", UnixLocaleVersUTC(diffusions.entier(0)));
-                AjouterElement(d, entry, "position", diffusions.entier(1));
-                AjouterElement(d, entry, "listeners", diffusions.entier(2));
+                AjouterElement(d, entry, "timestamp", UnixLocaleVersUTC(e.Date));
+                AjouterElement(d, entry, "position", e.Rang);
+                AjouterElement(d, entry, "listeners", e.Auditeurs);
             }
         }
     }
@@ -98,25 +133,31 @@ void ValiderDiffusionsEnvoyees()
     Executer(QStringLiteral("UPDATE pub_diffusions SET transmis=1 WHERE transmis=-1"));
 }
 
-TDocumentRapportWeb PreparerRapportPublicitesWeb(bool complet, qint64 maintenant, const QString &version)
+bool ReclamerDonneesRapportWeb(bool complet, qint64 maintenant, TDonneesRapportWeb &donnees)
 {
-    TDocumentRapportWeb resultat;
-    TXMLDocument document;
     try {
         Transaction transaction;
         MarquerDiffusionsEnvoi(complet, maintenant);
-        resultat.Annonceurs = ConstruireDocumentAnnonceurs(document, maintenant, version);
-        if (!transaction.valider()) {
-            // Nothing claimed: the rows stay due and the empty archive is
-            // refused by the script.
-            resultat.Annonceurs = 0;
-            return resultat;
-        }
+        donnees = LireDonneesRapportWeb();
+        if (transaction.valider())
+            return true;
     } catch (const std::exception &) {
-        // Rolled back: nothing was claimed, nothing goes.
-        resultat.Annonceurs = 0;
-        return resultat;
+        // Rolled back: nothing was claimed.
     }
+    donnees.clear();
+    return false;
+}
+
+TDocumentRapportWeb PreparerRapportPublicitesWeb(bool complet, qint64 maintenant, const QString &version)
+{
+    TDocumentRapportWeb resultat;
+    TDonneesRapportWeb donnees;
+    // Nothing claimed: the rows stay due and the empty archive is refused
+    // by the script.
+    if (!ReclamerDonneesRapportWeb(complet, maintenant, donnees))
+        return resultat;
+    TXMLDocument document;
+    resultat.Annonceurs = ConstruireDocumentAnnonceurs(document, donnees, maintenant, version);
     if (!ArchiverDocumentXML(document, QStringLiteral("advertisers.xml"), resultat.Archive))
         resultat.Archive.clear();
     return resultat;

@@ -4,10 +4,12 @@
 // advertiser logs in to follow his campaigns.
 //
 // A spot row's `transmis` goes 0 (due) -> -1 (in the send under way) -> 1
-// (sent). The rows are claimed at -1 before the document is read from them,
-// in one transaction, so the document holds exactly the claimed rows; only
-// those are set to 1 once the script has accepted them. The listener stamp
-// puts a break's rows back to 0 while a send runs: they then stay due.
+// (sent). The rows are claimed at -1 and read back in one short transaction,
+// so the document holds exactly the claimed rows; it is built and zipped
+// after the commit, so a year of spots keeps the shared connection for the
+// reading only. Only the claimed rows are set to 1 once the script has
+// accepted them. The listener stamp puts a break's rows back to 0 while a
+// send runs: they then stay due.
 #pragma once
 
 #include "foundation/workers.h"
@@ -28,24 +30,61 @@ class TXMLDocument;
 
 // --- The document ---------------------------------------------------------------
 
-// Builds "advertisers.xml" in document (which must be empty) from the rows at
-// -1 of every advertiser's campaigns (self-promotions are never sent). An
-// empty version: the program's own. Returns the number of advertisers
-// written. Throws on a database error.
-int ConstruireDocumentAnnonceurs(TXMLDocument &document, qint64 maintenant, const QString &version = {});
+// What one send carries, as read from the database: every advertiser with
+// his campaigns and, in each, the rows at -1 (self-promotions belong to no
+// advertiser and are never sent).
+struct TEntreeRapportWeb
+{
+    qint64 Date = 0; // local Unix seconds
+    qint64 Rang = 0;
+    qint64 Auditeurs = 0;
+};
+struct TCampagneRapportWeb
+{
+    qint64 Id = 0;
+    QString Nom;
+    qint64 Debut = 0, Fin = 0; // local Unix seconds
+    qint64 Actif = 0;
+    QList<TEntreeRapportWeb> Diffusions; // by date, then rank
+};
+struct TAnnonceurRapportWeb
+{
+    qint64 Id = 0;
+    QString Nom, Login;
+    QString Passe; // as stored, enciphered
+    qint64 Actif = 0;
+    QList<TCampagneRapportWeb> Campagnes;
+};
+using TDonneesRapportWeb = QList<TAnnonceurRapportWeb>;
+
+// Reads the advertisers, their campaigns and the rows at -1. Throws on a
+// database error.
+TDonneesRapportWeb LireDonneesRapportWeb();
+
+// Builds "advertisers.xml" in document (which must be empty) from donnees,
+// without the database. An empty version: the program's own. Returns the
+// number of advertisers written.
+int ConstruireDocumentAnnonceurs(TXMLDocument &document, const TDonneesRapportWeb &donnees, qint64 maintenant,
+                                 const QString &version = {});
 
 // Claims the rows of this send at -1, after putting back to 0 the rows an
 // earlier failed send left at -1: every row of a campaign with a complete
-// send; else the due rows, the planned ones and those from maintenant on.
-// Throws on a database error.
+// send; else the due rows and those from maintenant on. A planned spot whose
+// break has passed unplaced goes once, like an aired one, and again only
+// when its row changes. Throws on a database error.
 void MarquerDiffusionsEnvoi(bool complet, qint64 maintenant);
+
+// The rows of this send claimed and read, in one transaction. False when
+// the transaction failed: nothing is then claimed.
+bool ReclamerDonneesRapportWeb(bool complet, qint64 maintenant, TDonneesRapportWeb &donnees);
 
 // The claimed rows the script accepted become sent.
 void ValiderDiffusionsEnvoyees();
 
-// The zipped document of one send: the rows claimed, the document built
-// and zipped, in one transaction. The archive is empty when it cannot be
-// built (the post goes on all the same, the script then refuses it).
+// The zipped document of one send: the rows claimed and read, then the
+// document built and zipped outside the transaction. The archive is empty
+// when it cannot be built (the post goes on all the same, the script then
+// refuses it).
 struct TDocumentRapportWeb
 {
     QByteArray Archive;

@@ -85,9 +85,10 @@ protected:
 
     QByteArray document(bool complet)
     {
-        MarquerDiffusionsEnvoi(complet, maintenant);
+        TDonneesRapportWeb donnees;
+        EXPECT_TRUE(ReclamerDonneesRapportWeb(complet, maintenant, donnees));
         TXMLDocument d;
-        nombre = ConstruireDocumentAnnonceurs(d, maintenant, QStringLiteral("1.2.3.4"));
+        nombre = ConstruireDocumentAnnonceurs(d, donnees, maintenant, QStringLiteral("1.2.3.4"));
         return TexteDocumentXML(d);
     }
 
@@ -153,16 +154,23 @@ TEST_F(RapportWeb, LeDocumentCompletDecritAnnonceursCampagnesEtDiffusionsEnUTC)
     EXPECT_EQ(transmis(), (QList<qint64>{-1, -1, -1, -1, -1}));
 }
 
-TEST_F(RapportWeb, UnEnvoiIncrementalNePorteQueLesLignesDuesPrevuesOuAVenir)
+TEST_F(RapportWeb, UnEnvoiIncrementalNePorteQueLesLignesDuesOuAVenir)
 {
     const QByteArray texte = document(false);
-    // The aired spot already sent stays out; the due one, the planned one
-    // and the coming one go.
+    // The aired spot and the past unplaced one, both already sent, stay
+    // out; the due one and the coming one go.
     EXPECT_FALSE(texte.contains("<timestamp>1797325200</timestamp>"));
     EXPECT_TRUE(texte.contains("<timestamp>1797328800</timestamp>"));
-    EXPECT_TRUE(texte.contains("<timestamp>1797408000</timestamp>"));
+    EXPECT_FALSE(texte.contains("<timestamp>1797408000</timestamp>"));
     EXPECT_TRUE(texte.contains("<timestamp>1797498000</timestamp>"));
-    EXPECT_EQ(transmis(), (QList<qint64>{1, -1, -1, -1, -1}));
+    EXPECT_EQ(transmis(), (QList<qint64>{1, -1, 1, -1, -1}));
+
+    // A past unplaced spot goes once when its row is due, then no more.
+    ValiderDiffusionsEnvoyees();
+    Executer("UPDATE pub_diffusions SET transmis=0 WHERE id=3");
+    EXPECT_TRUE(document(false).contains("<timestamp>1797408000</timestamp>"));
+    ValiderDiffusionsEnvoyees();
+    EXPECT_FALSE(document(false).contains("<timestamp>1797408000</timestamp>"));
 
     // Rows an earlier failed send left claimed are due again.
     Executer("UPDATE pub_diffusions SET transmis=1 WHERE id IN (2, 3, 4, 5)");
@@ -334,7 +342,7 @@ TEST_F(EnvoiRapportWeb, UneReponseTropLenteEstUneErreurInconnue)
     ASSERT_TRUE(attendreFin());
     EXPECT_EQ(journal, QStringList{QStringLiteral("Erreur inconnue.")});
     EXPECT_EQ(rapport.ThreadRapportPubliciteEnvoi->ReponseRapportWeb(), QStringLiteral("*"));
-    EXPECT_EQ(transmis(), (QList<qint64>{1, -1, -1, -1, -1}));
+    EXPECT_EQ(transmis(), (QList<qint64>{1, -1, 1, -1, -1}));
 }
 
 TEST_F(EnvoiRapportWeb, UnEcranHorodateDurantLEnvoiResteDu)
@@ -342,12 +350,12 @@ TEST_F(EnvoiRapportWeb, UnEcranHorodateDurantLEnvoiResteDu)
     pair.Ajouter(test::ReponseScriptee::Statut(200, "1").Delai(1500));
     ASSERT_TRUE(rapport.EnvoyerRapportPublicitesWeb(false));
     ASSERT_TRUE(attendreServi([this] { return pair.nombreConnexions() == 1; }));
-    ASSERT_TRUE(attendreServi([this] { return transmis().at(2) == -1; }));
-    // The listener stamp of the 9:00 break, while the post waits.
-    Executer("UPDATE pub_diffusions SET auditeurs=25, transmis=0 WHERE date=?", {local(2026, 12, 16, 9, 0)});
+    ASSERT_TRUE(attendreServi([this] { return transmis().at(1) == -1; }));
+    // A listener stamp of the 11:00 break, while the post waits.
+    Executer("UPDATE pub_diffusions SET auditeurs=25, transmis=0 WHERE date=?", {local(2026, 12, 15, 11, 0)});
     ASSERT_TRUE(attendreFin());
     EXPECT_TRUE(rapport.ThreadRapportPubliciteEnvoi->EnvoiReussi());
-    EXPECT_EQ(transmis(), (QList<qint64>{1, 1, 0, 1, 1}));
+    EXPECT_EQ(transmis(), (QList<qint64>{1, 0, 1, 1, 1}));
 }
 
 TEST_F(EnvoiRapportWeb, AucunEnvoiSansOutilSansURLValideOuPendantUnEnvoi)

@@ -7,8 +7,10 @@
 #include "advertising/ad_config_rules.h"
 #include "advertising/ad_planner.h"
 #include "advertising/ad_planning_core.h"
+#include "advertising/ad_web_report.h"
 #include "audience/audience_graphs.h"
 #include "audience/listener_polling.h"
+#include "foundation/cipher.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
@@ -19,6 +21,7 @@
 #include "foundation/platform/desktop_entry.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
+#include "foundation/workers.h"
 #include "history/history_update.h"
 #include "history/shared_upload.h"
 #include "media/media_lists.h"
@@ -29,6 +32,8 @@
 #include "shell/shutdown.h"
 #include "support/environment.h"
 #include "support/failing_commit.h"
+#include "support/fake_http_peer.h"
+#include "support/zip_reader.h"
 #include "titling/title_cycle.h"
 #include "titling/titling.h"
 
@@ -167,6 +172,54 @@ TEST_F(Programme, TheHistoryTimersFollowTheRun)
     fenetres.LibererPages = [&] { actives = grille.isActive() || publication.isActive(); };
     programme.Arreter(fenetres);
     EXPECT_FALSE(actives);
+}
+
+// The advertisers' web report as the run wires it: a saved change of the
+// lists sends it with the address and key read at the start. A planned spot
+// whose break passed unplaced goes once; the coming one goes every time.
+TEST_F(Programme, TheWebReportSendsAPastUnplacedSpotOnceAndTheComingOnesEachTime)
+{
+    test::PairHttpFactice pair;
+    pair.Ajouter(test::ReponseScriptee::Statut(200, "1"));
+    pair.Ajouter(test::ReponseScriptee::Statut(200, "1"));
+    const qint64 maintenant = MaintenantUnixLocale();
+    ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
+        EcrireConfiguration(QStringLiteral("Publicités Accès Web URL"), pair.url(QStringLiteral("/phppublicites.php")));
+        EcrireConfiguration(QStringLiteral("Publicités Accès Web Clé"), ChiffrerChaine(QStringLiteral("clé")));
+        Executer("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (1, 'Dupont', '', 'd', '')");
+        Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, actif, id_annonceur, periode_debut, "
+                 "periode_fin, commentaire) VALUES (1, 'Boulangerie', '/a', 1, 1, 0, 0, '')");
+    }));
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    // The start drops the past planned rows: this break passed during the run.
+    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, transmis) "
+             "VALUES (?, ?, 7, 1, -2, 0), (?, ?, 3, 1, -2, 0)",
+             {maintenant - 600, maintenant - 86400, maintenant + 86400, maintenant - 86400});
+    TRapportPublicitesWeb &rapport = programme.Publicites().RapportWeb;
+    EXPECT_EQ(rapport.Cle, QStringLiteral("clé"));
+    programme.Publicites().Configuration.Reglages.Actif = true;
+
+    QStringList envois;
+    for (int i = 0; i < 2; ++i) {
+        emit programme.Listes().Publicites.EnvoyerRapportPublicitesWeb();
+        ASSERT_TRUE(rapport.EnvoiEnCours());
+        ASSERT_TRUE(test::Attendre(
+            [&] {
+                DrainerAppelsSynchrones();
+                QCoreApplication::processEvents();
+                return !rapport.ThreadRapportPubliciteEnvoi.Occupe();
+            },
+            15000));
+        ASSERT_EQ(pair.nombreRequetes(), i + 1);
+        QString nom;
+        envois << QString::fromUtf8(
+            test::contenuUniqueZip(test::PartiesFormulaire(pair.requetes().at(i)).at(2).contenu, nom));
+    }
+    EXPECT_TRUE(envois.at(0).contains("<position>7</position>"));
+    EXPECT_FALSE(envois.at(1).contains("<position>7</position>"));
+    EXPECT_TRUE(envois.at(0).contains("<position>3</position>"));
+    EXPECT_TRUE(envois.at(1).contains("<position>3</position>"));
 }
 
 // The broadcasts and messages are read with the lists, once the keys are;
