@@ -36,6 +36,20 @@ void TMinuterieQt::Arreter()
     m_timer.stop();
 }
 
+namespace {
+
+// The folder a campaign takes when none is shown to copy: the ad tool's
+// default, as the folder edit shows it (without its final "/").
+QString dossierSourceParDefaut()
+{
+    QString dossier = DossierPublicitesParDefaut();
+    while (dossier.size() > 1 && dossier.endsWith(u'/'))
+        dossier.chop(1);
+    return dossier;
+}
+
+} // namespace
+
 // --- Pure rules ----------------------------------------------------------------------------
 
 CouleurCampagne CouleurDeCampagne(const TCampagne *campagne, qint64 maintenant)
@@ -119,10 +133,7 @@ void TEditeurCampagnes::Initialiser()
     const qint64 t = maintenant();
     Campagne.Debut = t;
     Campagne.Fin = t;
-    QString dossier = DossierPublicitesParDefaut();
-    while (dossier.size() > 1 && dossier.endsWith(u'/'))
-        dossier.chop(1);
-    Campagne.Repertoire = dossier;
+    Campagne.Repertoire = dossierSourceParDefaut();
     TexteAnnonceur = LibelleAutopromotion();
     if (!m_listes.Campagnes.elements.isEmpty()) {
         AfficherCampagne(0, true);
@@ -139,7 +150,8 @@ void TEditeurCampagnes::DesactiverEditeur(int groupe, bool effacer)
         EditeurCampagneActif = false;
         QuantiteActive = false;
         if (effacer) {
-            Campagne.Repertoire.clear();
+            // A campaign added next starts from this folder: never empty.
+            Campagne.Repertoire = dossierSourceParDefaut();
             Campagne.RepertoireManquant = false;
             Campagne.Jours = 0;
             Campagne.Heures = 0;

@@ -106,8 +106,9 @@ public:
     // DemanderRecalculPublicites of the planner.
     std::function<void(qint64, qint64, int, int)> DemanderRecalculPublicites;
 
-    // The start-up state: the pickers at now, the folder at the program
-    // folder; then the first campaign shown, if any.
+    // The start-up state: the pickers at now, the folder at the ad tool's
+    // default folder (DossierPublicitesParDefaut); then the first campaign
+    // shown, if any.
     void Initialiser();
 
     // --- State ---------------------------------------------------------------
@@ -161,7 +162,8 @@ public:
     void PubCampagnesAnnonceurs_SupprimerClick();
     void PubCampagnesAnnonceurs_CommentaireChange(const TValeursAnnonceur &valeurs);
 
-    // Groups 2 (campaign) and 3 (advertiser): disabled, emptied on request.
+    // Groups 2 (campaign) and 3 (advertiser): disabled, emptied on request
+    // (the campaign's folder then goes back to the ad tool's default one).
     void DesactiverEditeur(int groupe, bool effacer);
 
     // --- Saves ----------------------------------------------------------------------

@@ -160,8 +160,8 @@ void TPlanificationPublicites::LancerCalculPublicites()
     if (!p.EnAttente || maintenant() < p.Echeance)
         return;
     // One run at a time, and the main thread never waits for one: the
-    // request stays pending until the busy run has ended.
-    if (CalculEnCours())
+    // request stays pending until the busy worker has gone.
+    if (ThreadCalculPublicites.Occupe())
         return;
 
     TReglagesCalculPublicites reglages;
@@ -186,6 +186,7 @@ void TPlanificationPublicites::LancerCalculPublicites()
     contexte.Maintenant = Maintenant;
     contexte.Aleatoire = Aleatoire;
     contexte.EcransPrepares = EcransPrepares ? EcransPrepares() : 0;
+    m_calculEnCours = true;
     auto *travail = DemarrerThread(ThreadCalculPublicites, reglages, contexte,
                                    [this](const TBilanCalculPublicites &bilan) { TerminerCalculPublicites(bilan); });
     if (!travail) {
@@ -199,6 +200,7 @@ void TPlanificationPublicites::LancerCalculPublicites()
 
 void TPlanificationPublicites::TerminerCalculPublicites(const TBilanCalculPublicites &bilan)
 {
+    m_calculEnCours = false;
     if (m_fin)
         return;
     if (bilan.Reussi) {

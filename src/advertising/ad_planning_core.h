@@ -121,7 +121,10 @@ public:
     // The system clock was changed.
     void WMTimeChange();
 
-    bool CalculEnCours() const { return ThreadCalculPublicites.Occupe(); }
+    // A run was started and has not ended yet. Its end is announced from
+    // within the worker's last synchronous call, while its slot still counts
+    // as busy: from then on the run is over for the programme tab.
+    bool CalculEnCours() const { return m_calculEnCours && ThreadCalculPublicites.Occupe(); }
     bool RecalculEnAttente() const { return ProgrammationPublicites.EnAttente; }
 
     // Main thread, once a run is over (the worker calls it).
@@ -151,6 +154,7 @@ private:
 
     TDetecteurChangementHorloge m_detecteur;
     bool m_fin = false; // being destroyed: a run's end changes nothing
+    bool m_calculEnCours = false;
 };
 
 } // namespace ondi

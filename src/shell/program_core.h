@@ -116,7 +116,8 @@ public:
     // maximised): its size is saved only then. Empty: always.
     std::function<bool()> FenetreNormale;
     // The ad programme tree, built at the end of the start when no
-    // re-planning is pending, and the ad history view.
+    // re-planning is pending, and the ad history view; the advertising
+    // page's factory sets them.
     std::function<void()> ConstruireArbreProgrammation;
     std::function<void()> ActualiserHistoriquePublicites;
 

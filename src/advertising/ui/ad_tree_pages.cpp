@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +31,16 @@
 
 namespace ondi {
 namespace {
+
+Q_LOGGING_CATEGORY(lcArbresPublicites, "ondivelkaster.advertising.trees", QtInfoMsg)
+
+// The pages tell the operator nothing of a write that failed; the log keeps
+// it findable (the trees, rebuilt from the rows, show what was stored).
+void signalerEchec(bool reussi, const char *quoi)
+{
+    if (!reussi)
+        qCWarning(lcArbresPublicites).noquote() << "not stored:" << quoi;
+}
 
 // The numbers of the pages' texts.
 constexpr int kLegendeProgrammation = 596;
@@ -301,14 +312,18 @@ void TPageArbrePublicites::recalculerJours()
     }
     if (jours.isEmpty())
         return;
+    bool stockees = false;
     try {
         // The requests are stored together.
         Transaction transaction;
         for (qint64 jour : jours)
             m_planification.DemanderRecalculPublicites(jour, FinJour(jour), 127, 0);
-        transaction.valider();
+        stockees = transaction.valider();
     } catch (const ErreurBase &) {
     }
+    // The requests stay pending in memory and are carried out; only their
+    // stored copy, which the next start would take up, is lost.
+    signalerEchec(stockees, "the re-planning request of the selected days");
 }
 
 void TPageArbrePublicites::MenuItemPublicites_SupprimerClick()
@@ -345,7 +360,8 @@ void TPageArbrePublicites::MenuItemPublicites_SupprimerClick()
     for (const TNoeudPublicite *n : selection)
         noeuds.append(n->Donnees);
     const TReglagesPublicites &r = m_planification.Configuration.Reglages;
-    SupprimerNoeudsPublicites(noeuds, m_arbre.Historique, {maintenant(), r.Ratio, r.Maximum});
+    signalerEchec(SupprimerNoeudsPublicites(noeuds, m_arbre.Historique, {maintenant(), r.Ratio, r.Maximum}),
+                  "the deletion of the selected ad rows");
     m_vue->selectionModel()->clearSelection();
     if (suivant.isValid())
         m_vue->selectionModel()->setCurrentIndex(suivant,
@@ -429,12 +445,11 @@ TPagePubProgrammation::TPagePubProgrammation(TPlanificationPublicites &planifica
     connect(&planification, &TPlanificationPublicites::ActiverRecalculer, Publicites_Programmation_Recalculer,
             &QPushButton::setEnabled);
 
-    // At start, the tree is built unless a stored request is pending: the
-    // planner's run builds it then.
+    // The tree is not built here: the start builds it once the stored
+    // request is read, and only when none is pending (the planner's run
+    // builds it then); a plan about to be replaced is never shown.
     if (planification.RecalculEnAttente())
         DefinirImageOnglet(kImageEnAttente);
-    else
-        ConstruireArbreProgrammation();
 }
 
 void TPagePubProgrammation::DefinirImageOnglet(int image)
@@ -486,7 +501,7 @@ void TPagePubProgrammation::Publicites_Programmation_Recalculer_JoursClick(int j
     } else if (jours < avant) {
         // The days that left the horizon lose their plan.
         for (int j = jours; j < avant; ++j)
-            SupprimerJourHorsHorizon(t, j);
+            signalerEchec(SupprimerJourHorsHorizon(t, j), "the deletion of a day that left the planning horizon");
         ConstruireArbreProgrammation();
     }
 }
@@ -570,8 +585,7 @@ TPagePubHistorique::TPagePubHistorique(TPlanificationPublicites &planification, 
     connect(reduire, &QPushButton::clicked, m_vue, &QTreeView::collapseAll);
     connect(exporter, &QPushButton::clicked, this, [this] { TPageArbrePublicites::exporter(0); });
     connect(Publicites_Historique_Vider, &QPushButton::clicked, this, [this] { Publicites_Historique_ViderClick(); });
-
-    ActualiserHistoriquePublicites();
+    // Filled by the start, with the programme.
 }
 
 void TPagePubHistorique::lireReglages()
@@ -608,7 +622,7 @@ void TPagePubHistorique::Publicites_Historique_ViderClick()
     const QString question = Texte(632);
     if (!(Confirmer ? Confirmer(question) : demanderOuiNon(this, question)))
         return;
-    ViderHistoriquePublicites(maintenant());
+    signalerEchec(ViderHistoriquePublicites(maintenant()), "the purge of the ad history");
     ActualiserHistoriquePublicites();
 }
 

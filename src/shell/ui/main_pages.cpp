@@ -2,6 +2,7 @@
 
 #include "advertising/ui/ad_global_report_page.h"
 #include "advertising/ui/ad_page.h"
+#include "advertising/ui/ad_tree_pages.h"
 #include "advertising/ui/advertiser_report_tab.h"
 #include "audience/alerts.h"
 #include "audience/listener_polling.h"
@@ -43,6 +44,7 @@
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -238,6 +240,16 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
     TOngletRapportAnnonceur *rapport = page->ongletRapportAnnonceur();
     rapport->Station = [&programme] { return stationRapport(programme); };
     rapport->AfficherOptions = [rapport] { afficherPageOptions(rapport); };
+    // The start fills the trees once it has read the stored re-planning
+    // request: the programme only when none is pending.
+    programme.ConstruireArbreProgrammation = [arbre = QPointer(page->pageProgrammation())] {
+        if (arbre)
+            arbre->ConstruireArbreProgrammation();
+    };
+    programme.ActualiserHistoriquePublicites = [arbre = QPointer(page->pageHistorique())] {
+        if (arbre)
+            arbre->ActualiserHistoriquePublicites();
+    };
     return page;
 }
 

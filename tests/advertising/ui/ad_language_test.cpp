@@ -79,6 +79,9 @@ protected:
         editeur->Initialiser();
         page = std::make_unique<TPagePublicites>(*pub);
         page->AjouterPagesCampagnes(*editeur, nullptr);
+        // As the start fills them.
+        page->pageProgrammation()->ConstruireArbreProgrammation();
+        page->pageHistorique()->ActualiserHistoriquePublicites();
     }
     void TearDown() override
     {

@@ -99,6 +99,7 @@ TEST_F(PagesArbresPublicites, ProgrammeRebuildKeepsTheViewAndPendingRequestsEmpt
     TPagePubProgrammation page(*pub);
     preparer(page);
     page.resize(700, 500);
+    page.ConstruireArbreProgrammation();
     EXPECT_EQ(page.ImageOnglet(), kImageCorrect);
     QTreeView *vue = page.vue();
     EXPECT_EQ(vue->objectName(), "Publicites_Programmation");
@@ -133,6 +134,7 @@ TEST_F(PagesArbresPublicites, PopupOffersWhatTheSelectionAllowsAndKeysAct)
 {
     TPagePubProgrammation page(*pub);
     preparer(page);
+    page.ConstruireArbreProgrammation();
     QTreeView *vue = page.vue();
     const auto visibles = [&page] {
         QStringList noms;

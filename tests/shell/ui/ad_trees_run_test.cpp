@@ -1,0 +1,172 @@
+// The advertising pages in a whole run: the start fills the programme and
+// history trees once it has read the stored re-planning request, the
+// programme tab shows the result of each planner run as soon as it ends, and
+// a campaign added after the last one was deleted starts from the ad tool's
+// default folder.
+#include "advertising/ad_campaign_editor.h"
+#include "advertising/ad_model.h"
+#include "advertising/ad_planning_core.h"
+#include "advertising/ad_trees.h"
+#include "advertising/ui/ad_campaigns_page.h"
+#include "advertising/ui/ad_tree_model.h"
+#include "advertising/ui/ad_tree_pages.h"
+#include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/texts.h"
+#include "shell/data_folder.h"
+#include "shell/program_core.h"
+#include "shell/ui/main_window.h"
+#include "support/environment.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace ondi;
+
+namespace {
+
+bool attendre(const std::function<bool()> &condition)
+{
+    return test::Attendre(
+        [&condition] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        20000);
+}
+
+int lignes(const QString &condition, const QVariantList &valeurs = {})
+{
+    return ValeurUnique("SELECT COUNT(*) FROM pub_diffusions WHERE " + condition, valeurs).toInt();
+}
+
+} // namespace
+
+// A re-planning asked for at the previous run: the plan it replaces is never
+// shown, and the tab waits with the pending image; the run's end shows the
+// new plan and flags a day in error at once, and a later run that leaves no
+// error gives the tab back its plain image.
+TEST(ArbresPublicitesEnCours, TheStartAndEachPlannerRunSetTheProgrammeAndItsTab)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    RetablirTextesFrancais();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    const qint64 maintenant = MaintenantUnixLocale();
+    const qint64 demain = DebutJour(maintenant + 86400);
+    const qint64 apresDemain = demain + 86400;
+    // The old plan of tomorrow, which the stored request re-plans; a break
+    // in error the day after, which it leaves alone; an aired break.
+    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne) VALUES (?, ?, 1, 1)",
+             {demain + 10 * 3600, maintenant - 86400});
+    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, erreur) VALUES (?, ?, 0, 0, 4)",
+             {apresDemain + 10 * 3600, maintenant - 86400});
+    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne) "
+             "VALUES (?, ?, 1, 1, 12, 'Boulangerie')",
+             {maintenant - 3600, maintenant - 86400});
+    EcrireRequetePublicites({{demain, FinJour(demain)}}, 127, 0);
+    programme.Publicites().Configuration.Reglages.Minutes = {0, 30};
+
+    TFicheOndivelkaster fiche(programme);
+    auto *programmation = fiche.findChild<TPagePubProgrammation *>();
+    auto *historique = fiche.findChild<TPagePubHistorique *>();
+    ASSERT_NE(programmation, nullptr);
+    ASSERT_NE(historique, nullptr);
+    programme.Lancer(maintenant);
+
+    // Read at the end of the start: pending, so nothing of the old plan.
+    EXPECT_TRUE(programme.Publicites().RecalculEnAttente());
+    EXPECT_EQ(programmation->modele()->rowCount(), 0);
+    EXPECT_EQ(programmation->ImageOnglet(), kImageEnAttente);
+    // The history is filled by the same step.
+    EXPECT_TRUE(historique->Publicites_Historique_Vider->isEnabled());
+    EXPECT_TRUE(historique->TexteExport(0).contains("Boulangerie"));
+
+    // The main clock starts the planner; its end rebuilds the tree while
+    // its worker is still on its way out.
+    ASSERT_TRUE(attendre([&] { return programmation->modele()->rowCount() > 0; }));
+    EXPECT_FALSE(programme.Publicites().RecalculEnAttente());
+    EXPECT_EQ(lignes("date=?", {demain + 10 * 3600}), 0) << "tomorrow was planned again";
+    EXPECT_EQ(programmation->ImageOnglet(), kImageErreur);
+    EXPECT_TRUE(programmation->Publicites_Programmation_Recalculer->isEnabled());
+
+    // Once the error is gone, a new run ends with the plain image.
+    Executer("DELETE FROM pub_diffusions WHERE erreur<>0");
+    ASSERT_TRUE(attendre([&] { return !programme.Publicites().CalculEnCours(); }));
+    programmation->Confirmer = [](const QString &) { return true; };
+    programmation->Publicites_Programmation_Recalculer->click();
+    EXPECT_EQ(programmation->ImageOnglet(), kImageEnAttente);
+    ASSERT_TRUE(attendre([&] { return programmation->ImageOnglet() != kImageEnAttente; }));
+    EXPECT_EQ(programmation->ImageOnglet(), kImageCorrect);
+    EXPECT_GT(programmation->modele()->rowCount(), 0);
+
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// Without a stored request the start shows the stored plan at once.
+TEST(ArbresPublicitesEnCours, WithoutARequestTheStartShowsTheStoredPlan)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    RetablirTextesFrancais();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    const qint64 maintenant = MaintenantUnixLocale();
+    const qint64 demain = DebutJour(maintenant + 86400);
+    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, erreur) VALUES (?, ?, 0, 0, 4)",
+             {demain + 10 * 3600, maintenant});
+    TFicheOndivelkaster fiche(programme);
+    auto *programmation = fiche.findChild<TPagePubProgrammation *>();
+    ASSERT_NE(programmation, nullptr);
+    programme.Lancer(maintenant);
+
+    EXPECT_FALSE(programme.Publicites().RecalculEnAttente());
+    EXPECT_EQ(programmation->modele()->rowCount(), programme.Publicites().JoursAPlanifier + 1);
+    EXPECT_EQ(programmation->ImageOnglet(), kImageErreur);
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// Deleting the last campaign clears the editor; the folder it goes back to
+// is the one a first campaign gets, so the next campaign has its spots'
+// folder.
+TEST(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaultFolder)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    RetablirTextesFrancais();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    programme.EditeurCampagnes().Confirmer = [](const QString &) { return true; };
+    TFicheOndivelkaster fiche(programme);
+    programme.Lancer(MaintenantUnixLocale());
+    auto *page = fiche.findChild<TPagePubCampagnes *>();
+    ASSERT_NE(page, nullptr);
+    const QString defaut = domicile.racine() + "/home/Music/Ondivelkaster/Publicités";
+    EXPECT_EQ(page->PubCampagnes_Sources->text(), defaut);
+
+    const auto ajouter = [page](const QString &nom) {
+        page->ListeCampagnes->setEditText(nom);
+        ASSERT_TRUE(page->PubCampagnes_Ajouter->isEnabled());
+        page->PubCampagnes_Ajouter->click();
+    };
+    const auto dossier = [](const QString &nom) {
+        return ValeurUnique("SELECT repertoire_source FROM pub_campagnes WHERE nom=?", {nom}).toString();
+    };
+    ASSERT_NO_FATAL_FAILURE(ajouter("Boulangerie"));
+    EXPECT_EQ(dossier("Boulangerie"), defaut);
+
+    page->ListeCampagnes->setEditText("Boulangerie");
+    ASSERT_TRUE(page->PubCampagnes_Supprimer->isEnabled());
+    page->PubCampagnes_Supprimer->click();
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM pub_campagnes").toInt(), 0);
+    EXPECT_FALSE(page->PubCampagnes_Sources->isEnabled());
+    EXPECT_EQ(page->PubCampagnes_Sources->text(), defaut);
+
+    ASSERT_NO_FATAL_FAILURE(ajouter("Fromagerie"));
+    EXPECT_EQ(dossier("Fromagerie"), defaut);
+    programme.Arreter(fiche.EtapesArret());
+}
