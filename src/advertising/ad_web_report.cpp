@@ -50,19 +50,24 @@ TDonneesRapportWeb LireDonneesRapportWeb()
         a.Actif = annonceurs.entier(4);
         donnees.append(std::move(a));
     }
-    for (TAnnonceurRapportWeb &a : donnees) {
-        Requete campagnes(QStringLiteral("SELECT id, nom, periode_debut, periode_fin, actif FROM pub_campagnes "
-                                         "WHERE id_annonceur=? ORDER BY id"));
-        campagnes.lier(1, a.Id);
-        while (campagnes.suivante()) {
-            TCampagneRapportWeb c;
-            c.Id = campagnes.entier(0);
-            c.Nom = campagnes.texte(1);
-            c.Debut = campagnes.entier(2);
-            c.Fin = campagnes.entier(3);
-            c.Actif = campagnes.entier(4);
-            a.Campagnes.append(std::move(c));
-        }
+    // Every campaign in one read, in the order of each advertiser's list;
+    // a campaign whose advertiser is gone is not reported.
+    QHash<qint64, TAnnonceurRapportWeb *> annonceursParId;
+    for (TAnnonceurRapportWeb &a : donnees)
+        annonceursParId.insert(a.Id, &a);
+    Requete campagnes(QStringLiteral("SELECT id, nom, periode_debut, periode_fin, actif, id_annonceur "
+                                     "FROM pub_campagnes ORDER BY id"));
+    while (campagnes.suivante()) {
+        TAnnonceurRapportWeb *a = annonceursParId.value(campagnes.entier(5));
+        if (!a)
+            continue;
+        TCampagneRapportWeb c;
+        c.Id = campagnes.entier(0);
+        c.Nom = campagnes.texte(1);
+        c.Debut = campagnes.entier(2);
+        c.Fin = campagnes.entier(3);
+        c.Actif = campagnes.entier(4);
+        a->Campagnes.append(std::move(c));
     }
     // The lists are complete: the pointers into them hold.
     for (TAnnonceurRapportWeb &a : donnees)
