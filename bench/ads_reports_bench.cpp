@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -129,9 +130,48 @@ void RapportWebVerrou(benchmark::State &state)
             break;
         }
         benchmark::DoNotOptimize(donnees);
+        // The script accepted it: the next send starts from sent rows, as
+        // a complete send usually does.
+        state.PauseTiming();
+        ValiderDiffusionsEnvoyees();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(RapportWebVerrou)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor under RapportWebVerrou: the same claim, read and commit in
+// plain SQLite, nothing kept. A complete send must mark every row, so the
+// update and its commit stay whatever the program does around them.
+void RapportWebVerrouNu(benchmark::State &state)
+{
+    base();
+    sqlite3 *handle = ConnexionBDD()->handle;
+    const auto executer = [handle](const char *sql) {
+        if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(handle));
+    };
+    for (auto _ : state) {
+        executer("BEGIN IMMEDIATE");
+        executer("UPDATE pub_diffusions SET transmis=0 WHERE transmis=-1");
+        executer("UPDATE pub_diffusions SET transmis=-1 WHERE 1 AND id_campagne IN "
+                 "(SELECT id AS id_campagne FROM pub_campagnes)");
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(handle,
+                               "SELECT id_campagne, date, rang, auditeurs FROM pub_diffusions WHERE transmis=-1", -1,
+                               &stmt, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(handle));
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int c = 0; c < 4; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+        sqlite3_finalize(stmt);
+        executer("COMMIT");
+        state.PauseTiming();
+        ValiderDiffusionsEnvoyees();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(RapportWebVerrouNu)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same seen from another thread: a one-row write every few
 // milliseconds while a worker prepares the complete send. longest_wait_ms
@@ -144,6 +184,7 @@ void RapportWebAttenteEcriture(benchmark::State &state)
         std::atomic_bool fini{false};
         std::unique_ptr<QThread> travail(QThread::create([&fini] {
             PreparerRapportPublicitesWeb(true, kMaintenant);
+            ValiderDiffusionsEnvoyees();
             fini.store(true);
         }));
         travail->start();

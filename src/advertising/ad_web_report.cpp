@@ -15,7 +15,9 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
+#include <tuple>
 
 namespace ondi {
 
@@ -36,7 +38,9 @@ TXMLTag *ajouterTexte(TXMLDocument &d, TXMLTag *parent, const char *nom, const Q
 
 // --- The document ---------------------------------------------------------------
 
-TDonneesRapportWeb LireDonneesRapportWeb()
+namespace {
+
+TDonneesRapportWeb lireSansOrdre()
 {
     TDonneesRapportWeb donnees;
     QHash<qint64, TCampagneRapportWeb *> campagnesParId;
@@ -73,13 +77,34 @@ TDonneesRapportWeb LireDonneesRapportWeb()
     for (TAnnonceurRapportWeb &a : donnees)
         for (TCampagneRapportWeb &c : a.Campagnes)
             campagnesParId.insert(c.Id, &c);
+    // Read in the table's order: the sort is left to OrdonnerDiffusions, so
+    // that a claiming transaction can do it after its commit.
     Requete diffusions(QStringLiteral("SELECT id_campagne, date, rang, auditeurs FROM pub_diffusions "
-                                      "WHERE transmis=-1 ORDER BY id_campagne, date ASC, rang ASC"));
+                                      "WHERE transmis=-1"));
     while (diffusions.suivante()) {
         TCampagneRapportWeb *campagne = campagnesParId.value(diffusions.entier(0));
         if (campagne)
             campagne->Diffusions.append({diffusions.entier(1), diffusions.entier(2), diffusions.entier(3)});
     }
+    return donnees;
+}
+
+} // namespace
+
+void OrdonnerDiffusions(TDonneesRapportWeb &donnees)
+{
+    for (TAnnonceurRapportWeb &a : donnees)
+        for (TCampagneRapportWeb &c : a.Campagnes)
+            std::stable_sort(c.Diffusions.begin(), c.Diffusions.end(),
+                             [](const TEntreeRapportWeb &x, const TEntreeRapportWeb &y) {
+                                 return std::tie(x.Date, x.Rang) < std::tie(y.Date, y.Rang);
+                             });
+}
+
+TDonneesRapportWeb LireDonneesRapportWeb()
+{
+    TDonneesRapportWeb donnees = lireSansOrdre();
+    OrdonnerDiffusions(donnees);
     return donnees;
 }
 
@@ -143,9 +168,12 @@ bool ReclamerDonneesRapportWeb(bool complet, qint64 maintenant, TDonneesRapportW
     try {
         Transaction transaction;
         MarquerDiffusionsEnvoi(complet, maintenant);
-        donnees = LireDonneesRapportWeb();
-        if (transaction.valider())
+        donnees = lireSansOrdre();
+        if (transaction.valider()) {
+            // Sorted once the other threads have the connection back.
+            OrdonnerDiffusions(donnees);
             return true;
+        }
     } catch (const std::exception &) {
         // Rolled back: nothing was claimed.
     }

@@ -61,6 +61,9 @@ using TDonneesRapportWeb = QList<TAnnonceurRapportWeb>;
 // database error.
 TDonneesRapportWeb LireDonneesRapportWeb();
 
+// Puts each campaign's rows in air order: by date, then rank.
+void OrdonnerDiffusions(TDonneesRapportWeb &donnees);
+
 // Builds "advertisers.xml" in document (which must be empty) from donnees,
 // without the database. An empty version: the program's own. Returns the
 // number of advertisers written.

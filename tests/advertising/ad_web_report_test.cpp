@@ -154,6 +154,23 @@ TEST_F(RapportWeb, LeDocumentCompletDecritAnnonceursCampagnesEtDiffusionsEnUTC)
     EXPECT_EQ(transmis(), (QList<qint64>{-1, -1, -1, -1, -1}));
 }
 
+TEST_F(RapportWeb, LesDiffusionsVontDansLOrdreDeLAntenneQuelQueSoitCeluiDeLaTable)
+{
+    // Rows written out of air order, as a re-planning or a late stamp
+    // leaves them: the document still lists them by date, then rank.
+    spot(local(2026, 12, 16, 9, 0), 2, 2, 10, 0);
+    spot(local(2026, 12, 16, 9, 0), 1, 2, 11, 0);
+    spot(local(2026, 12, 15, 18, 0), 4, 2, 12, 0);
+    TDonneesRapportWeb donnees;
+    ASSERT_TRUE(ReclamerDonneesRapportWeb(true, maintenant, donnees));
+    ASSERT_EQ(donnees.size(), 2);
+    ASSERT_EQ(donnees[0].Campagnes.size(), 2);
+    QList<qint64> auditeurs;
+    for (const TEntreeRapportWeb &e : donnees[0].Campagnes[1].Diffusions)
+        auditeurs << e.Auditeurs;
+    EXPECT_EQ(auditeurs, (QList<qint64>{12, 11, 10}));
+}
+
 TEST_F(RapportWeb, UnEnvoiIncrementalNePorteQueLesLignesDuesOuAVenir)
 {
     const QByteArray texte = document(false);
