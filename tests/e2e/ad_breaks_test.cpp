@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTime>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -83,6 +84,7 @@ protected:
     qint64 idA = 0;
     qint64 idB = 0;
     QProcess programme;
+    QByteArray sortie; // what the program wrote, once it has ended
 
     // serveur: an audience server to poll (none when empty).
     void demarrer(const std::function<void()> &serveur)
@@ -154,7 +156,8 @@ protected:
             QThread::msleep(500);
         ::kill(pid_t(programme.processId()), SIGTERM);
         ASSERT_TRUE(programme.waitForFinished(20000));
-        EXPECT_EQ(programme.exitCode(), 0) << programme.readAll().toStdString();
+        sortie = programme.readAll();
+        EXPECT_EQ(programme.exitCode(), 0) << sortie.toStdString();
         ASSERT_TRUE(OuvrirBaseDonnees());
     }
     int auditeurs(qint64 id) { return ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE id=?", {id}).toInt(); }
@@ -230,10 +233,18 @@ TEST_F(EcransPublicitaires, PlacedSpotsGetTheListenersOfTheKitsIcecast)
     EXPECT_EQ(ValeurUnique("SELECT transmis FROM pub_diffusions WHERE id=?", {idA}).toInt(), 0);
 }
 
+// The spot the driver could not place is said in the program's log, with
+// its break and why.
 TEST_F(EcransPublicitaires, WithoutTheAudienceToolTheAiredSpotsGetMinusOne)
 {
     ASSERT_NO_FATAL_FAILURE(demarrer({}));
     ASSERT_NO_FATAL_FAILURE(attendreEcranEtArreter());
     EXPECT_EQ(auditeurs(idA), -1);
     EXPECT_EQ(auditeurs(idB), -2);
+    const QString heure = QTime(0, 0).addSecs(int(ecran % 86400)).toString(QStringLiteral("HH:mm"));
+    const QString sortieTexte = QString::fromUtf8(sortie);
+    EXPECT_TRUE(sortieTexte.contains(
+        QStringLiteral("Spot non placé à %1 : B (répertoire de la campagne introuvable)").arg(heure)))
+        << sortie.toStdString();
+    EXPECT_FALSE(sortieTexte.contains(QStringLiteral(" : A ("))) << "A was placed";
 }

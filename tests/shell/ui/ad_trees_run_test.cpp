@@ -17,11 +17,15 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/failing_commit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QItemSelectionModel>
 #include <QPushButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace ondi;
@@ -42,6 +46,24 @@ int lignes(const QString &condition, const QVariantList &valeurs = {})
 {
     return ValeurUnique("SELECT COUNT(*) FROM pub_diffusions WHERE " + condition, valeurs).toInt();
 }
+
+// The warnings of the trees' log while an object lives.
+QStringList g_avertissements;
+void noterAvertissement(QtMsgType type, const QMessageLogContext &contexte, const QString &message)
+{
+    if (type == QtWarningMsg && QByteArray(contexte.category) == "ondivelkaster.advertising.trees")
+        g_avertissements.append(message);
+}
+struct AvertissementsArbres
+{
+    AvertissementsArbres()
+        : precedent(qInstallMessageHandler(noterAvertissement))
+    {
+        g_avertissements.clear();
+    }
+    ~AvertissementsArbres() { qInstallMessageHandler(precedent); }
+    QtMessageHandler precedent;
+};
 
 } // namespace
 
@@ -168,5 +190,80 @@ TEST(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaultF
 
     ASSERT_NO_FATAL_FAILURE(ajouter("Fromagerie"));
     EXPECT_EQ(dossier("Fromagerie"), defaut);
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// A write of the trees that the database refuses (a full disk) is not taken
+// for done: the log says what was not stored, the rows stay as they were and
+// the tree, rebuilt from them, shows them; a re-planning request is still
+// carried out from memory.
+TEST(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowWhatIsStored)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    RetablirTextesFrancais();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    const qint64 maintenant = MaintenantUnixLocale();
+    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne) "
+             "VALUES (?, ?, 1, 1, 12, 'Boulangerie')",
+             {maintenant - 3600, maintenant - 86400});
+    TFicheOndivelkaster fiche(programme);
+    auto *programmation = fiche.findChild<TPagePubProgrammation *>();
+    auto *historique = fiche.findChild<TPagePubHistorique *>();
+    ASSERT_NE(programmation, nullptr);
+    ASSERT_NE(historique, nullptr);
+    historique->Confirmer = [](const QString &) { return true; };
+    programme.Lancer(maintenant);
+    ASSERT_TRUE(
+        attendre([&] { return !programme.Publicites().CalculEnCours() && programmation->modele()->rowCount() > 0; }));
+    ASSERT_GT(historique->modele()->rowCount(), 0);
+    const int aDiffuser = lignes("date>=?", {maintenant});
+
+    const auto choisirPremier = [](TPageArbrePublicites *page) {
+        page->vue()->selectionModel()->setCurrentIndex(page->modele()->index(0, 0),
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const auto recalculer = [&] {
+        choisirPremier(programmation);
+        QMenu *menu = programmation->PopupMenuPublicites();
+        auto *action = menu->findChild<QAction *>(QStringLiteral("MenuItemPublicites_Recalculer"));
+        ASSERT_NE(action, nullptr);
+        menu->hide();
+        action->trigger();
+    };
+    const struct
+    {
+        const char *quoi;
+        std::function<void()> faire;
+    } cas[] = {
+        {"the purge of the ad history", [&] { historique->Publicites_Historique_Vider->click(); }},
+        {"the deletion of the selected ad rows",
+         [&] {
+             choisirPremier(historique);
+             historique->MenuItemPublicites_SupprimerClick();
+         }},
+        {"the re-planning request of the selected days", recalculer},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        ASSERT_TRUE(attendre([&] { return !programme.Publicites().CalculEnCours(); }));
+        AvertissementsArbres journal;
+        {
+            test::CommitsEnEchec disquePlein(1000000);
+            c.faire();
+            EXPECT_LT(disquePlein.restants(), 1000000) << "nothing was written";
+        }
+        EXPECT_EQ(g_avertissements, QStringList{QStringLiteral("not stored: ") + c.quoi})
+            << g_avertissements.join(u'\n').toStdString();
+        EXPECT_EQ(lignes("date<?", {maintenant}), 1);
+        EXPECT_TRUE(historique->TexteExport(0).contains("Boulangerie"));
+    }
+    // The request refused by the database still runs: the planner plans
+    // the day again.
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM pub_requete").toInt(), 0);
+    ASSERT_TRUE(attendre(
+        [&] { return !programme.Publicites().RecalculEnAttente() && !programme.Publicites().CalculEnCours(); }));
+    EXPECT_EQ(lignes("date>=?", {maintenant}), aDiffuser);
     programme.Arreter(fiche.EtapesArret());
 }
