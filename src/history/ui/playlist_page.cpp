@@ -480,8 +480,6 @@ void TPagePlaylist::programmerInactivite()
 
 void TPagePlaylist::TraiterInactiviteApplication()
 {
-    if (ActiverMenuSysteme)
-        ActiverMenuSysteme();
     if (m_ferme || m_ligneHautAttente <= 0 || !m_grille->isVisible())
         return;
     m_grille->MettreAJourGeometrie();
@@ -673,8 +671,6 @@ void TPagePlaylist::menuGrille(const QPoint &point)
             connect(action, &QAction::triggered, this, [this, nom] { MenuPlaylist_Item3Click(nom); });
         }
     }
-    if (CompleterMenu)
-        CompleterMenu(menu);
     menu.exec(m_grille->viewport()->mapToGlobal(point));
 }
 
