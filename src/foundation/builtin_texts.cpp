@@ -928,6 +928,9 @@ const std::pair<int, const char *> kTextesFrancais[] = {
     {1055, "aucun fichier audio dans le répertoire de la campagne"},
     {1056, "chemin que la playlist ne peut pas contenir"},
     {1057, "copie ou écriture impossible"},
+    {1066,
+     "Cette version du programme ne connaît aucun serveur de base commune : l'envoi ne peut pas être "
+     "activé."},
 };
 const std::size_t kNombreTextesFrancais = std::size(kTextesFrancais);
 

@@ -17,6 +17,12 @@ TClesConfiguration ClesConfigurationFicheISRC(TReglagesFicheISRC &r)
     return cles;
 }
 
+void EcrireReglagesFicheISRC(TReglagesFicheISRC &reglages)
+{
+    for (const TCleConfiguration &cle : ClesConfigurationFicheISRC(reglages))
+        cle.ecrire();
+}
+
 QList<int> LargeursFicheISRC(const QString &texte, int minimum, int maximum)
 {
     static const QList<int> defauts{80, 190, 190, 120, 150, 150, 150, 150};

@@ -20,6 +20,10 @@ struct TReglagesFicheISRC
 };
 
 TClesConfiguration ClesConfigurationFicheISRC(TReglagesFicheISRC &reglages);
+// The same keys written at once, after a use of the window: they go into the
+// caller's transaction (the import of the window's rows), so a crash before
+// the next whole save keeps them. Main thread; throws ErreurBase.
+void EcrireReglagesFicheISRC(TReglagesFicheISRC &reglages);
 
 // The 8 column widths of the text, each at least minimum and at most
 // maximum; a missing or unreadable width takes its default (80, 190, 190,

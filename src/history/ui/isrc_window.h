@@ -62,6 +62,7 @@ public:
     // The settings written back from the window's place, size, widths and
     // folder (after every use).
     void EnregistrerReglages();
+    TReglagesFicheISRC &Reglages() const { return m_reglages; }
 
     // Releases a running analysis, waiting for it (at shutdown too).
     void LibererAnalyse();

@@ -480,8 +480,6 @@ void TPagePlaylist::programmerInactivite()
 
 void TPagePlaylist::TraiterInactiviteApplication()
 {
-    if (ActiverMenuSysteme)
-        ActiverMenuSysteme();
     if (m_ferme || m_ligneHautAttente <= 0 || !m_grille->isVisible())
         return;
     m_grille->MettreAJourGeometrie();
@@ -673,8 +671,6 @@ void TPagePlaylist::menuGrille(const QPoint &point)
             connect(action, &QAction::triggered, this, [this, nom] { MenuPlaylist_Item3Click(nom); });
         }
     }
-    if (CompleterMenu)
-        CompleterMenu(menu);
     menu.exec(m_grille->viewport()->mapToGlobal(point));
 }
 
@@ -1049,65 +1045,67 @@ void TPagePlaylist::MenuPlaylist_Item7Click()
     const QModelIndex courant = m_grille->currentIndex();
     const int ligne = courant.isValid() ? courant.row() : -1;
     const qint64 titreCourant = ligne >= 0 ? IdLignePlaylist(kColonneId, ligne) : 0;
+    const int choisie = fiche->LigneSelectionnee();
+    const bool copier = resultat == TFicheISRC::kResultatCopier && choisie >= 0 && choisie < fiche->Lignes().size()
+        && ligne >= 0 && titreCourant != 0;
+    std::optional<TResultatCopieISRC> copie;
+    int ajoutes = 0;
+    try {
+        // The window's settings go with what it brought, in one
+        // transaction: a crash before the next whole save keeps them too.
+        Transaction transaction;
+        EcrireReglagesFicheISRC(fiche->Reglages());
+        if (copier) {
+            // The stored values, not their display (a length in seconds).
+            auto valeur = [this, ligne](int champ) { return m_grille->Modele()->Valeur(ligne, champ); };
+            TTitreCourantISRC c;
+            c.TitreId = titreCourant;
+            c.ArtisteId = valeur(kColonneArtisteId).toLongLong();
+            c.Artiste = valeur(kColonneArtiste);
+            c.Titre = valeur(kColonneTitre);
+            c.Duree = valeur(kColonneDuree).toInt();
+            c.Piste = valeur(kColonnePiste).toInt();
+            c.ISRC = valeur(kColonneIsrc);
+            c.Reference = valeur(kColonneReferenceCommerciale);
+            c.Auteur = valeur(kColonneAuteur);
+            c.Compositeur = valeur(kColonneCompositeur);
+            copie = CopierLigneISRC(fiche->Lignes()[choisie], c);
+        } else if (resultat == TFicheISRC::kResultatToutAjouter) {
+            ajoutes = AjouterLignesISRC(fiche->Lignes());
+        }
+        if (!transaction.valider())
+            throw ErreurBase(QStringLiteral("the transaction was not stored"));
+    } catch (const ErreurBase &e) {
+        qCWarning(lcPlaylist).noquote() << "the analysed titles and the window's settings could not be stored:"
+                                        << e.what();
+        return;
+    }
+
+    // Committed: the box and the new query no longer hold the database.
     auto recharger = [this, titreCourant] {
         SuspendrePlaylist(TSuspension::Suspendre);
         SuspendrePlaylist(TSuspension::Reprendre, true, titreCourant);
     };
-    try {
-        if (resultat == TFicheISRC::kResultatCopier) {
-            const int choisie = fiche->LigneSelectionnee();
-            if (choisie < 0 || choisie >= fiche->Lignes().size() || ligne < 0 || titreCourant == 0)
-                return;
-            const QList<int> champs{kColonneArtisteId,
-                                    kColonneArtiste,
-                                    kColonneTitre,
-                                    kColonneDuree,
-                                    kColonnePiste,
-                                    kColonneIsrc,
-                                    kColonneReferenceCommerciale,
-                                    kColonneAuteur,
-                                    kColonneCompositeur};
-            // The stored values, not their display (a length in seconds).
-            QStringList v;
-            for (int champ : champs)
-                v << m_grille->Modele()->Valeur(ligne, champ);
-            TTitreCourantISRC c;
-            c.TitreId = titreCourant;
-            c.ArtisteId = v.value(0).toLongLong();
-            c.Artiste = v.value(1);
-            c.Titre = v.value(2);
-            c.Duree = v.value(3).toInt();
-            c.Piste = v.value(4).toInt();
-            c.ISRC = v.value(5);
-            c.Reference = v.value(6);
-            c.Auteur = v.value(7);
-            c.Compositeur = v.value(8);
-            const TResultatCopieISRC r = CopierLigneISRC(fiche->Lignes()[choisie], c);
-            if (r.Existe) {
-                QApplication::clipboard()->setText(r.PressePapiers);
-                QString texte = Texte(491);
-                texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + r.Valeurs.Titre + u'"');
-                texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + r.Valeurs.Artiste + u'"');
-                if (InformerISRC)
-                    InformerISRC(texte);
-            } else if (r.ArtisteChange) {
-                recharger();
-            } else {
-                const TTitreCourantISRC &n = r.Valeurs;
-                m_grille->Modele()->DefinirValeur(ligne, kColonneTitre, n.Titre);
-                m_grille->Modele()->DefinirValeur(ligne, kColonneDuree, QString::number(n.Duree));
-                m_grille->Modele()->DefinirValeur(ligne, kColonnePiste, QString::number(n.Piste));
-                m_grille->Modele()->DefinirValeur(ligne, kColonneIsrc, n.ISRC);
-                m_grille->Modele()->DefinirValeur(ligne, kColonneReferenceCommerciale, n.Reference);
-                m_grille->Modele()->DefinirValeur(ligne, kColonneAuteur, n.Auteur);
-                m_grille->Modele()->DefinirValeur(ligne, kColonneCompositeur, n.Compositeur);
-            }
-        } else if (resultat == TFicheISRC::kResultatToutAjouter) {
-            if (AjouterLignesISRC(fiche->Lignes()) > 0)
-                recharger();
-        }
-    } catch (const ErreurBase &e) {
-        qCWarning(lcPlaylist).noquote() << "the analysed titles could not be stored:" << e.what();
+    if (ajoutes > 0) {
+        recharger();
+    } else if (copie && copie->Existe) {
+        QApplication::clipboard()->setText(copie->PressePapiers);
+        QString texte = Texte(491);
+        texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + copie->Valeurs.Titre + u'"');
+        texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + copie->Valeurs.Artiste + u'"');
+        if (InformerISRC)
+            InformerISRC(texte);
+    } else if (copie && copie->ArtisteChange) {
+        recharger();
+    } else if (copie) {
+        const TTitreCourantISRC &n = copie->Valeurs;
+        m_grille->Modele()->DefinirValeur(ligne, kColonneTitre, n.Titre);
+        m_grille->Modele()->DefinirValeur(ligne, kColonneDuree, QString::number(n.Duree));
+        m_grille->Modele()->DefinirValeur(ligne, kColonnePiste, QString::number(n.Piste));
+        m_grille->Modele()->DefinirValeur(ligne, kColonneIsrc, n.ISRC);
+        m_grille->Modele()->DefinirValeur(ligne, kColonneReferenceCommerciale, n.Reference);
+        m_grille->Modele()->DefinirValeur(ligne, kColonneAuteur, n.Auteur);
+        m_grille->Modele()->DefinirValeur(ligne, kColonneCompositeur, n.Compositeur);
     }
 }
 

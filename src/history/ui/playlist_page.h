@@ -19,7 +19,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QTimer;
 
@@ -44,16 +43,12 @@ public:
     // --- What later features plug in (each optional) ---
     // The history grid's refresh, after the grid is resumed.
     std::function<void()> ActualiserHistorique;
-    // Gives back the window's system-menu item once the application is idle.
-    std::function<void()> ActiverMenuSysteme;
     // Where dropped files go: the grid while it is shown, else the page.
     std::function<void(QWidget *cible)> DefinirCibleDepot;
     // The states of the import and export buttons.
     std::function<void(bool grilleActive)> ActualiserImportExport;
     // "Analyser un CD Audio..." of the empty page's menu.
     std::function<void()> AnalyserCD;
-    // The popup menu's other items (the copy item is already there).
-    std::function<void(QMenu &menu)> CompleterMenu;
     // Delete in the grid: clearing everything (the selection covers every
     // row, and more than one), else deleting the selected titles.
     std::function<void()> Vider;

@@ -8,24 +8,21 @@
 #include "history/playlist_columns.h"
 #include "history/shared_upload.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QUrl>
 
-#include <utility>
-
 namespace ondi {
 namespace {
 
-constexpr int kTexteConsulter = 529; // "Consulter la base commune"
-constexpr int kTexteTester = 812;    // "Tester"
+constexpr int kTexteConsulter = 529;    // "Consulter la base commune"
+constexpr int kTexteTester = 812;       // "Tester"
+constexpr int kTexteSansServeur = 1066; // "Cette version du programme ne connaît aucun serveur ..."
 
 } // namespace
 
@@ -73,8 +70,12 @@ void TGroupeEnvoiBDD::Actualiser()
         const QSignalBlocker blocage(m_option);
         m_option->setChecked(m_envoi.OptionEnvoiBDD);
     }
-    // Without a server there is no page to show.
-    m_test->setEnabled(m_envoi.ServeurDefini());
+    // Without a server there is no page to show and nothing to send to:
+    // the option would be stored and do nothing.
+    const bool serveur = m_envoi.ServeurDefini();
+    m_test->setEnabled(serveur);
+    m_option->setEnabled(serveur);
+    m_legende->setEnabled(serveur);
 }
 
 void TGroupeEnvoiBDD::ActualiserLibelles()
@@ -82,6 +83,12 @@ void TGroupeEnvoiBDD::ActualiserLibelles()
     const QString legende = LegendeOptionEnvoiBDD();
     m_legende->setText(legende);
     m_option->setAccessibleName(legende);
+    // Why the option is greyed, where the mouse and a screen reader find it.
+    const QString pourquoi = m_envoi.ServeurDefini() ? QString() : Texte(kTexteSansServeur);
+    for (QWidget *controle : {static_cast<QWidget *>(m_option), static_cast<QWidget *>(m_legende)}) {
+        controle->setToolTip(pourquoi);
+        controle->setAccessibleDescription(pourquoi);
+    }
     m_test->setToolTip(Texte(kTexteConsulter));
     m_test->setAccessibleName(Texte(kTexteConsulter));
 }
@@ -124,19 +131,6 @@ void MenuPlaylist_Item11Click(const TEnvoiBDD &envoi, bool plusieursLignes, cons
         OuvrirDansNavigateur(QUrl(envoi.Adresse));
     else
         OuvrirDansNavigateur(QUrl(AdresseConsultationTitre(envoi.Adresse, artiste, titre)));
-}
-
-QAction *AjouterMenuPlaylist_Item11(QMenu &menu, const TEnvoiBDD &envoi, std::function<TLigneConsultee()> lireLigne)
-{
-    QAction *item = menu.addAction(QString());
-    item->setObjectName(QStringLiteral("MenuPlaylist_Item11"));
-    RegistreTraduction().Inscrire(item, [item] { item->setText(Texte(kTexteConsulter)); });
-    item->setEnabled(envoi.ServeurDefini());
-    QObject::connect(item, &QAction::triggered, item, [&envoi, lireLigne = std::move(lireLigne)] {
-        const TLigneConsultee ligne = lireLigne ? lireLigne() : TLigneConsultee();
-        MenuPlaylist_Item11Click(envoi, ligne.PlusieursLignes, ligne.Artiste, ligne.Titre);
-    });
-    return item;
 }
 
 } // namespace ondi

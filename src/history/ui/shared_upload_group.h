@@ -1,18 +1,14 @@
 // The controls of the shared titles upload, for the settings page: the
 // option's check box and its caption label, and the button that opens the
-// common database's page. Also the titles grid's popup item that shows the
-// common database, for the grid's menu.
+// common database's page; and what the titles grid's popup item
+// "Consulter la base commune" does.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
-class QAction;
 class QCheckBox;
 class QLabel;
-class QMenu;
 class QPushButton;
 
 namespace ondi {
@@ -57,17 +53,5 @@ QString LegendeOptionEnvoiBDD();
 // row's title. Nothing without a server.
 void MenuPlaylist_Item11Click(const TEnvoiBDD &envoi, bool plusieursLignes, const QString &artiste,
                               const QString &titre);
-
-// What the popup item needs of the grid when it is triggered.
-struct TLigneConsultee
-{
-    bool PlusieursLignes = false; // several rows are selected
-    QString Artiste;              // the current row's
-    QString Titre;
-};
-// Adds the item (STRING529, "MenuPlaylist_Item11") to the titles grid's popup
-// menu, enabled only when a server is set; lireLigne is asked when it is
-// triggered.
-QAction *AjouterMenuPlaylist_Item11(QMenu &menu, const TEnvoiBDD &envoi, std::function<TLigneConsultee()> lireLigne);
 
 } // namespace ondi

@@ -207,6 +207,21 @@ void ExecuterFinalisation(const std::function<void(const QString &)> &afficherEr
     }
 }
 
+std::unique_ptr<TFicheISRC> CreerFicheISRC(TProgramme &programme)
+{
+    auto isrc = std::make_unique<TFicheISRC>(programme.ReglagesFicheISRC());
+    isrc->arretSession = ArretWindows;
+    isrc->peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
+    isrc->choisirDossier = [](QWidget *parent, const QString &depart) {
+        return QFileDialog::getExistingDirectory(parent, {}, depart);
+    };
+    RegistreTraitements().Inscrire(QStringLiteral("ThreadAnalyzeCD"), [fenetre = QPointer<TFicheISRC>(isrc.get())] {
+        if (fenetre)
+            fenetre->LibererAnalyse();
+    });
+    return isrc;
+}
+
 int Principal(int argc, char **argv)
 {
     InitialiserDossierDonnees();
@@ -324,16 +339,7 @@ int Principal(int argc, char **argv)
             TFicheCompteurs compteurs(programme.Compteurs(),
                                       {ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right, ZoneBureau.Bottom});
             fiche->DefinirFicheCompteurs(&compteurs);
-            TFicheISRC isrc(programme.ReglagesFicheISRC());
-            isrc.arretSession = ArretWindows;
-            isrc.peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
-            isrc.choisirDossier = [](QWidget *parent, const QString &depart) {
-                return QFileDialog::getExistingDirectory(parent, {}, depart);
-            };
-            RegistreTraitements().Inscrire(QStringLiteral("ThreadAnalyzeCD"), [fenetre = QPointer<TFicheISRC>(&isrc)] {
-                if (fenetre)
-                    fenetre->LibererAnalyse();
-            });
+            const std::unique_ptr<TFicheISRC> isrc = CreerFicheISRC(programme);
             splash.reset();
             if (fiche->ApplicationCachee()) {
                 qCInfo(lcEntree) << "main window hidden: started with the session";

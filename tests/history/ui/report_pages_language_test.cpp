@@ -18,13 +18,11 @@
 #include "support/database_fixture.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -217,8 +215,6 @@ TEST_F(LangueRapports, TheSharedDatabaseOptionNamesTheRenamedReadyColumn)
     TEnvoiBDD envoi;
     envoi.Adresse = AdresseBaseCommune(QStringLiteral("bdd.example.org"));
     TGroupeEnvoiBDD groupe(envoi);
-    QMenu menu;
-    QAction *item = AjouterMenuPlaylist_Item11(menu, envoi, {});
     auto *legende = groupe.findChild<QLabel *>(QStringLiteral("Options_Option5Label"));
     ASSERT_NE(legende, nullptr);
 
@@ -233,13 +229,11 @@ TEST_F(LangueRapports, TheSharedDatabaseOptionNamesTheRenamedReadyColumn)
     verifier(&groupe, table, true);
     EXPECT_EQ(legende->text(), QStringLiteral("Allow Ondivelkaster to collect data marked \"Ready\""));
     EXPECT_EQ(groupe.findChild<QWidget *>(QStringLiteral("Options_Option5"))->accessibleName(), legende->text());
-    EXPECT_EQ(item->text(), QStringLiteral("Browse the shared database"));
 
     retablir();
     verifier(&groupe, table, false);
     EXPECT_TRUE(legende->text().endsWith(QStringLiteral("marquées \"Prêt\", pour gérer la base de données commune "
                                                         "consultable sur le site officiel")));
-    EXPECT_EQ(item->text(), QStringLiteral("Consulter la base commune"));
 }
 
 TEST_F(LangueRapports, TheArchiveFrequencyItemsAreRenamedAndTheChoiceStays)

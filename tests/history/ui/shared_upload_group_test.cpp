@@ -1,15 +1,14 @@
 // The shared upload's controls offscreen: the caption and its label click,
 // the option driving the schedule, the test button and the grid's popup item
-// opening the common database's pages, and both disabled without a server.
+// opening the common database's pages, and without a server the option
+// greyed with its reason and nothing opened.
 #include "foundation/texts.h"
 #include "history/shared_upload.h"
 #include "history/ui/shared_upload_group.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -88,14 +87,10 @@ TEST_F(GroupeEnvoiBDD, LeBoutonEtLItemDuMenuOuvrentLaBaseCommune)
     EXPECT_EQ(test->toolTip(), QStringLiteral("Consulter la base commune"));
     test->click();
 
-    QMenu menu;
-    TLigneConsultee ligne{false, QStringLiteral("Zaz"), QStringLiteral("Je veux")};
-    QAction *item = AjouterMenuPlaylist_Item11(menu, envoi, [&ligne] { return ligne; });
-    EXPECT_EQ(item->text(), QStringLiteral("Consulter la base commune"));
-    EXPECT_TRUE(item->isEnabled());
-    item->trigger();
-    ligne.PlusieursLignes = true;
-    item->trigger();
+    // The grid's popup item: the current row's title, or the whole page
+    // for several rows.
+    MenuPlaylist_Item11Click(envoi, false, QStringLiteral("Zaz"), QStringLiteral("Je veux"));
+    MenuPlaylist_Item11Click(envoi, true, QStringLiteral("Zaz"), QStringLiteral("Je veux"));
 
     EXPECT_EQ(
         navigateur.adresses,
@@ -111,11 +106,12 @@ TEST_F(GroupeEnvoiBDD, SansServeurLeBoutonEtLItemSontInactifs)
     auto *test = controle<QPushButton>(groupe, "Options_Option5Test");
     ASSERT_TRUE(test);
     EXPECT_FALSE(test->isEnabled());
-    EXPECT_TRUE(controle<QCheckBox>(groupe, "Options_Option5")->isChecked());
+    auto *option = controle<QCheckBox>(groupe, "Options_Option5");
+    EXPECT_TRUE(option->isChecked()) << "the stored value is shown";
+    EXPECT_FALSE(option->isEnabled());
+    EXPECT_FALSE(controle<QLabel>(groupe, "Options_Option5Label")->isEnabled());
+    EXPECT_FALSE(option->toolTip().isEmpty());
 
-    QMenu menu;
-    QAction *item = AjouterMenuPlaylist_Item11(menu, envoi, {});
-    EXPECT_FALSE(item->isEnabled());
     MenuPlaylist_Item11Click(envoi, false, QStringLiteral("Zaz"), QStringLiteral("Je veux"));
     EXPECT_TRUE(navigateur.adresses.isEmpty());
     EXPECT_FALSE(envoi.HorlogeEnvoiBDD.isActive());

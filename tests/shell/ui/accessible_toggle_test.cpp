@@ -127,6 +127,11 @@ TEST_F(BasculeAccessible, EachBoxDoesWhatItsClickDoes)
         SCOPED_TRACE(c.nom);
         auto *bouton = controle<QAbstractButton>(c.nom);
         ASSERT_NE(bouton, nullptr);
+        if (QLatin1String(c.nom) == QLatin1String("Options_Option5") && HoteServeurEditeur().isEmpty()) {
+            // A build without the publisher's server offers no upload.
+            EXPECT_FALSE(bouton->isEnabled());
+            continue;
+        }
         ASSERT_FALSE(c.effet());
         basculerParLeBus(bouton);
         EXPECT_TRUE(c.effet());

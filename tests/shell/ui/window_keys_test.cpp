@@ -5,6 +5,7 @@
 // buttons included, leaving no grid a trap.
 #include "foundation/ini_file.h"
 #include "foundation/ui/page_widgets.h"
+#include "history/shared_upload.h"
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
@@ -187,9 +188,13 @@ TEST_F(ClavierFenetre, TabGoesThroughEachPageInTheOrderItIsSeen)
         {"PageBaseDonnees",
          {"Instantane_Liste", "Instantane_Nouveau", "Options_Exporter", "Options_Importer", "Options_Compacter",
           "Options_Vider", "Options_Option4", "Options_Option4Repertoire"}},
+        // The shared titles option only in a build with the publisher's
+        // server (greyed otherwise, so Tab passes it by).
         {"PageOptions",
-         {"Options_NomRadio", "Options_TelephoneRadio", "Options_Option1", "Options_Option2", "Options_Option3",
-          "Options_Option5", "Option6_Couleur", "ListeLangues"}},
+         QStringList{"Options_NomRadio", "Options_TelephoneRadio", "Options_Option1", "Options_Option2",
+                     "Options_Option3"}
+             + (HoteServeurEditeur().isEmpty() ? QStringList() : QStringList{"Options_Option5"})
+             + QStringList{"Option6_Couleur", "ListeLangues"}},
     };
     QTabBar *barre = m_principal->tabBar();
     for (const Cas &c : cas) {
