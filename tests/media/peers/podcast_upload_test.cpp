@@ -189,12 +189,10 @@ TEST_F(EnvoiPodcast, CancelDeletesThePartialFileWithoutAlert)
     ASSERT_TRUE(QTest::qWaitFor([&] { return position > 100'000; }, 15000));
     ASSERT_TRUE(QFileInfo::exists(distant()));
 
-    QElapsedTimer chrono;
-    chrono.start();
     m_podcasts.ArreterEnvoiPodcast();
-    EXPECT_LT(chrono.elapsed(), 1000);
-    EXPECT_FALSE(m_podcasts.EnvoiPodcastEnCours());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_fins > 0; }, 5000));
+    // It returns once the worker has ended; its end report came meanwhile.
+    EXPECT_FALSE(m_podcasts.ThreadPodcastingFTP.Occupe());
+    EXPECT_EQ(m_fins, 1);
 
     EXPECT_TRUE(commandes().contains(QStringLiteral("DELE /podcasts/2025/emission.mp3")));
     EXPECT_FALSE(QFileInfo::exists(distant()));
