@@ -6,9 +6,10 @@
 #include "foundation/texts.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -168,7 +169,7 @@ void TPodcasts::PlanifierPodcasts(qint64 maintenant)
 
 bool TPodcasts::LancerEnvoiPodcast(int index)
 {
-    if (EnvoiPodcastEnCours() || index < 0 || index >= m_liste.elements.size())
+    if (m_arretEnCours || EnvoiPodcastEnCours() || index < 0 || index >= m_liste.elements.size())
         return false;
     TPodcast &p = m_liste.elements[index];
     const auto brancher = [this](TThreadPodcastingFTP &t) {
@@ -208,10 +209,19 @@ void TPodcasts::ArreterEnvoiPodcast()
     // The progress already posted lands before the cancel.
     QCoreApplication::sendPostedEvents(this);
     TThreadPodcastingFTP *t = ThreadPodcastingFTP.get();
+    // The wait runs the event loop: the window keeps painting and answering,
+    // the clock ticks, the worker's reports arrive. Its transfer ends at once
+    // on the cancel and its DELE has a short bound, so the wait is short.
+    // The program told to end meanwhile cuts the wait short; the end of the
+    // run then stops the worker.
+    QEventLoop attente;
+    connect(t, &QThread::finished, &attente, &QEventLoop::quit);
     t->Annuler();
-    // A cancelled worker ends within a second (its last step, the DELE, has a
-    // bound below that); the window never waits longer.
-    t->wait(QDeadlineTimer(1000));
+    if (!t->isFinished()) {
+        // Nothing starts in the slot before this worker has ended.
+        const QScopedValueRollback arret(m_arretEnCours, true);
+        attente.exec();
+    }
     emit Selectionner(-1);
 }
 

@@ -106,9 +106,12 @@ public:
     // The first waiting transfer, in list order, whose time has come starts
     // when no upload runs.
     void PlanifierPodcasts(qint64 maintenant);
-    // Starts the upload of that row when none runs; false when it did not.
+    // Starts the upload of that row when none runs and none is being
+    // stopped; false when it did not.
     bool LancerEnvoiPodcast(int index);
-    // Cancels the upload and waits at most a second for its worker.
+    // Cancels the upload and returns once its worker has ended. The wait
+    // runs the event loop (the window stays alive); the program's end cuts
+    // it short.
     void ArreterEnvoiPodcast();
     // An upload runs and has not been told to stop.
     bool EnvoiPodcastEnCours() const;
@@ -145,6 +148,8 @@ private:
 
     TListe<TPodcast> &m_liste;
     qint64 m_total = 0;
+    // ArreterEnvoiPodcast waits for the worker it cancelled.
+    bool m_arretEnCours = false;
 };
 
 } // namespace ondi

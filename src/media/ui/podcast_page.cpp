@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -64,6 +65,7 @@ constexpr int kTexteFichierDetail = 368;
 constexpr int kTexteTaille = 369;
 constexpr int kTexteProgrammation = 370;
 constexpr int kTexteMaintenant = 371;
+constexpr int kTexteJournal = 358;
 constexpr int kTexteValider = 374;
 constexpr int kTexteInterrompre = 375;
 constexpr int kTextePageEmissions = 400;
@@ -71,6 +73,8 @@ constexpr int kTextePageManuels = 401;
 constexpr int kTexteWeb = 402;
 constexpr int kTexteHeureFixe = 403;
 constexpr int kTextePassif = 645;
+// The "&Vider" of the downloads journal, the same button here.
+constexpr int kTexteVider = 853;
 constexpr int kTexteProgression = 859;
 constexpr int kTexteChoisirFichier = 860;
 constexpr int kRoleEtat = Qt::UserRole + 1;
@@ -128,6 +132,7 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
                                        m_podcasts.Reglages.Emissions);
     m_pageManuels = construireDefaut(QStringLiteral("PodcastManuelDefaut"), kTextePageManuels,
                                      m_podcasts.Reglages.Manuels);
+    m_pageJournal = construireJournal();
 
     connect(&m_podcasts, &TPodcasts::ListeModifiee, this, [this] { RemplirListe(); });
     connect(&m_podcasts, &TPodcasts::Selectionner, this, [this](qint64 id) { RemplirListe(id); });
@@ -171,13 +176,16 @@ TPagePodcasts::~TPagePodcasts()
     for (QObject *enfant : findChildren<QObject *>())
         disconnect(enfant, nullptr, this, nullptr);
     // The pages beside this one belong to whatever they were placed in.
-    for (QWidget *p : {m_pageFTP.data(), m_pageEmissions.data(), m_pageManuels.data()}) {
+    for (QWidget *p : {m_pageFTP.data(), m_pageEmissions.data(), m_pageManuels.data(), m_pageJournal.data()}) {
         if (!p)
             continue;
-        if (p->parent())
+        if (p->parent()) {
             disconnect(p, nullptr, this, nullptr);
-        else
+            for (QObject *enfant : p->findChildren<QObject *>())
+                disconnect(enfant, nullptr, this, nullptr);
+        } else {
             delete p;
+        }
     }
 }
 
@@ -432,6 +440,40 @@ QWidget *TPagePodcasts::construireDefaut(const QString &prefixe, int titre, TReg
     grille->setRowStretch(3, 1);
     RegistreTraduction().Inscrire(page, [textes] { textes->Appliquer(); });
     return page;
+}
+
+QWidget *TPagePodcasts::construireJournal()
+{
+    auto *page = new QWidget;
+    auto textes = std::make_shared<TLegendes>();
+    textes->Legende(page, kTexteJournal);
+    m_journal = new QPlainTextEdit;
+    m_journal->setObjectName(QStringLiteral("Podcast_Journal"));
+    m_journal->setReadOnly(true);
+    textes->Nom(m_journal, kTexteJournal);
+    m_journalVider = textes->Legende(Bouton(QStringLiteral("Podcast_JournalVider"), {}), kTexteVider);
+    m_journalVider->setEnabled(false);
+    connect(m_journal, &QPlainTextEdit::textChanged, this, &TPagePodcasts::Podcast_JournalChange);
+    connect(m_journalVider, &QPushButton::clicked, this, &TPagePodcasts::Podcast_JournalViderClick);
+    auto *disposition = new QVBoxLayout(page);
+    disposition->addWidget(m_journal, 1);
+    disposition->addWidget(m_journalVider, 0, Qt::AlignRight);
+    RegistreTraduction().Inscrire(page, [textes] { textes->Appliquer(); });
+    return page;
+}
+
+void TPagePodcasts::Podcast_JournalChange()
+{
+    if (m_journal && m_journalVider)
+        m_journalVider->setEnabled(!m_journal->document()->isEmpty());
+}
+
+void TPagePodcasts::Podcast_JournalViderClick()
+{
+    if (!m_journal || !m_journalVider)
+        return;
+    m_journal->clear();
+    m_journalVider->setEnabled(false);
 }
 
 int TPagePodcasts::IndexSelectionne() const

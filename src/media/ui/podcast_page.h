@@ -1,7 +1,8 @@
 // The podcast pages of the recording tool: "Podcast" (the transfer list
 // Upload_Liste with its detail pages "Fichier" and "Paramètres FTP"),
-// "Paramètres serveur FTP" with the podcast alert, and the defaults pages
-// "Podcasts émissions" and "Podcasts manuels".
+// "Paramètres serveur FTP" with the podcast alert, the defaults pages
+// "Podcasts émissions" and "Podcasts manuels", and the journal of the
+// recordings and uploads with its "&Vider".
 //
 // The queue (TPodcasts) owns the transfers, the upload and the settings; the
 // pages show and edit them. Settings are written into the queue's settings
@@ -21,6 +22,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -62,6 +64,8 @@ public:
     void Upload_OptionsNomFTPChange();
     void Upload_OptionsNomFTPDblClick();
     void Upload_OptionsProgrammationMaintenantClick();
+    void Podcast_JournalChange();
+    void Podcast_JournalViderClick();
 
     // --- Hooks (defaults: the dialogs) ---
     std::function<QString(QWidget *parent, const QString &dossier)> ChoisirFichier;
@@ -72,6 +76,9 @@ public:
     QWidget *PageFTP() const { return m_pageFTP; }
     QWidget *PageEmissions() const { return m_pageEmissions; }
     QWidget *PageManuels() const { return m_pageManuels; }
+    // The journal Podcast_Journal with its "&Vider"; whoever places the page
+    // feeds the journal.
+    QWidget *PageJournal() const { return m_pageJournal; }
 
 signals:
     // "PHP..." of the alert: the companion script for the script viewer, in
@@ -87,6 +94,7 @@ private:
     QWidget *construireFTP();
     // titre: the number of the page's title.
     QWidget *construireDefaut(const QString &prefixe, int titre, TReglagesPodcastDefaut &reglages);
+    QWidget *construireJournal();
     // The captions, hints and headers from the language in force.
     void appliquerTextes();
     // Every line's texts written again (the selection and details stay).
@@ -123,7 +131,10 @@ private:
     QPointer<QWidget> m_pageFTP;
     QPointer<QWidget> m_pageEmissions;
     QPointer<QWidget> m_pageManuels;
-    QLineEdit *m_port = nullptr; // FTP_Port
+    QPointer<QWidget> m_pageJournal;
+    QPointer<QPlainTextEdit> m_journal;   // Podcast_Journal
+    QPointer<QPushButton> m_journalVider; // Podcast_JournalVider
+    QLineEdit *m_port = nullptr;          // FTP_Port
     QCheckBox *m_alerteFenetre = nullptr;
     QCheckBox *m_alerteURL = nullptr;
     QLabel *m_alerteFenetreLabel = nullptr;

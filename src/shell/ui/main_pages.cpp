@@ -43,7 +43,6 @@
 #include "titling/ui/titling_page.h"
 
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -86,7 +85,6 @@ QWidget *creerPageMessages(TProgramme &programme, QWidget *parent)
 // recordings and the podcast uploads, with the podcast pages.
 QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
 {
-    constexpr int kTexteJournalPodcast = 358;
     auto *page = new QWidget(parent);
     auto *classeur = new QTabWidget(page);
     classeur->setObjectName(QStringLiteral("ClasseurPodcastFTP"));
@@ -104,16 +102,12 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
         if (type == kAlertePodcasts)
             podcasts->ActualiserAlerte();
     });
-    for (QWidget *reglages : {podcasts->PageFTP(), podcasts->PageEmissions(), podcasts->PageManuels()})
-        classeur->addTab(reglages, reglages->windowTitle());
-    auto *journal = new QPlainTextEdit;
-    journal->setObjectName(QStringLiteral("Podcast_Journal"));
-    journal->setReadOnly(true);
-    classeur->addTab(journal, QString());
+    // The journal of the recordings and the uploads comes last.
+    for (QWidget *cote :
+         {podcasts->PageFTP(), podcasts->PageEmissions(), podcasts->PageManuels(), podcasts->PageJournal()})
+        classeur->addTab(cote, cote->windowTitle());
     // Each tab shows its page's title in the language in force.
-    RegistreTraduction().Inscrire(classeur, [classeur, journal] {
-        journal->setWindowTitle(Texte(kTexteJournalPodcast));
-        journal->setAccessibleName(Texte(kTexteJournalPodcast));
+    RegistreTraduction().Inscrire(classeur, [classeur] {
         for (int i = 0; i < classeur->count(); ++i)
             classeur->setTabText(i, classeur->widget(i)->windowTitle());
     });

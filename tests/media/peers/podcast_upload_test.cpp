@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace ondi;
@@ -189,12 +190,10 @@ TEST_F(EnvoiPodcast, CancelDeletesThePartialFileWithoutAlert)
     ASSERT_TRUE(QTest::qWaitFor([&] { return position > 100'000; }, 15000));
     ASSERT_TRUE(QFileInfo::exists(distant()));
 
-    QElapsedTimer chrono;
-    chrono.start();
     m_podcasts.ArreterEnvoiPodcast();
-    EXPECT_LT(chrono.elapsed(), 1000);
-    EXPECT_FALSE(m_podcasts.EnvoiPodcastEnCours());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_fins > 0; }, 5000));
+    // It returns once the worker has ended; its end report came meanwhile.
+    EXPECT_FALSE(m_podcasts.ThreadPodcastingFTP.Occupe());
+    EXPECT_EQ(m_fins, 1);
 
     EXPECT_TRUE(commandes().contains(QStringLiteral("DELE /podcasts/2025/emission.mp3")));
     EXPECT_FALSE(QFileInfo::exists(distant()));
@@ -205,6 +204,43 @@ TEST_F(EnvoiPodcast, CancelDeletesThePartialFileWithoutAlert)
     int etat = 0;
     LireLignes(QStringLiteral("SELECT etat FROM podcasting"), [&etat](const Requete &r) { etat = int(r.entier(0)); });
     EXPECT_EQ(etat, -1);
+}
+
+// The scheduler keeps ticking while the interrupted upload ends: another
+// transfer that is due waits until the slot is free.
+TEST_F(EnvoiPodcast, NothingStartsWhileAnInterruptedUploadEnds)
+{
+    fichierLocal(3'000'000);
+    m_podcasts.Reglages.FTP.Debit = 200;
+    TPodcast suivant;
+    suivant.Nom = m_fichier;
+    suivant.RepertoireFTP = QStringLiteral("/podcasts/2025/");
+    suivant.NomFTP = QStringLiteral("suivant.mp3");
+    suivant.Date = 2000;
+    const qint64 idSuivant = m_podcasts.Liste().value(m_podcasts.EnregistrerInfosPodcast(suivant, false)).Id;
+    TPodcast premier = suivant;
+    premier.NomFTP = QStringLiteral("emission.mp3");
+    premier.Date = 1000;
+    m_podcasts.EnregistrerInfosPodcast(premier, false);
+    qint64 position = 0;
+    QObject::connect(&m_podcasts, &TPodcasts::Progression, [&position](qint64, qint64 pos, qint64) { position = pos; });
+    m_podcasts.PlanifierPodcasts(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position > 100'000; }, 15000));
+
+    bool tic = false;
+    QObject horloge;
+    QTimer::singleShot(0, &horloge, [&] {
+        tic = true;
+        m_podcasts.PlanifierPodcasts(3000);
+    });
+    m_podcasts.ArreterEnvoiPodcast();
+    EXPECT_TRUE(tic) << "the clock's tick came during the wait";
+    EXPECT_FALSE(m_podcasts.EnvoiPodcastEnCours());
+    EXPECT_EQ(m_podcasts.Liste().value(m_podcasts.IndexId(idSuivant)).Etat, 1);
+    // The next tick starts it.
+    m_podcasts.PlanifierPodcasts(3000);
+    EXPECT_EQ(m_podcasts.IdEnCours(), idSuivant);
+    m_podcasts.ArreterEnvoiPodcast();
 }
 
 // Each transfer fails all of its attempts; the row stays, failed, with one
