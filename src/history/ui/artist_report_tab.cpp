@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,6 +110,17 @@ void TOngletRapportArtiste::construire()
         periode->addWidget(label->buddy());
     }
     periode->addStretch(1);
+    // A click anywhere on the period's captions or pickers chooses it; the
+    // pickers' text fields are widgets of their own.
+    for (const auto &[label, numero] : legendesPeriode) {
+        for (QWidget *w : {static_cast<QWidget *>(label), label->buddy()}) {
+            m_cliquesPeriode.append(w);
+            for (QWidget *interieur : w->findChildren<QWidget *>())
+                m_cliquesPeriode.append(interieur);
+        }
+    }
+    for (QObject *o : std::as_const(m_cliquesPeriode))
+        o->installEventFilter(this);
 
     m_global = new QCheckBox;
     m_global->setObjectName(QStringLiteral("RapportArtiste_Global"));
@@ -223,6 +235,18 @@ void TOngletRapportArtiste::RapportArtiste_Option2_Date2Change(bool debut)
     m_chargement = false;
     m_option2->setChecked(true);
     ecrireReglages();
+}
+
+void TOngletRapportArtiste::RapportArtiste_Option2_Label1Click()
+{
+    m_option2->setChecked(true);
+}
+
+bool TOngletRapportArtiste::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (evenement->type() == QEvent::MouseButtonPress && m_cliquesPeriode.contains(objet))
+        RapportArtiste_Option2_Label1Click();
+    return QWidget::eventFilter(objet, evenement);
 }
 
 void TOngletRapportArtiste::MenuPlaylist_Item8Click(const QString &artiste)

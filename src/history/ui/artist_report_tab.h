@@ -8,6 +8,7 @@
 #include "foundation/ui/report_controls.h"
 #include "history/artist_report.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +52,12 @@ public:
     void MenuPlaylist_Item8Click(const QString &artiste);
     // The titles grid was loaded again: the names may have changed.
     void ClientDataSetAfterOpen();
+    // A click on a caption of the period or on one of its pickers: the
+    // period is chosen, with the dates it shows.
+    void RapportArtiste_Option2_Label1Click();
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
     void construire();
@@ -67,6 +74,8 @@ private:
     QRadioButton *m_option1 = nullptr;
     QRadioButton *m_option2 = nullptr;
     TPeriodeControles m_periode;
+    // The captions and pickers of the period, each with its inner widgets.
+    QList<QObject *> m_cliquesPeriode;
     QCheckBox *m_global = nullptr;
     QCheckBox *m_detail = nullptr;
     QCheckBox *m_saut = nullptr;

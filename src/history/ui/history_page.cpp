@@ -602,6 +602,12 @@ void TPageHistorique::Playlist_Historique_RechercherClick()
         // A range starts from its anchor: the end the current cell is not on.
         const int courante = m_grille->currentIndex().row();
         depart = {courante == haut ? bas : haut, 0};
+    } else {
+        // Nothing selected (a freshly filled grid): the search starts from
+        // the current row, else from the newest play, as if that row were
+        // selected.
+        const QModelIndex courant = m_grille->currentIndex();
+        depart = {courant.isValid() ? courant.row() : 0, m_colonneCliquee == 0 ? 0 : 1};
     }
     const QString texte = m_recherche->text();
     if (depart.Ligne < 0 || depart.Ligne >= n || texte.trimmed().isEmpty())

@@ -331,7 +331,10 @@ void TPageImportExport::construire()
         connect(heure, &QTimeEdit::timeChanged, this, [this, heure] { periodeModifiee(heure == m_heure1); });
     connect(m_fichier, &QLineEdit::textChanged, this, [this] { enregistrer(); });
     connect(m_choisir, &QPushButton::clicked, this, [this] {
-        const QString choix = QFileDialog::getOpenFileName(this, Texte(kTexteOuvrirBase), m_fichier->text(),
+        // One field serves the import (a file that exists) and the export
+        // (mostly a new one): the save form of the dialog takes both. It asks
+        // nothing about an existing file; the export asks before it writes.
+        const QString choix = QFileDialog::getSaveFileName(this, Texte(kTexteOuvrirBase), m_fichier->text(),
                                                            Texte(kTexteBaseDonnees) + QStringLiteral(" (*.db);;")
                                                                + Texte(kTexteTousFichiers) + QStringLiteral(" (*)"),
                                                            nullptr, QFileDialog::DontConfirmOverwrite);
@@ -495,6 +498,11 @@ void TPageImportExport::CacherProgression()
     ActualiserBoutons();
 }
 
+bool TPageImportExport::ProgressionVisible() const
+{
+    return !m_progression->isHidden();
+}
+
 // --- The wiring ---------------------------------------------------------------------------------
 
 void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page, TMaintenancePlaylist &maintenance)
@@ -603,6 +611,17 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
                          if (erreur)
                              QMessageBox::critical(p, QLatin1String(kNomProduit), TexteEnLignes(u'|' + Texte(185)));
                      });
+    // The CD button stays hidden while either page shows a batch's progress
+    // (connected after the handlers above, so the bars are as they will
+    // show): the analysis's import would write titles beside the batch's
+    // transaction, and the window would wait on it.
+    const auto actualiserCD = [p, pageP, pied] {
+        if (p)
+            p->AfficherBoutonCD(pied->isHidden() && !(pageP && pageP->ProgressionVisible()));
+    };
+    QObject::connect(&maintenance, &TMaintenancePlaylist::Demarre, &playlist, actualiserCD);
+    QObject::connect(&maintenance, &TMaintenancePlaylist::Progression, &playlist, actualiserCD);
+    QObject::connect(&maintenance, &TMaintenancePlaylist::Termine, &playlist, actualiserCD);
 }
 
 void AfficherTitreImporte(TPagePlaylist &playlist, qint64 titreId)

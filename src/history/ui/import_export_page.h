@@ -53,6 +53,7 @@ public:
     // The import's progress, and its end.
     void MontrerProgression(int avancement, int total, const QString &libelle);
     void CacherProgression();
+    bool ProgressionVisible() const;
 
 signals:
     // PlaylistIE_StopperCalcul: the import stops at once.

@@ -1036,6 +1036,11 @@ QStringList TPagePlaylist::LireLignePlaylist(const QList<int> &champs, int ligne
 
 // --- The CD and folder analysis ---------------------------------------------------------------
 
+void TPagePlaylist::AfficherBoutonCD(bool visible)
+{
+    m_analyserCD->setVisible(visible);
+}
+
 void TPagePlaylist::MenuPlaylist_Item7Click()
 {
     TFicheISRC *fiche = TFicheISRC::Instance();

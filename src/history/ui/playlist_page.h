@@ -139,6 +139,8 @@ public:
     // rows onto the current title ("Copier") or into the titles ("Tout
     // ajouter").
     void MenuPlaylist_Item7Click();
+    // The CD button gives way while a batch shows its progress.
+    void AfficherBoutonCD(bool visible);
     // The information box of a "Copier" onto an existing title; a message
     // box by default.
     std::function<void(const QString &texte)> InformerISRC;

@@ -1,0 +1,319 @@
+// The broadcast pages as the main window builds them for a started run on a
+// private home: the history search on a page nobody has clicked yet, the
+// export file chosen through "...", the CD button while a batch runs, and
+// the artist report's period chosen by a click on its captions or pickers.
+#include "foundation/database.h"
+#include "foundation/texts.h"
+#include "history/history_update.h"
+#include "history/playlist_maintenance.h"
+#include "history/ui/artist_report_tab.h"
+#include "history/ui/history_page.h"
+#include "history/ui/import_export_page.h"
+#include "history/ui/playlist_grid.h"
+#include "history/ui/playlist_page.h"
+#include "shell/data_folder.h"
+#include "shell/program_core.h"
+#include "shell/ui/main_window.h"
+#include "support/environment.h"
+
+#include <sqlite3.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace ondi;
+
+namespace {
+
+// Answers the modal windows the program opens: a file dialog goes once to
+// the test's function (and is cancelled when it stays open after that), a
+// message box is accepted (Yes, else OK).
+class RepondeurModal final
+{
+public:
+    std::function<void(QFileDialog &)> Fichier;
+
+    RepondeurModal()
+    {
+        m_minuterie.setInterval(10);
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto *dialogue = qobject_cast<QFileDialog *>(modal)) {
+                if (Fichier && dialogue != m_dialogueServi) {
+                    m_dialogueServi = dialogue;
+                    Fichier(*dialogue);
+                } else {
+                    dialogue->reject();
+                }
+            } else if (auto *boite = qobject_cast<QMessageBox *>(modal)) {
+                QAbstractButton *bouton = boite->button(QMessageBox::Yes);
+                if (!bouton)
+                    bouton = boite->button(QMessageBox::Ok);
+                if (bouton)
+                    bouton->click();
+            }
+        });
+        m_minuterie.start();
+    }
+
+private:
+    QTimer m_minuterie;
+    QPointer<QFileDialog> m_dialogueServi;
+};
+
+class PagesDiffusion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RetablirTextesFrancais();
+        InitialiserDossierDonnees();
+        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        Executer(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (7, 'Alpha'), "
+                                "(8, 'Beta')"));
+        Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES "
+                                "(70, 'Premier', 7), (71, 'Second', 7), (80, 'Rhapsodie', 8)"));
+        // Within the last hour, the oldest first: the page shows Second,
+        // Premier, Rhapsodie.
+        const qint64 maintenant = MaintenantUnixLocale();
+        Executer(QStringLiteral("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES "
+                                "(1, ?, 80, 0), (2, ?, 70, 0), (3, ?, 71, 0), (4, ?, -1, 0)"),
+                 {maintenant - 3000, maintenant - 2000, maintenant - 1000, maintenant - 500});
+        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        fiche->show();
+        historique = fiche->findChild<TPageHistorique *>();
+        playlist = fiche->findChild<TPagePlaylist *>();
+        importExport = fiche->findChild<TPageImportExport *>();
+        rapportArtiste = fiche->findChild<TOngletRapportArtiste *>();
+        ASSERT_NE(historique, nullptr);
+        ASSERT_NE(playlist, nullptr);
+        ASSERT_NE(importExport, nullptr);
+        ASSERT_NE(rapportArtiste, nullptr);
+        // The titles written above join the grid.
+        playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
+        playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+    }
+
+    void TearDown() override
+    {
+        if (fiche)
+            programme.Arreter(fiche->EtapesArret());
+        fiche.reset();
+    }
+
+    // Shows a page of the broadcast pages, as a click on its tab does.
+    void afficher(QWidget *page)
+    {
+        fiche->ClasseurPrincipal()->setCurrentWidget(fiche->page(QStringLiteral("PageDiffusion")));
+        fiche->findChild<QTabWidget *>(QStringLiteral("ClasseurDiffusion"))->setCurrentWidget(page);
+    }
+
+    template<typename T> T *controle(const char *nom) const
+    {
+        T *c = fiche->findChild<T *>(QString::fromLatin1(nom));
+        EXPECT_NE(c, nullptr) << nom;
+        return c;
+    }
+
+    // Starts a batch with lancer and waits for its end.
+    void attendreFin(const std::function<void()> &lancer)
+    {
+        QSignalSpy fin(&programme.Historique().Maintenance, &TMaintenancePlaylist::Termine);
+        lancer();
+        ASSERT_TRUE(fin.wait(15000));
+        EXPECT_FALSE(fin.at(0).at(2).toBool()) << "no error";
+    }
+
+    test::DomicileTemporaire domicile;
+    TProgramme programme;
+    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TPageHistorique *historique = nullptr;
+    TPagePlaylist *playlist = nullptr;
+    TPageImportExport *importExport = nullptr;
+    TOngletRapportArtiste *rapportArtiste = nullptr;
+    RepondeurModal repondeur;
+};
+
+// Typed into the page as the run filled it, before any click on the grid:
+// Enter finds the word from the newest play on, and F3 goes on from the hit,
+// wrapping past the oldest play.
+TEST_F(PagesDiffusion, TheHistorySearchNeedsNoSelectionFirst)
+{
+    programme.Lancer(MaintenantUnixLocale());
+    QTableView *grille = historique->Grille();
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            QCoreApplication::processEvents();
+            return grille->model()->rowCount() == 3;
+        },
+        5000));
+    afficher(historique);
+    ASSERT_TRUE(grille->selectionModel()->selection().isEmpty());
+    ASSERT_FALSE(grille->currentIndex().isValid());
+
+    auto *recherche = controle<QLineEdit>("Playlist_Historique_Rechercher_Edit");
+    ASSERT_NE(recherche, nullptr);
+    recherche->setFocus();
+    QTest::keyClicks(recherche, QStringLiteral("rhaps"));
+    QTest::keyClick(recherche, Qt::Key_Return);
+    EXPECT_EQ(grille->currentIndex().row(), 2);
+    EXPECT_EQ(grille->currentIndex().column(), 1);
+
+    recherche->selectAll();
+    QTest::keyClicks(recherche, QStringLiteral("alpha"));
+    QTest::keyClick(recherche, Qt::Key_F3);
+    EXPECT_EQ(grille->currentIndex().row(), 0);
+    EXPECT_EQ(grille->currentIndex().column(), 0);
+
+    // The button does the same from the hit: the next Alpha is one row down.
+    controle<QPushButton>("Playlist_Historique_Rechercher")->click();
+    EXPECT_EQ(grille->currentIndex().row(), 1);
+    EXPECT_EQ(grille->currentIndex().column(), 0);
+}
+
+// "..." takes the name of a file that does not exist yet, the export writes
+// it; "..." cancelled empties the field.
+TEST_F(PagesDiffusion, TheExportFileIsANewNameChosenThroughTheDialog)
+{
+    afficher(importExport);
+    const QString cible = domicile.racine() + QStringLiteral("/exports/titres.db");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cible).path()));
+    ASSERT_FALSE(QFileInfo::exists(cible));
+    QString titre;
+    QStringList filtres;
+    repondeur.Fichier = [&](QFileDialog &dialogue) {
+        titre = dialogue.windowTitle();
+        filtres = dialogue.nameFilters();
+        dialogue.selectFile(cible);
+        // As its button does, once this timer's turn is over: a dialog that
+        // refuses the name answers with a box of its own.
+        QMetaObject::invokeMethod(&dialogue, &QDialog::accept, Qt::QueuedConnection);
+    };
+    auto *fichier = controle<QLineEdit>("PlaylistIEFichier");
+    controle<QPushButton>("PlaylistIEFichier_Choisir")->click();
+    EXPECT_EQ(titre, Texte(776));
+    EXPECT_EQ(filtres, (QStringList{Texte(421) + QStringLiteral(" (*.db)"), Texte(777) + QStringLiteral(" (*)")}));
+    ASSERT_EQ(QFileInfo(fichier->text()).absoluteFilePath(), cible);
+
+    auto *exporter = controle<QPushButton>("PlaylistIE_Exporter");
+    ASSERT_TRUE(exporter->isEnabled());
+    attendreFin([exporter] { exporter->click(); });
+    ASSERT_TRUE(QFileInfo::exists(cible));
+    sqlite3 *base = detail::OuvrirConnexion(cible, false);
+    ASSERT_NE(base, nullptr);
+    {
+        Requete titres(base, QStringLiteral("SELECT COUNT(*) FROM diffusion_playlist_titres"));
+        ASSERT_TRUE(titres.suivante());
+        EXPECT_EQ(titres.entier(0), 3);
+    }
+    detail::FermerConnexion(base);
+
+    repondeur.Fichier = [](QFileDialog &dialogue) { dialogue.reject(); };
+    controle<QPushButton>("PlaylistIEFichier_Choisir")->click();
+    EXPECT_TRUE(fichier->text().isEmpty());
+}
+
+// The CD button gives way while the titles page's bar or the import's bar
+// shows, and comes back once the batch has ended.
+TEST_F(PagesDiffusion, TheCDButtonHidesWhileABatchShowsItsProgress)
+{
+    afficher(playlist);
+    auto *cd = controle<QPushButton>("Playlist_CD");
+    ASSERT_NE(cd, nullptr);
+    ASSERT_FALSE(cd->isHidden());
+    // Read after the pages' own handlers, which were connected first.
+    QList<bool> cachePendant;
+    QList<bool> cacheApres;
+    TMaintenancePlaylist &maintenance = programme.Historique().Maintenance;
+    QObject::connect(&maintenance, &TMaintenancePlaylist::Progression, cd, [&](int, int, int total, const QString &) {
+        if (total > 0)
+            cachePendant << cd->isHidden();
+    });
+    QObject::connect(&maintenance, &TMaintenancePlaylist::Termine, cd,
+                     [&](int, qint64, bool) { cacheApres << cd->isHidden(); });
+
+    // "Estimer la durée" of the three titles, as the grid's batch item starts
+    // it.
+    attendreFin([this] { playlist->LancerMaintenancePlaylist(kMaintenanceDurees, {70, 71, 80}, 0, 0, 0); });
+    ASSERT_FALSE(cachePendant.isEmpty());
+    EXPECT_EQ(cachePendant, QList<bool>(cachePendant.size(), true));
+    EXPECT_EQ(cacheApres, QList<bool>{false});
+
+    // An export, then its file imported back through the page.
+    const QString fichier = domicile.racine() + QStringLiteral("/titres.db");
+    controle<QLineEdit>("PlaylistIEFichier")->setText(fichier);
+    attendreFin([this] { importExport->PlaylistIE_ExporterClick(false); });
+    ASSERT_TRUE(QFileInfo::exists(fichier));
+    cachePendant.clear();
+    cacheApres.clear();
+    attendreFin([this] { importExport->PlaylistIE_ExporterClick(true); });
+    ASSERT_FALSE(cachePendant.isEmpty());
+    EXPECT_EQ(cachePendant, QList<bool>(cachePendant.size(), true));
+    EXPECT_EQ(cacheApres, QList<bool>{false});
+    EXPECT_FALSE(cd->isHidden());
+}
+
+// A click on "Du", "à", "au", "à" or on any of the four pickers chooses the
+// period with the dates it shows; the choice is the one the settings keep.
+TEST_F(PagesDiffusion, AClickOnTheArtistReportsPeriodChoosesIt)
+{
+    afficher(rapportArtiste);
+    auto *complet = controle<QRadioButton>("RapportArtiste_Option1_Radio");
+    auto *periode = controle<QRadioButton>("RapportArtiste_Option2_Radio");
+    ASSERT_NE(complet, nullptr);
+    ASSERT_NE(periode, nullptr);
+    ASSERT_TRUE(complet->isChecked());
+    TReglagesRapportArtiste &reglages = programme.Historique().RapportArtiste.Reglages;
+    const qint64 debut = reglages.Debut;
+    const qint64 fin = reglages.Fin;
+
+    QList<QWidget *> cibles;
+    for (const char *nom : {"RapportArtiste_Option2_Date1", "RapportArtiste_Option2_Heure1",
+                            "RapportArtiste_Option2_Date2", "RapportArtiste_Option2_Heure2"}) {
+        auto *picker = controle<QWidget>(nom);
+        ASSERT_NE(picker, nullptr);
+        // The caption whose buddy is the picker, then the picker where a click
+        // lands: its text field.
+        for (QLabel *label : rapportArtiste->findChildren<QLabel *>())
+            if (label->buddy() == picker)
+                cibles << label;
+        QWidget *texte = picker->childAt(picker->rect().center());
+        cibles << (texte ? texte : picker);
+    }
+    ASSERT_EQ(cibles.size(), 8);
+    for (QWidget *cible : cibles) {
+        complet->click();
+        ASSERT_TRUE(reglages.HistoriqueComplet);
+        QTest::mouseClick(cible, Qt::LeftButton, {}, cible->rect().center());
+        EXPECT_TRUE(periode->isChecked())
+            << cible->metaObject()->className() << " " << cible->property("text").toString().toStdString();
+        EXPECT_FALSE(reglages.HistoriqueComplet);
+    }
+    EXPECT_EQ(reglages.Debut, debut) << "the dates stay as proposed";
+    EXPECT_EQ(reglages.Fin, fin);
+}
+
+} // namespace
