@@ -658,7 +658,7 @@ void TPagePlaylist::menuGrille(const QPoint &point)
         } else if (nom == QLatin1String("MenuPlaylist_Item5")) {
             connect(action, &QAction::triggered, this, &TPagePlaylist::MenuPlaylist_Item5Click);
         } else if (nom == QLatin1String("MenuPlaylist_Item7")) {
-            action->setEnabled(bool(AnalyserCD));
+            action->setEnabled(AnalyseCDPossible());
             connect(action, &QAction::triggered, this, [this] { AnalyserCD(); });
         } else if (nom == QLatin1String("MenuPlaylist_Item8")) {
             action->setEnabled(bool(RapportArtiste));
@@ -682,7 +682,7 @@ void TPagePlaylist::menuVide(const QPoint &point)
         if (AnalyserCD)
             AnalyserCD();
     });
-    analyser->setEnabled(bool(AnalyserCD));
+    analyser->setEnabled(AnalyseCDPossible());
     menu.exec(m_vide->mapToGlobal(point));
 }
 
@@ -1039,6 +1039,12 @@ QStringList TPagePlaylist::LireLignePlaylist(const QList<int> &champs, int ligne
 void TPagePlaylist::AfficherBoutonCD(bool visible)
 {
     m_analyserCD->setVisible(visible);
+}
+
+bool TPagePlaylist::AnalyseCDPossible() const
+{
+    // The popups follow the button: no analysis beside a running batch.
+    return bool(AnalyserCD) && !m_analyserCD->isHidden();
 }
 
 void TPagePlaylist::MenuPlaylist_Item7Click()

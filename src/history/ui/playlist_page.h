@@ -139,7 +139,8 @@ public:
     // rows onto the current title ("Copier") or into the titles ("Tout
     // ajouter").
     void MenuPlaylist_Item7Click();
-    // The CD button gives way while a batch shows its progress.
+    // The CD button gives way while a batch shows its progress, and the
+    // popups' analysis item with it.
     void AfficherBoutonCD(bool visible);
     // The information box of a "Copier" onto an existing title; a message
     // box by default.
@@ -190,6 +191,7 @@ private:
     void programmerInactivite();
     void touche(const QString &caractere);
     void supprimer();
+    bool AnalyseCDPossible() const;
     void menuGrille(const QPoint &point);
     void menuVide(const QPoint &point);
     void surIcone(int champ, int rangee, const QPoint &point);

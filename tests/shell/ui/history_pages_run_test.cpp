@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -247,10 +248,37 @@ TEST_F(PagesDiffusion, TheCDButtonHidesWhileABatchShowsItsProgress)
     // Read after the pages' own handlers, which were connected first.
     QList<bool> cachePendant;
     QList<bool> cacheApres;
+    // The grid's popup, opened on its first row: whether it offers the
+    // analysis.
+    auto *grille = playlist->findChild<TGrillePlaylist *>();
+    ASSERT_NE(grille, nullptr);
+    const auto analyseOfferte = [grille] {
+        bool offerte = true;
+        QTimer::singleShot(0, grille, [&offerte] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            auto *action = menu->findChild<QAction *>(QStringLiteral("MenuPlaylist_Item7"));
+            offerte = action && action->isEnabled();
+            menu->close();
+        });
+        grille->selectRow(0);
+        const QModelIndex cellule = grille->model()->index(0, 2);
+        emit grille->customContextMenuRequested(grille->visualRect(cellule).center());
+        return offerte;
+    };
+    ASSERT_TRUE(analyseOfferte());
+    QList<bool> offertePendant;
+    bool popupOuvert = false;
     TMaintenancePlaylist &maintenance = programme.Historique().Maintenance;
     QObject::connect(&maintenance, &TMaintenancePlaylist::Progression, cd, [&](int, int, int total, const QString &) {
-        if (total > 0)
+        if (total > 0) {
             cachePendant << cd->isHidden();
+            // Once: the popup's own loop lets the next steps come in.
+            if (!popupOuvert) {
+                popupOuvert = true;
+                offertePendant << analyseOfferte();
+            }
+        }
     });
     QObject::connect(&maintenance, &TMaintenancePlaylist::Termine, cd,
                      [&](int, qint64, bool) { cacheApres << cd->isHidden(); });
@@ -261,6 +289,8 @@ TEST_F(PagesDiffusion, TheCDButtonHidesWhileABatchShowsItsProgress)
     ASSERT_FALSE(cachePendant.isEmpty());
     EXPECT_EQ(cachePendant, QList<bool>(cachePendant.size(), true));
     EXPECT_EQ(cacheApres, QList<bool>{false});
+    EXPECT_EQ(offertePendant, QList<bool>{false}) << "the popup offered the analysis during the batch";
+    EXPECT_TRUE(analyseOfferte());
 
     // An export, then its file imported back through the page.
     const QString fichier = domicile.racine() + QStringLiteral("/titres.db");
