@@ -175,7 +175,8 @@ ServicesDesinstallation &Desinstallation()
     return services;
 }
 
-void ExecuterJusquALaFin(TProgramme &programme, TFicheOndivelkaster &fiche, const std::function<void()> &apresBoucle)
+void ExecuterJusquALaFin(TProgramme &programme, TFicheOndivelkaster &fiche, const std::function<void()> &apresBoucle,
+                         const std::function<void()> &avantBoucle)
 {
     // The end of the desktop session: SIGTERM, or the session manager.
     TSignalTerminaison finSession([&fiche] { fiche.TerminerSessionBureau(); });
@@ -184,6 +185,8 @@ void ExecuterJusquALaFin(TProgramme &programme, TFicheOndivelkaster &fiche, cons
                                                                  DefinirArretWindows(true);
                                                                  EnregistrerParametres();
                                                              });
+    if (avantBoucle)
+        avantBoucle();
     QApplication::exec();
     QObject::disconnect(session);
     if (apresBoucle)
@@ -341,22 +344,27 @@ int Principal(int argc, char **argv)
             fiche->DefinirFicheCompteurs(&compteurs);
             const std::unique_ptr<TFicheISRC> isrc = CreerFicheISRC(programme);
             splash.reset();
-            if (fiche->ApplicationCachee()) {
-                qCInfo(lcEntree) << "main window hidden: started with the session";
-            } else if (fiche->isMinimized()) {
-                // A start with the session on a desktop without a
-                // notification area: hidden, nothing could show it again.
-                fiche->show();
-                qCInfo(lcEntree) << "main window minimised: started with the session, no notification area";
-            } else {
-                fiche->show();
-                qCInfo(lcEntree) << "main window shown";
-            }
-            ExecuterJusquALaFin(programme, *fiche, [&] {
-                canal.definirTraitement({});
-                fiche->DefinirFicheCode(nullptr);
-                fiche->DefinirFicheCompteurs(nullptr);
-            });
+            const auto montrer = [&fiche] {
+                if (fiche->ApplicationCachee()) {
+                    qCInfo(lcEntree) << "main window hidden: started with the session";
+                } else if (fiche->isMinimized()) {
+                    // A start with the session on a desktop without a
+                    // notification area: hidden, nothing could show it again.
+                    fiche->show();
+                    qCInfo(lcEntree) << "main window minimised: started with the session, no notification area";
+                } else {
+                    fiche->show();
+                    qCInfo(lcEntree) << "main window shown";
+                }
+            };
+            ExecuterJusquALaFin(
+                programme, *fiche,
+                [&] {
+                    canal.definirTraitement({});
+                    fiche->DefinirFicheCode(nullptr);
+                    fiche->DefinirFicheCompteurs(nullptr);
+                },
+                montrer);
             fiche.reset();
         }
     }

@@ -29,9 +29,11 @@ ServicesDesinstallation &Desinstallation();
 
 // The message loop of a started run with its main window, until a quit or
 // the end of the desktop session (SIGTERM, the session manager); then
-// apresBoucle, and the run taken down in its order.
+// apresBoucle, and the run taken down in its order. avantBoucle shows the
+// window: it runs once the end of the session is heard, so that a SIGTERM
+// that comes as soon as the window shows still ends the run in its order.
 void ExecuterJusquALaFin(TProgramme &programme, TFicheOndivelkaster &fiche,
-                         const std::function<void()> &apresBoucle = {});
+                         const std::function<void()> &apresBoucle = {}, const std::function<void()> &avantBoucle = {});
 
 // The ISRC window of a started run, made once the main window stands: the
 // titles page opens it, it plays on the crossfading page's output, and its

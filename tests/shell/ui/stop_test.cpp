@@ -402,3 +402,27 @@ INSTANTIATE_TEST_SUITE_P(Travaux, Arret,
                              return std::string(travaux().at(std::get<0>(info.param)).nom)
                                  + (std::get<1>(info.param) == Moment::Pendant ? "During" : "After");
                          });
+
+// The program shows its window in the loop's set-up, once the end of the
+// session is heard: a SIGTERM that comes as the window shows ends the run in
+// its order instead of killing the process.
+TEST(ArretDesLaFenetre, ASigtermAsSoonAsTheWindowShowsEndsTheRunInItsOrder)
+{
+    test::DomicileTemporaire domicile;
+    Finalisation = {};
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    programme.Lancer(MaintenantUnixLocale());
+    bool apresBoucle = false;
+    shell::ExecuterJusquALaFin(
+        programme, fiche, [&] { apresBoucle = true; },
+        [&] {
+            fiche.show();
+            ::kill(::getpid(), SIGTERM);
+        });
+    EXPECT_TRUE(apresBoucle);
+    EXPECT_TRUE(programme.Arrete());
+    Finalisation = {};
+}
