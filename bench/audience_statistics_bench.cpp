@@ -1,7 +1,8 @@
 // The audience statistics over a year of polls: 30 servers polled every two
 // minutes (about 7.9 million records, a few of them outages). Targets: the
-// 30-day figures under 2 s, the 365-day figures under 30 s, one server's
-// outage journal over a month under 2 s.
+// 30-day figures under 2 s, the 365-day figures under 30 s and within twice
+// one bare aggregate query over the same polls (StatistiquesPeriodeNue, run
+// in the same binary), one server's outage journal over a month under 2 s.
 #include "audience/audience_lists.h"
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -97,6 +99,34 @@ void StatistiquesPeriode(benchmark::State &state)
     state.SetLabel(periode == 3 ? "30 days" : "365 days");
 }
 BENCHMARK(StatistiquesPeriode)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor under the figures above: one aggregate query over the same polls
+// (the period, state 3, servers still listed), each read once through the
+// date index as the computation reads them, with plain SQLite; its count and
+// sum are read and dropped.
+void StatistiquesPeriodeNue(benchmark::State &state)
+{
+    const int periode = int(state.range(0));
+    sqlite3 *handle = ConnexionBDD()->handle;
+    qint64 sondages = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *sql = "SELECT COUNT(*), SUM(auditeurs) FROM statistiques WHERE date<=? AND date>=? AND etat=3 "
+                          "AND serveur_id IN (SELECT id FROM serveurs)";
+        if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(handle));
+        sqlite3_bind_int64(stmt, 1, kFin);
+        sqlite3_bind_int64(stmt, 2, kFin - qint64(HeuresPeriode(periode)) * 3600);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            sondages = sqlite3_column_int64(stmt, 0);
+            benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 1));
+        }
+        sqlite3_finalize(stmt);
+    }
+    state.counters["polls"] = double(sondages);
+    state.SetLabel(periode == 3 ? "30 days" : "365 days");
+}
+BENCHMARK(StatistiquesPeriodeNue)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void JournalMensuel(benchmark::State &state)
 {

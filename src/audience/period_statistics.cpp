@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcStatistiques, "ondivelkaster.audience.statistics", QtInfoMsg)
 
@@ -25,6 +26,39 @@ template<class F> void sansErreur(F &&etape)
         qCWarning(lcStatistiques).noquote() << "period statistics:" << e.what();
     }
 }
+
+// One server's records so far.
+struct Cumul
+{
+    qint64 minimum = 0, maximum = 0, somme = 0, nombre = 0;
+};
+
+// The servers' records by id. Each record of the pass looks its server up:
+// the ids the server list hands out are small numbers, read straight from a
+// table, and only another id (written by hand, far off) goes through a hash.
+class CumulsServeurs final
+{
+public:
+    Cumul &operator[](qint64 id)
+    {
+        if (id < 0 || id >= kIdsDirects)
+            return m_autres[id];
+        if (std::size_t(id) >= m_parId.size())
+            m_parId.resize(std::size_t(id) + 1);
+        return m_parId[std::size_t(id)];
+    }
+    Cumul value(qint64 id) const
+    {
+        if (id < 0 || id >= kIdsDirects)
+            return m_autres.value(id);
+        return std::size_t(id) < m_parId.size() ? m_parId[std::size_t(id)] : Cumul{};
+    }
+
+private:
+    static constexpr qint64 kIdsDirects = 1 << 16;
+    std::vector<Cumul> m_parId;
+    QHash<qint64, Cumul> m_autres;
+};
 
 } // namespace
 
@@ -76,11 +110,7 @@ void CalculerStatistiques(TResultatsStatistiques &r, const std::function<bool()>
     // build up as the records go by; a copy of the records in a temporary
     // table, sorted again for each server and for the dates, took over a
     // minute for a year of polls of thirty servers.
-    struct Cumul
-    {
-        qint64 minimum = 0, maximum = 0, somme = 0, nombre = 0;
-    };
-    QHash<qint64, Cumul> cumuls;
+    CumulsServeurs cumuls;
     qint64 dates = 0, sommeTotaux = 0, minimum = 0, maximum = 0, pic = -1;
     bool dateEnCours = false;
     qint64 dateCourante = 0, totalCourant = 0;

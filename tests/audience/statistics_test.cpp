@@ -238,6 +238,46 @@ TEST_F(StatistiquesPeriode, DatesTresEloignees)
     EXPECT_TRUE(GenererJournal(p).contains(QStringLiteral("Aucun incident")));
 }
 
+// Server ids far from the ones the list hands out (negative, past 65535,
+// past 32 bits) keep their own figures, apart from the small ids and from
+// each other.
+TEST_F(StatistiquesPeriode, IdentifiantsLointains)
+{
+    remplir();
+    const qint64 ids[] = {-4, 65'535, 65'536, 4'294'967'297};
+    for (qint64 id : ids)
+        Executer(QStringLiteral("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage) "
+                                "VALUES (?, ?, '', 1, '', '', '')"),
+                 {id, QStringLiteral("s%1").arg(id)});
+    // The id 1 and the id 2^32 + 1 would share a slot if the id were cut to
+    // 32 bits.
+    const struct
+    {
+        qint64 id;
+        int auditeurs[2]; // at 100 and 50 s before the end
+    } lignes[] = {{-4, {30, 10}}, {65'535, {7, 9}}, {65'536, {200, 100}}, {4'294'967'297, {40, 60}}};
+    for (const auto &l : lignes) {
+        m_serveurs.append(serveur(l.id, QStringLiteral("s%1").arg(l.id)));
+        Executer(QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, 3, ?)"),
+                 {kFin - 100, l.id, l.auditeurs[0]});
+        Executer(QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, 3, ?)"),
+                 {kFin - 50, l.id, l.auditeurs[1]});
+    }
+    const TResultatsStatistiques r = calculer(1);
+    const int attendus[][3] = {{0, 1, 2}, {4, 4, 5}, {0, 0, 0}, {10, 20, 30}, {7, 8, 9}, {100, 150, 200}, {40, 50, 60}};
+    ASSERT_EQ(r.Serveurs.size(), qsizetype(std::size(attendus)));
+    for (qsizetype i = 0; i < r.Serveurs.size(); ++i) {
+        SCOPED_TRACE(r.Serveurs.at(i).Id);
+        EXPECT_EQ(r.Serveurs.at(i).AuditeursMin, attendus[i][0]);
+        EXPECT_EQ(r.Serveurs.at(i).AuditeursMoyen, attendus[i][1]);
+        EXPECT_EQ(r.Serveurs.at(i).AuditeursMax, attendus[i][2]);
+    }
+    // The totals: 1 + 5 + 30 + 7 + 200 + 40 at 100 s, 2 + 4 + 10 + 9 + 100
+    // + 60 at 50 s (the record 70 s before reads 0).
+    EXPECT_EQ(r.Totaux.StatistiquesTotalMax, 283);
+    EXPECT_EQ(r.DatePic, kFin - 100);
+}
+
 TEST_F(StatistiquesPeriode, CalculArreteEnRoute)
 {
     remplir();
