@@ -1,7 +1,8 @@
 // The titles maintenance on a large database: the export of a history of
 // one million rows with 50,000 titles, its import back (every title found,
 // the whole history spliced), and the duration estimate of those titles.
-// Target: each under 30 s.
+// Target: each under 30 s, and the import within 3 times its bare SQLite
+// splice (BM_ImportNu).
 #include "foundation/database.h"
 #include "history/playlist_maintenance.h"
 
