@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include <QList>
-#include <QPair>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdlib>
@@ -211,72 +211,171 @@ std::optional<QString> DeciderMiseAJourHistorique(const QString &Titre, qint64 m
 
 namespace {
 
+// What the pass changes, from one read of the rows in id order.
+struct TChangementsHistorique
+{
+    // The rows before the first one that changes (they stay as they are:
+    // ids without gaps from the lowest, no repeat); -1 when none changes.
+    qint64 Rang = -1;
+    qint64 PlusBas = 0;
+    qint64 Lignes = 0;
+    // The repeats, when every title id is an integer; otherwise the rewrite
+    // finds them itself, comparing the values as SQL does.
+    QList<qint64> Repetitions;
+    bool TitresEntiers = true;
+};
+
+TChangementsHistorique lireChangements(sqlite3 *handle, bool doublons)
+{
+    TChangementsHistorique c;
+    Requete requete(handle, QStringLiteral("SELECT `id`, `titre_id` FROM `main`.`diffusion_historique` ORDER BY `id`"));
+    qint64 precedent = 0;
+    const auto changement = [&c] {
+        if (c.Rang < 0)
+            c.Rang = c.Lignes;
+    };
+    while (requete.suivante()) {
+        const qint64 id = requete.entier(0);
+        if (c.Lignes == 0)
+            c.PlusBas = id;
+        else if (id != c.PlusBas + c.Lignes)
+            changement();
+        if (doublons) {
+            if (requete.type(1) != SQLITE_INTEGER) {
+                c.TitresEntiers = false;
+                changement();
+            } else {
+                const qint64 titre = requete.entier(1);
+                if (c.Lignes > 0 && titre == precedent) {
+                    c.Repetitions.append(id);
+                    changement();
+                }
+                precedent = titre;
+            }
+        }
+        ++c.Lignes;
+    }
+    return c;
+}
+
+// The history's own indexes (their CREATE texts), dropped for the time of
+// a rewrite of most of its rows.
+QStringList retirerIndex(sqlite3 *handle)
+{
+    QStringList textes;
+    QStringList noms;
+    {
+        Requete requete(handle,
+                        QStringLiteral("SELECT `name`, `sql` FROM `main`.`sqlite_master` WHERE `type` = 'index' "
+                                       "AND `tbl_name` = 'diffusion_historique' AND `sql` IS NOT NULL"));
+        while (requete.suivante()) {
+            noms << requete.texte(0);
+            textes << requete.texte(1);
+        }
+    }
+    for (const QString &nom : std::as_const(noms)) {
+        QString identifiant = nom;
+        identifiant.replace(u'"', QStringLiteral("\"\""));
+        Executer(handle, QStringLiteral("DROP INDEX `main`.\"%1\"").arg(identifiant));
+    }
+    return textes;
+}
+
+// Closes the gaps in the ids and, with doublons, drops every row whose
+// title id equals that of the row before it (in id order, the first row of
+// each run stays): the result of renumbering, deleting the repeats by id - 1
+// and renumbering again. Only the rows from the first one that changes are
+// written again, once, through a temporary table: a row's id is its place
+// in the table, so each moved row is a deletion and an insertion whatever
+// the way. All of it or nothing, inside the caller's transaction.
+void reecrireHistorique(sqlite3 *handle, bool doublons)
+{
+    const TChangementsHistorique c = lireChangements(handle, doublons);
+    if (c.Rang < 0)
+        return;
+    const qint64 debut = c.PlusBas + c.Rang;
+    Executer(handle, QStringLiteral("SAVEPOINT `historique_reecrit`"));
+    try {
+        // Many rows moved: their index entries, scattered over the title
+        // index, cost far more one by one than building the indexes again
+        // by one sort each. A few (a repeat among the latest plays) move
+        // with their entries.
+        const QStringList index = (c.Lignes - c.Rang) * 8 > c.Lignes ? retirerIndex(handle) : QStringList();
+        Executer(handle, QStringLiteral("DROP TABLE IF EXISTS `temp`.`historique_reecrit`"));
+        Executer(handle,
+                 QStringLiteral("CREATE TEMP TABLE `historique_reecrit` "
+                                "(`rang` INTEGER PRIMARY KEY, `date`, `titre_id`, `auditeurs`)"));
+        if (doublons && !c.TitresEntiers) {
+            // The row before the first changed one is read for its title
+            // only.
+            Executer(handle,
+                     QStringLiteral("INSERT INTO `temp`.`historique_reecrit` (`date`, `titre_id`, `auditeurs`) "
+                                    "SELECT `date`, `titre_id`, `auditeurs` FROM ("
+                                    "SELECT `id`, `date`, `titre_id`, `auditeurs`, "
+                                    "LAG(`titre_id`) OVER (ORDER BY `id`) AS `precedent` "
+                                    "FROM `main`.`diffusion_historique` WHERE `id` >= ?1 - 1) "
+                                    "WHERE `id` >= ?1 AND NOT IFNULL(`precedent` = `titre_id`, 0) ORDER BY `id`"),
+                     {QVariant(debut)});
+        } else {
+            if (!c.Repetitions.isEmpty()) {
+                Requete suppression(handle, QStringLiteral("DELETE FROM `main`.`diffusion_historique` WHERE `id` = ?"));
+                for (qint64 id : c.Repetitions) {
+                    suppression.lier(1, id);
+                    suppression.executer();
+                    suppression.reinitialiser();
+                }
+            }
+            Executer(handle,
+                     QStringLiteral("INSERT INTO `temp`.`historique_reecrit` (`date`, `titre_id`, `auditeurs`) "
+                                    "SELECT `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique` "
+                                    "WHERE `id` >= ? ORDER BY `id`"),
+                     {QVariant(debut)});
+        }
+        // From the lowest row, the table is emptied at once rather than
+        // row by row.
+        if (c.Rang == 0)
+            Executer(handle, QStringLiteral("DELETE FROM `main`.`diffusion_historique`"));
+        else
+            Executer(handle, QStringLiteral("DELETE FROM `main`.`diffusion_historique` WHERE `id` >= ?"),
+                     {QVariant(debut)});
+        Executer(handle,
+                 QStringLiteral("INSERT INTO `main`.`diffusion_historique` (`id`, `date`, `titre_id`, `auditeurs`) "
+                                "SELECT ? + `rang` - 1, `date`, `titre_id`, `auditeurs` "
+                                "FROM `temp`.`historique_reecrit` ORDER BY `rang`"),
+                 {QVariant(debut)});
+        Executer(handle, QStringLiteral("DROP TABLE `temp`.`historique_reecrit`"));
+        for (const QString &texte : index)
+            Executer(handle, texte);
+        Executer(handle, QStringLiteral("RELEASE `historique_reecrit`"));
+    } catch (...) {
+        // The history as it was; when SQLite has already rolled the
+        // whole transaction back, there is nothing left to undo here.
+        try {
+            Executer(handle, QStringLiteral("ROLLBACK TO `historique_reecrit`"));
+            Executer(handle, QStringLiteral("RELEASE `historique_reecrit`"));
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+}
+
 void renumeroter(sqlite3 *handle)
 {
+    // A history without gaps, the usual case at every start, is told by its
+    // count alone, without reading every row.
     {
-        // A history without gaps, the usual case at every start, is told by
-        // its count alone: the search for gaps below visits every row.
-        {
-            Requete etendue(handle,
-                            QStringLiteral("SELECT COUNT(*), IFNULL(MAX(`id`) - MIN(`id`) + 1, 0) "
-                                           "FROM `diffusion_historique`"));
-            if (etendue.suivante() && etendue.entier(0) == etendue.entier(1))
-                return;
-        }
-        // Every row with a gap after it, with the gap's size, read in full.
-        QList<QPair<qint64, qint64>> trous;
-        {
-            Requete requete(
-                handle,
-                QStringLiteral(
-                    "SELECT h.`id`, (SELECT MIN(n.`id`) FROM `diffusion_historique` n WHERE n.`id` > h.`id`) - h.`id` - 1 "
-                    "FROM `diffusion_historique` h "
-                    "WHERE (SELECT MIN(n.`id`) FROM `diffusion_historique` n WHERE n.`id` > h.`id`) - h.`id` - 1 > 0 "
-                    "ORDER BY h.`id`"));
-            while (requete.suivante())
-                trous.append({requete.entier(0), requete.entier(1)});
-        }
-        if (trous.isEmpty())
+        Requete etendue(handle,
+                        QStringLiteral("SELECT COUNT(*), IFNULL(MAX(`id`) - MIN(`id`) + 1, 0) "
+                                       "FROM `main`.`diffusion_historique`"));
+        if (etendue.suivante() && etendue.entier(0) == etendue.entier(1))
             return;
-        // The moved rows first go to the negated new id, then back: no two
-        // rows ever share an id, whatever order the engine updates in.
-        bool precedent = false;
-        qint64 P = 0;
-        qint64 S = 0;
-        for (const auto &[R, G] : std::as_const(trous)) {
-            if (precedent)
-                Executer(handle,
-                         QStringLiteral("UPDATE `diffusion_historique` SET `id` = -(`id` - ?) "
-                                        "WHERE `id` > ? AND `id` <= ?"),
-                         {QVariant(S), QVariant(P), QVariant(R)});
-            precedent = true;
-            P = R;
-            S += G;
-        }
-        Executer(handle, QStringLiteral("UPDATE `diffusion_historique` SET `id` = -(`id` - ?) WHERE `id` > ?"),
-                 {QVariant(S), QVariant(P)});
-        Executer(handle, QStringLiteral("UPDATE `diffusion_historique` SET `id` = -`id` WHERE `id` < 0"));
     }
+    reecrireHistorique(handle, false);
 }
 
 void supprimerDoublons(sqlite3 *handle)
 {
-    renumeroter(handle);
-    {
-        QList<qint64> ids;
-        {
-            Requete requete(
-                handle,
-                QStringLiteral(
-                    "SELECT h.`id` FROM `diffusion_historique` h JOIN `diffusion_historique` p ON p.`id` = h.`id` - 1 "
-                    "WHERE h.`titre_id` = p.`titre_id` ORDER BY h.`id` DESC"));
-            while (requete.suivante())
-                ids.append(requete.entier(0));
-        }
-        for (qint64 id : std::as_const(ids))
-            Executer(handle, QStringLiteral("DELETE FROM `diffusion_historique` WHERE `id` = ?"), {QVariant(id)});
-    }
-    renumeroter(handle);
+    reecrireHistorique(handle, true);
 }
 
 } // namespace

@@ -703,11 +703,16 @@ void raccorderHistorique(const TRequeteMaintenance &r, const std::optional<std::
     };
     // The last own row before the period: the first edge.
     const qint64 avant = dernierId();
+    // Each play looks its title up in a copy of the two ids alone: the
+    // file's titles table, with every column, is read once instead of once
+    // per play.
     Executer(sql("INSERT INTO `main`.`diffusion_historique~` (`date`, `titre_id`, `auditeurs`) "
+                 "WITH `correspondance` AS MATERIALIZED "
+                 "(SELECT `id`, `id_new` FROM `DBTemp`.`diffusion_playlist_titres`) "
                  "SELECT h.`date`, CASE WHEN h.`titre_id` = -1 THEN -1 "
                  "ELSE COALESCE(NULLIF(t.`id_new`, 0), -1) END, h.`auditeurs` "
                  "FROM `DBTemp`.`diffusion_historique` h "
-                 "LEFT JOIN `DBTemp`.`diffusion_playlist_titres` t ON t.`id` = h.`titre_id` ORDER BY h.`id`"));
+                 "LEFT JOIN `correspondance` t ON t.`id` = h.`titre_id` ORDER BY h.`id`"));
     if (fin) {
         const QVariant reprise = ValeurUnique(
             sql("SELECT `date` FROM `main`.`diffusion_historique` WHERE `date` > ? ORDER BY `id` LIMIT 1"),
@@ -936,11 +941,16 @@ TBornesHistorique BornesHistorique(const QString &schema, qint64 dateDebut, qint
 {
     TBornesHistorique b;
     const bool periode = dateDebut > 0 && dateFin >= dateDebut;
-    const QString base = QStringLiteral("SELECT h.`date`, t.`titre`, a.`artiste` FROM `%1`.`diffusion_historique` h "
-                                        "LEFT JOIN `%1`.`diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
-                                        "LEFT JOIN `%1`.`diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
-                                        "WHERE h.`titre_id` <> -1%2 ORDER BY h.`date` %3, h.`id` %3 LIMIT 1")
-                             .arg(schema, periode ? QStringLiteral(" AND h.`date` BETWEEN ? AND ?") : QString());
+    // The row is found first and its title and artist read for it alone:
+    // a file's history has no index on its dates, and joining every row
+    // before keeping one reads the titles table once per row.
+    const QString base =
+        QStringLiteral(
+            "SELECT h.`date`, t.`titre`, a.`artiste` FROM (SELECT `id`, `date`, `titre_id` "
+            "FROM `%1`.`diffusion_historique` WHERE `titre_id` <> -1%2 ORDER BY `date` %3, `id` %3 LIMIT 1) h "
+            "LEFT JOIN `%1`.`diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
+            "LEFT JOIN `%1`.`diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id`")
+            .arg(schema, periode ? QStringLiteral(" AND `date` BETWEEN ? AND ?") : QString());
     const auto lire = [&](const QString &sens, qint64 &date, QString &texte) {
         Requete q(base.arg(sens));
         if (periode)

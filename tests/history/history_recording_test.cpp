@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <tuple>
 
 using namespace ondi;
 
@@ -170,6 +173,111 @@ TEST_F(Historique, SuppressionDesDoublonsConsecutifs)
     SupprimerDoublonsHistorique();
     const QList<QPair<qint64, qint64>> attendu{{2, 7}, {3, -1}, {4, 7}};
     EXPECT_EQ(lignes(), attendu);
+}
+
+// The pass writes again only the rows from the first one it changes, with
+// their dates and listeners; the history's indexes stay whether the pass
+// moves a few rows with them or most rows without them. Title ids that are
+// not integers compare as SQL compares them.
+TEST_F(Historique, DoublonsLesLignesSuiventLeursValeurs)
+{
+    using Ligne = std::tuple<qint64, qint64, QVariant, qint64>; // id, date, title id, listeners
+    struct Cas
+    {
+        const char *nom;
+        QList<std::pair<qint64, QVariant>> avant; // id, title id; date and listeners from the id
+        QList<std::pair<qint64, QVariant>> apres; // id, title id of the row of that former id
+    };
+    const auto suite = [](qint64 premier, qint64 dernier, qint64 repete) {
+        QList<std::pair<qint64, QVariant>> l;
+        for (qint64 id = premier; id <= dernier; ++id)
+            l.append({id, QVariant(id == repete ? id - 1 : id)});
+        return l;
+    };
+    const Cas cas[] = {
+        // A repeat near the end of a long history: two rows move.
+        {"recent repeat", suite(1, 40, 39), {}},
+        // A repeat near the start: nearly every row moves.
+        {"early repeat", suite(1, 40, 3), {}},
+        // A gap then a run of three and a marker pair.
+        {"gap and runs",
+         {{5, 7}, {6, 8}, {9, 8}, {10, 8}, {11, -1}, {12, -1}, {13, 9}},
+         {{5, 7}, {6, 8}, {11, -1}, {13, 9}}},
+        {"values that are not integers",
+         {{1, 7}, {2, QStringLiteral("x")}, {3, QStringLiteral("x")}, {4, 7.5}, {5, 7.5}, {6, 7}},
+         {{1, 7}, {2, QStringLiteral("x")}, {4, 7.5}, {6, 7}}},
+    };
+    const auto indexHistorique = [] {
+        QStringList textes;
+        Requete q(QStringLiteral("SELECT `name` || ':' || `sql` FROM `sqlite_master` WHERE `type` = 'index' "
+                                 "AND `tbl_name` = 'diffusion_historique' ORDER BY `name`"));
+        while (q.suivante())
+            textes << q.texte(0);
+        return textes;
+    };
+    const QStringList index = indexHistorique();
+    ASSERT_EQ(index.size(), 2);
+    for (Cas c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer(QStringLiteral("DELETE FROM `diffusion_historique`"));
+        for (const auto &[id, titre] : std::as_const(c.avant))
+            Executer(QStringLiteral("INSERT INTO `diffusion_historique` (`id`, `date`, `titre_id`, `auditeurs`) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {QVariant(id), QVariant(T0 + id * 100), titre, QVariant(id % 7)});
+        if (c.apres.isEmpty()) {
+            // The repeat goes; every other row keeps its values.
+            for (const auto &l : std::as_const(c.avant))
+                if (l.second.toLongLong() != l.first - 1)
+                    c.apres.append(l);
+        }
+        SupprimerDoublonsHistorique();
+        QList<Ligne> attendu;
+        qint64 id = c.apres.first().first;
+        for (const auto &[ancien, titre] : std::as_const(c.apres))
+            attendu.append({id++, T0 + ancien * 100, titre, ancien % 7});
+        QList<Ligne> obtenu;
+        Requete q(
+            QStringLiteral("SELECT `id`, `date`, `titre_id`, `auditeurs` FROM `diffusion_historique` ORDER BY `id`"));
+        while (q.suivante()) {
+            const QVariant titre = q.type(2) == SQLITE_INTEGER ? QVariant(q.entier(2))
+                : q.type(2) == SQLITE_FLOAT                    ? QVariant(q.reel(2))
+                : q.type(2) == SQLITE_TEXT                     ? QVariant(q.texte(2))
+                                                               : QVariant();
+            obtenu.append({q.entier(0), q.entier(1), titre, q.entier(3)});
+        }
+        EXPECT_EQ(obtenu, attendu);
+        EXPECT_EQ(indexHistorique(), index);
+        EXPECT_EQ(ValeurUnique(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+}
+
+// Inside a caller's transaction (the start-up passes) a pass that fails
+// half-way leaves the history and its indexes as they were, and the
+// caller's commit stores nothing half done.
+TEST_F(Historique, UnePasseEnErreurNeLaisseRienAMoitie)
+{
+    for (qint64 id : {1, 2, 5, 6, 9})
+        inserer(id, T0 + id, 100 + id);
+    const QList<QPair<qint64, qint64>> avant = lignes();
+    const QVariant index = ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM `sqlite_master` WHERE `type` = 'index' "
+                                                       "AND `tbl_name` = 'diffusion_historique'"));
+    // The last row written back is refused.
+    Executer(QStringLiteral("CREATE TEMP TRIGGER `refus` BEFORE INSERT ON `main`.`diffusion_historique` "
+                            "WHEN NEW.`titre_id` = 109 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    {
+        Transaction transaction;
+        RenumeroterHistorique(ConnexionBDD()->handle);
+        SupprimerDoublonsHistorique(ConnexionBDD()->handle);
+        ASSERT_TRUE(transaction.valider());
+    }
+    EXPECT_EQ(lignes(), avant);
+    EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM `sqlite_master` WHERE `type` = 'index' "
+                                          "AND `tbl_name` = 'diffusion_historique'")),
+              index);
+    Executer(QStringLiteral("DROP TRIGGER `refus`"));
+    RenumeroterHistorique();
+    const QList<QPair<qint64, qint64>> apres{{1, 101}, {2, 102}, {3, 105}, {4, 106}, {5, 109}};
+    EXPECT_EQ(lignes(), apres);
 }
 
 // A commit that fails stores nothing and says nothing was stored: the

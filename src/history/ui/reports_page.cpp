@@ -461,8 +461,14 @@ void TPageRapports::RapportGlobal_GenererClick()
         return;
     }
     m_arretDemande = false;
-    if (!m_rapport.Generer(verification.Demande, m_classeur->tabText(m_classeur->currentIndex())))
+    if (!m_rapport.Generer(verification.Demande, m_classeur->tabText(m_classeur->currentIndex()))) {
         masquerTravail();
+        return;
+    }
+    // Every job opens with the history's clean-up, seconds on a large
+    // history before its first position: the bar and Stop show from the
+    // start (a stop is then seen as soon as the clean-up has ended).
+    afficherProgression(0, true);
 }
 
 void TPageRapports::RapportGlobal_StopClick()
