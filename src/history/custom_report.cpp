@@ -297,16 +297,59 @@ struct TDiffusion
     qint64 date = 0;
     qint64 duree = 0;
     qint64 auditeurs = 0;
-    qsizetype titre = 0; // index of its title's fields
+    // Where its title's two fields (quoted, ";" between them) stand in the
+    // titles' bytes.
+    qsizetype debut = 0;
+    qsizetype longueur = 0;
+};
+
+// Where the fields of a title or an artist stand in a buffer, by id. Ids
+// are row keys, mostly dense: those below a bound are found in a table
+// without hashing, any other in a hash.
+class Emplacements final
+{
+public:
+    using Place = std::pair<qsizetype, qsizetype>; // start and length (never 0)
+
+    explicit Emplacements(qint64 borne)
+        : m_borne(borne)
+    {
+    }
+
+    const Place *trouver(qint64 id) const
+    {
+        if (id >= 0 && id < m_borne) {
+            const size_t i = size_t(id);
+            return i < m_table.size() && m_table[i].second > 0 ? &m_table[i] : nullptr;
+        }
+        const auto trouve = m_hash.constFind(id);
+        return trouve == m_hash.cend() ? nullptr : &*trouve;
+    }
+    const Place *inserer(qint64 id, Place place)
+    {
+        if (id >= 0 && id < m_borne) {
+            const size_t i = size_t(id);
+            if (i >= m_table.size())
+                m_table.resize(std::max(i + 1, m_table.size() * 2));
+            m_table[i] = place;
+            return &m_table[i];
+        }
+        return &*m_hash.insert(id, place);
+    }
+
+private:
+    qint64 m_borne;
+    std::vector<Place> m_table;
+    QHash<qint64, Place> m_hash;
 };
 
 // The rows of the layout, read while the connection is held and given back
 // before anything is written: the progress calls of a worker must not run
-// under the connection's lock. False when a stop came first. titresArtistes
-// receives each title's two fields (quoted, ";" between them) once.
+// under the connection's lock. False when a stop came first. The fields of
+// the titles go end to end into champsTitres, each title once: one buffer
+// rather than a piece of memory per title.
 bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint64 nombre,
-                    const std::function<bool()> &arret, std::vector<TDiffusion> &diffusions,
-                    std::vector<QByteArray> &titresArtistes)
+                    const std::function<bool()> &arret, std::vector<TDiffusion> &diffusions, QByteArray &champsTitres)
 {
     Requete requete(
         QStringLiteral("SELECT h.`date`, h.`titre_id`, COALESCE(n.`date` - h.`date`, 0) AS `duree`, h.`auditeurs`, "
@@ -319,37 +362,37 @@ bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint
     requete.lier(1, premier).lier(2, dernier);
     // The count of plays bounds the titles.
     diffusions.reserve(size_t(nombre));
-    titresArtistes.reserve(size_t(nombre));
-    QHash<qint64, qsizetype> index;
-    index.reserve(nombre);
-    // An artist's field is shared by its titles.
-    QHash<qint64, QByteArray> artistes;
+    // The table by id stays within a few times the plays' count.
+    const qint64 borne = 4 * nombre + 65536;
+    Emplacements titres(borne);
+    // An artist's field is quoted once for all its titles.
+    QByteArray champsArtistes;
+    Emplacements artistes(borne);
     while (requete.suivante()) {
         if (arret())
             return false;
         const qint64 titreId = requete.entier(1);
-        auto trouve = index.constFind(titreId);
-        if (trouve == index.cend()) {
-            QByteArray champs;
-            ajouterChampUtf8(champs, requete.octets(4));
-            champs += ';';
+        const Emplacements::Place *titre = titres.trouver(titreId);
+        if (!titre) {
+            const qsizetype debut = champsTitres.size();
+            ajouterChampUtf8(champsTitres, requete.octets(4));
+            champsTitres += ';';
             if (requete.estNul(6)) {
                 // No title row: no artist either.
-                ajouterChampUtf8(champs, requete.octets(5));
+                ajouterChampUtf8(champsTitres, requete.octets(5));
             } else {
                 const qint64 artisteId = requete.entier(6);
-                auto artiste = artistes.constFind(artisteId);
-                if (artiste == artistes.cend()) {
-                    QByteArray champ;
-                    ajouterChampUtf8(champ, requete.octets(5));
-                    artiste = artistes.insert(artisteId, champ);
+                const Emplacements::Place *artiste = artistes.trouver(artisteId);
+                if (!artiste) {
+                    const qsizetype debutArtiste = champsArtistes.size();
+                    ajouterChampUtf8(champsArtistes, requete.octets(5));
+                    artiste = artistes.inserer(artisteId, {debutArtiste, champsArtistes.size() - debutArtiste});
                 }
-                champs += *artiste;
+                champsTitres.append(champsArtistes.constData() + artiste->first, artiste->second);
             }
-            trouve = index.insert(titreId, qsizetype(titresArtistes.size()));
-            titresArtistes.push_back(std::move(champs));
+            titre = titres.inserer(titreId, {debut, champsTitres.size() - debut});
         }
-        diffusions.push_back({requete.entier(0), requete.entier(2), requete.entier(3), *trouve});
+        diffusions.push_back({requete.entier(0), requete.entier(2), requete.entier(3), titre->first, titre->second});
     }
     return true;
 }
@@ -558,11 +601,11 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
         progresser(0, nombre);
 
         std::vector<TDiffusion> diffusions;
-        std::vector<QByteArray> titresArtistes;
+        QByteArray champsTitres;
         std::vector<QByteArray> totaux;
         bool complet = true;
         if (disposition == TDispositionRapportPerso::ParDiffusion) {
-            complet = lireDiffusions(codeTri, premier, dernier, nombre, arret, diffusions, titresArtistes);
+            complet = lireDiffusions(codeTri, premier, dernier, nombre, arret, diffusions, champsTitres);
         } else {
             construireTotaux(disposition, premier, dernier);
             complet = lireTotaux(disposition, codeTri, arret, totaux);
@@ -602,7 +645,7 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
                 l += ';';
                 horodateur.ajouter(l, d.date);
                 l += ';';
-                l += titresArtistes[size_t(d.titre)];
+                l.append(champsTitres.constData() + d.debut, d.longueur);
                 l += ';';
                 l += *duree;
                 l += ';';
