@@ -5,7 +5,6 @@
 
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <iterator>
@@ -73,10 +72,14 @@ QString SupprimerAccents(const QString &texte)
 {
     static const QString accentues = QString::fromUtf16(kAccentues);
     QString resultat = texte;
-    for (QChar &c : resultat) {
-        const qsizetype position = accentues.indexOf(c);
+    // Every accented character is above ASCII: most texts are left as they
+    // are, without a copy.
+    for (qsizetype i = 0; i < resultat.size(); ++i) {
+        if (resultat.at(i).unicode() < 0x80)
+            continue;
+        const qsizetype position = accentues.indexOf(resultat.at(i));
         if (position >= 0)
-            c = QChar(kSansAccents[position]);
+            resultat[i] = QChar(kSansAccents[position]);
     }
     return resultat;
 }
@@ -121,15 +124,76 @@ qint64 RomainVersEntier(const QString &texte)
     return total;
 }
 
+namespace {
+
+bool lettreRomaine(QChar c)
+{
+    switch (c.unicode()) {
+    case u'M':
+    case u'D':
+    case u'C':
+    case u'L':
+    case u'X':
+    case u'V':
+    case u'I':
+    case u'm':
+    case u'd':
+    case u'c':
+    case u'l':
+    case u'x':
+    case u'v':
+    case u'i':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Roman letters only, in either case; one line break may end the word, as
+// "$" lets it in a pattern.
+bool motRomain(QStringView mot)
+{
+    qsizetype n = mot.size();
+    if (n > 0 && mot.back() == u'\n')
+        --n;
+    if (n == 0)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!lettreRomaine(mot[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString ConvertirNombresRomains(const QString &texte)
 {
-    static const QRegularExpression romain(QStringLiteral("^[MDCLXVI]+$"), QRegularExpression::CaseInsensitiveOption);
-    QStringList mots = texte.split(u' ', Qt::SkipEmptyParts);
-    for (QString &mot : mots) {
-        if (mot.size() >= 2 && romain.match(mot).hasMatch())
-            mot = QString::number(RomainVersEntier(mot));
+    // The words between blanks, joined by one blank: titles are normalised
+    // by the thousand in a report, so no list of words is built.
+    QString resultat;
+    resultat.reserve(texte.size());
+    const QStringView vue(texte);
+    bool premier = true;
+    for (qsizetype debut = 0; debut < vue.size();) {
+        if (vue[debut] == u' ') {
+            ++debut;
+            continue;
+        }
+        qsizetype fin = debut;
+        while (fin < vue.size() && vue[fin] != u' ')
+            ++fin;
+        const QStringView mot = vue.sliced(debut, fin - debut);
+        if (!premier)
+            resultat += u' ';
+        premier = false;
+        if (mot.size() >= 2 && motRomain(mot))
+            resultat += QString::number(RomainVersEntier(mot.toString()));
+        else
+            resultat += mot;
+        debut = fin;
     }
-    return mots.join(u' ');
+    return resultat;
 }
 
 QString NormaliserTitre(const QString &texte, bool avecRomains)
@@ -144,12 +208,14 @@ QString NormaliserTitre(const QString &texte, bool avecRomains)
 
     QString propre;
     propre.reserve(resultat.size());
+    QChar derniere;
     for (const QChar c : resultat) {
         const bool garde = c == u' ' || c == u'\'' || c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
         const QChar sortie = garde ? c : QChar(u' ');
-        if (sortie == u' ' && propre.endsWith(u' '))
+        if (sortie == u' ' && derniere == u' ')
             continue;
         propre += sortie;
+        derniere = sortie;
     }
     return propre;
 }

@@ -61,6 +61,29 @@ QByteArray champ(const QString &valeur)
     return resultat;
 }
 
+// champ() of a stored UTF-8 text, appended where the line is being built.
+// An ASCII text (nearly every title) is its own Windows-1252: it is copied
+// without being decoded and encoded again.
+void ajouterChampUtf8(QByteArray &ligne, QByteArrayView utf8)
+{
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) {
+        ligne += champ(QString::fromUtf8(utf8));
+        return;
+    }
+    ligne += '"';
+    for (qsizetype debut = 0; debut < utf8.size();) {
+        // Up to and with the next double quote, which is doubled.
+        const qsizetype guillemet = utf8.indexOf('"', debut);
+        const qsizetype fin = guillemet < 0 ? utf8.size() : guillemet + 1;
+        ligne.append(utf8.sliced(debut, fin - debut));
+        if (guillemet >= 0)
+            ligne += '"';
+        debut = fin;
+    }
+    ligne += '"';
+}
+
 // A number field, appended where the line is being built.
 void ajouterNombre(QByteArray &ligne, qint64 n)
 {
@@ -272,33 +295,104 @@ private:
 struct TDiffusion
 {
     qint64 date = 0;
-    qint64 titreId = 0;
     qint64 duree = 0;
     qint64 auditeurs = 0;
+    // Where its title's two fields (quoted, ";" between them) stand in the
+    // titles' bytes.
+    qsizetype debut = 0;
+    qsizetype longueur = 0;
+};
+
+// Where the fields of a title or an artist stand in a buffer, by id. Ids
+// are row keys, mostly dense: those below a bound are found in a table
+// without hashing, any other in a hash.
+class Emplacements final
+{
+public:
+    using Place = std::pair<qsizetype, qsizetype>; // start and length (never 0)
+
+    explicit Emplacements(qint64 borne)
+        : m_borne(borne)
+    {
+    }
+
+    const Place *trouver(qint64 id) const
+    {
+        if (id >= 0 && id < m_borne) {
+            const size_t i = size_t(id);
+            return i < m_table.size() && m_table[i].second > 0 ? &m_table[i] : nullptr;
+        }
+        const auto trouve = m_hash.constFind(id);
+        return trouve == m_hash.cend() ? nullptr : &*trouve;
+    }
+    const Place *inserer(qint64 id, Place place)
+    {
+        if (id >= 0 && id < m_borne) {
+            const size_t i = size_t(id);
+            if (i >= m_table.size())
+                m_table.resize(std::max(i + 1, m_table.size() * 2));
+            m_table[i] = place;
+            return &m_table[i];
+        }
+        return &*m_hash.insert(id, place);
+    }
+
+private:
+    qint64 m_borne;
+    std::vector<Place> m_table;
+    QHash<qint64, Place> m_hash;
 };
 
 // The rows of the layout, read while the connection is held and given back
 // before anything is written: the progress calls of a worker must not run
-// under the connection's lock. False when a stop came first.
-bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, const std::function<bool()> &arret,
-                    std::vector<TDiffusion> &diffusions, QHash<qint64, QByteArray> &titresArtistes)
+// under the connection's lock. False when a stop came first. The fields of
+// the titles go end to end into champsTitres, each title once: one buffer
+// rather than a piece of memory per title.
+bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint64 nombre,
+                    const std::function<bool()> &arret, std::vector<TDiffusion> &diffusions, QByteArray &champsTitres)
 {
     Requete requete(
         QStringLiteral("SELECT h.`date`, h.`titre_id`, COALESCE(n.`date` - h.`date`, 0) AS `duree`, h.`auditeurs`, "
-                       "t.`titre`, a.`artiste` "
+                       "t.`titre`, a.`artiste`, t.`artiste_id` "
                        "FROM `diffusion_historique` h "
                        "LEFT JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
                        "LEFT JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
                        "LEFT JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` WHERE ")
         + QLatin1String(kPeriode) + ordre(TDispositionRapportPerso::ParDiffusion, codeTri));
     requete.lier(1, premier).lier(2, dernier);
+    // The count of plays bounds the titles.
+    diffusions.reserve(size_t(nombre));
+    // The table by id stays within a few times the plays' count.
+    const qint64 borne = 4 * nombre + 65536;
+    Emplacements titres(borne);
+    // An artist's field is quoted once for all its titles.
+    QByteArray champsArtistes;
+    Emplacements artistes(borne);
     while (requete.suivante()) {
         if (arret())
             return false;
-        const TDiffusion d{requete.entier(0), requete.entier(1), requete.entier(2), requete.entier(3)};
-        diffusions.push_back(d);
-        if (!titresArtistes.contains(d.titreId))
-            titresArtistes.insert(d.titreId, champ(requete.texte(4)) + ';' + champ(requete.texte(5)));
+        const qint64 titreId = requete.entier(1);
+        const Emplacements::Place *titre = titres.trouver(titreId);
+        if (!titre) {
+            const qsizetype debut = champsTitres.size();
+            ajouterChampUtf8(champsTitres, requete.octets(4));
+            champsTitres += ';';
+            if (requete.estNul(6)) {
+                // No title row: no artist either.
+                ajouterChampUtf8(champsTitres, requete.octets(5));
+            } else {
+                const qint64 artisteId = requete.entier(6);
+                const Emplacements::Place *artiste = artistes.trouver(artisteId);
+                if (!artiste) {
+                    const qsizetype debutArtiste = champsArtistes.size();
+                    ajouterChampUtf8(champsArtistes, requete.octets(5));
+                    artiste = artistes.inserer(artisteId, {debutArtiste, champsArtistes.size() - debutArtiste});
+                }
+                champsTitres.append(champsArtistes.constData() + artiste->first, artiste->second);
+            }
+            titre = titres.inserer(titreId, {debut, champsTitres.size() - debut});
+        }
+        diffusions.push_back({requete.entier(0), requete.entier(2), requete.entier(3), titre->first, titre->second});
     }
     return true;
 }
@@ -354,6 +448,8 @@ public:
     bool ouvrir()
     {
         m_ouvert = m_fichier.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        // A piece passes its size by one line at most.
+        m_tampon.reserve(kTailleTampon + 4096);
         return m_ouvert;
     }
     QString erreur() const { return m_fichier.errorString(); }
@@ -388,7 +484,8 @@ private:
     bool vider()
     {
         const bool ecrit = m_fichier.write(m_tampon) == m_tampon.size();
-        m_tampon.clear();
+        // Emptied, not freed: the next piece fills the same memory.
+        m_tampon.resize(0);
         return ecrit;
     }
 
@@ -504,12 +601,11 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
         progresser(0, nombre);
 
         std::vector<TDiffusion> diffusions;
-        QHash<qint64, QByteArray> titresArtistes;
+        QByteArray champsTitres;
         std::vector<QByteArray> totaux;
         bool complet = true;
         if (disposition == TDispositionRapportPerso::ParDiffusion) {
-            diffusions.reserve(size_t(nombre));
-            complet = lireDiffusions(codeTri, premier, dernier, arret, diffusions, titresArtistes);
+            complet = lireDiffusions(codeTri, premier, dernier, nombre, arret, diffusions, champsTitres);
         } else {
             construireTotaux(disposition, premier, dernier);
             complet = lireTotaux(disposition, codeTri, arret, totaux);
@@ -549,7 +645,7 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
                 l += ';';
                 horodateur.ajouter(l, d.date);
                 l += ';';
-                l += titresArtistes.value(d.titreId);
+                l.append(champsTitres.constData() + d.debut, d.longueur);
                 l += ';';
                 l += *duree;
                 l += ';';

@@ -4,10 +4,27 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace ondi {
 
 TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
 {
+    TDonneesDeclaration donnees;
+    {
+        // The titles are large: moving them as the list grows costs more
+        // than counting the period's rows (the date index alone answers),
+        // which bound the plays, and the titles, which bound those played.
+        Requete nombres(QStringLiteral("SELECT (SELECT COUNT(*) FROM `diffusion_historique` "
+                                       "WHERE `date` BETWEEN ? AND ?), "
+                                       "(SELECT COUNT(*) FROM `diffusion_playlist_titres`)"));
+        nombres.lier(1, premier).lier(2, dernier);
+        if (nombres.suivante()) {
+            const qint64 lignes = nombres.entier(0);
+            donnees.Diffusions.reserve(std::size_t(lignes));
+            donnees.Titres.reserve(std::size_t(std::min(lignes, nombres.entier(1))));
+        }
+    }
     // A play lasts until the row whose id is one higher: the newest row has
     // none and is in no declaration.
     Requete requete(QStringLiteral(
@@ -21,7 +38,6 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
         "WHERE h.`titre_id` > 0 AND h.`date` BETWEEN ? AND ? ORDER BY h.`date`, h.`id`"));
     requete.lier(1, premier).lier(2, dernier);
 
-    TDonneesDeclaration donnees;
     QHash<qint64, int> index;
     while (requete.suivante()) {
         TDiffusionDeclaree d;
@@ -32,7 +48,9 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
         if (trouve != index.constEnd()) {
             d.Titre = *trouve;
         } else {
-            TTitreDeclare t;
+            d.Titre = int(donnees.Titres.size());
+            index.insert(id, d.Titre);
+            TTitreDeclare &t = donnees.Titres.emplace_back();
             t.Id = id;
             t.Titre = requete.texte(3);
             t.Genre = requete.texte(4);
@@ -51,9 +69,6 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
             t.Prenom = requete.texte(17);
             t.GenreTexteVide = requete.entier(18) == 1;
             t.MarqueTexteVide = requete.entier(19) == 1;
-            d.Titre = int(donnees.Titres.size());
-            index.insert(id, d.Titre);
-            donnees.Titres.push_back(std::move(t));
         }
         donnees.Diffusions.push_back(d);
     }

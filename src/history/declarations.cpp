@@ -176,6 +176,24 @@ QString heureMinuteSeconde(qint64 secondes, const QString &separateur)
 
 // A normalised value at its width: see EcrireChamp.
 QString cadrer(const QString &v, int largeur, bool numerique);
+// What EcrireChamp writes of a value before it sets it to its width.
+QString normaliserChamp(const QString &valeur, bool romains);
+
+// Appends what cadrer(v, largeur, numerique) makes, without the temporaries.
+void ajouterCadre(QString &ligne, QStringView v, int largeur, bool numerique)
+{
+    if (v.size() >= largeur) {
+        ligne += numerique ? v.right(largeur) : v.left(largeur);
+        return;
+    }
+    const QChar remplissage = numerique ? u'0' : u' ';
+    if (!numerique)
+        ligne += v;
+    for (qsizetype i = v.size(); i < largeur; ++i)
+        ligne += remplissage;
+    if (numerique)
+        ligne += v;
+}
 
 // One line of a fixed-width layout, with the title its warnings name.
 class LigneFixe
@@ -202,8 +220,9 @@ public:
     // A constant already in its written form (what EcrireChamp would make of
     // it): blanks, zeros and the layouts' fixed letters.
     void fixe(const QString &valeur) { m_texte += valeur; }
-    void blancs(int largeur) { m_texte += QString(largeur, u' '); }
-    void zeros(int largeur) { m_texte += QString(largeur, u'0'); }
+    void blancs(int largeur) { remplir(largeur, u' '); }
+    void zeros(int largeur) { remplir(largeur, u'0'); }
+    void reserver(qsizetype taille) { m_texte.reserve(taille); }
 
     const QString &resultat() const { return m_texte; }
 
@@ -211,14 +230,19 @@ public:
     void texteNormalise(const QString &valeur, const QString &normalise, int largeur, const QString &libelle)
     {
         avertir(valeur, largeur, libelle);
-        m_texte += cadrer(normalise, largeur, false);
+        ajouterCadre(m_texte, normalise, largeur, false);
     }
 
 private:
     void champ(const QString &valeur, int largeur, bool numerique, bool romains, const QString &libelle)
     {
         avertir(valeur, largeur, libelle);
-        m_texte += EcrireChamp(valeur, largeur, numerique, romains);
+        ajouterCadre(m_texte, normaliserChamp(valeur, romains), largeur, numerique);
+    }
+    void remplir(int largeur, QChar c)
+    {
+        for (int i = 0; i < largeur; ++i)
+            m_texte += c;
     }
     void avertir(const QString &valeur, int largeur, const QString &libelle)
     {
@@ -233,19 +257,32 @@ private:
     QString m_texte;
 };
 
+// A text as the files hold it, in Windows-1252. Each character is written
+// on its own, so pieces written apart join into the bytes of the whole line
+// (a piece never ends inside a surrogate pair).
+QByteArray octetsFichier(const QString &texte)
+{
+    // The fixed-width fields are plain ASCII, which Latin-1 writes as
+    // Windows-1252 does, many times faster.
+    const bool ascii = std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? texte.toLatin1() : VersAnsi(texte);
+}
+
 // The lines of a file: CR LF between them, none after the last.
 class Fichier
 {
 public:
-    void ligne(const QString &texte)
+    void ligne(const QString &texte) { nouvelleLigne() += octetsFichier(texte); }
+    // Where a line is appended as bytes, piece by piece.
+    QByteArray &nouvelleLigne()
     {
         if (!m_octets.isEmpty())
             m_octets += "\r\n";
-        // The fixed-width lines are plain ASCII, which Latin-1 writes as
-        // Windows-1252 does, many times faster.
-        const bool ascii = std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        m_octets += ascii ? texte.toLatin1() : VersAnsi(texte);
+        return m_octets;
     }
+    // Room for a file of about this size, so that it is not copied as it
+    // grows.
+    void reserver(qsizetype octets) { m_octets.reserve(octets); }
     QByteArray octets() const { return m_octets; }
 
 private:
@@ -313,10 +350,15 @@ void TJournalRapport::Vider()
 
 QString EcrireChamp(const QString &valeur, int largeur, bool numerique, bool romains)
 {
-    return cadrer(!romains && estNormalise(valeur) ? valeur : NormaliserTitre(valeur, romains), largeur, numerique);
+    return cadrer(normaliserChamp(valeur, romains), largeur, numerique);
 }
 
 namespace {
+
+QString normaliserChamp(const QString &valeur, bool romains)
+{
+    return !romains && estNormalise(valeur) ? valeur : NormaliserTitre(valeur, romains);
+}
 
 QString cadrer(const QString &v, int largeur, bool numerique)
 {
@@ -435,7 +477,9 @@ void VerifierDureesCHT(const TDonneesDeclaration &donnees, TJournalRapport &jour
 {
     for (const TDiffusionDeclaree &d : donnees.Diffusions) {
         const TTitreDeclare &t = donnees.Titres[d.Titre];
-        if (t.Genre == QLatin1String("CHT") && t.Artiste != QLatin1String("*") && d.Duree >= 86400)
+        // The length first: it rules out nearly every play without a text
+        // compared.
+        if (d.Duree >= 86400 && t.Genre == QLatin1String("CHT") && t.Artiste != QLatin1String("*"))
             journal.AjouterMessageRapport(TTypeMessageRapport::Erreur, MessageDureeCHT(t.Titre, d.Date, d.Duree));
     }
 }
@@ -446,25 +490,59 @@ namespace {
 
 // What a SACEM record holds of its title, written once per title: its
 // warnings are about the title, so they come with its first record only
-// (later ones would be dropped as already given).
+// (later ones would be dropped as already given). The record is its moment,
+// avantDuree, the play length, apresDuree.
 struct TitreSACEM
 {
     bool calcule = false;
-    QString titre;      // 34-93
-    QString genre;      // 175-177
-    QString support;    // 199
-    QString ayantDroit; // 278-307
-    QString fin;        // 323-400 after the rights holder's blanks
+    QByteArray avantDuree; // 24-177: the record's kind, the title, the genre
+    QByteArray apresDuree; // 184-400: the support, the rights holder, the references
     bool ayantDroitEcrit = false;
 };
 
+// What every play of a title is tested for, worked out once per title.
+struct GenreSACEM
+{
+    bool lue = false; // the artist is not "*"
+    bool emission = false;
+    bool cht = false; // "CHT" in any case
+};
+
+// n (at least 0 and below 10^chiffres) in exactly that many digits.
+void ajouterChiffres(QByteArray &ligne, qint64 n, int chiffres)
+{
+    char tampon[20];
+    for (int i = chiffres - 1; i >= 0; --i) {
+        tampon[i] = char('0' + n % 10);
+        n /= 10;
+    }
+    ligne.append(tampon, chiffres);
+}
+
+// A second of the day (below 86400) as "hhmmss".
+void ajouterHeureMinuteSeconde(QByteArray &ligne, qint64 secondes)
+{
+    ajouterChiffres(ligne, secondes / 3600, 2);
+    ajouterChiffres(ligne, secondes / 60 % 60, 2);
+    ajouterChiffres(ligne, secondes % 60, 2);
+}
+
 void calculerTitreSACEM(TitreSACEM &c, const TTitreDeclare &t, TJournalRapport &journal)
 {
-    LigneFixe titre(&journal, &t);
-    titre.texte(t.Titre, 60, true, libelleTitre());
-    c.titre = titre.resultat();
-    c.genre = EcrireChamp(t.Genre, 3, false);
-    c.support = EcrireChamp(t.Support, 1, false);
+    static const QString debutLigne = QString(2, u' ') + QStringLiteral("10") + QString(3, u' ')
+        + QStringLiteral("OT ");
+    static const QString apresTitre = QString(66, u' ') + QString(5, u'0') + QString(10, u' ');
+    static const QString apresDuree = QString(14, u' ') + u'N';
+    static const QString apresSupport = QStringLiteral("UUMUS") + QString(13, u' ') + QString(6, u'0')
+        + QStringLiteral("010001") + QString(18, u'0') + QString(30, u' ');
+
+    LigneFixe avant(&journal, &t);
+    avant.reserver(154);
+    avant.fixe(debutLigne);
+    avant.texte(t.Titre, 60, true, libelleTitre());
+    avant.fixe(apresTitre);
+    avant.texte(t.Genre, 3);
+    c.avantDuree = octetsFichier(avant.resultat());
 
     // The rights holder: the first of these that writes as something.
     QString ayantDroit = t.Compositeur;
@@ -487,22 +565,24 @@ void calculerTitreSACEM(TitreSACEM &c, const TTitreDeclare &t, TJournalRapport &
         journal.AjouterMessageRapport(TTypeMessageRapport::Avertissement,
                                       FormaterSansErreur(Texte(520), {libelleNom(), t.Titre}), t.Id);
     }
-    LigneFixe ayant(&journal, &t);
-    ayant.texteNormalise(ayantDroit, normalise, 30, libelle);
-    c.ayantDroit = ayant.resultat();
+    LigneFixe apres(&journal, &t);
+    apres.reserver(217);
+    apres.fixe(apresDuree);
+    apres.texte(t.Support, 1);
+    apres.fixe(apresSupport);
+    apres.texteNormalise(ayantDroit, normalise, 30, libelle);
     c.ayantDroitEcrit = !normalise.isEmpty();
-
-    LigneFixe fin;
-    fin.blancs(15);
-    fin.texte(t.Reference, 18);
-    fin.texte(t.Isrc, 12);
-    fin.blancs(5);
-    fin.fixe(QStringLiteral("B"));
-    fin.zeros(6);
-    fin.fixe(QStringLiteral("OU "));
-    fin.fixe(t.InterpretesPresents ? QStringLiteral("O") : QStringLiteral("N"));
-    fin.blancs(32);
-    c.fin = fin.resultat();
+    // The references name no field in a warning.
+    apres.blancs(15);
+    apres.texte(t.Reference, 18);
+    apres.texte(t.Isrc, 12);
+    apres.blancs(5);
+    apres.fixe(QStringLiteral("B"));
+    apres.zeros(6);
+    apres.fixe(QStringLiteral("OU "));
+    apres.fixe(t.InterpretesPresents ? QStringLiteral("O") : QStringLiteral("N"));
+    apres.blancs(32);
+    c.apresDuree = octetsFichier(apres.resultat());
     c.calcule = true;
 }
 
@@ -527,52 +607,55 @@ std::optional<QByteArray> EcrireDeclarationSACEM(const TDonneesDeclaration &donn
         fichier.ligne(entete.resultat());
     }
 
-    static const QString apresTitre = QString(66, u' ') + QString(5, u'0') + QString(10, u' ');
-    static const QString apresDuree = QString(14, u' ') + u'N';
-    static const QString apresSupport = QStringLiteral("UUMUS") + QString(13, u' ') + QString(6, u'0')
-        + QStringLiteral("010001") + QString(18, u'0') + QString(30, u' ');
-    static const QString debutLigne = QString(2, u' ') + QStringLiteral("10") + QString(3, u' ')
-        + QStringLiteral("OT ");
+    // The code is normalised, hence ASCII, as every field of the records.
+    const QByteArray codeOctets = code.toLatin1();
+    std::vector<GenreSACEM> genres(donnees.Titres.size());
+    for (std::size_t i = 0; i < genres.size(); ++i) {
+        const TTitreDeclare &t = donnees.Titres[i];
+        genres[i] = {t.Artiste != QLatin1String("*"), estEmission(t.Genre),
+                     t.Genre.compare(QLatin1String("CHT"), Qt::CaseInsensitive) == 0};
+    }
+    // A record is 400 characters and its line break.
+    fichier.reserver(qsizetype(donnees.Diffusions.size() + 2) * 402);
 
     std::vector<TitreSACEM> titres(donnees.Titres.size());
     qint64 traites = 0;
     qint64 enregistrements = 0;
     bool emissionAvecAyantDroit = false;
-    QString ligne;
+    // The date is written once a day.
+    qint64 jour = 0;
+    QByteArray dateJour;
     for (const TDiffusionDeclaree &d : donnees.Diffusions) {
-        const TTitreDeclare &t = donnees.Titres[d.Titre];
-        if (!estLue(d, t))
+        const GenreSACEM &g = genres[std::size_t(d.Titre)];
+        // The plays estLue keeps (a length of 3 s or more), in the same order.
+        if (d.Duree < 3 || !g.lue)
             continue;
         if (avancer && !avancer(++traites))
             return std::nullopt;
-        const bool emission = estEmission(t.Genre);
-        if (emission && d.Duree < 501)
+        if (g.emission && d.Duree < 501)
             continue;
 
+        const TTitreDeclare &t = donnees.Titres[std::size_t(d.Titre)];
         TitreSACEM &c = titres[std::size_t(d.Titre)];
         if (!c.calcule)
             calculerTitreSACEM(c, t, journal);
-        ligne.clear();
-        ligne.reserve(400);
-        ligne += code;
-        ligne += EcrireChamp(QString::number(++enregistrements), 6, true);
-        ligne += aaaammjj(d.Date);
-        ligne += heureMinuteSeconde(secondeDuJour(d.Date), {});
-        ligne += debutLigne;
-        ligne += c.titre;
-        ligne += apresTitre;
-        ligne += c.genre;
-        ligne += EcrireChamp(heureMinuteSeconde(d.Duree % 86400, {}), 6, true);
-        ligne += apresDuree;
-        ligne += c.support;
-        ligne += apresSupport;
-        ligne += c.ayantDroit;
-        ligne += c.fin;
-        fichier.ligne(ligne);
-        if (emission && c.ayantDroitEcrit)
+        if (dateJour.isEmpty() || jourUnix(d.Date) != jour) {
+            jour = jourUnix(d.Date);
+            dateJour = aaaammjj(d.Date).toLatin1();
+        }
+        QByteArray &ligne = fichier.nouvelleLigne();
+        ligne += codeOctets;
+        // The record number keeps its last six digits.
+        ajouterChiffres(ligne, ++enregistrements % 1'000'000, 6);
+        ligne += dateJour;
+        ajouterHeureMinuteSeconde(ligne, secondeDuJour(d.Date));
+        ligne += c.avantDuree;
+        ajouterHeureMinuteSeconde(ligne, d.Duree % 86400);
+        ligne += c.apresDuree;
+        if (g.emission && c.ayantDroitEcrit)
             emissionAvecAyantDroit = true;
 
-        if (t.Genre.compare(QLatin1String("CHT"), Qt::CaseInsensitive) == 0 && d.Duree > 1800)
+        if (g.cht && d.Duree > 1800)
             journal.AjouterMessageRapport(TTypeMessageRapport::Avertissement, MessageDureeCHT(t.Titre, d.Date, d.Duree),
                                           t.Id, true);
     }
