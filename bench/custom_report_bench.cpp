@@ -86,19 +86,26 @@ BaseRemplie &base()
     return instance;
 }
 
+// Each of the pair runs once untimed before its timed runs, so that both
+// read the quarter from the same warm caches whichever runs first.
 void RapportParDiffusion(benchmark::State &state)
 {
     BaseRemplie &b = base();
     qint64 lignes = 0;
-    for (auto _ : state) {
+    const auto rapport = [&] {
         QString erreur;
         const auto resultat = EcrireRapportPersonnalise(
             QStringLiteral("01234"), kPremier, kDernier, b.cible(), [&](qint64 traites, qint64) { lignes = traites; },
             [] { return false; }, erreur);
-        if (resultat != TResultatRapportPerso::Reussi) {
+        if (resultat != TResultatRapportPerso::Reussi)
             state.SkipWithError(erreur.toStdString().c_str());
+        return resultat == TResultatRapportPerso::Reussi;
+    };
+    if (!rapport())
+        return;
+    for (auto _ : state) {
+        if (!rapport())
             break;
-        }
     }
     state.counters["lignes"] = double(lignes);
     state.counters["octets"] = double(QFile(b.cible()).size());
@@ -110,7 +117,7 @@ void RequeteNue(benchmark::State &state)
     base();
     sqlite3 *handle = ConnexionBDD()->handle;
     qint64 lignes = 0;
-    for (auto _ : state) {
+    const auto requete = [&] {
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(handle,
                            "SELECT h.date, n.date - h.date, h.auditeurs, t.titre, a.artiste "
@@ -132,7 +139,10 @@ void RequeteNue(benchmark::State &state)
         }
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(somme);
-    }
+    };
+    requete();
+    for (auto _ : state)
+        requete();
     state.counters["lignes"] = double(lignes);
 }
 BENCHMARK(RequeteNue)->Unit(benchmark::kMillisecond)->Iterations(5);

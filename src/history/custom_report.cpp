@@ -290,109 +290,251 @@ private:
     qint64 m_jour = 0;
 };
 
-// One play as read: its title and artist fields are kept once per title,
-// so that a long period costs a few numbers per play.
+// A stored text as the in-time sort compares it: where it stands in the
+// buffer of raw texts, or a length of -1 for NULL (no title or artist row).
+struct TTexteBrut
+{
+    qsizetype debut = 0;
+    qsizetype longueur = -1;
+};
+
+// A title as read, once per title: its two fields (quoted, ";" between
+// them) in the titles' bytes, and its title and artist as stored, which
+// order the plays of one same second.
+struct TTitreLu
+{
+    qsizetype debut = 0;
+    qsizetype longueur = 0;
+    TTexteBrut titre;
+    TTexteBrut artiste;
+};
+
+// An artist as read: its field, quoted once for all its titles, and its
+// name as stored.
+struct TArtisteLu
+{
+    qsizetype debut = 0;
+    qsizetype longueur = 0;
+    TTexteBrut artiste;
+};
+
+// One play as read: its title's fields are kept once per title, so that a
+// long period costs a few numbers per play.
 struct TDiffusion
 {
     qint64 date = 0;
     qint64 duree = 0;
     qint64 auditeurs = 0;
-    // Where its title's two fields (quoted, ";" between them) stand in the
-    // titles' bytes.
-    qsizetype debut = 0;
-    qsizetype longueur = 0;
+    qint64 id = 0;
+    int titre = 0; // in the titles read
 };
 
-// Where the fields of a title or an artist stand in a buffer, by id. Ids
-// are row keys, mostly dense: those below a bound are found in a table
-// without hashing, any other in a hash.
-class Emplacements final
+// Values found by id. Ids are row keys, mostly dense: those below a bound
+// are found in a table without hashing, any other in a hash.
+template<typename T> class ParId final
 {
 public:
-    using Place = std::pair<qsizetype, qsizetype>; // start and length (never 0)
-
-    explicit Emplacements(qint64 borne)
+    explicit ParId(qint64 borne)
         : m_borne(borne)
     {
     }
 
-    const Place *trouver(qint64 id) const
+    const T *trouver(qint64 id) const
     {
         if (id >= 0 && id < m_borne) {
             const size_t i = size_t(id);
-            return i < m_table.size() && m_table[i].second > 0 ? &m_table[i] : nullptr;
+            return i < m_table.size() && m_table[i] ? &*m_table[i] : nullptr;
         }
         const auto trouve = m_hash.constFind(id);
         return trouve == m_hash.cend() ? nullptr : &*trouve;
     }
-    const Place *inserer(qint64 id, Place place)
+    const T *inserer(qint64 id, const T &valeur)
     {
         if (id >= 0 && id < m_borne) {
             const size_t i = size_t(id);
             if (i >= m_table.size())
                 m_table.resize(std::max(i + 1, m_table.size() * 2));
-            m_table[i] = place;
-            return &m_table[i];
+            m_table[i] = valeur;
+            return &*m_table[i];
         }
-        return &*m_hash.insert(id, place);
+        return &*m_hash.insert(id, valeur);
     }
 
 private:
     qint64 m_borne;
-    std::vector<Place> m_table;
-    QHash<qint64, Place> m_hash;
+    std::vector<std::optional<T>> m_table;
+    QHash<qint64, T> m_hash;
 };
+
+// SQLite's NOCASE collation: bytes compared with A-Z folded to a-z and
+// nothing else (accented letters keep their case), up to a NUL byte or the
+// shorter length, then the shorter text first.
+int comparerSansCasse(QByteArrayView a, QByteArrayView b)
+{
+    const auto plier = [](uchar c) { return c >= 'A' && c <= 'Z' ? uchar(c + ('a' - 'A')) : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar ca = uchar(a[i]);
+        const uchar cb = uchar(b[i]);
+        if (ca == 0 || plier(ca) != plier(cb)) {
+            if (const int r = int(plier(ca)) - int(plier(cb)))
+                return r;
+            break;
+        }
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The order of the plays of one same second under a sort code that starts
+// with the time: the code's other digits as their ORDER BY clauses sort
+// them (NULL texts first, as SQLite puts them), then the row's id.
+class OrdreMemeSeconde final
+{
+public:
+    OrdreMemeSeconde(const QString &codeTri, const std::vector<TTitreLu> &titres, const QByteArray &bruts)
+        : m_titres(titres)
+        , m_bruts(bruts)
+    {
+        for (QChar chiffre : codeTri.mid(1)) {
+            if (clauseTri(TDispositionRapportPerso::ParDiffusion, chiffre))
+                m_criteres.push_back(chiffre.unicode());
+        }
+    }
+
+    bool operator()(const TDiffusion &a, const TDiffusion &b) const
+    {
+        for (char16_t critere : m_criteres) {
+            int r = 0;
+            switch (critere) {
+            case u'1':
+                r = comparer(m_titres[size_t(a.titre)].titre, m_titres[size_t(b.titre)].titre);
+                break;
+            case u'2':
+                r = comparer(m_titres[size_t(a.titre)].artiste, m_titres[size_t(b.titre)].artiste);
+                break;
+            case u'3':
+                r = a.duree > b.duree ? -1 : a.duree < b.duree ? 1 : 0;
+                break;
+            case u'4':
+                r = a.auditeurs > b.auditeurs ? -1 : a.auditeurs < b.auditeurs ? 1 : 0;
+                break;
+            default:
+                break;
+            }
+            if (r != 0)
+                return r < 0;
+        }
+        return a.id < b.id;
+    }
+
+private:
+    int comparer(TTexteBrut a, TTexteBrut b) const
+    {
+        if (a.longueur < 0 || b.longueur < 0)
+            return int(b.longueur < 0) - int(a.longueur < 0);
+        return comparerSansCasse(QByteArrayView(m_bruts).sliced(a.debut, a.longueur),
+                                 QByteArrayView(m_bruts).sliced(b.debut, b.longueur));
+    }
+
+    const std::vector<TTitreLu> &m_titres;
+    const QByteArray &m_bruts;
+    std::vector<char16_t> m_criteres;
+};
+
+// Keeps a stored text (or its NULL) at the end of the raw texts.
+TTexteBrut garderBrut(QByteArray &bruts, const Requete &requete, int colonne)
+{
+    if (requete.estNul(colonne))
+        return {};
+    const QByteArrayView texte = requete.octets(colonne);
+    const TTexteBrut brut{bruts.size(), texte.size()};
+    bruts.append(texte);
+    return brut;
+}
 
 // The rows of the layout, read while the connection is held and given back
 // before anything is written: the progress calls of a worker must not run
 // under the connection's lock. False when a stop came first. The fields of
 // the titles go end to end into champsTitres, each title once: one buffer
 // rather than a piece of memory per title.
+//
+// Under a code that starts with the time, SQLite hands the rows in time
+// order from the date index and the few plays of one same second are put in
+// the code's order here: letting SQLite sort every second's rows on the
+// other clauses costs more than reading them.
 bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint64 nombre,
-                    const std::function<bool()> &arret, std::vector<TDiffusion> &diffusions, QByteArray &champsTitres)
+                    const std::function<bool()> &arret, std::vector<TDiffusion> &diffusions,
+                    std::vector<TTitreLu> &titresLus, QByteArray &champsTitres)
 {
+    const bool parSeconde = codeTri.startsWith(u'0');
     Requete requete(
         QStringLiteral("SELECT h.`date`, h.`titre_id`, COALESCE(n.`date` - h.`date`, 0) AS `duree`, h.`auditeurs`, "
-                       "t.`titre`, a.`artiste`, t.`artiste_id` "
+                       "t.`titre`, a.`artiste`, t.`artiste_id`, h.`id` "
                        "FROM `diffusion_historique` h "
                        "LEFT JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
                        "LEFT JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
                        "LEFT JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` WHERE ")
-        + QLatin1String(kPeriode) + ordre(TDispositionRapportPerso::ParDiffusion, codeTri));
+        + QLatin1String(kPeriode)
+        + (parSeconde ? QStringLiteral(" ORDER BY h.`date` ASC")
+                      : ordre(TDispositionRapportPerso::ParDiffusion, codeTri)));
     requete.lier(1, premier).lier(2, dernier);
     // The count of plays bounds the titles.
     diffusions.reserve(size_t(nombre));
+    titresLus.reserve(size_t(nombre));
     // The table by id stays within a few times the plays' count.
     const qint64 borne = 4 * nombre + 65536;
-    Emplacements titres(borne);
+    ParId<int> titres(borne);
     // An artist's field is quoted once for all its titles.
     QByteArray champsArtistes;
-    Emplacements artistes(borne);
+    ParId<TArtisteLu> artistes(borne);
+    // The stored titles and artists, kept only to order the plays of one
+    // same second.
+    QByteArray bruts;
     while (requete.suivante()) {
         if (arret())
             return false;
         const qint64 titreId = requete.entier(1);
-        const Emplacements::Place *titre = titres.trouver(titreId);
+        const int *titre = titres.trouver(titreId);
         if (!titre) {
-            const qsizetype debut = champsTitres.size();
+            TTitreLu lu;
+            lu.debut = champsTitres.size();
             ajouterChampUtf8(champsTitres, requete.octets(4));
             champsTitres += ';';
+            if (parSeconde)
+                lu.titre = garderBrut(bruts, requete, 4);
             if (requete.estNul(6)) {
                 // No title row: no artist either.
                 ajouterChampUtf8(champsTitres, requete.octets(5));
             } else {
                 const qint64 artisteId = requete.entier(6);
-                const Emplacements::Place *artiste = artistes.trouver(artisteId);
+                const TArtisteLu *artiste = artistes.trouver(artisteId);
                 if (!artiste) {
-                    const qsizetype debutArtiste = champsArtistes.size();
+                    TArtisteLu nouveau;
+                    nouveau.debut = champsArtistes.size();
                     ajouterChampUtf8(champsArtistes, requete.octets(5));
-                    artiste = artistes.inserer(artisteId, {debutArtiste, champsArtistes.size() - debutArtiste});
+                    nouveau.longueur = champsArtistes.size() - nouveau.debut;
+                    if (parSeconde)
+                        nouveau.artiste = garderBrut(bruts, requete, 5);
+                    artiste = artistes.inserer(artisteId, nouveau);
                 }
-                champsTitres.append(champsArtistes.constData() + artiste->first, artiste->second);
+                champsTitres.append(champsArtistes.constData() + artiste->debut, artiste->longueur);
+                lu.artiste = artiste->artiste;
             }
-            titre = titres.inserer(titreId, {debut, champsTitres.size() - debut});
+            lu.longueur = champsTitres.size() - lu.debut;
+            titresLus.push_back(lu);
+            titre = titres.inserer(titreId, int(titresLus.size() - 1));
         }
-        diffusions.push_back({requete.entier(0), requete.entier(2), requete.entier(3), titre->first, titre->second});
+        diffusions.push_back({requete.entier(0), requete.entier(2), requete.entier(3), requete.entier(7), *titre});
+    }
+    if (parSeconde) {
+        const OrdreMemeSeconde avant(codeTri, titresLus, bruts);
+        for (auto debut = diffusions.begin(); debut != diffusions.end();) {
+            const auto fin = std::find_if(debut + 1, diffusions.end(),
+                                          [&](const TDiffusion &d) { return d.date != debut->date; });
+            if (fin - debut > 1)
+                std::sort(debut, fin, avant);
+            debut = fin;
+        }
     }
     return true;
 }
@@ -601,11 +743,12 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
         progresser(0, nombre);
 
         std::vector<TDiffusion> diffusions;
+        std::vector<TTitreLu> titresLus;
         QByteArray champsTitres;
         std::vector<QByteArray> totaux;
         bool complet = true;
         if (disposition == TDispositionRapportPerso::ParDiffusion) {
-            complet = lireDiffusions(codeTri, premier, dernier, nombre, arret, diffusions, champsTitres);
+            complet = lireDiffusions(codeTri, premier, dernier, nombre, arret, diffusions, titresLus, champsTitres);
         } else {
             construireTotaux(disposition, premier, dernier);
             complet = lireTotaux(disposition, codeTri, arret, totaux);
@@ -645,7 +788,8 @@ TResultatRapportPerso EcrireRapportPersonnalise(const QString &codeTri, qint64 p
                 l += ';';
                 horodateur.ajouter(l, d.date);
                 l += ';';
-                l.append(champsTitres.constData() + d.debut, d.longueur);
+                const TTitreLu &titre = titresLus[size_t(d.titre)];
+                l.append(champsTitres.constData() + titre.debut, titre.longueur);
                 l += ';';
                 l += *duree;
                 l += ';';

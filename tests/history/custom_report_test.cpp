@@ -14,11 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 using namespace ondi;
@@ -330,6 +332,93 @@ TEST_F(RapportPerso, PythonsCsvModuleReadsTheFileBack)
             u),
     };
     EXPECT_EQ(rangees.join(u'\n').toStdString(), attendu.join(u'\n').toStdString());
+}
+
+// Plays of one same second come in the order SQLite's ORDER BY gives them:
+// titles and artists compared with A-Z folded and nothing else, NULL (no
+// title or artist row) first, the empty text before any other, a prefix
+// before what extends it; then lengths and listeners, greatest first. Each
+// play has its own listener count, which names it in the file.
+TEST_F(RapportPerso, PlaysOfOneSecondFollowSqlitesOwnOrderForEveryCodeStartingWithTheTime)
+{
+    const qint64 t = local(2011, 1, 1, 12, 0, 0);
+    premier = local(2011, 1, 1);
+    dernier = local(2011, 1, 1, 23, 59, 59);
+    {
+        Transaction transaction;
+        const QStringList artistes = {QStringLiteral("Zaz"),   QStringLiteral("zaz"),   QString(),
+                                      QStringLiteral("Émile"), QStringLiteral("émile"), QStringLiteral("emile"),
+                                      QStringLiteral("ZAZ "),  QStringLiteral("a\"b")};
+        for (int i = 0; i < artistes.size(); ++i)
+            Executer(QStringLiteral("INSERT INTO `diffusion_playlist_artistes` (`id`, `artiste`) VALUES (?, ?)"),
+                     {20 + i, artistes[i]});
+        const struct
+        {
+            int id;
+            const char *titre;
+            int artiste; // 999: no artist row
+        } titres[] = {
+            {20, "abc", 20}, {21, "ABC", 21}, {22, "Abc", 20}, {23, "abc ", 22}, {24, "", 23},     {25, "été", 24},
+            {26, "Été", 25}, {27, "ete", 26}, {28, "ETE", 27}, {29, "ab", 20},   {30, "abc", 999}, {31, "[x]", 22},
+            {32, "_x", 21},  {33, "ÉTÉ", 20}, {34, "abc", 22}, {35, "abc", 27},  {36, "z", 26},
+        };
+        for (const auto &r : titres)
+            Executer(QStringLiteral(
+                         "INSERT INTO `diffusion_playlist_titres` (`id`, `titre`, `artiste_id`) VALUES (?, ?, ?)"),
+                     {r.id, QString::fromUtf8(r.titre), r.artiste});
+        // Rows of the second t lie between rows of other seconds, so that
+        // their lengths differ; title 998 has no row.
+        const int titresJoues[] = {20, 21, 22, 23,  24, 25, 26, 27, 28, 29, 30, 31,  32, 33,
+                                   34, 35, 36, 998, 20, 20, 21, 22, 34, 35, 27, 998, 24, 29};
+        int auditeurs = 100;
+        qint64 autre = t + 1;
+        for (int i = 0; i < int(std::size(titresJoues)); ++i) {
+            Executer(
+                QStringLiteral("INSERT INTO `diffusion_historique` (`date`, `titre_id`, `auditeurs`) VALUES (?, ?, ?)"),
+                {t, titresJoues[i], auditeurs++});
+            // Every third play of t lasts as long as the one before it.
+            if (i % 3 != 2) {
+                autre += 60 * (1 + i % 4);
+                Executer(QStringLiteral(
+                             "INSERT INTO `diffusion_historique` (`date`, `titre_id`, `auditeurs`) VALUES (?, ?, ?)"),
+                         {autre, 20 + i % 17, auditeurs++});
+            }
+        }
+        ASSERT_TRUE(transaction.valider());
+    }
+
+    const QHash<QChar, QString> clauses = {
+        {u'1', QStringLiteral("t.`titre` COLLATE NOCASE ASC")},
+        {u'2', QStringLiteral("a.`artiste` COLLATE NOCASE ASC")},
+        {u'3', QStringLiteral("`duree` DESC")},
+        {u'4', QStringLiteral("h.`auditeurs` DESC")},
+    };
+    for (const char *code : {"01234", "02134", "03421", "04321", "01324", "02314"}) {
+        SCOPED_TRACE(code);
+        QStringList ordre = {QStringLiteral("h.`date` ASC")};
+        for (QChar c : QString::fromLatin1(code).mid(1))
+            ordre << clauses.value(c);
+        ordre << QStringLiteral("h.`id` ASC");
+        Requete attendu(QStringLiteral("SELECT h.`auditeurs`, COALESCE(n.`date` - h.`date`, 0) AS `duree` "
+                                       "FROM `diffusion_historique` h "
+                                       "LEFT JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
+                                       "LEFT JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
+                                       "LEFT JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
+                                       "WHERE h.`titre_id` > 0 AND h.`date` BETWEEN ? AND ? ORDER BY ")
+                        + ordre.join(QStringLiteral(", ")));
+        attendu.lier(1, premier).lier(2, dernier);
+        QStringList auditeursAttendus;
+        while (attendu.suivante())
+            auditeursAttendus << QString::number(attendu.entier(0));
+
+        ASSERT_EQ(ecrire(QString::fromLatin1(code)), TResultatRapportPerso::Reussi) << erreur.toStdString();
+        QStringList lignes = DepuisAnsi(octets()).split(QStringLiteral("\r\n"));
+        lignes.removeFirst();
+        QStringList auditeursEcrits;
+        for (const QString &l : lignes)
+            auditeursEcrits << l.section(u';', -1).remove(u'"');
+        EXPECT_EQ(auditeursEcrits.join(u' ').toStdString(), auditeursAttendus.join(u' ').toStdString());
+    }
 }
 
 // --- Sort codes and settings --------------------------------------------------
