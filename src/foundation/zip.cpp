@@ -558,7 +558,12 @@ QByteArray CreerArchiveZip(const QString &Nom, const QByteArray &Donnees)
     {
         TNanoContent contenu;
         contenu.SetName(Nom);
-        contenu.Stream().write(Donnees);
+        // The entry reads the data where it stands: a declaration is many
+        // megabytes, and writing it into the stream would copy it once more.
+        QBuffer &donnees = contenu.Stream();
+        donnees.close();
+        donnees.setData(Donnees);
+        donnees.open(QIODevice::ReadWrite);
         zip.Add(&contenu);
     }
     zip.SetContainer(nullptr);

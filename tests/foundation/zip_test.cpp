@@ -687,6 +687,14 @@ TEST(NanoZip, OneDocumentArchiveSavedToAFile)
     const QByteArray archive = CreerArchiveZip(QStringLiteral("historique.xml"), document);
     EXPECT_EQ(lire16(archive, 6), 2);
     EXPECT_EQ(lire16(archive, 8), 8);
+    // The entry holds the document, which the archive reads in place and
+    // leaves as the caller has it.
+    if (pythonDisponible()) {
+        const std::vector<EntreeLue> lues = lireAilleurs(archive);
+        ASSERT_EQ(lues.size(), 1u);
+        EXPECT_EQ(lues[0].empreinte, sha256(document));
+    }
+    EXPECT_EQ(document, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Ondivelkaster/>");
 
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("historique.zip"));
