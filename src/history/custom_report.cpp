@@ -290,32 +290,20 @@ private:
     qint64 m_jour = 0;
 };
 
-// A stored text as the in-time sort compares it: where it stands in the
-// buffer of raw texts, or a length of -1 for NULL (no title or artist row).
-struct TTexteBrut
-{
-    qsizetype debut = 0;
-    qsizetype longueur = -1;
-};
-
 // A title as read, once per title: its two fields (quoted, ";" between
-// them) in the titles' bytes, and its title and artist as stored, which
-// order the plays of one same second.
+// them) in the titles' bytes.
 struct TTitreLu
 {
     qsizetype debut = 0;
     qsizetype longueur = 0;
-    TTexteBrut titre;
-    TTexteBrut artiste;
+    qint64 id = 0;
 };
 
-// An artist as read: its field, quoted once for all its titles, and its
-// name as stored.
+// An artist's field, quoted once for all its titles, in the artists' bytes.
 struct TArtisteLu
 {
     qsizetype debut = 0;
     qsizetype longueur = 0;
-    TTexteBrut artiste;
 };
 
 // One play as read: its title's fields are kept once per title, so that a
@@ -385,15 +373,23 @@ int comparerSansCasse(QByteArrayView a, QByteArrayView b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// The stored title and artist of a title as the sort compares them; no
+// value for NULL (no title or artist row).
+struct TTextesTri
+{
+    std::optional<QByteArray> titre;
+    std::optional<QByteArray> artiste;
+};
+
 // The order of the plays of one same second under a sort code that starts
 // with the time: the code's other digits as their ORDER BY clauses sort
-// them (NULL texts first, as SQLite puts them), then the row's id.
+// them (NULL texts first, as SQLite puts them), then the row's id. The
+// texts are those of the titles read, by their place among them.
 class OrdreMemeSeconde final
 {
 public:
-    OrdreMemeSeconde(const QString &codeTri, const std::vector<TTitreLu> &titres, const QByteArray &bruts)
-        : m_titres(titres)
-        , m_bruts(bruts)
+    OrdreMemeSeconde(const QString &codeTri, const QHash<int, TTextesTri> &textes)
+        : m_textes(textes)
     {
         for (QChar chiffre : codeTri.mid(1)) {
             if (clauseTri(TDispositionRapportPerso::ParDiffusion, chiffre))
@@ -407,10 +403,10 @@ public:
             int r = 0;
             switch (critere) {
             case u'1':
-                r = comparer(m_titres[size_t(a.titre)].titre, m_titres[size_t(b.titre)].titre);
+                r = comparer(m_textes[a.titre].titre, m_textes[b.titre].titre);
                 break;
             case u'2':
-                r = comparer(m_titres[size_t(a.titre)].artiste, m_titres[size_t(b.titre)].artiste);
+                r = comparer(m_textes[a.titre].artiste, m_textes[b.titre].artiste);
                 break;
             case u'3':
                 r = a.duree > b.duree ? -1 : a.duree < b.duree ? 1 : 0;
@@ -428,28 +424,51 @@ public:
     }
 
 private:
-    int comparer(TTexteBrut a, TTexteBrut b) const
+    static int comparer(const std::optional<QByteArray> &a, const std::optional<QByteArray> &b)
     {
-        if (a.longueur < 0 || b.longueur < 0)
-            return int(b.longueur < 0) - int(a.longueur < 0);
-        return comparerSansCasse(QByteArrayView(m_bruts).sliced(a.debut, a.longueur),
-                                 QByteArrayView(m_bruts).sliced(b.debut, b.longueur));
+        if (!a || !b)
+            return int(!b) - int(!a);
+        return comparerSansCasse(*a, *b);
     }
 
-    const std::vector<TTitreLu> &m_titres;
-    const QByteArray &m_bruts;
+    const QHash<int, TTextesTri> &m_textes;
     std::vector<char16_t> m_criteres;
 };
 
-// Keeps a stored text (or its NULL) at the end of the raw texts.
-TTexteBrut garderBrut(QByteArray &bruts, const Requete &requete, int colonne)
+// Puts the plays of each same second in the code's order. Such plays are
+// few: their titles' stored texts are read again here rather than kept for
+// every title while reading.
+void ordonnerMemesSecondes(const QString &codeTri, const std::vector<TTitreLu> &titresLus,
+                           std::vector<TDiffusion> &diffusions)
 {
-    if (requete.estNul(colonne))
-        return {};
-    const QByteArrayView texte = requete.octets(colonne);
-    const TTexteBrut brut{bruts.size(), texte.size()};
-    bruts.append(texte);
-    return brut;
+    QHash<int, TTextesTri> textes;
+    std::optional<Requete> lecture;
+    const OrdreMemeSeconde avant(codeTri, textes);
+    for (auto debut = diffusions.begin(); debut != diffusions.end();) {
+        const auto fin = std::find_if(debut + 1, diffusions.end(),
+                                      [&](const TDiffusion &d) { return d.date != debut->date; });
+        if (fin - debut > 1) {
+            for (auto d = debut; d != fin; ++d) {
+                if (textes.contains(d->titre))
+                    continue;
+                if (!lecture)
+                    lecture.emplace(QStringLiteral("SELECT t.`titre`, a.`artiste` FROM `diffusion_playlist_titres` t "
+                                                   "LEFT JOIN `diffusion_playlist_artistes` a "
+                                                   "ON a.`id` = t.`artiste_id` WHERE t.`id` = ?"));
+                lecture->lier(1, titresLus[size_t(d->titre)].id);
+                TTextesTri &t = textes[d->titre];
+                if (lecture->suivante()) {
+                    if (!lecture->estNul(0))
+                        t.titre = lecture->octets(0).toByteArray();
+                    if (!lecture->estNul(1))
+                        t.artiste = lecture->octets(1).toByteArray();
+                }
+                lecture->reinitialiser();
+            }
+            std::sort(debut, fin, avant);
+        }
+        debut = fin;
+    }
 }
 
 // The rows of the layout, read while the connection is held and given back
@@ -487,9 +506,6 @@ bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint
     // An artist's field is quoted once for all its titles.
     QByteArray champsArtistes;
     ParId<TArtisteLu> artistes(borne);
-    // The stored titles and artists, kept only to order the plays of one
-    // same second.
-    QByteArray bruts;
     while (requete.suivante()) {
         if (arret())
             return false;
@@ -497,11 +513,10 @@ bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint
         const int *titre = titres.trouver(titreId);
         if (!titre) {
             TTitreLu lu;
+            lu.id = titreId;
             lu.debut = champsTitres.size();
             ajouterChampUtf8(champsTitres, requete.octets(4));
             champsTitres += ';';
-            if (parSeconde)
-                lu.titre = garderBrut(bruts, requete, 4);
             if (requete.estNul(6)) {
                 // No title row: no artist either.
                 ajouterChampUtf8(champsTitres, requete.octets(5));
@@ -513,12 +528,9 @@ bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint
                     nouveau.debut = champsArtistes.size();
                     ajouterChampUtf8(champsArtistes, requete.octets(5));
                     nouveau.longueur = champsArtistes.size() - nouveau.debut;
-                    if (parSeconde)
-                        nouveau.artiste = garderBrut(bruts, requete, 5);
                     artiste = artistes.inserer(artisteId, nouveau);
                 }
                 champsTitres.append(champsArtistes.constData() + artiste->debut, artiste->longueur);
-                lu.artiste = artiste->artiste;
             }
             lu.longueur = champsTitres.size() - lu.debut;
             titresLus.push_back(lu);
@@ -526,16 +538,8 @@ bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint
         }
         diffusions.push_back({requete.entier(0), requete.entier(2), requete.entier(3), requete.entier(7), *titre});
     }
-    if (parSeconde) {
-        const OrdreMemeSeconde avant(codeTri, titresLus, bruts);
-        for (auto debut = diffusions.begin(); debut != diffusions.end();) {
-            const auto fin = std::find_if(debut + 1, diffusions.end(),
-                                          [&](const TDiffusion &d) { return d.date != debut->date; });
-            if (fin - debut > 1)
-                std::sort(debut, fin, avant);
-            debut = fin;
-        }
-    }
+    if (parSeconde)
+        ordonnerMemesSecondes(codeTri, titresLus, diffusions);
     return true;
 }
 
