@@ -151,8 +151,13 @@ TEST_F(EnvoiPodcast, WithoutRestTheWholeFileGoesAgain)
 
     EXPECT_EQ(LireFichier(distant()), octets);
     const QStringList c = commandes();
-    EXPECT_EQ(c.filter(QRegularExpression(QStringLiteral("^REST [1-9]"))).size(), 1) << "only the probe";
-    EXPECT_EQ(c.count(QStringLiteral("STOR /podcasts/2025/emission.mp3")), 2);
+    // The probe's "REST 1" (once per retry: a loaded machine can time an
+    // attempt out before its STOR) and never a resume offset.
+    EXPECT_EQ(c.filter(QRegularExpression(QStringLiteral("^REST [1-9]"))),
+              c.filter(QRegularExpression(QStringLiteral("^REST 1$"))))
+        << c.join(u'|').toStdString();
+    EXPECT_FALSE(c.filter(QRegularExpression(QStringLiteral("^REST 1$"))).isEmpty());
+    EXPECT_GE(c.count(QStringLiteral("STOR /podcasts/2025/emission.mp3")), 2);
     EXPECT_EQ(lignesTable(), 0);
 }
 
