@@ -1,9 +1,12 @@
 #include "foundation/ui/caption_table.h"
 
 #include "foundation/texts.h"
+#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QObject>
 
 namespace ondi {
 
@@ -27,6 +30,11 @@ void TLegendes::Bulle(QWidget *controle, int numero)
     m_liens.append({controle, Cible::Bulle, numero, 0, {}});
 }
 
+void TLegendes::Element(QComboBox *liste, int index, int numero)
+{
+    m_liens.append({liste, Cible::Element, numero, index, {}});
+}
+
 void TLegendes::Appliquer() const
 {
     for (const Lien &lien : m_liens) {
@@ -39,14 +47,56 @@ void TLegendes::Appliquer() const
             Legender(controle, texte);
             break;
         case Cible::Nom:
-            controle->setAccessibleName(lien.Prefixe > 0 ? TexteLegende(lien.Prefixe) + u' ' + texte : texte);
+            controle->setAccessibleName(
+                NomSansRaccourci(lien.Parametre > 0 ? TexteLegende(lien.Parametre) + u' ' + texte : texte));
             break;
         case Cible::Bulle:
             controle->setToolTip(texte);
             controle->setAccessibleDescription(texte);
             break;
+        case Cible::Element:
+            // The item's text as the language has it, line breaks and all.
+            if (auto *liste = qobject_cast<QComboBox *>(controle); liste && lien.Parametre < liste->count())
+                liste->setItemText(lien.Parametre, Texte(lien.Numero) + lien.Suffixe);
+            break;
         }
     }
+}
+
+void TLegendes::Inscrire(QObject *proprietaire, std::function<void()> ensuite)
+{
+    RegistreTraduction().Inscrire(proprietaire, [this, ensuite = std::move(ensuite)] {
+        Appliquer();
+        if (ensuite)
+            ensuite();
+    });
+}
+
+namespace {
+
+// Holds a page's table as one of its children, so both go together.
+class TPorteurLegendes final : public QObject
+{
+public:
+    explicit TPorteurLegendes(QObject *page)
+        : QObject(page)
+    {
+    }
+    TLegendes Legendes;
+};
+
+} // namespace
+
+TLegendes &TLegendes::Pour(QWidget *page)
+{
+    // One table per page, found again by its name.
+    auto *porteur = dynamic_cast<TPorteurLegendes *>(
+        page->findChild<QObject *>(QStringLiteral("ondi_legendes"), Qt::FindDirectChildrenOnly));
+    if (!porteur) {
+        porteur = new TPorteurLegendes(page);
+        porteur->setObjectName(QStringLiteral("ondi_legendes"));
+    }
+    return porteur->Legendes;
 }
 
 } // namespace ondi

@@ -1,15 +1,19 @@
 // The captions of a page kept with the numbers of their texts: each control
 // is tied to its number once, and the page's language setter puts every text
-// in place again (a caption, a name for screen readers, a hint). A label's
-// caption also names its buddy.
+// in place again (a caption, a name for screen readers, a hint, an item of a
+// list). A label's caption also names its buddy.
 #pragma once
+
+#include <functional>
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
+class QObject;
 
 namespace ondi {
 
@@ -33,17 +37,28 @@ public:
     void Nom(QWidget *controle, int numero, int prefixe = 0);
     // The control's hint, which is its accessible description too.
     void Bulle(QWidget *controle, int numero);
+    // The text of one item of a list (a fixed item among the data, such as
+    // "all servers" at the top); an item not there yet is left alone.
+    void Element(QComboBox *liste, int index, int numero);
     // Puts every text of the language in force in place.
     void Appliquer() const;
+    // Puts the texts in place now and after each language applied, while
+    // proprietaire lives, then runs ensuite for what the table cannot hold
+    // (texts built from data). The table must live as long as proprietaire:
+    // a member of the page, or made by Pour.
+    void Inscrire(QObject *proprietaire, std::function<void()> ensuite = {});
+    // A table owned by page and gone with it, for captions set up by a
+    // function that builds the page rather than by the page's own class.
+    static TLegendes &Pour(QWidget *page);
 
 private:
-    enum class Cible { Legende, Nom, Bulle };
+    enum class Cible { Legende, Nom, Bulle, Element };
     struct Lien
     {
         QPointer<QWidget> Controle;
         Cible Quoi;
         int Numero;
-        int Prefixe;
+        int Parametre; // the prefix's number of a name, the index of an item
         QString Suffixe;
     };
     QList<Lien> m_liens;

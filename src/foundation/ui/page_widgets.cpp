@@ -36,9 +36,22 @@ QLabel *Etiquette(const QString &texte, QWidget *buddy)
     label->setTextFormat(Qt::PlainText);
     if (buddy) {
         label->setBuddy(buddy);
-        buddy->setAccessibleName(texte);
+        buddy->setAccessibleName(NomSansRaccourci(texte));
     }
     return label;
+}
+
+QString NomSansRaccourci(const QString &legende)
+{
+    QString nom;
+    nom.reserve(legende.size());
+    for (qsizetype i = 0; i < legende.size(); ++i) {
+        if (legende.at(i) != u'&')
+            nom += legende.at(i);
+        else if (i + 1 < legende.size() && legende.at(i + 1) == u'&')
+            nom += legende.at(++i);
+    }
+    return nom;
 }
 
 QLabel *LabelInformation(const QString &nom)
@@ -55,7 +68,7 @@ void Legender(QWidget *controle, const QString &texte)
     if (auto *label = qobject_cast<QLabel *>(controle)) {
         label->setText(texte);
         if (QWidget *buddy = label->buddy())
-            buddy->setAccessibleName(texte);
+            buddy->setAccessibleName(NomSansRaccourci(texte));
     } else if (auto *bouton = qobject_cast<QAbstractButton *>(controle)) {
         bouton->setText(texte);
     } else if (auto *groupe = qobject_cast<QGroupBox *>(controle)) {

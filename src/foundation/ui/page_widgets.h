@@ -26,13 +26,18 @@ namespace ondi {
 QString TexteEnLignes(QString texte);
 
 // A caption from the language put on its control: the text of a label
-// (whose buddy takes it as its name for screen readers), of a button, check
+// (whose buddy takes it, without its shortcut's "&", as its name for screen
+// readers), of a button, check
 // box or radio button, the title of a group box, else the window title (a
 // page placed as a tab shows it). Nothing for a null control.
 void Legender(QWidget *controle, const QString &texte);
 
 // A caption; with a buddy, the caption names it for screen readers too.
 QLabel *Etiquette(const QString &texte, QWidget *buddy);
+
+// A caption as a screen reader says it: without the "&" that marks its
+// shortcut ("&&" stands for one "&").
+QString NomSansRaccourci(const QString &legende);
 QLabel *LabelInformation(const QString &nom);
 QPushButton *Bouton(const QString &nom, const QString &texte, const QString &accessible = {});
 // An empty one-line edit carrying its control name.
