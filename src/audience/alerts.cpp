@@ -69,8 +69,7 @@ void TAlertes::DeclencherAlerte(bool fenetre, bool url, bool uneFois, const QLis
             reglages->Fenetre = false;
             modifie = true;
         }
-        if (MontrerAlerte)
-            MontrerAlerte(type);
+        emit MontrerAlerte(type);
     }
 
     const QString cible = adresse.trimmed();

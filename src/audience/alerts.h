@@ -83,8 +83,6 @@ public:
     EmplacementThread<TThreadAlerte> ThreadsAlerte[3];
 
     // --- What the dispatcher asks of the rest of the program (optional) ---
-    // Brings the main window up on the page of the kind's settings.
-    std::function<void(int type)> MontrerAlerte;
     // The password shared with the companion scripts; posted as
     // "motdepasse" after the pairs when not empty.
     std::function<QString()> MotDePasse;
@@ -110,6 +108,9 @@ public:
 signals:
     // A one-shot alert unchecked boxes of that kind's settings.
     void ReglagesModifies(int type);
+    // An alert with its window box: the main window comes up on the page
+    // of the kind's settings.
+    void MontrerAlerte(int type);
 
 private:
     TReglagesAlertes &m_reglages;

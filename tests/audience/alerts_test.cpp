@@ -55,7 +55,7 @@ class Alertes : public ::testing::Test
 protected:
     Alertes()
     {
-        alertes.MontrerAlerte = [this](int type) { montrees.append(type); };
+        QObject::connect(&alertes, &TAlertes::MontrerAlerte, [this](int type) { montrees.append(type); });
         QObject::connect(&alertes, &TAlertes::ReglagesModifies, [this](int type) { modifiees.append(type); });
     }
 
@@ -247,7 +247,7 @@ protected:
         sondage = std::make_unique<TSondageAudience>(listes, reglages);
         sondage->HorlogeEnvoiServeurs.stop();
         sondage->Maintenant = [this] { return maintenant; };
-        sondage->Alertes.MontrerAlerte = [this](int type) { montrees.append(type); };
+        QObject::connect(&sondage->Alertes, &TAlertes::MontrerAlerte, [this](int type) { montrees.append(type); });
     }
     void TearDown() override
     {

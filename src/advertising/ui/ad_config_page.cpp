@@ -789,7 +789,8 @@ void TPageConfigPublicites::PubConfig_Playlist2Click()
             lignes = outils.ConstruirePlaylist(
                 false,
                 FichiersGeneriquesPublicites(DossierDestinationPublicites(r), r.NomGenerique, r.Maximum, outils));
-        emit afficherScript({}, {}, {}, kNomPlaylistDefaut, {}, lignes.join(u'\n'), kExtensionDefaut);
+        emit afficherScript(
+            {.NomPropose = kNomPlaylistDefaut, .Texte = lignes.join(u'\n'), .Extension = kExtensionDefaut});
         return;
     }
 
@@ -798,11 +799,12 @@ void TPageConfigPublicites::PubConfig_Playlist2Click()
     if (!fichier.isEmpty() && f.open(QIODevice::ReadOnly))
         texte = DepuisAnsi(f.readAll()).trimmed();
     if (texte.isEmpty()) {
-        emit afficherScript({}, {}, {}, kNomPlaylistDefaut, {}, Texte(kTexteVide), kExtensionDefaut);
+        emit afficherScript(
+            {.NomPropose = kNomPlaylistDefaut, .Texte = Texte(kTexteVide), .Extension = kExtensionDefaut});
         return;
     }
     const QFileInfo info(fichier);
-    emit afficherScript({}, {}, {}, info.fileName(), {}, texte, info.suffix().toUpper());
+    emit afficherScript({.NomPropose = info.fileName(), .Texte = texte, .Extension = info.suffix().toUpper()});
 }
 
 // --- Keys and clicks ---------------------------------------------------------------------

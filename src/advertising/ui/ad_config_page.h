@@ -10,6 +10,7 @@
 // minutes, the maximum or the ratio asks the planner for a full re-planning.
 #pragma once
 
+#include "foundation/script_request.h"
 #include "foundation/ui/caption_table.h"
 
 #include <QHash>
@@ -164,10 +165,8 @@ public slots:
     void ChargerReglages();
 
 signals:
-    // The playlist for the script viewer, in the viewer's argument order:
-    // resource, search, replacement, proposed name, URL, text, extension.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // The playlist for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "foundation/script_request.h"
+
 class QTabWidget;
 
 namespace ondi {
@@ -50,9 +52,8 @@ public:
     std::function<bool()> HorlogeActive;
 
 signals:
-    // A playlist for the script viewer, in the viewer's argument order.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // A playlist for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
 
 private:
     QTabWidget *m_classeur = nullptr;

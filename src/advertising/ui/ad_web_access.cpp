@@ -163,8 +163,11 @@ void TGroupeAccesWebPublicites::Publicites_AccesWeb_ForcerMAJClick(bool complet)
 void TGroupeAccesWebPublicites::Publicites_AccesWeb_PHPClick()
 {
     const QString empreinte = CalculerMD5(Publicites_AccesWeb_Cle->text()).toLower();
-    emit afficherScript(kRessourceScript, QStringLiteral("***"), EchapperChainePHP(empreinte), kNomScript,
-                        Publicites_AccesWeb_URL->text().trimmed(), {}, {});
+    emit afficherScript({.Ressource = kRessourceScript,
+                         .Recherche = QStringLiteral("***"),
+                         .Remplacement = EchapperChainePHP(empreinte),
+                         .NomPropose = kNomScript,
+                         .Url = Publicites_AccesWeb_URL->text().trimmed()});
 }
 
 void TGroupeAccesWebPublicites::Publicites_AccesWeb_JournalChange()

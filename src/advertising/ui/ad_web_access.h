@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "foundation/script_request.h"
+
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -52,10 +54,8 @@ public:
     std::function<bool(QWidget *parent, const QString &texte)> confirmation;
 
 signals:
-    // The script for the viewer, in the viewer's argument order: resource,
-    // search, replacement, proposed name, URL, text, extension.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // The script for the viewer.
+    void afficherScript(const TDemandeScript &demande);
 
 private:
     TRapportPublicitesWeb &m_rapport;

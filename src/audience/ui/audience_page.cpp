@@ -38,7 +38,7 @@ TPageAudience::TPageAudience(TSondageAudience &sondage, TListesAudience &listes,
             &TPageServeursAudience::DefinirForcerMiseAJourActif);
     connect(&m_sondage, &TSondageAudience::ServeursMisAJour, m_serveurs, &TPageServeursAudience::ActualiserListe);
     connect(&m_sondage, &TSondageAudience::AfficherResultatBrut, this,
-            [this](const QString &texte) { emit afficherScript({}, {}, {}, {}, {}, texte, {}); });
+            [this](const QString &texte) { emit afficherScript({.Texte = texte}); });
     // A one-shot alert unchecks the boxes that fired.
     connect(&m_sondage.Alertes, &TAlertes::ReglagesModifies, m_serveurs, [this](int type) {
         if (type == kAlerteServeurs)

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "foundation/script_request.h"
+
 class QTabWidget;
 
 namespace ondi {
@@ -37,10 +39,8 @@ public:
     TPageCourbesAudience *pageCourbes() const { return m_courbes; }
 
 signals:
-    // The companion script or a raw poll result for the script viewer, in
-    // the viewer's argument order.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // The companion script or a raw poll result for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
 
 private:
     TSondageAudience &m_sondage;

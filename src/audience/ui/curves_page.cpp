@@ -928,7 +928,8 @@ void TPageCourbesAudience::Serveurs_StockageURLChange()
 
 void TPageCourbesAudience::Serveurs_StockageURLPHPClick()
 {
-    emit afficherScript(kRessourceScript, {}, {}, kNomScript, Serveurs_StockageURL->text().trimmed(), {}, {});
+    emit afficherScript(
+        {.Ressource = kRessourceScript, .NomPropose = kNomScript, .Url = Serveurs_StockageURL->text().trimmed()});
 }
 
 // --- The archive ---------------------------------------------------------------------------

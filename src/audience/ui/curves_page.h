@@ -7,6 +7,7 @@
 
 #include "audience/audience_graphs.h"
 #include "audience/ui/page_texts.h"
+#include "foundation/script_request.h"
 
 #include <QDate>
 #include <QTimer>
@@ -107,9 +108,8 @@ public:
     void choisirDossierArchives(const QString &dossier);
 
 signals:
-    // The companion script for the script viewer, in the viewer's argument order.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // The companion script for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
     // The settings changed (the program saves them with the others).
     void reglagesChanges();
 

@@ -633,7 +633,8 @@ void TPageServeursAudience::Serveurs_IntervalleChangingEx()
 
 void TPageServeursAudience::Serveurs_EnvoiPHPClick()
 {
-    emit afficherScript(kRessourceScript, {}, {}, kNomScript, m_champs.Serveurs_URLEnvoi->text().trimmed(), {}, {});
+    emit afficherScript(
+        {.Ressource = kRessourceScript, .NomPropose = kNomScript, .Url = m_champs.Serveurs_URLEnvoi->text().trimmed()});
 }
 
 void TPageServeursAudience::Serveurs_ForcerMAJClick()
@@ -669,7 +670,7 @@ void TPageServeursAudience::Serveurs_AlertesChange()
 
 void TPageServeursAudience::Serveurs_AlertesPHPClick()
 {
-    emit afficherScript(kRessourceScriptAlerte, {}, {}, kNomScriptAlerte, {}, {}, {});
+    emit afficherScript({.Ressource = kRessourceScriptAlerte, .NomPropose = kNomScriptAlerte});
 }
 
 bool TPageServeursAudience::eventFilter(QObject *objet, QEvent *evenement)

@@ -13,6 +13,7 @@
 
 #include "audience/ui/servers_adapter.h"
 #include "audience/audience_lists.h"
+#include "foundation/script_request.h"
 #include "foundation/ui/list_editor.h"
 
 #include <QColor>
@@ -151,10 +152,8 @@ signals:
     // The server list was saved (a server added, validated or deleted): the
     // audience views and "Forcer màj" are to be refreshed.
     void listeModifiee();
-    // The companion script for the script viewer, in the viewer's argument
-    // order: resource, search, replacement, proposed name, URL, text, extension.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // The companion script for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

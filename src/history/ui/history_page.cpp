@@ -781,7 +781,7 @@ void TPageHistorique::Playlist_EnregistrementSelectionDisqueClick()
 
 void TPageHistorique::Playlist_EnregistrementPHPClick()
 {
-    emit afficherScript(kRessourceScript, {}, {}, kNomScript, m_url->text().trimmed(), {}, {});
+    emit afficherScript({.Ressource = kRessourceScript, .NomPropose = kNomScript, .Url = m_url->text().trimmed()});
 }
 
 void TPageHistorique::Playlist_EnregistrementMAJClick()

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include "foundation/script_request.h"
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -92,10 +94,8 @@ public:
     QTableView *Grille() const { return m_grille; }
 
 signals:
-    // The companion script for the script viewer, in the viewer's argument
-    // order: resource, search, replacement, proposed name, URL, text, extension.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // The companion script for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

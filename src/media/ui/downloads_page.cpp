@@ -663,8 +663,9 @@ void TPageTelechargements::InitialiserFichierClick()
 
 void TPageTelechargements::Telechargements_AlertesPHPClick()
 {
-    emit afficherScript(kRessourceScript, {}, {}, kNomScript, m_champs.Telechargements_AlertesURL->text().trimmed(), {},
-                        {});
+    emit afficherScript({.Ressource = kRessourceScript,
+                         .NomPropose = kNomScript,
+                         .Url = m_champs.Telechargements_AlertesURL->text().trimmed()});
 }
 
 } // namespace ondi

@@ -4,6 +4,7 @@
 // download alert group. The scheduling itself is TTelechargementsPlanifies.
 #pragma once
 
+#include "foundation/script_request.h"
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_adapter.h"
 #include "foundation/ui/caption_table.h"
@@ -90,8 +91,7 @@ public:
 
 signals:
     // "PHP...": the companion script to show.
-    void afficherScript(const QString &ressource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    void afficherScript(const TDemandeScript &demande);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

@@ -377,8 +377,9 @@ QWidget *TPagePodcasts::construireFTP()
     connect(m_alerteURL, &QCheckBox::toggled, this, [&alerte](bool v) { alerte.Url = v; });
     connect(url, &QLineEdit::textChanged, this, [&alerte](const QString &t) { alerte.Adresse = t; });
     connect(php, &QPushButton::clicked, this, [this, url] {
-        emit afficherScript(QStringLiteral("PHPALERTE_PODCASTING"), {}, {}, QStringLiteral("php_alerte_podcasting.php"),
-                            url->text().trimmed(), {}, {});
+        emit afficherScript({.Ressource = QStringLiteral("PHPALERTE_PODCASTING"),
+                             .NomPropose = QStringLiteral("php_alerte_podcasting.php"),
+                             .Url = url->text().trimmed()});
     });
     auto *grille = new QGridLayout(groupe);
     grille->addWidget(m_alerteFenetre, 0, 0);

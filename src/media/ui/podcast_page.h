@@ -9,6 +9,7 @@
 // as they are edited.
 #pragma once
 
+#include "foundation/script_request.h"
 #include "media/podcasts.h"
 #include "foundation/ui/caption_table.h"
 
@@ -81,10 +82,8 @@ public:
     QWidget *PageJournal() const { return m_pageJournal; }
 
 signals:
-    // "PHP..." of the alert: the companion script for the script viewer, in
-    // the viewer's argument order.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // "PHP..." of the alert: the companion script for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

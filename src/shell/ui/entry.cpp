@@ -24,6 +24,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/script_window.h"
+#include "shell/ui/side_windows.h"
 #include "shell/ui/splash_window.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
@@ -36,7 +37,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
 #include <QThread>
 
@@ -210,21 +210,6 @@ void ExecuterFinalisation(const std::function<void(const QString &)> &afficherEr
     }
 }
 
-std::unique_ptr<TFicheISRC> CreerFicheISRC(TProgramme &programme)
-{
-    auto isrc = std::make_unique<TFicheISRC>(programme.ReglagesFicheISRC());
-    isrc->arretSession = ArretWindows;
-    isrc->peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
-    isrc->choisirDossier = [](QWidget *parent, const QString &depart) {
-        return QFileDialog::getExistingDirectory(parent, {}, depart);
-    };
-    RegistreTraitements().Inscrire(QStringLiteral("ThreadAnalyzeCD"), [fenetre = QPointer<TFicheISRC>(isrc.get())] {
-        if (fenetre)
-            fenetre->LibererAnalyse();
-    });
-    return isrc;
-}
-
 int Principal(int argc, char **argv)
 {
     InitialiserDossierDonnees();
@@ -341,7 +326,7 @@ int Principal(int argc, char **argv)
             canal.definirTraitement([&fiche](const QString &requete) { return fiche->TraiterRequete(requete); });
             TFicheCompteurs compteurs(programme.Compteurs(),
                                       {ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right, ZoneBureau.Bottom});
-            fiche->DefinirFicheCompteurs(&compteurs);
+            RelierFicheCompteurs(programme, *fiche, compteurs);
             const std::unique_ptr<TFicheISRC> isrc = CreerFicheISRC(programme);
             splash.reset();
             const auto montrer = [&fiche] {
@@ -362,7 +347,7 @@ int Principal(int argc, char **argv)
                 [&] {
                     canal.definirTraitement({});
                     fiche->DefinirFicheCode(nullptr);
-                    fiche->DefinirFicheCompteurs(nullptr);
+                    DelierFicheCompteurs(programme, *fiche, compteurs);
                 },
                 montrer);
             fiche.reset();

@@ -4,12 +4,10 @@
 
 #include <QString>
 #include <functional>
-#include <memory>
 
 namespace ondi {
 class TProgramme;
 class TFicheOndivelkaster;
-class TFicheISRC;
 } // namespace ondi
 
 namespace ondi::shell {
@@ -34,11 +32,6 @@ ServicesDesinstallation &Desinstallation();
 // that comes as soon as the window shows still ends the run in its order.
 void ExecuterJusquALaFin(TProgramme &programme, TFicheOndivelkaster &fiche,
                          const std::function<void()> &apresBoucle = {}, const std::function<void()> &avantBoucle = {});
-
-// The ISRC window of a started run, made once the main window stands: the
-// titles page opens it, it plays on the crossfading page's output, and its
-// analysis stops with the other workers. It must go before the run does.
-std::unique_ptr<TFicheISRC> CreerFicheISRC(TProgramme &programme);
 
 // Carries out the exit action; the error box is shown through afficherErreur.
 void ExecuterFinalisation(const std::function<void(const QString &)> &afficherErreur);

@@ -1,7 +1,10 @@
 #include "shell/ui/main_pages.h"
 
+#include "advertising/ad_planning_core.h"
 #include "advertising/ui/ad_global_report_page.h"
+#include "advertising/ui/ad_config_page.h"
 #include "advertising/ui/ad_page.h"
+#include "advertising/ui/ad_web_access.h"
 #include "advertising/ui/ad_tree_pages.h"
 #include "advertising/ui/advertiser_report_tab.h"
 #include "audience/alerts.h"
@@ -35,14 +38,17 @@
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/ui/database_page.h"
+#include "shell/ui/journal_memo.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/options_page.h"
 #include "advertising/ad_break_driver.h"
 #include "titling/titling.h"
+#include "titling/ui/broadcasts_page.h"
 #include "titling/ui/messages_page.h"
 #include "titling/ui/titling_page.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -64,9 +70,27 @@ void afficherPageOptions(QWidget *depuis)
     AfficherOnglets(depuis->window()->findChild<QWidget *>(QStringLiteral("PageOptions")));
 }
 
+// Each journal memo shows its core's lines, newest first.
+template<typename Emetteur, typename Signal>
+void relierJournal(const Emetteur *coeur, Signal signal, QPlainTextEdit *journal)
+{
+    if (journal)
+        QObject::connect(coeur, signal, journal, [journal](const QString &texte) { AjouterJournal(journal, texte); });
+}
+
 QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
 {
-    return new TPageTitrage(programme.Titrage(), parent);
+    auto *page = new TPageTitrage(programme.Titrage(), parent);
+    // The next-broadcast labels follow the cycle; a broadcast being recorded
+    // keeps its times.
+    TPageEmissions *emissions = page->pageEmissions();
+    QObject::connect(&programme.Titrage().Cycle, &TCycleTitrage::AfficherProchaineEmission, emissions,
+                     &TPageEmissions::AfficherProchaineEmission);
+    emissions->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
+    emissions->EmissionEnregistree = [&programme] { return programme.Enregistrements().SuivreEmissionEnregistree(); };
+    QObject::connect(&programme.Enregistrements(), &TEnregistrementsEmissions::VerrouillerHorairesEnregistrement,
+                     emissions, &TPageEmissions::VerrouillerHorairesEnregistrement);
+    return page;
 }
 
 // The custom messages exist only with the settings file's [Options]
@@ -96,7 +120,20 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     QObject::connect(&programme.HorlogePrincipale(), &THorlogePrincipale::MontrerIndicateursEnregistrement,
                      enregistrement, &TPageEnregistrement::MontrerIndicateurEnregistrement);
     classeur->addTab(enregistrement, enregistrement->windowTitle());
+    // The broadcasts added, renamed or deleted on the titling page, built
+    // before this one, reach the recording list.
+    if (auto *titrage = parent->findChild<TPageTitrage *>()) {
+        TPageEmissions *emissions = titrage->pageEmissions();
+        QObject::connect(emissions, &TPageEmissions::EmissionAjoutee, enregistrement,
+                         &TPageEnregistrement::EmissionAjoutee);
+        QObject::connect(emissions, &TPageEmissions::EmissionRenommee, enregistrement,
+                         &TPageEnregistrement::EmissionRenommee);
+        QObject::connect(emissions, &TPageEmissions::EmissionSupprimee, enregistrement,
+                         &TPageEnregistrement::EmissionSupprimee);
+    }
     auto *podcasts = new TPagePodcasts(programme.Podcasts());
+    relierJournal(&programme.Enregistrements(), &TEnregistrementsEmissions::Journal,
+                  podcasts->PageJournal()->findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")));
     classeur->addTab(podcasts, podcasts->windowTitle());
     QObject::connect(&programme.Audience().Alertes, &TAlertes::ReglagesModifies, podcasts, [podcasts](int type) {
         if (type == kAlertePodcasts)
@@ -208,6 +245,8 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
 QWidget *creerPageTelechargements(TProgramme &programme, QWidget *parent)
 {
     auto *page = new TPageTelechargements(programme.Telechargements(), *programme.Telechargements().Alerte, parent);
+    relierJournal(&programme.Telechargements(), &TTelechargementsPlanifies::Journal,
+                  page->champs().Telechargements_Memo);
     return page;
 }
 
@@ -234,6 +273,14 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
     TOngletRapportAnnonceur *rapport = page->ongletRapportAnnonceur();
     rapport->Station = [&programme] { return stationRapport(programme); };
     rapport->AfficherOptions = [rapport] { afficherPageOptions(rapport); };
+    // The web access journal: the report's exchanges and the spots a break
+    // could not place.
+    QPlainTextEdit *journal = page->pageConfiguration()->Publicites_AccesWeb->Publicites_AccesWeb_Journal;
+    relierJournal(&programme.Publicites().RapportWeb, &TRapportPublicitesWeb::AjouterJournal, journal);
+    QObject::connect(&programme.EcransPublicitaires(), &TEcransPublicitaires::SpotNonPlace, journal,
+                     [journal](qint64 ecran, const QString &campagne, TRaisonSpotNonPlace raison) {
+                         AjouterJournal(journal, LigneSpotNonPlace(ecran, campagne, raison));
+                     });
     // The start fills the trees once it has read the stored re-planning
     // request: the programme only when none is pending.
     programme.ConstruireArbreProgrammation = [arbre = QPointer(page->pageProgrammation())] {

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -29,9 +30,6 @@
 
 #include "advertising/ui/ad_campaigns_page.h"
 #include "advertising/ui/ad_config_page.h"
-#include "advertising/ui/ad_page.h"
-#include "advertising/ad_break_driver.h"
-#include "advertising/ad_planning_core.h"
 #include "audience/listener_polling.h"
 #include "audience/ui/audience_page.h"
 #include "audience/ui/curves_page.h"
@@ -47,16 +45,9 @@
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/recording_indicator.h"
 #include "foundation/ui/shared_handlers.h"
-#include "history/intro_counters.h"
-#include "history/ui/counters_window.h"
-#include "history/ui/intro_timing_page.h"
-#include "history/ui/history_page.h"
 #include "history/title_file_import.h"
 #include "history/ui/import_export_page.h"
 #include "history/ui/playlist_page.h"
-#include "media/recording_scheduler.h"
-#include "media/ui/podcast_page.h"
-#include "media/scheduled_downloads.h"
 #include "media/ui/downloads_page.h"
 #include "media/ui/recording_page.h"
 #include "shell/data_folder.h"
@@ -75,10 +66,6 @@
 #include "shell/ui/script_window.h"
 #include "shell/ui/tray_icon.h"
 #include "titling/titling.h"
-#include "titling/ui/broadcasts_page.h"
-#include "titling/ui/messages_page.h"
-#include "titling/ui/send_page.h"
-#include "titling/ui/titling_page.h"
 
 Q_LOGGING_CATEGORY(lcFenetre, "ondivelkaster.window", QtInfoMsg)
 
@@ -99,6 +86,7 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     // The pages are built from the settings and lists loaded by then; the
     // tab order and the pages shown come after them.
     construireClasseurs();
+    relierDemandesScript();
     relierCoeurs();
     relierMiseAJour();
     creerOptionsRaccourcis();
@@ -302,48 +290,15 @@ void TFicheOndivelkaster::relierCoeurs()
         if (m_titreEnCours)
             m_titreEnCours->setText(titre);
     });
-    // The next-broadcast labels follow the cycle.
-    if (auto *pageTitrage = findChild<TPageTitrage *>()) {
-        TPageEmissions *emissions = pageTitrage->pageEmissions();
-        connect(&programme.Titrage().Cycle, &TCycleTitrage::AfficherProchaineEmission, emissions,
-                &TPageEmissions::AfficherProchaineEmission);
-        emissions->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
-        emissions->EmissionEnregistree = [&programme] {
-            return programme.Enregistrements().SuivreEmissionEnregistree();
-        };
-        connect(&programme.Enregistrements(), &TEnregistrementsEmissions::VerrouillerHorairesEnregistrement, emissions,
-                &TPageEmissions::VerrouillerHorairesEnregistrement);
-        if (auto *enregistrement = findChild<TPageEnregistrement *>()) {
-            connect(emissions, &TPageEmissions::EmissionAjoutee, enregistrement, &TPageEnregistrement::EmissionAjoutee);
-            connect(emissions, &TPageEmissions::EmissionRenommee, enregistrement,
-                    &TPageEnregistrement::EmissionRenommee);
-            connect(emissions, &TPageEmissions::EmissionSupprimee, enregistrement,
-                    &TPageEnregistrement::EmissionSupprimee);
-        }
-    }
-    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal")))
-        connect(&programme.Enregistrements(), &TEnregistrementsEmissions::Journal, journal,
-                [journal](const QString &texte) { AjouterJournal(journal, texte); });
-    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Telechargements_Memo")))
-        connect(&programme.Telechargements(), &TTelechargementsPlanifies::Journal, journal,
-                [journal](const QString &texte) { AjouterJournal(journal, texte); });
-    if (auto *journal = findChild<QPlainTextEdit *>(QStringLiteral("Publicites_AccesWeb_Journal"))) {
-        connect(&programme.Publicites().RapportWeb, &TRapportPublicitesWeb::AjouterJournal, journal,
-                [journal](const QString &texte) { AjouterJournal(journal, texte); });
-        connect(&programme.EcransPublicitaires(), &TEcransPublicitaires::SpotNonPlace, journal,
-                [journal](qint64 ecran, const QString &campagne, TRaisonSpotNonPlace raison) {
-                    AjouterJournal(journal, LigneSpotNonPlace(ecran, campagne, raison));
-                });
-    }
 
     // An alert brings the window up on the tab pages of its window box.
-    programme.Audience().Alertes.MontrerAlerte = [fenetre = QPointer<TFicheOndivelkaster>(this)](int type) {
+    connect(&programme.Audience().Alertes, &TAlertes::MontrerAlerte, this, [this](int type) {
         static const char *const boites[] = {"Serveurs_Alertes1", "Telechargements_Alertes1", "Podcast_Alertes1"};
-        if (!fenetre || type < 1 || type > 3)
+        if (type < 1 || type > 3)
             return;
-        fenetre->MontrerApplication();
-        AfficherOnglets(fenetre->findChild<QWidget *>(QLatin1String(boites[type - 1])));
-    };
+        MontrerApplication();
+        AfficherOnglets(findChild<QWidget *>(QLatin1String(boites[type - 1])));
+    });
 
     // The long operations' question, before a quit or a maintenance. Once
     // the window is gone nobody can answer it: the operations keep running.
@@ -638,121 +593,40 @@ void TFicheOndivelkaster::ImporterFichierTitre(const QString &chemin)
     AfficherTitreImporte(*playlist, id);
 }
 
-void TFicheOndivelkaster::DefinirFicheCompteurs(TFicheCompteurs *compteurs)
-{
-    TEcransPublicitaires &ecrans = m_programme.EcransPublicitaires();
-    THorlogePrincipale &horloge = m_programme.HorlogePrincipale();
-    auto *page = findChild<TPageIntroTiming *>();
-    if (m_compteurs) {
-        disconnect(&ecrans, nullptr, m_compteurs, nullptr);
-        disconnect(&horloge, nullptr, m_compteurs, nullptr);
-        if (page)
-            disconnect(page, nullptr, m_compteurs, nullptr);
-    }
-    m_compteurs = compteurs;
-    if (!m_compteurs) {
-        ecrans.FenetreCompteursPresente = nullptr;
-        ecrans.MontrerPublicites = nullptr;
-        return;
-    }
-    ecrans.FenetreCompteursPresente = [] { return true; };
-    ecrans.MontrerPublicites = [&programme = m_programme] { return programme.Compteurs().Reglages.Publicites; };
-    connect(&ecrans, &TEcransPublicitaires::BullePublicites, m_compteurs, &TFicheCompteurs::DefinirBullePublicites);
-    connect(&ecrans, &TEcransPublicitaires::AfficherIconePublicites, m_compteurs,
-            &TFicheCompteurs::AfficherIconePublicites);
-    // In step with the recording indicator of this window.
-    connect(&horloge, &THorlogePrincipale::MontrerIndicateursEnregistrement, m_compteurs,
-            &TFicheCompteurs::MontrerEnregistrement);
-    if (page) {
-        connect(page, &TPageIntroTiming::ApercuFond, m_compteurs, &TFicheCompteurs::ApercuFond);
-        connect(page, &TPageIntroTiming::FinApercuFond, m_compteurs, &TFicheCompteurs::AppliquerOptions);
-    }
-}
-
 void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
 {
     m_code = code;
     if (m_code)
         m_code->fenetrePrincipale = this;
-    // The pages' "PHP..." buttons show their companion script.
-    if (auto *pageTitrage = findChild<TPageTitrage *>()) {
-        disconnect(pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this, nullptr);
-        if (m_code)
-            connect(
-                pageTitrage->pageEnvoi(), &TPageEnvoi::afficherScript, this,
-                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
-                    if (m_code)
-                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                });
+}
+
+void TFicheOndivelkaster::relierDemandesScript()
+{
+    // The pages' "PHP..." and "Playlist" buttons show their script: every
+    // page that asks is heard, save one held by a page that asks too, which
+    // relays its requests.
+    const QByteArray signature = QMetaObject::normalizedSignature("afficherScript(TDemandeScript)");
+    const QMetaMethod afficher = metaObject()->method(metaObject()->indexOfSlot(signature.constData()));
+    const auto demande = [&signature](const QObject *objet) {
+        return objet->metaObject()->indexOfSignal(signature.constData());
+    };
+    for (QWidget *page : findChildren<QWidget *>()) {
+        const int signal = demande(page);
+        if (signal < 0)
+            continue;
+        bool relayee = false;
+        for (const QObject *parent = page->parent(); parent && parent != this && !relayee; parent = parent->parent())
+            relayee = demande(parent) >= 0;
+        if (!relayee)
+            connect(page, page->metaObject()->method(signal), this, afficher);
     }
-    if (auto *pageMessages = findChild<TPageMessages *>()) {
-        disconnect(pageMessages, &TPageMessages::afficherScript, this, nullptr);
-        if (m_code)
-            connect(
-                pageMessages, &TPageMessages::afficherScript, this,
-                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
-                    if (m_code)
-                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                });
-    }
-    if (auto *pageAudience = findChild<TPageAudience *>()) {
-        disconnect(pageAudience, &TPageAudience::afficherScript, this, nullptr);
-        if (m_code)
-            connect(
-                pageAudience, &TPageAudience::afficherScript, this,
-                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
-                    if (m_code)
-                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                });
-    }
-    if (auto *pagePodcasts = findChild<TPagePodcasts *>()) {
-        disconnect(pagePodcasts, &TPagePodcasts::afficherScript, this, nullptr);
-        if (m_code)
-            connect(
-                pagePodcasts, &TPagePodcasts::afficherScript, this,
-                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
-                    if (m_code)
-                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                });
-    }
-    if (auto *pageTelechargements = findChild<TPageTelechargements *>()) {
-        disconnect(pageTelechargements, &TPageTelechargements::afficherScript, this, nullptr);
-        if (m_code)
-            connect(
-                pageTelechargements, &TPageTelechargements::afficherScript, this,
-                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
-                    if (m_code)
-                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                });
-    }
-    if (auto *pageHistorique = findChild<TPageHistorique *>()) {
-        disconnect(pageHistorique, &TPageHistorique::afficherScript, this, nullptr);
-        if (m_code)
-            connect(
-                pageHistorique, &TPageHistorique::afficherScript, this,
-                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
-                    if (m_code)
-                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                });
-    }
-    // The advertising page's "Playlist" buttons show the ad playlist.
-    if (auto *pagePublicites = findChild<TPagePublicites *>()) {
-        disconnect(pagePublicites, &TPagePublicites::afficherScript, this, nullptr);
-        if (m_code)
-            connect(
-                pagePublicites, &TPagePublicites::afficherScript, this,
-                [this](const QString &ressource, const QString &recherche, const QString &remplacement,
-                       const QString &nomPropose, const QString &url, const QString &texte, const QString &extension) {
-                    if (m_code)
-                        m_code->AfficherScript(ressource, recherche, remplacement, nomPropose, url, texte, extension);
-                });
-    }
+}
+
+void TFicheOndivelkaster::afficherScript(const TDemandeScript &demande)
+{
+    if (m_code)
+        m_code->AfficherScript(demande.Ressource, demande.Recherche, demande.Remplacement, demande.NomPropose,
+                               demande.Url, demande.Texte, demande.Extension);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // instance through its channel (owned by the entry, claimed first of all).
 #pragma once
 
+#include "foundation/script_request.h"
 #include "shell/program_core.h"
 
 #include <QMainWindow>
@@ -22,7 +23,6 @@ namespace ondi {
 class TFicheCode;
 class TFiltreMolette;
 class TPeintreOnglets;
-class TFicheCompteurs;
 class TGestionnairesPartages;
 class TOptionsRaccourcis;
 class TPiconeBarreTache;
@@ -60,10 +60,6 @@ public:
     // The script viewer, created after this window and kept for the run.
     void DefinirFicheCode(TFicheCode *code);
     TFicheCode *FicheCode() const { return m_code; }
-    // The counters window, created after this window and kept for the run:
-    // the break driver's ads icon, the recording mark and the page's colour
-    // tests reach it until it is unwired (nullptr) before this window goes.
-    void DefinirFicheCompteurs(TFicheCompteurs *compteurs);
 
     // The start left the window hidden (a start with the session): only
     // the tray icon, or a later start, shows it.
@@ -109,8 +105,14 @@ protected:
     void resizeEvent(QResizeEvent *evenement) override;
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
+private slots:
+    // A page's request for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
+
 private:
     void construireClasseurs();
+    // Every page's requests for the script viewer.
+    void relierDemandesScript();
     // The place and size read with the keys, within the desktop zone.
     void appliquerGeometrie();
     // Places the window in the zone with a frame of that size around it.
@@ -147,7 +149,6 @@ private:
     QTabWidget *m_classeurPrincipal = nullptr;
     QTabWidget *m_classeurBas = nullptr;
     TFicheCode *m_code = nullptr;
-    TFicheCompteurs *m_compteurs = nullptr;
     TOptionsRaccourcis *m_raccourcis = nullptr;
     TPeintreOnglets *m_peintreOnglets = nullptr;
     TFiltreMolette *m_filtreMolette = nullptr;

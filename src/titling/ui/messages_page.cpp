@@ -412,8 +412,11 @@ void TPageMessages::Message_URLChange()
 void TPageMessages::EnvoiURLMessageClick()
 {
     // The script holds its password between single quotes.
-    emit afficherScript(kRessourceScript, QStringLiteral("*"), EchapperChainePHP(m_messages.MotDePasseMessages),
-                        kNomScript, m_url->text().trimmed(), {}, {});
+    emit afficherScript({.Ressource = kRessourceScript,
+                         .Recherche = QStringLiteral("*"),
+                         .Remplacement = EchapperChainePHP(m_messages.MotDePasseMessages),
+                         .NomPropose = kNomScript,
+                         .Url = m_url->text().trimmed()});
 }
 
 // --- Message of the moment, next message, planning ----------------------------------

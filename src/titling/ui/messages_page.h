@@ -9,6 +9,7 @@
 // TMessagesPersonnalises.
 #pragma once
 
+#include "foundation/script_request.h"
 #include "titling/broadcasts.h"
 #include "titling/custom_messages.h"
 
@@ -82,10 +83,8 @@ public slots:
     void AfficherProchainMessage(const TProchainEvenement &prochain);
 
 signals:
-    // The companion script for the script viewer, in the viewer's argument
-    // order: resource, search, replacement, proposed name, URL, text, extension.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // The companion script for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

@@ -127,7 +127,7 @@ void TPageEnvoi::Decalage2Change()
 
 void TPageEnvoi::EnvoiURLPHPClick()
 {
-    emit afficherScript(kRessourceScript, {}, {}, kNomScript, m_url->text().trimmed(), {}, {});
+    emit afficherScript({.Ressource = kRessourceScript, .NomPropose = kNomScript, .Url = m_url->text().trimmed()});
 }
 
 void TPageEnvoi::AjouterLigneJournal(const QString &ligne)

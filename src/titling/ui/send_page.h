@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "foundation/script_request.h"
+
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -44,10 +46,8 @@ public slots:
     void AjouterLigneJournal(const QString &ligne);
 
 signals:
-    // The companion script for the script viewer, in the viewer's argument
-    // order: resource, search, replacement, proposed name, URL, text, extension.
-    void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+    // The companion script for the script viewer.
+    void afficherScript(const TDemandeScript &demande);
     // The send URL changed: "Forcer màj" follows whether a send is configured.
     void urlEnvoiModifiee();
 

@@ -408,11 +408,11 @@ TEST_F(PageConfigPublicites, BoutonPlaylistProposeDeCreerPuisAffiche)
     QTest::mouseClick(page->PubConfig_Playlist2, Qt::LeftButton);
     EXPECT_EQ(fichiers(dossier), (QStringList{"pub_0.mp3", "pub_1.mp3", "pub_2.mp3", "pub_99.mp3"}));
     ASSERT_EQ(affichages.size(), 2);
-    const QList<QVariant> dossierMode = affichages.at(1);
-    EXPECT_EQ(dossierMode.at(3).toString(), QStringLiteral("playlist.pls"));
-    EXPECT_EQ(dossierMode.at(6).toString(), QStringLiteral("PLS"));
+    const TDemandeScript dossierMode = affichages.at(1).at(0).value<TDemandeScript>();
+    EXPECT_EQ(dossierMode.NomPropose, QStringLiteral("playlist.pls"));
+    EXPECT_EQ(dossierMode.Extension, QStringLiteral("PLS"));
     const QDir d(dossier);
-    EXPECT_EQ(dossierMode.at(5).toString(),
+    EXPECT_EQ(dossierMode.Texte,
               QStringList({"[Playlist]", "File0=" + d.filePath("pub_0.mp3"), "File1=" + d.filePath("pub_1.mp3"),
                            "File2=" + d.filePath("pub_2.mp3"), "File3=" + d.filePath("pub_99.mp3"), "NumberOfEntries=4",
                            "NextIndex=0"})
@@ -425,9 +425,9 @@ TEST_F(PageConfigPublicites, BoutonPlaylistProposeDeCreerPuisAffiche)
     QTest::mouseClick(page->PubConfig_Playlist1, Qt::LeftButton);
     EXPECT_EQ(questions, QStringList{Texte(638)});
     ASSERT_EQ(affichages.size(), 3);
-    EXPECT_EQ(affichages.at(2).at(5).toString(), QStringLiteral("(vide)"));
-    EXPECT_EQ(affichages.at(2).at(3).toString(), QStringLiteral("playlist.pls"));
-    EXPECT_EQ(affichages.at(2).at(6).toString(), QStringLiteral("PLS"));
+    EXPECT_EQ(affichages.at(2).at(0).value<TDemandeScript>().Texte, QStringLiteral("(vide)"));
+    EXPECT_EQ(affichages.at(2).at(0).value<TDemandeScript>().NomPropose, QStringLiteral("playlist.pls"));
+    EXPECT_EQ(affichages.at(2).at(0).value<TDemandeScript>().Extension, QStringLiteral("PLS"));
 
     // An existing playlist is shown as it is, under its own name and kind.
     questions.clear();
@@ -437,9 +437,9 @@ TEST_F(PageConfigPublicites, BoutonPlaylistProposeDeCreerPuisAffiche)
     QTest::mouseClick(page->PubConfig_Playlist1, Qt::LeftButton);
     EXPECT_TRUE(questions.isEmpty());
     ASSERT_EQ(affichages.size(), 4);
-    EXPECT_EQ(affichages.at(3).at(5).toString(), QStringLiteral("/srv/a.mp3\r\n/srv/b.mp3"));
-    EXPECT_EQ(affichages.at(3).at(3).toString(), QStringLiteral("Pub.M3U"));
-    EXPECT_EQ(affichages.at(3).at(6).toString(), QStringLiteral("M3U"));
+    EXPECT_EQ(affichages.at(3).at(0).value<TDemandeScript>().Texte, QStringLiteral("/srv/a.mp3\r\n/srv/b.mp3"));
+    EXPECT_EQ(affichages.at(3).at(0).value<TDemandeScript>().NomPropose, QStringLiteral("Pub.M3U"));
+    EXPECT_EQ(affichages.at(3).at(0).value<TDemandeScript>().Extension, QStringLiteral("M3U"));
 }
 
 // --- What the save writes -------------------------------------------------------------------

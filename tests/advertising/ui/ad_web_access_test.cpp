@@ -148,12 +148,12 @@ TEST_F(AccesWebPublicites, LeScriptMontreLEmpreinteDeLaCleEtLeJournalSeVide)
     groupe->Publicites_AccesWeb_URL->setText(QStringLiteral(" http://radio.fr/pub/acces.php "));
     QTest::mouseClick(groupe->Publicites_AccesWeb_PHP, Qt::LeftButton);
     ASSERT_EQ(scripts.size(), 1);
-    const QList<QVariant> a = scripts.at(0);
-    EXPECT_EQ(a.at(0).toString(), QStringLiteral("PHPPUBLICITES"));
-    EXPECT_EQ(a.at(1).toString(), QStringLiteral("***"));
-    EXPECT_EQ(a.at(2).toString(), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
-    EXPECT_EQ(a.at(3).toString(), QStringLiteral("phppublicites.php"));
-    EXPECT_EQ(a.at(4).toString(), QStringLiteral("http://radio.fr/pub/acces.php"));
+    const TDemandeScript a = scripts.at(0).at(0).value<TDemandeScript>();
+    EXPECT_EQ(a.Ressource, QStringLiteral("PHPPUBLICITES"));
+    EXPECT_EQ(a.Recherche, QStringLiteral("***"));
+    EXPECT_EQ(a.Remplacement, QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(a.NomPropose, QStringLiteral("phppublicites.php"));
+    EXPECT_EQ(a.Url, QStringLiteral("http://radio.fr/pub/acces.php"));
 
     EXPECT_FALSE(groupe->Publicites_AccesWeb_Journal_Vider->isEnabled());
     groupe->Publicites_AccesWeb_Journal->appendPlainText(QStringLiteral("Clé invalide."));

@@ -560,14 +560,14 @@ TEST_F(PageServeursAudience, ToolBoxShowsAndEditsTheSettings)
     c->Serveurs_URLEnvoi->setText("  https://radio.example/phpanalyse.php ");
     c->Serveurs_EnvoiPHP->click();
     ASSERT_EQ(script.size(), 1);
-    const QList<QVariant> args = script.at(0);
-    EXPECT_EQ(args.at(0).toString(), "PHPAnalyse");
-    EXPECT_TRUE(args.at(1).toString().isEmpty());
-    EXPECT_TRUE(args.at(2).toString().isEmpty());
-    EXPECT_EQ(args.at(3).toString(), "phpanalyse.php");
-    EXPECT_EQ(args.at(4).toString(), "https://radio.example/phpanalyse.php");
-    EXPECT_TRUE(args.at(5).toString().isEmpty());
-    EXPECT_TRUE(args.at(6).toString().isEmpty());
+    const TDemandeScript args = script.at(0).at(0).value<TDemandeScript>();
+    EXPECT_EQ(args.Ressource, "PHPAnalyse");
+    EXPECT_TRUE(args.Recherche.isEmpty());
+    EXPECT_TRUE(args.Remplacement.isEmpty());
+    EXPECT_EQ(args.NomPropose, "phpanalyse.php");
+    EXPECT_EQ(args.Url, "https://radio.example/phpanalyse.php");
+    EXPECT_TRUE(args.Texte.isEmpty());
+    EXPECT_TRUE(args.Extension.isEmpty());
 
     c->Serveurs_Outil->setChecked(false);
     EXPECT_FALSE(reglages.Outil);
@@ -705,10 +705,11 @@ TEST_F(PageServeursAudience, AlertGroupShowsAndEditsTheServersAlert)
     QSignalSpy script(page.get(), &Page::afficherScript);
     c->Serveurs_AlertesPHP->click();
     ASSERT_EQ(script.size(), 1);
-    EXPECT_EQ(script.at(0).at(0).toString(), "PHPALERTE_SERVEURS");
-    EXPECT_EQ(script.at(0).at(3).toString(), "php_alerte_serveurs.php");
-    for (int i : {1, 2, 4, 5, 6})
-        EXPECT_TRUE(script.at(0).at(i).toString().isEmpty()) << i;
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().Ressource, "PHPALERTE_SERVEURS");
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().NomPropose, "php_alerte_serveurs.php");
+    const TDemandeScript alerte = script.at(0).at(0).value<TDemandeScript>();
+    for (const QString &vide : {alerte.Recherche, alerte.Remplacement, alerte.Url, alerte.Texte, alerte.Extension})
+        EXPECT_TRUE(vide.isEmpty());
     for (const char *nom : {"PHPALERTE_SERVEURS", "PHPALERTE_TELECHARGEMENT", "PHPALERTE_PODCASTING"})
         EXPECT_TRUE(LireRessourceScript(QString::fromLatin1(nom)).has_value()) << nom;
 }
@@ -721,7 +722,7 @@ TEST_F(PageServeursAudience, AFiredServersAlertUnchecksItsBoxesOnThePage)
     TSondageAudience sondage(listes, reglages);
     sondage.HorlogeEnvoiServeurs.stop();
     QList<int> montrees;
-    sondage.Alertes.MontrerAlerte = [&montrees](int type) { montrees.append(type); };
+    QObject::connect(&sondage.Alertes, &TAlertes::MontrerAlerte, [&montrees](int type) { montrees.append(type); });
     TPageAudience audience(sondage, listes, reglages);
     const TChampsServeursAudience &champs = audience.pageServeurs()->champs();
     ASSERT_TRUE(champs.Serveurs_Alertes1->isChecked());

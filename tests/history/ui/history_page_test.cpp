@@ -375,9 +375,9 @@ TEST_F(PageHistorique, ThePublicationControlsFollowTheirSettings)
     QSignalSpy scripts(page.get(), &TPageHistorique::afficherScript);
     page->Playlist_EnregistrementPHPClick();
     ASSERT_EQ(scripts.size(), 1);
-    EXPECT_EQ(scripts.at(0).at(0).toString(), QStringLiteral("PHPPlaylist"));
-    EXPECT_EQ(scripts.at(0).at(3).toString(), QStringLiteral("phpplaylist.php"));
-    EXPECT_EQ(scripts.at(0).at(4).toString(), QStringLiteral("https://radio.example/phpplaylist.php"));
+    EXPECT_EQ(scripts.at(0).at(0).value<TDemandeScript>().Ressource, QStringLiteral("PHPPlaylist"));
+    EXPECT_EQ(scripts.at(0).at(0).value<TDemandeScript>().NomPropose, QStringLiteral("phpplaylist.php"));
+    EXPECT_EQ(scripts.at(0).at(0).value<TDemandeScript>().Url, QStringLiteral("https://radio.example/phpplaylist.php"));
 
     controle<QCheckBox>("Playlist_Enregistrement2")->click();
     controle<QCheckBox>("Playlist_Enregistrement1")->click();

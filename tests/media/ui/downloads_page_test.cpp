@@ -213,9 +213,9 @@ TEST_F(PageTelechargements, TheAlertGroupEditsItsSettingsAndShowsItsScript)
     QSignalSpy script(page.get(), &TPageTelechargements::afficherScript);
     c().Telechargements_AlertesPHP->click();
     ASSERT_EQ(script.size(), 1);
-    EXPECT_EQ(script.at(0).at(0).toString(), "PHPALERTE_TELECHARGEMENT");
-    EXPECT_EQ(script.at(0).at(3).toString(), "php_alerte_telechargement.php");
-    EXPECT_EQ(script.at(0).at(4).toString(), "http://radio/alerte/");
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().Ressource, "PHPALERTE_TELECHARGEMENT");
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().NomPropose, "php_alerte_telechargement.php");
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().Url, "http://radio/alerte/");
 }
 
 // Another language rewrites the captions, the hint, the day boxes, the unit

@@ -218,9 +218,9 @@ TEST_F(PagePodcasts, TheAlertCaptionsToggleTheirBoxesAndPhpShowsTheScript)
     QSignalSpy script(m_page.get(), &TPagePodcasts::afficherScript);
     QTest::mouseClick(controle<QPushButton>(ftp, "Podcast_AlertesPHP"), Qt::LeftButton);
     ASSERT_EQ(script.size(), 1);
-    EXPECT_EQ(script[0][0].toString(), QStringLiteral("PHPALERTE_PODCASTING"));
-    EXPECT_EQ(script[0][3].toString(), QStringLiteral("php_alerte_podcasting.php"));
-    EXPECT_EQ(script[0][4].toString(), QStringLiteral("http://radio.example/a.php"));
+    EXPECT_EQ(script[0][0].value<TDemandeScript>().Ressource, QStringLiteral("PHPALERTE_PODCASTING"));
+    EXPECT_EQ(script[0][0].value<TDemandeScript>().NomPropose, QStringLiteral("php_alerte_podcasting.php"));
+    EXPECT_EQ(script[0][0].value<TDemandeScript>().Url, QStringLiteral("http://radio.example/a.php"));
     ftp->hide();
 }
 

@@ -21,6 +21,7 @@
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/side_windows.h"
 #include "titling/titling.h"
 #include "support/environment.h"
 
@@ -62,14 +63,14 @@ protected:
         ASSERT_EQ(m_programme.Demarrer(), TResultatDemarrage::Demarre);
         m_fiche = std::make_unique<TFicheOndivelkaster>(m_programme);
         m_compteurs = std::make_unique<TFicheCompteurs>(m_programme.Compteurs(), TBordsZone{0, 0, 1280, 1024});
-        m_fiche->DefinirFicheCompteurs(m_compteurs.get());
+        shell::RelierFicheCompteurs(m_programme, *m_fiche, *m_compteurs);
     }
 
     void TearDown() override
     {
         if (!m_fiche)
             return;
-        m_fiche->DefinirFicheCompteurs(nullptr);
+        shell::DelierFicheCompteurs(m_programme, *m_fiche, *m_compteurs);
         m_compteurs.reset();
         m_programme.Arreter(m_fiche->EtapesArret());
         m_fiche.reset();

@@ -25,7 +25,7 @@
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
-#include "shell/ui/entry.h"
+#include "shell/ui/side_windows.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 

@@ -33,6 +33,7 @@
 #include "foundation/ui/shared_handlers.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/script_window.h"
+#include "shell/ui/side_windows.h"
 #include "shell/ui/window_frame.h"
 #include "foundation/platform/program.h"
 #include "foundation/ini_file.h"
@@ -313,7 +314,7 @@ TEST(FicheOndivelkaster, TheArchiveFolderShowsFromItsStart)
 
 // An alert with its window box brings the hidden window up on the page of
 // its settings; the three alert slots are stopped with the run.
-// The counters window reaches the run through the main window until it is
+// The counters window reaches the run as the entry wires it, until it is
 // unwired: the break driver's icon, the recording blink, the page's ads
 // option, an intro edited in the grid, the running broadcast.
 TEST(FicheOndivelkaster, TheCountersWindowIsWiredToTheRun)
@@ -326,7 +327,7 @@ TEST(FicheOndivelkaster, TheCountersWindowIsWiredToTheRun)
         TFicheOndivelkaster fiche(programme);
         TCompteursIntro &coeur = programme.Compteurs();
         TFicheCompteurs compteurs(coeur, {0, 0, 1280, 1024});
-        fiche.DefinirFicheCompteurs(&compteurs);
+        shell::RelierFicheCompteurs(programme, fiche, compteurs);
         TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
         auto *icone = compteurs.findChild<QWidget *>(QStringLiteral("Publicites"));
         auto *enregistrement = compteurs.findChild<QWidget *>(QStringLiteral("Recording"));
@@ -362,7 +363,7 @@ TEST(FicheOndivelkaster, TheCountersWindowIsWiredToTheRun)
         EXPECT_FALSE(coeur.Reglages.Visible);
 
         // Unwired before the main window goes: nothing reaches it any more.
-        fiche.DefinirFicheCompteurs(nullptr);
+        shell::DelierFicheCompteurs(programme, fiche, compteurs);
         EXPECT_FALSE(ecrans.FenetreCompteursPresente);
         emit ecrans.AfficherIconePublicites(false);
         EXPECT_FALSE(icone->isHidden());

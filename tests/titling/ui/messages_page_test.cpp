@@ -223,10 +223,10 @@ TEST_F(PageMessages, SettingsToolBoxAndScript)
     QSignalSpy script(page.get(), &TPageMessages::afficherScript);
     bouton("EnvoiURLMessage")->click();
     ASSERT_EQ(script.size(), 1);
-    EXPECT_EQ(script.at(0).at(0).toString(), "PHPMessages");
-    EXPECT_EQ(script.at(0).at(1).toString(), "*");
-    EXPECT_EQ(script.at(0).at(2).toString(), "a\\'b\\\\c");
-    EXPECT_EQ(script.at(0).at(3).toString(), "phpmessages.php");
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().Ressource, "PHPMessages");
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().Recherche, "*");
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().Remplacement, "a\\'b\\\\c");
+    EXPECT_EQ(script.at(0).at(0).value<TDemandeScript>().NomPropose, "phpmessages.php");
 
     // The clock's step fills the fields of the moment.
     messages->Reglages.Outil = false;

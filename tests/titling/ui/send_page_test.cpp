@@ -141,15 +141,16 @@ TEST_F(PageEnvoi, ScriptButtonAsksForTheSendScriptWithTheAddress)
     taper(" http://radio.example/phpenvoi.php ");
     cliquer(w<QPushButton>("EnvoiURLPHP"));
     ASSERT_EQ(demandes.count(), 1);
-    const QList<QVariant> args = demandes.takeFirst();
-    ASSERT_EQ(args.size(), 7);
-    EXPECT_EQ(args[0].toString(), QString("PHPEnvoi"));
-    EXPECT_TRUE(args[1].toString().isEmpty());
-    EXPECT_TRUE(args[2].toString().isEmpty());
-    EXPECT_EQ(args[3].toString(), QString("phpenvoi.php"));
-    EXPECT_EQ(args[4].toString(), QString("http://radio.example/phpenvoi.php"));
-    EXPECT_TRUE(args[5].toString().isEmpty());
-    EXPECT_TRUE(args[6].toString().isEmpty());
+    const QList<QVariant> arguments = demandes.takeFirst();
+    ASSERT_EQ(arguments.size(), 1);
+    const TDemandeScript args = arguments.at(0).value<TDemandeScript>();
+    EXPECT_EQ(args.Ressource, QString("PHPEnvoi"));
+    EXPECT_TRUE(args.Recherche.isEmpty());
+    EXPECT_TRUE(args.Remplacement.isEmpty());
+    EXPECT_EQ(args.NomPropose, QString("phpenvoi.php"));
+    EXPECT_EQ(args.Url, QString("http://radio.example/phpenvoi.php"));
+    EXPECT_TRUE(args.Texte.isEmpty());
+    EXPECT_TRUE(args.Extension.isEmpty());
 }
 
 TEST_F(PageEnvoi, JournalGrowsAtTheBottomAndClearTurnsItselfOff)
