@@ -1,0 +1,239 @@
+// The main window's look (colour, tab icons and their format), its keys
+// and the mouse wheel, and its close.
+#include "shell/ui/main_window.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStyle>
+#include <QDir>
+#include <QTabBar>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "advertising/ui/ad_campaigns_page.h"
+#include "advertising/ui/ad_config_page.h"
+#include "audience/listener_polling.h"
+#include "audience/ui/audience_page.h"
+#include "audience/ui/curves_page.h"
+#include "foundation/configuration.h"
+#include "foundation/configuration_keys.h"
+#include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/platform/program.h"
+#include "foundation/composed_texts.h"
+#include "foundation/texts.h"
+#include "foundation/translation_registry.h"
+#include "foundation/ui/date_pickers.h"
+#include "foundation/ui/page_widgets.h"
+#include "foundation/ui/recording_indicator.h"
+#include "foundation/ui/shared_handlers.h"
+#include "history/title_file_import.h"
+#include "history/ui/import_export_page.h"
+#include "history/ui/playlist_page.h"
+#include "media/ui/downloads_page.h"
+#include "media/ui/recording_page.h"
+#include "shell/data_folder.h"
+#include "shell/settings.h"
+#include "shell/shutdown.h"
+#include "shell/start_request.h"
+#include "shell/version_exchange.h"
+#include "shell/window_title.h"
+#include "shell/ui/shortcut_options.h"
+#include "shell/startup.h"
+#include "shell/ui/application.h"
+#include "shell/ui/journal_memo.h"
+#include "shell/ui/main_pages.h"
+#include "shell/ui/options_page.h"
+#include "shell/ui/window_frame.h"
+#include "shell/ui/script_window.h"
+#include "shell/ui/tray_icon.h"
+#include "titling/titling.h"
+
+namespace ondi {
+
+// ---- The window's look, keys and wheel --------------------------------
+
+void TFicheOndivelkaster::preparerApparence()
+{
+    Ouvrir = OuvrirDansNavigateur;
+    // No date picker of any page goes past the last moment a stored second
+    // can hold; a page that stops earlier keeps its own limit.
+    const QDateTime dernier = DateHeureDepuisUnixLocale(kDernierMomentSelectionnable);
+    for (QDateTimeEdit *date : findChildren<QDateTimeEdit *>())
+        if (date->displayedSections() & QDateTimeEdit::DateSections_Mask)
+            date->setMaximumDateTime(std::min(date->maximumDateTime(), dernier));
+    // Every date picker reads like the dates the pages write, in the
+    // language in force rather than the system's locale; registered after
+    // the pages, so it has the last word over their own setters.
+    RegistreTraduction().Inscrire(this, [this] { FormaterSelecteursDates(this); });
+    auto *principal = static_cast<TClasseurPrincipal *>(m_classeurPrincipal);
+    // The main tabs' pictures, page by page in design order.
+    static const QStyle::StandardPixmap icones[] = {
+        QStyle::SP_MediaPlay,       QStyle::SP_MessageBoxInformation, QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_ComputerIcon,    QStyle::SP_DriveHDIcon,           QStyle::SP_ArrowDown,
+        QStyle::SP_DialogYesButton, QStyle::SP_MediaSeekForward,      QStyle::SP_BrowserReload,
+        QStyle::SP_DirIcon,         QStyle::SP_FileDialogContentsView};
+    for (int position = 0; position < m_classeurPrincipal->count(); ++position) {
+        const int numero = m_classeurPrincipal->widget(position)->property("HelpContext").toInt();
+        if (numero >= 0 && numero < int(std::size(icones)))
+            m_classeurPrincipal->setTabIcon(position, style()->standardIcon(icones[numero]));
+    }
+    // Every other page control draws its tabs the same way.
+    m_peintreOnglets = new TPeintreOnglets(this);
+    for (QTabWidget *classeur : findChildren<QTabWidget *>())
+        if (classeur != m_classeurPrincipal)
+            m_peintreOnglets->Suivre(classeur->tabBar());
+
+    // PopupMenu5: the main tabs' icon format.
+    m_menuIcones = new QMenu(this);
+    m_menuIcones->setObjectName(QStringLiteral("PopupMenu5"));
+    auto *groupe = new QActionGroup(m_menuIcones);
+    for (int format = 0; format < 3; ++format) {
+        QAction *action = m_menuIcones->addAction(QString(), this, [this, format] { MenuItem_Icones1Click(format); });
+        RegistreTraduction().Inscrire(action, [action, format] { action->setText(Texte(989 + format)); });
+        action->setObjectName(QStringLiteral("MenuItem_Icones%1").arg(format));
+        action->setCheckable(true);
+        groupe->addAction(action);
+    }
+    principal->Barre()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(principal->Barre(), &QWidget::customContextMenuRequested, this,
+            [this, principal](const QPoint &ou) { m_menuIcones->popup(principal->Barre()->mapToGlobal(ou)); });
+
+    // The station's name in the caption.
+    if (auto *options = findChild<TPageOptions *>()) {
+        connect(options, &TPageOptions::IdentiteModifiee, this, &TFicheOndivelkaster::Options_NomRadioChange);
+        connect(options, &TPageOptions::CouleurChoisie, this, &TFicheOndivelkaster::AppliquerCouleur);
+    }
+    if (auto *defilement = findChild<QScrollArea *>(QStringLiteral("ScrollBox")))
+        defilement->viewport()->installEventFilter(this);
+
+    // The window's keys come first; the wheel goes where the mouse points.
+    PreparerNavigationClavier(*this);
+    qApp->installEventFilter(this);
+    m_filtreMolette = new TFiltreMolette(this);
+    qApp->installEventFilter(m_filtreMolette);
+
+    const TReglagesShell &reglages = m_programme.ReglagesShell();
+    MenuItem_Icones1Click(reglages.FormatIcones);
+    AppliquerCouleur(reglages.Couleur);
+    Options_NomRadioChange();
+}
+
+void TFicheOndivelkaster::AppliquerCouleur(int couleur)
+{
+    m_programme.ReglagesShell().Couleur = couleur;
+    const QColor teinte = CouleurFenetre(couleur);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, teinte);
+    setPalette(palette);
+    if (m_menuIcones)
+        m_menuIcones->setStyleSheet(QStringLiteral("QMenu::item:selected { background: %1; }").arg(teinte.name()));
+    if (auto *principal = qobject_cast<TClasseurPrincipal *>(m_classeurPrincipal))
+        principal->Barre()->DefinirCouleur(teinte);
+    if (m_peintreOnglets)
+        m_peintreOnglets->DefinirCouleur(teinte);
+}
+
+void TFicheOndivelkaster::MenuItem_Icones1Click(int format)
+{
+    auto *principal = qobject_cast<TClasseurPrincipal *>(m_classeurPrincipal);
+    if (!principal)
+        return;
+    QWidget *active = principal->currentWidget();
+    principal->Barre()->DefinirFormat(FormatIconesLu(format));
+    m_programme.ReglagesShell().FormatIcones = principal->Barre()->Format();
+    if (m_menuIcones)
+        if (auto *action = m_menuIcones->findChild<QAction *>(
+                QStringLiteral("MenuItem_Icones%1").arg(principal->Barre()->Format())))
+            action->setChecked(true);
+    ScrollBoxResize();
+    principal->setCurrentWidget(active);
+}
+
+void TFicheOndivelkaster::ScrollBoxResize()
+{
+    auto *principal = qobject_cast<TClasseurPrincipal *>(m_classeurPrincipal);
+    if (!principal)
+        return;
+    // The scroll box's layout gives the main page control the rest of the
+    // client height; the pages need at least 588 pixels below the tabs.
+    const int onglets = TailleOngletsPrincipaux(principal->Barre()->Format()).height();
+    principal->setMinimumHeight(HauteurClasseurPrincipal(onglets, 0));
+}
+
+void TFicheOndivelkaster::Options_NomRadioChange()
+{
+    setWindowTitle(TitreFenetre(0, m_programme.ReglagesShell().NomRadio));
+    if (m_picone)
+        m_picone->DefinirHint(windowTitle());
+}
+
+bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (evenement->type() == QEvent::Resize && objet->parent()
+        && objet->parent()->objectName() == QLatin1String("ScrollBox")) {
+        ScrollBoxResize();
+        return false;
+    }
+    if (evenement->type() == QEvent::LayoutRequest && m_defilement && objet == m_defilement->widget()) {
+        ajusterLargeurMinimale();
+        return false;
+    }
+    if (evenement->type() != QEvent::KeyPress || !objet->isWidgetType()
+        || static_cast<QWidget *>(objet)->window() != this)
+        return false;
+    if (m_classeurPrincipal
+        && NaviguerOnglets(*m_classeurPrincipal, static_cast<QWidget *>(objet), *static_cast<QKeyEvent *>(evenement)))
+        return true;
+    TRaccourcisFenetre raccourcis;
+    raccourcis.Ouvrir = [this](const QUrl &url) {
+        if (Ouvrir)
+            Ouvrir(url);
+    };
+    raccourcis.DossierDonnees = [] { return DossierDonnees(); };
+    raccourcis.FichierParametres = [] { return CheminFichierParametres(); };
+    raccourcis.ActualiserGraphiques = [this] {
+        auto *audience = findChild<TPageAudience *>();
+        TPageCourbesAudience *courbes = audience ? audience->pageCourbes() : nullptr;
+        if (!courbes || !courbes->isVisible())
+            return false;
+        courbes->ActualiserGraphiques(true, courbes->Serveurs_GraphiqueSwitch->isChecked());
+        return true;
+    };
+    return raccourcis.Traiter(*static_cast<QKeyEvent *>(evenement));
+}
+
+void TFicheOndivelkaster::closeEvent(QCloseEvent *evenement)
+{
+    // The window goes out of sight and the settings are saved; then the
+    // tray decides: hidden where its icon can bring it back, only minimised
+    // without one, and a quit really quits.
+    if (m_picone->SuiteFermetureProprietaire() != SuiteFermeture::Reduire)
+        hide();
+    EnregistrerParametres();
+    m_picone->FermetureProprietaire(evenement);
+    if (evenement->isAccepted())
+        QCoreApplication::quit();
+}
+
+} // namespace ondi
