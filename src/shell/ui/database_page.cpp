@@ -7,7 +7,6 @@
 #include "foundation/restart.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/database_save.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
@@ -57,14 +56,23 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageBaseDonnees"));
+    m_legendes.Legende(this, 257);
+    // A button shows a verb; its hint and accessible name say what it acts on.
+    const auto legender = [this](QPushButton *bouton, int legende, int bulle) {
+        m_legendes.Legende(bouton, legende);
+        m_legendes.Bulle(bouton, bulle);
+        m_legendes.Nom(bouton, bulle);
+        return bouton;
+    };
 
-    auto *instantanes = new QGroupBox(this);
+    auto *instantanes = m_legendes.Legende(new QGroupBox(this), 209);
     m_liste = new QComboBox(instantanes);
+    m_legendes.Nom(m_liste, 209);
     m_liste->setObjectName(QStringLiteral("Instantane_Liste"));
     m_liste->installEventFilter(this);
-    m_nouveau = Bouton(QStringLiteral("Instantane_Nouveau"), QString());
-    m_supprimer = Bouton(QStringLiteral("Instantane_Supprimer"), QString());
-    m_restaurer = Bouton(QStringLiteral("Instantane_Restaurer"), QString());
+    m_nouveau = legender(Bouton(QStringLiteral("Instantane_Nouveau"), QString()), 993, 984);
+    m_supprimer = legender(Bouton(QStringLiteral("Instantane_Supprimer"), QString()), 994, 985);
+    m_restaurer = legender(Bouton(QStringLiteral("Instantane_Restaurer"), QString()), 995, 986);
     auto *grilleInstantanes = new QHBoxLayout(instantanes);
     grilleInstantanes->addWidget(m_liste, 1);
     for (QPushButton *bouton : {m_nouveau, m_supprimer, m_restaurer})
@@ -73,11 +81,11 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     connect(m_supprimer, &QPushButton::clicked, this, &TPageBaseDonnees::Instantane_SupprimerClick);
     connect(m_restaurer, &QPushButton::clicked, this, &TPageBaseDonnees::Instantane_RestaurerClick);
 
-    auto *base = new QGroupBox(this);
-    auto *exporter = Bouton(QStringLiteral("Options_Exporter"), QString());
-    auto *importer = Bouton(QStringLiteral("Options_Importer"), QString());
-    auto *compacter = Bouton(QStringLiteral("Options_Compacter"), QString());
-    auto *vider = Bouton(QStringLiteral("Options_Vider"), QString());
+    auto *base = m_legendes.Legende(new QGroupBox(this), 257);
+    auto *exporter = legender(Bouton(QStringLiteral("Options_Exporter"), QString()), 996, 398);
+    auto *importer = legender(Bouton(QStringLiteral("Options_Importer"), QString()), 997, 399);
+    auto *compacter = legender(Bouton(QStringLiteral("Options_Compacter"), QString()), 998, 205);
+    auto *vider = legender(Bouton(QStringLiteral("Options_Vider"), QString()), 999, 397);
     auto *grilleBase = new QHBoxLayout(base);
     for (QPushButton *bouton : {exporter, importer, compacter, vider})
         grilleBase->addWidget(bouton);
@@ -87,19 +95,23 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     connect(compacter, &QPushButton::clicked, this, &TPageBaseDonnees::Options_CompacterClick);
     connect(vider, &QPushButton::clicked, this, &TPageBaseDonnees::Options_ViderClick);
 
-    auto *archivage = new QGroupBox(this);
+    auto *archivage = m_legendes.Legende(new QGroupBox(this), 1000);
     m_option4 = new QCheckBox(archivage);
     m_option4->setObjectName(QStringLiteral("Options_Option4"));
-    m_option4Label = new QLabel(archivage);
+    m_legendes.Nom(m_option4, 377);
+    m_option4Label = m_legendes.Legende(new QLabel(archivage), 377);
     m_option4Label->setObjectName(QStringLiteral("Options_Option4Label"));
     m_option4Label->installEventFilter(this);
     m_option4Repertoire = EditionNommee(QStringLiteral("Options_Option4Repertoire"));
     auto *grilleArchivage = new QGridLayout(archivage);
     grilleArchivage->addWidget(m_option4, 0, 0);
     grilleArchivage->addWidget(m_option4Label, 0, 1);
-    QLabel *labelDossier = Etiquette(QString(), m_option4Repertoire);
+    QLabel *labelDossier = m_legendes.Etiquette(988, m_option4Repertoire);
+    m_legendes.Nom(m_option4Repertoire, 987);
     // Browsing and opening are the window's shared folder buttons.
     auto *choisirDossier = Bouton(QStringLiteral("Options_Option4Repertoire2"), QStringLiteral("..."));
+    m_legendes.Bulle(choisirDossier, 1001);
+    m_legendes.Nom(choisirDossier, 1001);
     grilleArchivage->addWidget(labelDossier, 1, 0, 1, 2);
     grilleArchivage->addWidget(m_option4Repertoire, 2, 0, 1, 2);
     grilleArchivage->addWidget(choisirDossier, 2, 2);
@@ -121,32 +133,7 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
     m_supprimer->setEnabled(false);
     m_restaurer->setEnabled(false);
 
-    // A button shows a verb; its hint and accessible name say what it acts on.
-    const auto legender = [](QPushButton *bouton, int legende, int bulle) {
-        bouton->setText(Texte(legende));
-        bouton->setToolTip(Texte(bulle));
-        bouton->setAccessibleName(Texte(bulle));
-    };
-    RegistreTraduction().Inscrire(this, [=, this] {
-        setWindowTitle(Texte(257));
-        instantanes->setTitle(Texte(209));
-        m_liste->setAccessibleName(Texte(209));
-        legender(m_nouveau, 993, 984);
-        legender(m_supprimer, 994, 985);
-        legender(m_restaurer, 995, 986);
-        base->setTitle(Texte(257));
-        legender(exporter, 996, 398);
-        legender(importer, 997, 399);
-        legender(compacter, 998, 205);
-        legender(vider, 999, 397);
-        archivage->setTitle(Texte(1000));
-        m_option4Label->setText(Texte(377));
-        m_option4->setAccessibleName(Texte(377));
-        labelDossier->setText(Texte(988));
-        choisirDossier->setToolTip(Texte(1001));
-        choisirDossier->setAccessibleName(Texte(1001));
-        m_option4Repertoire->setAccessibleName(Texte(987));
-    });
+    m_legendes.Inscrire(this);
 }
 
 void TPageBaseDonnees::ActualiserInstantanes(bool avecNouveau)

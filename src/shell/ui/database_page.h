@@ -5,6 +5,7 @@
 // it out before the database opens. The weekly backup's box and folder.
 #pragma once
 
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/database_save.h"
 
 #include <QMessageBox>
@@ -79,6 +80,7 @@ private:
     bool confirmerRedemarrage();
 
     TReglagesShell &m_reglages;
+    TLegendes m_legendes;
     QComboBox *m_liste = nullptr;
     QPushButton *m_nouveau = nullptr;
     QPushButton *m_supprimer = nullptr;

@@ -350,7 +350,6 @@ void TFicheOndivelkaster::relierMiseAJour()
     mise.FenetreVisible = [this] { return isVisible(); };
     mise.OuvrirLien = [](const QString &url) { OuvrirDansNavigateur(QUrl(url)); };
     if (notice) {
-        RegistreTraduction().Inscrire(notice, [notice] { notice->setAccessibleName(Texte(119)); });
         // The settings page's "Site web" link makes way while the notice shows.
         const QPointer<QLabel> site = findChild<QLabel *>(QStringLiteral("LabelTutoriel"));
         connect(&mise, &TMiseAJourInfos::NoticeChangee, notice, [notice, site](bool visible, const QString &texte) {
@@ -443,10 +442,7 @@ void TFicheOndivelkaster::construireClasseurs()
     m_titreEnCours = new QLineEdit(contenu);
     m_titreEnCours->setObjectName(QStringLiteral("TitreEnCours"));
     m_titreEnCours->setReadOnly(true);
-    RegistreTraduction().Inscrire(m_titreEnCours, [this] {
-        m_titreEnCours->setAccessibleName(Texte(992));
-        m_titreEnCours->setToolTip(TextesComposes().ContenuTitre);
-    });
+    m_legendes.Nom(m_titreEnCours, 992);
     // Before it, the indicator that blinks while a scheduled recording runs,
     // where no long title can hide it.
     auto *titreRecord = IndicateurEnregistrement(QStringLiteral("TitreRecord"), contenu);
@@ -491,6 +487,7 @@ void TFicheOndivelkaster::construireClasseurs()
     miseAJour->setTextFormat(Qt::PlainText);
     miseAJour->setCursor(Qt::PointingHandCursor);
     miseAJour->hide();
+    m_legendes.Nom(miseAJour, 119);
     dispositionInfos->addWidget(miseAJour);
     // The journal of what the program did on its own or was handed (a file
     // drop), newest first.
@@ -498,8 +495,7 @@ void TFicheOndivelkaster::construireClasseurs()
     journalInfos->setObjectName(QStringLiteral("MemoInfos"));
     journalInfos->setReadOnly(true);
     journalInfos->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RegistreTraduction().Inscrire(journalInfos,
-                                  [journalInfos] { journalInfos->setAccessibleName(Texte(kTexteJournalInfos)); });
+    m_legendes.Nom(journalInfos, kTexteJournalInfos);
     dispositionInfos->addWidget(journalInfos, 1);
     connect(&m_programme, &TProgramme::LigneInfos, journalInfos,
             [journalInfos](const QString &ligne) { AjouterJournal(journalInfos, ligne); });
@@ -512,6 +508,10 @@ void TFicheOndivelkaster::construireClasseurs()
     // the window's minimum follows it.
     contenu->installEventFilter(this);
     m_defilement = defilement;
+    m_legendes.Inscrire(this, [this] {
+        if (m_titreEnCours)
+            m_titreEnCours->setToolTip(TextesComposes().ContenuTitre);
+    });
 }
 
 QWidget *TFicheOndivelkaster::page(const QString &nom) const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/script_request.h"
+#include "foundation/ui/caption_table.h"
 #include "shell/program_core.h"
 
 #include <QMainWindow>
@@ -154,6 +155,7 @@ private:
     TFiltreMolette *m_filtreMolette = nullptr;
     QMenu *m_menuIcones = nullptr;
     TGestionnairesPartages *m_partages = nullptr;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

@@ -3,7 +3,6 @@
 #include "foundation/composed_texts.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
@@ -128,27 +127,28 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     };
 
     // ---- "Radio" ----
-    m_radio = new QGroupBox(this);
+    m_radio = m_legendes.Legende(new QGroupBox(this), 252);
     m_radio->setObjectName(QStringLiteral("GroupeRadio"));
     auto *formulaire = new QFormLayout(m_radio);
     QLineEdit *nom = identite("Options_NomRadio", m_reglages.NomRadio);
-    m_labelNom = Etiquette(QString(), nom);
+    m_labelNom = m_legendes.Etiquette(107, nom);
     formulaire->addRow(m_labelNom, nom);
     m_urlRadio = identite("Options_URLRadio", m_reglages.URLRadio);
-    m_urlRadioTest = Bouton(QStringLiteral("Options_URLRadioTest"), Texte(334));
+    m_urlRadioTest = m_legendes.Legende(Bouton(QStringLiteral("Options_URLRadioTest"), Texte(334)), 334);
+    m_legendes.Nom(m_urlRadioTest, 334);
     auto *ligneSite = new QHBoxLayout;
     ligneSite->addWidget(m_urlRadio, 1);
     ligneSite->addWidget(m_urlRadioTest);
-    m_labelSite = Etiquette(QString(), m_urlRadio);
+    m_labelSite = m_legendes.Etiquette(980, m_urlRadio);
     formulaire->addRow(m_labelSite, ligneSite);
     QLineEdit *responsable = identite("Options_ResponsableRadio", m_reglages.ResponsableRadio);
-    m_labelResponsable = Etiquette(QString(), responsable);
+    m_labelResponsable = m_legendes.Etiquette(108, responsable);
     formulaire->addRow(m_labelResponsable, responsable);
     QLineEdit *mail = identite("Options_MailRadio", m_reglages.MailRadio);
-    m_labelMail = Etiquette(QString(), mail);
+    m_labelMail = m_legendes.Etiquette(981, mail);
     formulaire->addRow(m_labelMail, mail);
     QLineEdit *telephone = identite("Options_TelephoneRadio", m_reglages.TelephoneRadio);
-    m_labelTelephone = Etiquette(QString(), telephone);
+    m_labelTelephone = m_legendes.Etiquette(110, telephone);
     formulaire->addRow(m_labelTelephone, telephone);
     m_banniere = new QLabel(m_radio);
     m_banniere->setObjectName(QStringLiteral("Options_BanniereRadio"));
@@ -159,7 +159,7 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     m_banniere->setFrameShadow(QFrame::Sunken);
     m_banniere->setCursor(Qt::PointingHandCursor);
     m_banniere->installEventFilter(this);
-    m_labelBanniere = Etiquette(QString(), m_banniere);
+    m_labelBanniere = m_legendes.Etiquette(111, m_banniere);
     formulaire->addRow(m_labelBanniere, m_banniere);
 
     for (QLineEdit *champ : {nom, mail, telephone})
@@ -168,19 +168,21 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     Options_URLRadioChange();
 
     // ---- "Configuration" ----
-    m_configuration = new QGroupBox(this);
+    m_configuration = m_legendes.Legende(new QGroupBox(this), 253);
     m_configuration->setObjectName(QStringLiteral("GroupeConfiguration"));
     m_optionsConfiguration = new QVBoxLayout(m_configuration);
     // The two shortcut boxes: the window's shortcut options act on them.
-    auto *option1 = m_option1 = new QCheckBox(m_configuration);
+    auto *option1 = m_option1 = m_legendes.Legende(new QCheckBox(m_configuration), 254);
     option1->setObjectName(QStringLiteral("Options_Option1"));
-    auto *option2 = m_option2 = new QCheckBox(m_configuration);
+    auto *option2 = m_option2 = m_legendes.Legende(new QCheckBox(m_configuration), 255);
     option2->setObjectName(QStringLiteral("Options_Option2"));
-    auto *option3 = m_option3 = new QCheckBox(m_configuration);
+    auto *option3 = m_option3 = m_legendes.Legende(new QCheckBox(m_configuration), 258);
     option3->setObjectName(QStringLiteral("Options_Option3"));
     option3->setChecked(m_reglages.OptionShift);
     connect(option3, &QCheckBox::toggled, this, [this](bool coche) { m_reglages.OptionShift = coche; });
-    m_couleur = Bouton(QStringLiteral("Option6_Couleur"), QString());
+    m_couleur = m_legendes.Legende(Bouton(QStringLiteral("Option6_Couleur"), QString()), 259);
+    m_legendes.Nom(m_couleur, 982);
+    m_legendes.Bulle(m_couleur, 982);
     connect(m_couleur, &QPushButton::clicked, this, &TPageOptions::Option6_CouleurClick);
     auto *ligneCouleur = new QHBoxLayout;
     ligneCouleur->addWidget(m_couleur);
@@ -192,8 +194,8 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     listeLangues->SetItemsAlignment(2); // centred
     m_listeLangues = listeLangues;
     m_listeLangues->setObjectName(QStringLiteral("ListeLangues"));
-    m_labelLangue = Etiquette(QString(), m_listeLangues);
-    m_traduit = new QLabel(m_configuration);
+    m_labelLangue = m_legendes.Etiquette(120, m_listeLangues);
+    m_traduit = m_legendes.Legende(new QLabel(m_configuration), 639);
     m_traduit->setObjectName(QStringLiteral("LabelTraduit"));
     m_traduit->setTextFormat(Qt::PlainText);
     m_traduitPar = lien(QStringLiteral("LabelTraduitPar"), QString(), true);
@@ -252,38 +254,19 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     disposition->addStretch(1);
 
     ChargerBanniereRadio(m_reglages.BanniereRadio);
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_legendes.Inscrire(this, [this] { appliquerTextes(); });
 }
 
 void TPageOptions::appliquerTextes()
 {
-    m_radio->setTitle(Texte(252));
-    m_labelNom->setText(Texte(107));
-    m_labelSite->setText(Texte(980));
-    m_urlRadioTest->setText(Texte(334));
-    m_urlRadioTest->setAccessibleName(Texte(334));
-    m_labelResponsable->setText(Texte(108));
-    m_labelMail->setText(Texte(981));
-    m_labelTelephone->setText(Texte(110));
-    m_labelBanniere->setText(Texte(111));
-    m_banniere->setAccessibleName(Texte(111));
     if (m_reglages.BanniereRadio.isEmpty())
         m_banniere->setText(Texte(287));
-    m_configuration->setTitle(Texte(253));
-    m_option1->setText(Texte(254));
-    m_option2->setText(Texte(255));
-    m_option3->setText(Texte(258));
-    m_couleur->setText(Texte(259));
-    m_couleur->setAccessibleName(Texte(982));
-    m_couleur->setToolTip(Texte(982));
-    m_labelLangue->setText(Texte(120));
 
     // The chooser shows the language in force.
     const int index = m_listeLangues->findText(LangueAppliquee(), Qt::MatchFixedString);
     if (index >= 0)
         m_listeLangues->setCurrentIndex(index);
     const TCreditTraduction &credit = CreditLangue();
-    m_traduit->setText(Texte(639));
     m_traduitPar->setText(credit.Libelle);
     m_traduitPar->setToolTip(credit.Bulle);
     m_traduitPar->setAccessibleName(credit.Libelle);

@@ -3,10 +3,12 @@
 // "Configuration"), then the credit panel with the publisher's links.
 #pragma once
 
-#include <QWidget>
-
 #include <functional>
 #include <optional>
+
+#include <QWidget>
+
+#include "foundation/ui/caption_table.h"
 
 class QCheckBox;
 class QColor;
@@ -89,11 +91,13 @@ protected:
 private:
     QLineEdit *identite(const char *nom, QString &valeur);
     void Options_URLRadioChange();
-    // The captions, hints, chooser and credit of the language in force.
+    // The texts built from data: the banner's placeholder, the chooser, the
+    // credit and the release date.
     void appliquerTextes();
 
     TReglagesShell &m_reglages;
     TAdressesEditeur m_adresses;
+    TLegendes m_legendes;
     QGroupBox *m_radio = nullptr;
     QGroupBox *m_configuration = nullptr;
     QWidget *m_credits = nullptr;
