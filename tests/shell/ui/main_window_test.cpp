@@ -22,6 +22,7 @@
 #include "history/ui/playlist_page.h"
 #include "history/ui/reports_page.h"
 #include "media/recording_scheduler.h"
+#include "media/scheduled_downloads.h"
 #include "media/ui/recording_page.h"
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
@@ -38,12 +39,14 @@
 #include "foundation/platform/program.h"
 #include "foundation/ini_file.h"
 #include "titling/titling.h"
+#include "titling/ui/broadcasts_page.h"
 #include "titling/ui/messages_page.h"
 #include "support/environment.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QComboBox>
@@ -278,6 +281,89 @@ TEST(FicheOndivelkaster, TheHistoryPageIsWiredToTheRun)
     historique->Playlist_EnregistrementPHPClick();
     EXPECT_TRUE(code.texte().contains("$ondi_motdepasse")) << code.texte().left(200).toStdString();
 
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// Every page's script button, however deep its page sits, shows its
+// companion script in the run's script viewer.
+TEST(FicheOndivelkaster, EveryScriptButtonReachesTheScriptViewer)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    RetablirTextesFrancais();
+    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    TFichierIni ini(CheminFichierParametres());
+    ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), true);
+    ASSERT_TRUE(ini.Enregistrer());
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+    TFicheCode code;
+    fiche.DefinirFicheCode(&code);
+    const struct
+    {
+        const char *bouton;
+        const char *script;
+    } cas[] = {
+        {"EnvoiURLPHP", "phpenvoi.php"},
+        {"EnvoiURLMessage", "phpmessages.php"},
+        {"Serveurs_EnvoiPHP", "phpanalyse.php"},
+        {"Serveurs_AlertesPHP", "php_alerte_serveurs.php"},
+        {"Serveurs_StockageURLPHP", "phpuploadgraphe.php"},
+        {"Telechargements_AlertesPHP", "php_alerte_telechargement.php"},
+        {"Podcast_AlertesPHP", "php_alerte_podcasting.php"},
+        {"Playlist_EnregistrementPHP", "phpplaylist.php"},
+        {"Publicites_AccesWeb_PHP", "phppublicites.php"},
+    };
+    for (const auto &c : cas) {
+        code.hide();
+        auto *bouton = fiche.findChild<QAbstractButton *>(QLatin1String(c.bouton));
+        ASSERT_NE(bouton, nullptr) << c.bouton;
+        // Some buttons wait for an address; the request is the same.
+        emit bouton->clicked(false);
+        EXPECT_TRUE(code.isVisible()) << c.bouton;
+        EXPECT_TRUE(code.nomFichier().endsWith(QLatin1String(c.script)))
+            << c.bouton << " " << code.nomFichier().toStdString();
+        EXPECT_FALSE(code.texte().isEmpty()) << c.bouton;
+    }
+    // Without the viewer (the run's end), a request shows nothing.
+    code.hide();
+    fiche.DefinirFicheCode(nullptr);
+    emit fiche.findChild<QAbstractButton *>(QStringLiteral("EnvoiURLPHP"))->clicked(false);
+    EXPECT_FALSE(code.isVisible());
+    programme.Arreter(fiche.EtapesArret());
+}
+
+// The pages their factories wire to the run: the downloads journal, the
+// next broadcast shown by the cycle, a broadcast added, renamed or deleted
+// on the titling page reaching the recording page's list.
+TEST(FicheOndivelkaster, TheFactoriesWireJournalsLabelsAndBroadcasts)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster fiche(programme);
+
+    auto *telechargements = fiche.findChild<QPlainTextEdit *>(QStringLiteral("Telechargements_Memo"));
+    ASSERT_NE(telechargements, nullptr);
+    emit programme.Telechargements().Journal(QStringLiteral("fichier du jour"));
+    EXPECT_TRUE(telechargements->toPlainText().contains(QStringLiteral("fichier du jour")));
+
+    emit programme.Titrage().Cycle.AfficherProchaineEmission({QStringLiteral("La Matinale"), QStringLiteral("07:00")});
+    EXPECT_EQ(fiche.findChild<QLabel *>(QStringLiteral("EmissionProchain_Message"))->text(), QString("La Matinale"));
+    EXPECT_EQ(fiche.findChild<QLabel *>(QStringLiteral("HeureProchaineEmission"))->text(), QString("07:00"));
+
+    auto *emissions = fiche.findChild<TPageEmissions *>();
+    auto *liste = fiche.findChild<QComboBox *>(QStringLiteral("Enregistrement_Emission"));
+    ASSERT_NE(emissions, nullptr);
+    ASSERT_NE(liste, nullptr);
+    emit emissions->EmissionAjoutee(4242, QStringLiteral("Jazz du soir"));
+    ASSERT_GE(liste->findData(4242), 0);
+    emit emissions->EmissionRenommee(4242, QStringLiteral("Jazz de nuit"));
+    EXPECT_EQ(liste->itemText(liste->findData(4242)), QString("Jazz de nuit"));
+    emit emissions->EmissionSupprimee(4242);
+    EXPECT_LT(liste->findData(4242), 0);
     programme.Arreter(fiche.EtapesArret());
 }
 
