@@ -72,14 +72,25 @@
 
 using namespace ondi;
 
-TEST(FicheOndivelkaster, TheMessagesPageComesWithItsOption)
+namespace {
+
+// The settings file's [Options] "Messages animateurs": the run builds the
+// custom messages page.
+void activerMessagesAnimateurs()
 {
-    test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
     ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
     TFichierIni ini(CheminFichierParametres());
     ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), true);
     ASSERT_TRUE(ini.Enregistrer());
+}
+
+} // namespace
+
+TEST(FicheOndivelkaster, TheMessagesPageComesWithItsOption)
+{
+    test::DomicileTemporaire domicile;
+    InitialiserDossierDonnees();
+    ASSERT_NO_FATAL_FAILURE(activerMessagesAnimateurs());
     TProgramme programme;
     ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
     TFicheOndivelkaster fiche(programme);
@@ -291,10 +302,7 @@ TEST(FicheOndivelkaster, EveryScriptButtonReachesTheScriptViewer)
     test::DomicileTemporaire domicile;
     InitialiserDossierDonnees();
     RetablirTextesFrancais();
-    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
-    TFichierIni ini(CheminFichierParametres());
-    ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), true);
-    ASSERT_TRUE(ini.Enregistrer());
+    ASSERT_NO_FATAL_FAILURE(activerMessagesAnimateurs());
     TProgramme programme;
     ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
     TFicheOndivelkaster fiche(programme);
