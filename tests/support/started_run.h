@@ -9,7 +9,6 @@
 #include "support/environment.h"
 
 #include <QString>
-#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -64,12 +63,13 @@ private:
     bool m_demarre = false;
 };
 
-// A test on a private home with a run on it, not yet started.
-class FixtureExecution : public ::testing::Test
+// A test on a private home with a run on it, not yet started: the core
+// alone, or with the window the test builds (FixtureExecutionFenetre).
+template<class Execution = ExecutionProgramme> class FixtureExecution : public ::testing::Test
 {
 protected:
     DomicileTemporaire domicile;
-    ExecutionProgramme execution;
+    Execution execution;
     TProgramme &programme = execution.programme();
 };
 

@@ -38,14 +38,6 @@ private:
     std::unique_ptr<TFicheOndivelkaster> m_fiche;
 };
 
-// A test on a private home with a run on it, not yet started, whose window
-// the test builds.
-class FixtureExecutionFenetre : public ::testing::Test
-{
-protected:
-    DomicileTemporaire domicile;
-    ExecutionFenetre execution;
-    TProgramme &programme = execution.programme();
-};
+using FixtureExecutionFenetre = FixtureExecution<ExecutionFenetre>;
 
 } // namespace ondi::test
