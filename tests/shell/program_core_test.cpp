@@ -33,6 +33,7 @@
 #include "support/environment.h"
 #include "support/failing_commit.h"
 #include "support/fake_http_peer.h"
+#include "support/started_run.h"
 #include "support/zip_reader.h"
 #include "titling/title_cycle.h"
 #include "titling/titling.h"
@@ -91,13 +92,7 @@ protected:
         DefinirQuestionVersionPlusRecente({});
     }
     // remplir runs on the database before the start.
-    void preparerBase(const std::function<void()> &remplir)
-    {
-        DefinirCheminBDD(base);
-        ASSERT_TRUE(OuvrirBaseDonnees());
-        remplir();
-        FermerBaseDonnees();
-    }
+    static void preparerBase(const std::function<void()> &remplir) { test::ExecutionProgramme::preparerBase(remplir); }
 };
 
 TEST_F(Programme, TheSharedTitlesUploadFollowsTheBuiltInServerAndFiltersWithACopy)
@@ -105,8 +100,9 @@ TEST_F(Programme, TheSharedTitlesUploadFollowsTheBuiltInServerAndFiltersWithACop
     ASSERT_NO_FATAL_FAILURE(preparerBase([] {
         Executer("INSERT INTO titrage_modifications (avant, apres, type, occurrence) VALUES ('Pub *', '', 1, 0)");
     }));
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     TEnvoiBDD &envoi = programme.Historique().EnvoiBDD;
     EXPECT_TRUE(RegistreTraitements().Inscrits().contains("ThreadEnvoiBDD"));
     // Loading the option applied it: with no server built in, nothing runs.
@@ -144,8 +140,9 @@ TEST_F(Programme, TheHistoryTimersFollowTheRun)
         Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Option nom radio', 'Radio Kerne'), "
                  "('Historique jours', '3')");
     }));
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     TMiseAJourHistorique &historique = programme.Historique();
     EXPECT_EQ(historique.Reglages.JoursHistorique, 3);
     EXPECT_TRUE(RegistreTraitements().Inscrits().contains("ThreadEnvoiPlaylistURL"));
@@ -190,8 +187,9 @@ TEST_F(Programme, TheWebReportSendsAPastUnplacedSpotOnceAndTheComingOnesEachTime
         Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, actif, id_annonceur, periode_debut, "
                  "periode_fin, commentaire) VALUES (1, 'Boulangerie', '/a', 1, 1, 0, 0, '')");
     }));
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     // The start drops the past planned rows: this break passed during the run.
     Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, transmis) "
              "VALUES (?, ?, 7, 1, -2, 0), (?, ?, 3, 1, -2, 0)",
@@ -232,13 +230,14 @@ TEST_F(Programme, TheListsLoadAfterTheKeysAndThePollingWaitsForTheLaunch)
                  "VALUES (1, 'Matinale', '', '', '', '', '')");
         Executer("INSERT INTO evenements (id, message, parametres) VALUES (1, 'Rappel', '')");
     }));
-    TProgramme programme;
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
     qsizetype emissionsAvantListes = -1, evenementsAvantListes = -1;
     RegistreDemarrage().Ajouter(33, "avant les listes", [&] {
         emissionsAvantListes = programme.Titrage().Emissions.Emissions.size();
         evenementsAvantListes = programme.Titrage().Emissions.Evenements.size();
     });
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     EXPECT_EQ(emissionsAvantListes, 0);
     EXPECT_EQ(evenementsAvantListes, 0);
     ASSERT_EQ(programme.Titrage().Emissions.Emissions.size(), 1);
@@ -267,10 +266,11 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
         Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Option nom radio', 'Radio Kerne')");
     }));
 
-    TProgramme programme;
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
     int avancees = 0;
     QObject::connect(&programme, &TProgramme::Avancer, [&] { ++avancees; });
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     // The splash moved at steps 5, 25, 28 and 32; step 42 comes with Lancer.
     EXPECT_EQ(avancees, 4);
     ASSERT_NE(ConnexionBDD(), nullptr);
@@ -372,8 +372,9 @@ TEST_F(Programme, TitleChangesWhileTheDatabaseIsLockedKeepThePlayOrderAndTheCloc
                  {archives});
     }));
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     TMiseAJourHistorique &historique = programme.Historique();
     // The run's own clock, each step of the waits one second of it; moved
     // back from the end of a day, so that the test writes one archive file
@@ -477,7 +478,8 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
         {true, TResultatDemarrage::Demarre},
     };
     for (const Cas &c : cas) {
-        TProgramme programme;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
         int questions = 0;
         int avancees = 0;
         programme.QuestionVersionPlusRecente = [&] {
@@ -485,7 +487,7 @@ TEST_F(Programme, ANewerDatabaseOpensOnlyWhenTheOperatorAgrees)
             return c.reponse;
         };
         QObject::connect(&programme, &TProgramme::Avancer, [&] { ++avancees; });
-        EXPECT_EQ(programme.Demarrer(), c.attendu) << c.reponse;
+        EXPECT_EQ(execution.demarrer(), c.attendu) << c.reponse;
         EXPECT_EQ(questions, 1);
         if (c.attendu == TResultatDemarrage::BaseDonneesInaccessible) {
             // Nothing of the run was built: the entry shows its box and ends.
@@ -549,8 +551,9 @@ TEST_F(Programme, ADatabaseOfAnOlderVersionOpensWithEveryBroadcastPlayTitleAndDo
                  "(6, 'http://example.org/meteo.mp3', '', '', '/in/', 'meteo', 30, 3, 0, 0, 0, 0, 0, -1, 0)");
     }));
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre) << programme.EchecBaseDonnees().Raison.toStdString();
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre) << programme.EchecBaseDonnees().Raison.toStdString();
 
     QStringList emissions;
     for (const TEvenementPodcastable &e : programme.Titrage().Emissions.Emissions)
@@ -611,8 +614,9 @@ TEST_F(Programme, ANewDataFolderAndEveryFileTheRunWritesInItArePrivateWhateverTh
     const QString produit = domicile.donnees() + "/Ondivelkaster";
     ASSERT_TRUE(QDir(produit).removeRecursively());
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     // A persisting journal stays after its commit, so its mode can be seen.
     Executer("PRAGMA journal_mode = PERSIST");
     EcrireConfiguration("essai", "1");
@@ -649,8 +653,9 @@ TEST_F(Programme, AnOpenDataFolderIsTightenedAtStartWithTheFilesInIt)
     for (const QString &fichier : {base, ini, antenne})
         ASSERT_EQ(::chmod(QFile::encodeName(fichier).constData(), 0644), 0);
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     programme.Arreter();
 
     EXPECT_EQ(test::ModeFichier(DossierDonnees()), 0700u);
@@ -683,8 +688,9 @@ TEST_F(Programme, ADamagedDatabaseStopsTheStartWithItsPathAndReasonAndIsLeftAsIt
     };
     for (const Cas &c : cas) {
         test::EcrireFichier(base, c.octets);
-        TProgramme programme;
-        EXPECT_EQ(programme.Demarrer(), TResultatDemarrage::BaseDonneesInaccessible) << c.quoi;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
+        EXPECT_EQ(execution.demarrer(), TResultatDemarrage::BaseDonneesInaccessible) << c.quoi;
         EXPECT_EQ(programme.EchecBaseDonnees().Chemin, base) << c.quoi;
         EXPECT_EQ(programme.EchecBaseDonnees().Raison, c.raison) << c.quoi;
         EXPECT_EQ(ConnexionBDD(), nullptr);
@@ -716,8 +722,9 @@ TEST_F(Programme, TheDamagedDatabaseBoxOffersWhatBringsTheProgramBackInEveryLang
         TFichierIni ini(CheminFichierParametres());
         ini.EcrireChaine(QString::fromUtf8(kSectionGeneral), "Langue", QString::fromUtf8(c.langue));
         ASSERT_TRUE(ini.Enregistrer());
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::BaseDonneesInaccessible) << c.langue;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::BaseDonneesInaccessible) << c.langue;
         const QString texte = TexteBaseDonneesInaccessible(programme.EchecBaseDonnees());
         programme.Arreter();
         EXPECT_TRUE(texte.contains(QDir::toNativeSeparators(base) + "\nfile is not a database\n\n")) << c.langue;
@@ -726,8 +733,9 @@ TEST_F(Programme, TheDamagedDatabaseBoxOffersWhatBringsTheProgramBackInEveryLang
         EXPECT_FALSE(texte.contains("/R")) << qPrintable(texte);
     }
     const auto demarrer = [] {
-        TProgramme programme;
-        const TResultatDemarrage resultat = programme.Demarrer();
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
+        const TResultatDemarrage resultat = execution.demarrer();
         const QString marque = LireConfiguration("Marque");
         programme.Arreter();
         FermerBaseDonnees();
@@ -775,10 +783,11 @@ TEST_F(Programme, ARefusedOrFailedDatabaseRequestIsToldAtTheStartWithItsReason)
         ini.EcrireChaine(QString::fromUtf8(kSectionGeneral), "Database", c.requete);
         ASSERT_TRUE(ini.Enregistrer());
 
-        TProgramme programme;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
         QStringList avertissements;
         programme.AfficherAvertissement = [&](const QString &texte) { avertissements << texte; };
-        const TResultatDemarrage resultat = programme.Demarrer();
+        const TResultatDemarrage resultat = execution.demarrer();
         EXPECT_EQ(avertissements, c.avertissement.isEmpty() ? QStringList() : QStringList{c.avertissement}) << c.quoi;
         if (c.baseIndelebile) {
             // The folder is still there: the start then stops on it.
@@ -814,8 +823,9 @@ void noterJournalParametres(QtMsgType, const QMessageLogContext &contexte, const
 // again a whole period later, not at every tick, and the log says it once.
 TEST_F(Programme, AFailedPeriodicSaveIsRetriedAtTheNormalPeriodAndSaidOnce)
 {
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     ASSERT_TRUE(EnregistrerParametres()) << "a save that goes through ends any earlier failure";
     const qint64 debut = MaintenantUnixLocale();
     programme.Lancer(debut);
@@ -867,8 +877,9 @@ TEST_F(Programme, TheFirstRunSetsUpTheLanguageAndTheEntriesAndTheNextOnesDoNot)
     const QString session = domicile.configuration() + "/autostart/Ondivelkaster.desktop";
     const QString menu = domicile.donnees() + "/applications/Ondivelkaster.desktop";
     {
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         EXPECT_EQ(programme.ModeDemarrage(), kModeVisible);
         // The shipped languages and the built-in one, sorted.
         EXPECT_EQ(programme.Langues(), QStringList({"English", "Español", "Français"}));
@@ -899,9 +910,10 @@ TEST_F(Programme, TheFirstRunSetsUpTheLanguageAndTheEntriesAndTheNextOnesDoNot)
         {{"/M"}, kModeVisible},
     };
     for (const Cas &c : cas) {
-        TProgramme programme;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
         programme.Arguments = c.arguments;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         EXPECT_EQ(programme.ModeDemarrage(), c.mode) << c.arguments.join(' ').toStdString();
         programme.Arreter();
     }
@@ -925,9 +937,10 @@ TEST_F(Programme, AFileThatCannotBeWrittenEndsTheStartAndTheTakeDownCopes)
     for (const Cas &c : cas) {
         // A folder in the file's place cannot be written, even by root.
         ASSERT_TRUE(QDir().mkpath(c.chemin));
-        TProgramme programme;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
         try {
-            programme.Demarrer();
+            execution.demarrer();
             ADD_FAILURE() << c.quoi << ": the start went on";
         } catch (const EAdminRights &e) {
             EXPECT_EQ(e.chemin(), c.chemin) << c.quoi;
@@ -949,13 +962,14 @@ TEST_F(Programme, AFailedSettingsReadLeavesTheClockRunningAndTheStoredSettingsUn
         Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
                  "VALUES ('Playout', -1, '0', '/x', '/', 1, '', 1)");
     }));
-    TProgramme programme;
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
     QStringList avertissements;
     programme.AvertirEchecDemarrage = [&](const QString &texte) { avertissements << texte; };
     // Around the reading of the keys, the table they are read from is away.
     RegistreDemarrage().Ajouter(30, "retirer", [] { Executer("ALTER TABLE configuration RENAME TO ailleurs"); });
     RegistreDemarrage().Ajouter(32, "remettre", [] { Executer("ALTER TABLE ailleurs RENAME TO configuration"); });
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     EXPECT_EQ(programme.Listes().Titrage.SourcesTitrage.elements.size(), 1) << "the lists were loaded";
     programme.Lancer(MaintenantUnixLocale());
 
@@ -981,8 +995,9 @@ TEST_F(Programme, ThePluginRunsInItsOwnGroupAndGoesWithTheRun)
     ini.EcrireChaine("Options", "Plugin", QString("  sh -c \"sleep 600 & echo $! > %1; wait\"  ").arg(enfant));
     ASSERT_TRUE(ini.Enregistrer());
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     const qint64 plugin = programme.PluginODK().Processus();
     ASSERT_GT(plugin, 0);
     EXPECT_EQ(::getpgid(pid_t(plugin)), pid_t(plugin));
@@ -1023,9 +1038,10 @@ TEST_F(Programme, AStartAfterAnUpdateKeepsTheDatabaseAsTheOlderVersionLeftIt)
     }
 
     for (const QStringList &arguments : {QStringList{}, QStringList{"/n"}}) {
-        TProgramme programme;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
         programme.Arguments = arguments;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         programme.Arreter();
         if (arguments.isEmpty()) {
             EXPECT_TRUE(QFile::exists(NomInstantane(base, 2))) << "renumbered at every start";
@@ -1064,9 +1080,10 @@ TEST_F(Programme, AnUndecidedStartFollowsHowThePreviousRunWasLeft)
             if (c.valeur)
                 EcrireConfiguration("Application cachée", c.valeur);
         }));
-        TProgramme programme;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
         programme.Arguments = c.arguments;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         EXPECT_EQ(programme.ModeDemarrage(), c.mode)
             << (c.valeur ? c.valeur : "none") << " " << c.arguments.join(' ').toStdString();
         programme.Arreter();
@@ -1085,10 +1102,11 @@ TEST_F(Programme, AStartMigratesTheOlderSourceKeysAndShowsEachNoticeOnce)
         EcrireConfiguration("Historique URL", "http://r.example/playlist.php");
     }));
     for (int start = 1; start <= 2; ++start) {
-        TProgramme programme;
+        test::ExecutionProgramme execution;
+        TProgramme &programme = execution.programme();
         QStringList notices;
         programme.AfficherAvertissement = [&](const QString &texte) { notices << texte; };
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         const auto &sources = programme.Listes().Titrage.SourcesTitrage.elements;
         ASSERT_EQ(sources.size(), 1) << "start " << start;
         EXPECT_EQ(sources.at(0).Lien, titres);
@@ -1115,8 +1133,9 @@ TEST_F(Programme, TheAdToolsFoldersNeverChosenLieInTheUsersMusicFolder)
         [] { EcrireConfiguration(QStringLiteral("Publicités Répertoire Logos"), QStringLiteral("/srv/logos/")); }));
     const QString musique = domicile.racine() + "/home/Music/Ondivelkaster/Publicités/";
     ASSERT_FALSE(QFileInfo::exists(musique));
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
 
     const TReglagesPublicites &r = programme.Publicites().Configuration.Reglages;
     EXPECT_EQ(r.RepertoireDestination, musique);
@@ -1171,8 +1190,9 @@ TEST_F(Programme, ARePlanningBetweenThePreparationAndTheBreakKeepsThePlacedSpots
                  {ecran, t - 3600});
         idB = DernierIdInsere();
     }));
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
     TPlanificationPublicites &planification = programme.Publicites();
 

@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "support/environment.h"
 #include "support/script_folder.h"
+#include "support/started_run.h"
 #include "titling/titling.h"
 #include "titling/weekly_planning.h"
 
@@ -93,9 +94,9 @@ TEST_F(ChansonAntenne, TheKeptDocumentDescribesAKnownSongAndNoUnknownOne)
              "VALUES (412, 'Je veux', 31, 217, 'cht', 'F')");
     FermerBaseDonnees();
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    const auto arret = qScopeGuard([&] { programme.Arreter(); });
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     TTitrage &titrage = programme.Titrage();
     qint64 t = MaintenantUnixLocale();
     programme.Lancer(t);

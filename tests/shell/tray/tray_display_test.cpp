@@ -10,6 +10,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/tray_icon.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,8 +151,9 @@ class PlateauReel : public ::testing::Test
 {
 protected:
     test::DomicileTemporaire domicile;
-    std::unique_ptr<TProgramme> programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    TFicheOndivelkaster *fiche = nullptr;
 
     void SetUp() override
     {
@@ -160,19 +162,9 @@ protected:
         // trayer takes the tray selection a moment after its start.
         ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000))
             << "trayer gives no notification area";
-        InitialiserDossierDonnees();
-        programme = std::make_unique<TProgramme>();
-        ASSERT_EQ(programme->Demarrer(), TResultatDemarrage::Demarre);
-        fiche = std::make_unique<TFicheOndivelkaster>(*programme);
-        programme->Lancer(MaintenantUnixLocale());
-    }
-
-    void TearDown() override
-    {
-        if (fiche)
-            programme->Arreter(fiche->EtapesArret());
-        fiche.reset();
-        programme.reset();
+        ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+        fiche = execution.fiche();
+        programme.Lancer(MaintenantUnixLocale());
     }
 
     // The icon's place on the screen once docked: trayer, on the right of
@@ -235,7 +227,7 @@ TEST_F(PlateauReel, TheIconAnimatesOnScreenWhileALongOperationRuns)
     const QImage repos = photo();
 
     bool telechargement = true;
-    programme->HorlogePrincipale().Operations.TelechargementEnCours = [&] { return telechargement; };
+    programme.HorlogePrincipale().Operations.TelechargementEnCours = [&] { return telechargement; };
     std::set<QByteArray> vues;
     std::set<int> images;
     // Sampled five times a second: every picture of the order, one a second.

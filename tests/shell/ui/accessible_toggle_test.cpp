@@ -24,11 +24,11 @@
 #include "shell/ui/side_windows.h"
 #include "titling/titling.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -55,32 +55,30 @@ class BasculeAccessible : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitialiserDossierDonnees();
-        ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
-        TFichierIni ini(CheminFichierParametres());
-        ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), true);
-        ASSERT_TRUE(ini.Enregistrer());
-        ASSERT_EQ(m_programme.Demarrer(), TResultatDemarrage::Demarre);
-        m_fiche = std::make_unique<TFicheOndivelkaster>(m_programme);
+        ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([](TFichierIni &ini) {
+            ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), true);
+        }));
+        ASSERT_NO_FATAL_FAILURE(m_execution.demarrerAvecFenetre());
+        m_fiche = m_execution.fiche();
         m_compteurs = std::make_unique<TFicheCompteurs>(m_programme.Compteurs(), TBordsZone{0, 0, 1280, 1024});
         shell::RelierFicheCompteurs(m_programme, *m_fiche, *m_compteurs);
     }
 
+    // The counters window goes before the run, as at the end of the program.
     void TearDown() override
     {
-        if (!m_fiche)
-            return;
-        shell::DelierFicheCompteurs(m_programme, *m_fiche, *m_compteurs);
+        if (m_fiche)
+            shell::DelierFicheCompteurs(m_programme, *m_fiche, *m_compteurs);
         m_compteurs.reset();
-        m_programme.Arreter(m_fiche->EtapesArret());
-        m_fiche.reset();
+        m_execution.fermer();
     }
 
     template<typename T> T *controle(const char *nom) const { return m_fiche->findChild<T *>(QLatin1String(nom)); }
 
     test::DomicileTemporaire m_domicile;
-    TProgramme m_programme;
-    std::unique_ptr<TFicheOndivelkaster> m_fiche;
+    test::ExecutionFenetre m_execution;
+    TProgramme &m_programme = m_execution.programme();
+    TFicheOndivelkaster *m_fiche = nullptr;
     std::unique_ptr<TFicheCompteurs> m_compteurs;
 };
 

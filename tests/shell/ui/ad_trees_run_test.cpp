@@ -18,6 +18,7 @@
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 #include "support/failing_commit.h"
+#include "support/started_run_window.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -65,19 +66,26 @@ struct AvertissementsArbres
     QtMessageHandler precedent;
 };
 
+// A started run in French on a private home; each test builds the window
+// once it has put its rows in place.
+class ArbresPublicitesEnCours : public test::FixtureExecutionFenetre
+{
+protected:
+    void SetUp() override
+    {
+        RetablirTextesFrancais();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    }
+};
+
 } // namespace
 
 // A re-planning asked for at the previous run: the plan it replaces is never
 // shown, and the tab waits with the pending image; the run's end shows the
 // new plan and flags a day in error at once, and a later run that leaves no
 // error gives the tab back its plain image.
-TEST(ArbresPublicitesEnCours, TheStartAndEachPlannerRunSetTheProgrammeAndItsTab)
+TEST_F(ArbresPublicitesEnCours, TheStartAndEachPlannerRunSetTheProgrammeAndItsTab)
 {
-    test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
     const qint64 maintenant = MaintenantUnixLocale();
     const qint64 demain = DebutJour(maintenant + 86400);
     const qint64 apresDemain = demain + 86400;
@@ -93,7 +101,7 @@ TEST(ArbresPublicitesEnCours, TheStartAndEachPlannerRunSetTheProgrammeAndItsTab)
     EcrireRequetePublicites({{demain, FinJour(demain)}}, 127, 0);
     programme.Publicites().Configuration.Reglages.Minutes = {0, 30};
 
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *programmation = fiche.findChild<TPagePubProgrammation *>();
     auto *historique = fiche.findChild<TPagePubHistorique *>();
     ASSERT_NE(programmation, nullptr);
@@ -126,22 +134,17 @@ TEST(ArbresPublicitesEnCours, TheStartAndEachPlannerRunSetTheProgrammeAndItsTab)
     EXPECT_EQ(programmation->ImageOnglet(), kImageCorrect);
     EXPECT_GT(programmation->modele()->rowCount(), 0);
 
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // Without a stored request the start shows the stored plan at once.
-TEST(ArbresPublicitesEnCours, WithoutARequestTheStartShowsTheStoredPlan)
+TEST_F(ArbresPublicitesEnCours, WithoutARequestTheStartShowsTheStoredPlan)
 {
-    test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
     const qint64 maintenant = MaintenantUnixLocale();
     const qint64 demain = DebutJour(maintenant + 86400);
     Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, erreur) VALUES (?, ?, 0, 0, 4)",
              {demain + 10 * 3600, maintenant});
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *programmation = fiche.findChild<TPagePubProgrammation *>();
     ASSERT_NE(programmation, nullptr);
     programme.Lancer(maintenant);
@@ -149,21 +152,16 @@ TEST(ArbresPublicitesEnCours, WithoutARequestTheStartShowsTheStoredPlan)
     EXPECT_FALSE(programme.Publicites().RecalculEnAttente());
     EXPECT_EQ(programmation->modele()->rowCount(), programme.Publicites().JoursAPlanifier + 1);
     EXPECT_EQ(programmation->ImageOnglet(), kImageErreur);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // Deleting the last campaign clears the editor; the folder it goes back to
 // is the one a first campaign gets, so the next campaign has its spots'
 // folder.
-TEST(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaultFolder)
+TEST_F(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaultFolder)
 {
-    test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
     programme.EditeurCampagnes().Confirmer = [](const QString &) { return true; };
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     programme.Lancer(MaintenantUnixLocale());
     auto *page = fiche.findChild<TPagePubCampagnes *>();
     ASSERT_NE(page, nullptr);
@@ -190,25 +188,20 @@ TEST(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaultF
 
     ASSERT_NO_FATAL_FAILURE(ajouter("Fromagerie"));
     EXPECT_EQ(dossier("Fromagerie"), defaut);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // A write of the trees that the database refuses (a full disk) is not taken
 // for done: the log says what was not stored, the rows stay as they were and
 // the tree, rebuilt from them, shows them; a re-planning request is still
 // carried out from memory.
-TEST(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowWhatIsStored)
+TEST_F(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowWhatIsStored)
 {
-    test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
     const qint64 maintenant = MaintenantUnixLocale();
     Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne) "
              "VALUES (?, ?, 1, 1, 12, 'Boulangerie')",
              {maintenant - 3600, maintenant - 86400});
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *programmation = fiche.findChild<TPagePubProgrammation *>();
     auto *historique = fiche.findChild<TPagePubHistorique *>();
     ASSERT_NE(programmation, nullptr);
@@ -265,5 +258,5 @@ TEST(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowWha
     ASSERT_TRUE(attendre(
         [&] { return !programme.Publicites().RecalculEnAttente() && !programme.Publicites().CalculEnCours(); }));
     EXPECT_EQ(lignes("date>=?", {maintenant}), aDiffuser);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }

@@ -7,6 +7,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,11 @@ using namespace ondi;
 TEST(EnregistrementGraphique, TheFileHoldsTheFormatOfItsName)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
     RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *page = fiche.findChild<TPageCourbesAudience *>();
     ASSERT_NE(page, nullptr);
     // The storage group's type, which the dialog opens on.
@@ -64,5 +65,5 @@ TEST(EnregistrementGraphique, TheFileHoldsTheFormatOfItsName)
         EXPECT_TRUE(fichier.read(c.debut.size()) == c.debut) << c.tape;
     }
     EXPECT_EQ(QDir(dossier).entryList(QDir::Files).size(), std::size(cas)) << "one file for each save";
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }

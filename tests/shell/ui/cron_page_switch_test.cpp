@@ -8,6 +8,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,13 +24,11 @@ using namespace ondi;
 TEST(PageCronEnMarche, TurningToAnotherPageCallsOnlyForWhatWasTyped)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
-    fiche.show();
-    QApplication::setActiveWindow(&fiche);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fiche));
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    ASSERT_NO_FATAL_FAILURE(execution.montrerActive());
     QTabWidget *principal = fiche.ClasseurPrincipal();
     auto *url = fiche.findChild<QLineEdit *>(QStringLiteral("Cron_URL"));
     auto *secondes = fiche.findChild<QSpinBox *>(QStringLiteral("Cron_Secondes"));
@@ -72,5 +71,5 @@ TEST(PageCronEnMarche, TurningToAnotherPageCallsOnlyForWhatWasTyped)
     }
     EXPECT_EQ(programme.Cron().Reglages.URL, QStringLiteral("http://exemple.org/cron.php"));
     EXPECT_EQ(programme.Cron().Reglages.Secondes, 60);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }

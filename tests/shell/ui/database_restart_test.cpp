@@ -10,6 +10,7 @@
 #include "shell/ui/database_page.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -29,23 +30,21 @@ const QString kMarque = QStringLiteral("Marque test");
 void Executer(const std::function<void(TPageBaseDonnees &, TFicheOndivelkaster &)> &agir,
               QStringList *redemarrages = nullptr)
 {
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    {
-        TFicheOndivelkaster fiche(programme);
-        auto *page = fiche.findChild<TPageBaseDonnees *>();
-        ASSERT_NE(page, nullptr);
-        page->PoserQuestionOperationLongues = [] { return true; };
-        page->DemanderSauvegarde = [](const QString &) { return QMessageBox::No; };
-        page->ConfirmerOkAnnuler = [](const QString &) { return true; };
-        page->Redemarrer = [redemarrages](const QString &parametres) {
-            if (redemarrages)
-                *redemarrages << parametres;
-            return true;
-        };
-        agir(*page, fiche);
-        programme.Arreter(fiche.EtapesArret());
-    }
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    auto *page = fiche.findChild<TPageBaseDonnees *>();
+    ASSERT_NE(page, nullptr);
+    page->PoserQuestionOperationLongues = [] { return true; };
+    page->DemanderSauvegarde = [](const QString &) { return QMessageBox::No; };
+    page->ConfirmerOkAnnuler = [](const QString &) { return true; };
+    page->Redemarrer = [redemarrages](const QString &parametres) {
+        if (redemarrages)
+            *redemarrages << parametres;
+        return true;
+    };
+    agir(*page, fiche);
+    execution.arreter();
 }
 
 struct Redemarrage : ::testing::Test

@@ -12,6 +12,7 @@
 #include "shell/ui/journal_memo.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,63 +108,61 @@ TEST(DepotFenetre, ReadableAudioBecomesTitlesTheRestIsRefusedAndInfosSaysSo)
     const QStringList chemins = {
         nouveau, existant, casse, vide, texte, odk, fichiers.filePath(QStringLiteral("Dossier - Album.mp3"))};
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     Executer(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (1, 'A')"));
     Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (1, 'Existant', 1)"));
-    {
-        TFicheOndivelkaster fiche(programme);
-        auto *page = fiche.findChild<TPagePlaylist *>();
-        ASSERT_NE(page, nullptr);
-        page->Ouvrir();
-        QApplication::processEvents();
-        QWidget *zone = page->Grille()->viewport();
-        ASSERT_TRUE(zone->acceptDrops());
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    auto *page = fiche.findChild<TPagePlaylist *>();
+    ASSERT_NE(page, nullptr);
+    page->Ouvrir();
+    QApplication::processEvents();
+    QWidget *zone = page->Grille()->viewport();
+    ASSERT_TRUE(zone->acceptDrops());
 
-        QMimeData donnees;
-        QList<QUrl> urls;
-        for (const QString &chemin : chemins)
-            urls << QUrl::fromLocalFile(chemin);
-        urls << QUrl(QStringLiteral("https://example.org/D%20-%20Distant.mp3"));
-        donnees.setUrls(urls);
-        const QPoint point(10, 10);
-        // A source that only offers to move its files is turned away.
-        QDragEnterEvent deplacement(point, Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(zone, &deplacement);
-        EXPECT_FALSE(deplacement.isAccepted());
-        // Offered both, with a move proposed, the drop is a copy.
-        QDragEnterEvent entree(point, Qt::CopyAction | Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(zone, &entree);
-        EXPECT_TRUE(entree.isAccepted());
-        EXPECT_EQ(entree.dropAction(), Qt::CopyAction);
-        QDropEvent depot(QPointF(point), Qt::CopyAction | Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-        depot.setDropAction(Qt::MoveAction);
-        QApplication::sendEvent(zone, &depot);
-        EXPECT_TRUE(depot.isAccepted());
-        EXPECT_EQ(depot.dropAction(), Qt::CopyAction);
+    QMimeData donnees;
+    QList<QUrl> urls;
+    for (const QString &chemin : chemins)
+        urls << QUrl::fromLocalFile(chemin);
+    urls << QUrl(QStringLiteral("https://example.org/D%20-%20Distant.mp3"));
+    donnees.setUrls(urls);
+    const QPoint point(10, 10);
+    // A source that only offers to move its files is turned away.
+    QDragEnterEvent deplacement(point, Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &deplacement);
+    EXPECT_FALSE(deplacement.isAccepted());
+    // Offered both, with a move proposed, the drop is a copy.
+    QDragEnterEvent entree(point, Qt::CopyAction | Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(zone, &entree);
+    EXPECT_TRUE(entree.isAccepted());
+    EXPECT_EQ(entree.dropAction(), Qt::CopyAction);
+    QDropEvent depot(QPointF(point), Qt::CopyAction | Qt::MoveAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    depot.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(zone, &depot);
+    EXPECT_TRUE(depot.isAccepted());
+    EXPECT_EQ(depot.dropAction(), Qt::CopyAction);
 
-        EXPECT_EQ(ligneTitre(QStringLiteral("Nouveau Titre")), QStringLiteral("Nouvel Artiste|2||"));
-        EXPECT_EQ(ligneTitre(QStringLiteral("Existant")), QStringLiteral("A|2||"));
-        EXPECT_EQ(ligneTitre(QStringLiteral("Etiquette Cassee")).section(u'|', 2), QStringLiteral("Interprete|"));
-        EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT count(*) FROM diffusion_playlist_titres")).toInt(), 3);
-        QStringList titres;
-        for (int ligne = 0; ligne < page->Grille()->Modele()->rowCount(); ++ligne)
-            titres << page->Grille()->Modele()->Valeur(ligne, kColonneTitre);
-        EXPECT_TRUE(titres.contains(QStringLiteral("Nouveau Titre"))) << titres.join(u',').toStdString();
+    EXPECT_EQ(ligneTitre(QStringLiteral("Nouveau Titre")), QStringLiteral("Nouvel Artiste|2||"));
+    EXPECT_EQ(ligneTitre(QStringLiteral("Existant")), QStringLiteral("A|2||"));
+    EXPECT_EQ(ligneTitre(QStringLiteral("Etiquette Cassee")).section(u'|', 2), QStringLiteral("Interprete|"));
+    EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT count(*) FROM diffusion_playlist_titres")).toInt(), 3);
+    QStringList titres;
+    for (int ligne = 0; ligne < page->Grille()->Modele()->rowCount(); ++ligne)
+        titres << page->Grille()->Modele()->Valeur(ligne, kColonneTitre);
+    EXPECT_TRUE(titres.contains(QStringLiteral("Nouveau Titre"))) << titres.join(u',').toStdString();
 
-        auto *journal = fiche.findChild<QPlainTextEdit *>(QStringLiteral("MemoInfos"));
-        ASSERT_NE(journal, nullptr);
-        EXPECT_EQ(journal->accessibleName(), Texte(1012));
-        const QStringList lignes = LignesJournal(journal);
-        ASSERT_EQ(lignes.size(), 1);
-        EXPECT_TRUE(lignes.first().endsWith(
-            QStringLiteral("Fichiers déposés : 2 titre(s) créé(s), 1 complété(s), 5 refusé(s)")))
-            << lignes.first().toStdString();
-        for (const QString &chemin : chemins)
-            EXPECT_TRUE(QFileInfo::exists(chemin)) << chemin.toStdString();
+    auto *journal = fiche.findChild<QPlainTextEdit *>(QStringLiteral("MemoInfos"));
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->accessibleName(), Texte(1012));
+    const QStringList lignes = LignesJournal(journal);
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_TRUE(
+        lignes.first().endsWith(QStringLiteral("Fichiers déposés : 2 titre(s) créé(s), 1 complété(s), 5 refusé(s)")))
+        << lignes.first().toStdString();
+    for (const QString &chemin : chemins)
+        EXPECT_TRUE(QFileInfo::exists(chemin)) << chemin.toStdString();
 
-        programme.Arreter(fiche.EtapesArret());
-    }
+    execution.arreter();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <sqlite3.h>
 
@@ -25,8 +26,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace ondi;
 
@@ -58,26 +57,18 @@ private:
     QTimer m_minuterie;
 };
 
-class NettoyageHistorique : public ::testing::Test
+class NettoyageHistorique : public test::FixtureExecutionFenetre
 {
 protected:
     void SetUp() override
     {
-        InitialiserDossierDonnees();
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+        TFicheOndivelkaster *fiche = execution.fiche();
         playlist = fiche->findChild<TPagePlaylist *>();
         importExport = fiche->findChild<TPageImportExport *>();
         ASSERT_NE(playlist, nullptr);
         ASSERT_NE(importExport, nullptr);
     }
-    void TearDown() override
-    {
-        if (fiche)
-            programme.Arreter(fiche->EtapesArret());
-        fiche.reset();
-    }
-
     static void historique(const Lignes &lignes)
     {
         for (const auto &[date, titre] : lignes)
@@ -122,9 +113,6 @@ protected:
         }
     }
 
-    test::DomicileTemporaire domicile;
-    TProgramme programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
     TPagePlaylist *playlist = nullptr;
     TPageImportExport *importExport = nullptr;
     AccepteurBoites accepteur;

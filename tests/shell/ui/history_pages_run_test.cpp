@@ -15,6 +15,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <sqlite3.h>
 
@@ -41,7 +42,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 using namespace ondi;
 
@@ -85,14 +85,13 @@ private:
     QPointer<QFileDialog> m_dialogueServi;
 };
 
-class PagesDiffusion : public ::testing::Test
+class PagesDiffusion : public test::FixtureExecutionFenetre
 {
 protected:
     void SetUp() override
     {
         RetablirTextesFrancais();
-        InitialiserDossierDonnees();
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         Executer(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (7, 'Alpha'), "
                                 "(8, 'Beta')"));
         Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES "
@@ -103,7 +102,7 @@ protected:
         Executer(QStringLiteral("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES "
                                 "(1, ?, 80, 0), (2, ?, 70, 0), (3, ?, 71, 0), (4, ?, -1, 0)"),
                  {maintenant - 3000, maintenant - 2000, maintenant - 1000, maintenant - 500});
-        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        fiche = &execution.construireFenetre();
         fiche->show();
         historique = fiche->findChild<TPageHistorique *>();
         playlist = fiche->findChild<TPagePlaylist *>();
@@ -116,13 +115,6 @@ protected:
         // The titles written above join the grid.
         playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
         playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
-    }
-
-    void TearDown() override
-    {
-        if (fiche)
-            programme.Arreter(fiche->EtapesArret());
-        fiche.reset();
     }
 
     // Shows a page of the broadcast pages, as a click on its tab does.
@@ -148,9 +140,7 @@ protected:
         EXPECT_FALSE(fin.at(0).at(2).toBool()) << "no error";
     }
 
-    test::DomicileTemporaire domicile;
-    TProgramme programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TFicheOndivelkaster *fiche = nullptr;
     TPageHistorique *historique = nullptr;
     TPagePlaylist *playlist = nullptr;
     TPageImportExport *importExport = nullptr;

@@ -13,6 +13,7 @@
 #include "support/environment.h"
 #include "support/failing_commit.h"
 #include "support/language_support.h"
+#include "support/started_run_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,23 +49,21 @@ QString texteLigne(const QString &ligne)
 TEST(JournalInfos, AFailingHistoryIsSaidOnceAndAgainWhenPlaysAreRecordedAgain)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
     RetablirTextesFrancais();
     const QString titres = domicile.racine() + "/playout.txt";
     const QString antenne = DossierDonnees() + NomExecutable() + ".txt";
     test::EcrireFichier(titres, "Zaz - Je veux\n");
-    DefinirCheminBDD(DossierDonnees() + NomExecutable() + ".db");
-    ASSERT_TRUE(OuvrirBaseDonnees());
-    // The local file "titres" as the station's default source, read each second.
-    Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-             "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-             {titres});
-    FermerBaseDonnees();
+    ASSERT_NO_FATAL_FAILURE(execution.preparerBase([&] {
+        // The local file "titres" as the station's default source, read each second.
+        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
+                 {titres});
+    }));
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *journal = fiche.findChild<QPlainTextEdit *>("MemoInfos");
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(fiche.ClasseurBas()->widget(0)->objectName(), QString("PageInfos"));
@@ -110,5 +109,5 @@ TEST(JournalInfos, AFailingHistoryIsSaidOnceAndAgainWhenPlaysAreRecordedAgain)
     }
     EXPECT_EQ(historique(), (QStringList{"Zaz | Je veux", "Mano Solo | Les Gitans"}));
 
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }

@@ -28,6 +28,7 @@
 #include "shell/ui/side_windows.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 using namespace ondi;
 
@@ -60,19 +61,17 @@ std::string CleCommise(const char *cle)
     return ValeurCommise(QStringLiteral("SELECT Valeur FROM configuration WHERE Cle = ?"), QString::fromUtf8(cle));
 }
 
-class FicheISRCExecution : public ::testing::Test
+class FicheISRCExecution : public test::FixtureExecutionFenetre
 {
 protected:
     void SetUp() override
     {
-        InitialiserDossierDonnees();
-        programme = std::make_unique<TProgramme>();
-        ASSERT_EQ(programme->Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         Executer(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (1, 'Les Uns')"));
         Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, duree) "
                                 "VALUES (1, 'Alpha', 1, 185)"));
-        fiche = std::make_unique<TFicheOndivelkaster>(*programme);
-        isrc = shell::CreerFicheISRC(*programme);
+        fiche = &execution.construireFenetre();
+        isrc = shell::CreerFicheISRC(programme);
         // No CD drive and no sound output on the test machine.
         isrc->lecteursCD = [] { return QStringList(); };
         isrc->listerSorties = [] { return QList<TPeripheriqueSortie>(); };
@@ -84,15 +83,10 @@ protected:
     void TearDown() override
     {
         isrc.reset();
-        if (programme && fiche)
-            programme->Arreter(fiche->EtapesArret());
-        fiche.reset();
-        programme.reset();
+        execution.fermer();
     }
 
-    test::DomicileTemporaire domicile;
-    std::unique_ptr<TProgramme> programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TFicheOndivelkaster *fiche = nullptr;
     std::unique_ptr<TFicheISRC> isrc;
     TPagePlaylist *page = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,8 +70,9 @@ TEST(PageCourbesNomsLongs, KeepsWithinTheScreenWhateverTheNames)
         InitialiserDossierDonnees();
         ZoneRemise remise;
         ZoneBureau = {0, 0, 1024, 768};
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        test::ExecutionFenetre execution;
+        TProgramme &programme = execution.programme();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         if (!c.serveur.isEmpty()) {
             TServeur s;
             s.Adresse = c.serveur;
@@ -78,30 +80,28 @@ TEST(PageCourbesNomsLongs, KeepsWithinTheScreenWhateverTheNames)
         }
         if (!c.modele.isEmpty())
             programme.ReglagesAudience().Graphiques.Nom = c.modele;
-        {
-            TFicheOndivelkaster fiche(programme);
-            fiche.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
-            fiche.setGeometry(0, 0, 1024, 768);
-            QApplication::processEvents();
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
+        fiche.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+        fiche.setGeometry(0, 0, 1024, 768);
+        QApplication::processEvents();
 
-            auto *controle = fiche.findChild<QWidget *>(QLatin1String(c.controle));
-            ASSERT_NE(controle, nullptr);
-            // The name is on the page: in the server list, in the example.
-            if (auto *choix = qobject_cast<QComboBox *>(controle))
-                EXPECT_GE(choix->findText(c.serveur), 0);
-            else
-                EXPECT_TRUE(qobject_cast<QLabel *>(controle)->text().contains(c.modele));
-            QWidget *page = Montrer(controle);
-            ASSERT_NE(page, nullptr);
-            auto *defilement = fiche.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
-            ASSERT_NE(defilement, nullptr);
-            // The room the page has in a window that fits the screen: the
-            // viewport less what the tab widgets around the page take.
-            const int place = defilement->viewport()->width() - (fiche.ClasseurPrincipal()->width() - page->width());
-            EXPECT_LE(page->minimumSizeHint().width(), place);
-            EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible());
-            programme.Arreter(fiche.EtapesArret());
-        }
+        auto *controle = fiche.findChild<QWidget *>(QLatin1String(c.controle));
+        ASSERT_NE(controle, nullptr);
+        // The name is on the page: in the server list, in the example.
+        if (auto *choix = qobject_cast<QComboBox *>(controle))
+            EXPECT_GE(choix->findText(c.serveur), 0);
+        else
+            EXPECT_TRUE(qobject_cast<QLabel *>(controle)->text().contains(c.modele));
+        QWidget *page = Montrer(controle);
+        ASSERT_NE(page, nullptr);
+        auto *defilement = fiche.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
+        ASSERT_NE(defilement, nullptr);
+        // The room the page has in a window that fits the screen: the
+        // viewport less what the tab widgets around the page take.
+        const int place = defilement->viewport()->width() - (fiche.ClasseurPrincipal()->width() - page->width());
+        EXPECT_LE(page->minimumSizeHint().width(), place);
+        EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible());
+        execution.arreter();
     }
 }

@@ -2,8 +2,6 @@
 // advertising, on a screen of 1024×768: a preview or a list showing a name
 // cuts it at the page's edge rather than widening the page. The pages share
 // the window's width, so one page held wide makes every page scroll sideways.
-#include <memory>
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,6 +19,7 @@
 #include "titling/titling.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 using namespace ondi;
 
@@ -29,31 +28,26 @@ namespace {
 // A name with no place to break a line, longer than the screen is wide.
 const QString kNomLong = QStringLiteral("la_grande_matinale_du_week_end").repeated(6);
 
-class NomsLongs : public ::testing::Test
+class NomsLongs : public test::FixtureExecutionFenetre
 {
 protected:
     void SetUp() override
     {
-        InitialiserDossierDonnees();
         ZoneBureau = {0, 0, 1024, 768};
-        programme = std::make_unique<TProgramme>();
-        ASSERT_EQ(programme->Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     }
     void TearDown() override
     {
-        if (programme)
-            programme->Arreter(fiche ? fiche->EtapesArret() : TArretFenetres{});
-        fiche.reset();
-        programme.reset();
+        execution.fermer();
         ZoneBureau = zoneAvant;
     }
 
     // The window as the program builds it, filling the screen.
     void ouvrir()
     {
-        fiche = std::make_unique<TFicheOndivelkaster>(*programme);
+        fiche = &execution.construireFenetre();
         fiche->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(fiche.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fiche));
         fiche->setGeometry(0, 0, 1024, 768);
         disposer();
     }
@@ -93,10 +87,8 @@ protected:
         return defilement->viewport()->width() - (fiche->ClasseurPrincipal()->width() - page->width());
     }
 
-    test::DomicileTemporaire domicile;
     TZoneBureau zoneAvant = ZoneBureau;
-    std::unique_ptr<TProgramme> programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TFicheOndivelkaster *fiche = nullptr;
 };
 
 } // namespace
@@ -140,12 +132,12 @@ TEST_F(NomsLongs, LongNamesInTheRecordingListsKeepThePageWithinTheScreen)
     Executer(QStringLiteral("INSERT INTO emissions (message, parametres, repertoire, nom, podcast_repertoire, "
                             "podcast_nom) VALUES (?, '', '', '', '', '')"),
              {kNomLong});
-    programme->Titrage().Emissions.ChargerEmissions();
+    programme.Titrage().Emissions.ChargerEmissions();
     TRecordPeripherique peripherique;
     peripherique.Nom = kNomLong;
     peripherique.NomSysteme = QStringLiteral("alsa_input.") + kNomLong;
     peripherique.Entrees = {kNomLong};
-    programme->Enregistrements().PeripheriquesEnregistrement = {peripherique};
+    programme.Enregistrements().PeripheriquesEnregistrement = {peripherique};
     ASSERT_NO_FATAL_FAILURE(ouvrir());
 
     auto *emission = fiche->findChild<QComboBox *>(QStringLiteral("Enregistrement_Emission"));

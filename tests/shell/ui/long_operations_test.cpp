@@ -16,6 +16,7 @@
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
+#include "support/started_run_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,15 +56,14 @@ private:
     QTimer m_minuterie;
 };
 
-class OperationsLongues : public ::testing::Test
+class OperationsLongues : public test::FixtureExecutionFenetre
 {
 protected:
     void SetUp() override
     {
         Finalisation = {};
-        InitialiserDossierDonnees();
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+        fiche = execution.fiche();
         // A download started by hand from a server that never answers: it
         // runs until something stops it.
         pair.Definir("/long.mp3", test::ReponseScriptee::Silence());
@@ -77,11 +77,10 @@ protected:
         telechargements.TesterOuStopper(telechargements.Nombre() - 1);
         ASSERT_TRUE(enCours());
     }
+    // The run goes while the server its download waits for is still there.
     void TearDown() override
     {
-        if (fiche)
-            programme.Arreter(fiche->EtapesArret());
-        fiche.reset();
+        execution.fermer();
         Finalisation = {};
     }
 
@@ -96,10 +95,8 @@ protected:
             .LireChaine(QString::fromUtf8(kSectionGeneral), QStringLiteral("Database"));
     }
 
-    test::DomicileTemporaire domicile;
     test::PairHttpFactice pair;
-    TProgramme programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TFicheOndivelkaster *fiche = nullptr;
 };
 
 QString texteQuestion()

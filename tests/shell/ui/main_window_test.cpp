@@ -42,6 +42,7 @@
 #include "titling/ui/broadcasts_page.h"
 #include "titling/ui/messages_page.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,15 +92,15 @@ TEST(FicheOndivelkaster, TheMessagesPageComesWithItsOption)
     test::DomicileTemporaire domicile;
     InitialiserDossierDonnees();
     ASSERT_NO_FATAL_FAILURE(activerMessagesAnimateurs());
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     EXPECT_TRUE(fiche.ClasseurPrincipal()->isTabVisible(1));
     auto *page = fiche.findChild<TPageMessages *>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->objectName(), QString("PageMessages"));
     EXPECT_TRUE(page->isEnabled());
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
@@ -107,11 +108,11 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
     test::DomicileTemporaire domicile;
     InitialiserDossierDonnees();
     {
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        test::ExecutionFenetre execution;
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         EXPECT_TRUE(QDir(DossierDonnees()).exists());
         ASSERT_NE(ConnexionBDD(), nullptr) << "the database opens with the start";
-        TFicheOndivelkaster fiche(programme);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
 
         QTabWidget *classeur = fiche.ClasseurPrincipal();
         ASSERT_NE(classeur, nullptr);
@@ -137,7 +138,7 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
         EXPECT_NE(fiche.page("LabelMiseAJour"), nullptr);
 
         // The pages go in the take-down, before the database closes.
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
         EXPECT_EQ(fiche.ClasseurPrincipal(), nullptr);
         EXPECT_EQ(fiche.page("PageTitrage"), nullptr);
     }
@@ -152,10 +153,10 @@ TEST(FicheOndivelkaster, PagesInTheirOrderWithTheirNames)
 TEST(FicheOndivelkaster, TheTabCaptionsFollowTheLanguageApplied)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     QTabWidget *classeur = fiche.ClasseurPrincipal();
     ASSERT_EQ(classeur->count(), 11);
     const QString francais = classeur->tabText(4);
@@ -177,7 +178,7 @@ TEST(FicheOndivelkaster, TheTabCaptionsFollowTheLanguageApplied)
     AppliquerLangue(lng, langues, "Français");
     EXPECT_EQ(classeur->tabText(4), francais);
     EXPECT_EQ(francais, QString("Enregistrement"));
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
@@ -187,10 +188,11 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
     RetablirTextesFrancais();
     const QString cible = domicile.racine() + "/rapport.csv";
     {
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        test::ExecutionFenetre execution;
+        TProgramme &programme = execution.programme();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         programme.ReglagesShell().NomRadio.clear();
-        TFicheOndivelkaster fiche(programme);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
 
         auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
         ASSERT_NE(diffusion, nullptr);
@@ -235,12 +237,13 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
         EXPECT_EQ(perso.Travail().CodeTri, QString("01234"));
         // The window's close saves the settings.
         EXPECT_TRUE(EnregistrerParametres());
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
     {
         // The next run loads them, the order giving way to the grouping's.
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        test::ExecutionFenetre execution;
+        TProgramme &programme = execution.programme();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         const TReglagesRapportPerso &r = programme.Historique().RapportGlobal.ReglagesPerso;
         EXPECT_EQ(r.Fichier, cible);
         EXPECT_EQ(r.Regroupement, kRegroupementArtiste);
@@ -256,14 +259,15 @@ TEST(FicheOndivelkaster, TheHistoryPageIsWiredToTheRun)
     test::DomicileTemporaire domicile;
     InitialiserDossierDonnees();
     RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     Executer("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (7, 'Zaz')");
     Executer("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (70, 'Je veux', 7), "
              "(71, 'Eblouie', 7)");
     Executer("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES (1, ?, 71, 0)",
              {MaintenantUnixLocale() - 600});
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     TFicheCode code;
     fiche.DefinirFicheCode(&code);
     auto *diffusion = fiche.findChild<QTabWidget *>("ClasseurDiffusion");
@@ -292,7 +296,7 @@ TEST(FicheOndivelkaster, TheHistoryPageIsWiredToTheRun)
     historique->Playlist_EnregistrementPHPClick();
     EXPECT_TRUE(code.texte().contains("$ondi_motdepasse")) << code.texte().left(200).toStdString();
 
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // Every page's script button, however deep its page sits, shows its
@@ -391,9 +395,10 @@ TEST(FicheOndivelkaster, TheArchiveFolderShowsFromItsStart)
     EcrireConfiguration("Playlist historique archivage dossier", long_);
     FermerBaseDonnees();
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     fiche.show();
     auto *dossier = fiche.findChild<QLineEdit *>("Playlist_Historique_ArchivageRepertoire");
     ASSERT_NE(dossier, nullptr);
@@ -403,7 +408,7 @@ TEST(FicheOndivelkaster, TheArchiveFolderShowsFromItsStart)
     dossier->setText(autre);
     EXPECT_EQ(dossier->cursorPosition(), 0);
     EXPECT_EQ(programme.Historique().Reglages.ArchivageRepertoire, autre);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // An alert with its window box brings the hidden window up on the page of
@@ -414,11 +419,11 @@ TEST(FicheOndivelkaster, TheArchiveFolderShowsFromItsStart)
 TEST(FicheOndivelkaster, TheCountersWindowIsWiredToTheRun)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     {
-        TFicheOndivelkaster fiche(programme);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
         TCompteursIntro &coeur = programme.Compteurs();
         TFicheCompteurs compteurs(coeur, {0, 0, 1280, 1024});
         shell::RelierFicheCompteurs(programme, fiche, compteurs);
@@ -461,7 +466,7 @@ TEST(FicheOndivelkaster, TheCountersWindowIsWiredToTheRun)
         EXPECT_FALSE(ecrans.FenetreCompteursPresente);
         emit ecrans.AfficherIconePublicites(false);
         EXPECT_FALSE(icone->isHidden());
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
 }
 
@@ -491,8 +496,9 @@ TEST(FicheOndivelkaster, AnUnplacedSpotIsJournaledAndTheBreakShowsTheFigureOfWha
     EcrireConfiguration(QStringLiteral("Publicités Répertoire Destination"), destination);
     FermerBaseDonnees();
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     // The past break goes in once the start has cleared the past plan.
     Executer("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (1, 'Annonceur', '', '', '')");
     Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, commentaire) "
@@ -502,7 +508,7 @@ TEST(FicheOndivelkaster, AnUnplacedSpotIsJournaledAndTheBreakShowsTheFigureOfWha
              "VALUES (?, ?, 1, 1, 'A', 'Annonceur'), (?, ?, 2, 2, 'B', 'Annonceur')",
              {ecran, ecran - 3600, ecran, ecran - 3600});
     {
-        TFicheOndivelkaster fiche(programme);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
         TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
         auto *journal = fiche.findChild<QPlainTextEdit *>(QStringLiteral("Publicites_AccesWeb_Journal"));
         auto *historique = fiche.findChild<TPagePubHistorique *>();
@@ -533,19 +539,19 @@ TEST(FicheOndivelkaster, AnUnplacedSpotIsJournaledAndTheBreakShowsTheFigureOfWha
         const QString export_ = ArbreVersTexte(historique->arbre(), 0, MaintenantUnixLocale());
         EXPECT_TRUE(export_.contains(Texte(279) + QStringLiteral(" : ") + Texte(506))) << export_.toStdString();
         EXPECT_FALSE(export_.contains(Texte(630))) << export_.toStdString();
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
 }
 
 TEST(FicheOndivelkaster, AnAlertBringsTheWindowUpOnItsPage)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     for (const char *nom : {"ThreadsAlerte[1]", "ThreadsAlerte[2]", "ThreadsAlerte[3]"})
         EXPECT_TRUE(RegistreTraitements().Inscrits().contains(QString::fromLatin1(nom))) << nom;
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     fiche.ClasseurPrincipal()->setCurrentIndex(0);
     ASSERT_FALSE(fiche.isVisible());
 
@@ -557,7 +563,7 @@ TEST(FicheOndivelkaster, AnAlertBringsTheWindowUpOnItsPage)
     ASSERT_NE(boite, nullptr);
     EXPECT_TRUE(boite->isVisibleTo(&fiche));
 
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // While a newer version blinks at the bottom, the settings page's "Site web"
@@ -565,10 +571,10 @@ TEST(FicheOndivelkaster, AnAlertBringsTheWindowUpOnItsPage)
 TEST(FicheOndivelkaster, TheSiteLinkMakesWayForTheNewVersionNotice)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *site = fiche.findChild<QLabel *>(QStringLiteral("LabelTutoriel"));
     auto *notice = fiche.findChild<QLabel *>(QStringLiteral("LabelMiseAJour"));
     ASSERT_NE(site, nullptr);
@@ -588,7 +594,7 @@ TEST(FicheOndivelkaster, TheSiteLinkMakesWayForTheNewVersionNotice)
     mise.TraiterReponseMiseAJour("[Version]\nVersion=0.1\n");
     EXPECT_TRUE(notice->isHidden());
     EXPECT_FALSE(site->isHidden());
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // The main tabs take their stored order by the pages' identifying numbers,
@@ -633,9 +639,9 @@ TEST(FicheOndivelkaster, TheTabsTakeTheirStoredOrderAndPagesAndTheSaveKeepsThem)
             EcrireConfiguration(cle, valeur);
         FermerBaseDonnees();
 
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        TFicheOndivelkaster fiche(programme);
+        test::ExecutionFenetre execution;
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
         QTabWidget *classeur = fiche.ClasseurPrincipal();
         QList<int> ordre;
         for (int i = 0; i < classeur->count(); ++i) {
@@ -658,7 +664,7 @@ TEST(FicheOndivelkaster, TheTabsTakeTheirStoredOrderAndPagesAndTheSaveKeepsThem)
             EXPECT_EQ(LireConfigurationEntier(QString("Classeur onglet %1").arg(i), -1),
                       classeur->widget(i)->property("HelpContext").toInt())
                 << c.quoi;
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
 }
 
@@ -678,10 +684,11 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
     ZoneBureau = {0, 0, 3000, 2000};
     QSize premiere;
     {
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        test::ExecutionFenetre execution;
+        TProgramme &programme = execution.programme();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         EXPECT_FALSE(programme.GeometrieFenetre().Width) << "nothing stored yet";
-        TFicheOndivelkaster fiche(programme);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
         // The first start: the pages whole, centred in the zone; the window
         // is never narrower than its pages.
         premiere = fiche.size();
@@ -697,12 +704,12 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
         // A place off the zone, a width larger than it.
         programme.GeometrieFenetre() = {3100, 40, 4000, 1500};
         ASSERT_TRUE(EnregistrerParametres());
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
     {
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        TFicheOndivelkaster fiche(programme);
+        test::ExecutionFenetre execution;
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
         EXPECT_EQ(fiche.size(), premiere) << "a size larger than the zone is not kept";
         EXPECT_EQ(fiche.pos(), QPoint(2995, 40)) << "5 pixels stay on the zone";
         fiche.show();
@@ -711,17 +718,18 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
         fiche.resize(1900, 1400);
         QCoreApplication::processEvents();
         ASSERT_TRUE(EnregistrerParametres());
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
     {
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        test::ExecutionFenetre execution;
+        TProgramme &programme = execution.programme();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         const TGeometrieFenetre g = programme.GeometrieFenetre();
         EXPECT_EQ(QRect(g.Left.value_or(-1), g.Top.value_or(-1), g.Width.value_or(-1), g.Height.value_or(-1)),
                   QRect(120, 30, 1900, 1400));
-        TFicheOndivelkaster fiche(programme);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
         EXPECT_EQ(QRect(fiche.pos(), fiche.size()), QRect(120, 30, 1900, 1400));
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
 }
 
@@ -738,9 +746,9 @@ TEST(FicheOndivelkaster, TheWindowIsNeverNarrowerThanItsPagesNorWiderThanTheZone
         ~ZoneRemise() { ZoneBureau = avant; }
     } remise;
     ZoneBureau = {0, 0, 3000, 2000};
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     fiche.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
     auto *defilement = fiche.findChild<QScrollArea *>("ScrollBox");
@@ -769,7 +777,7 @@ TEST(FicheOndivelkaster, TheWindowIsNeverNarrowerThanItsPagesNorWiderThanTheZone
         if (!c.bornee)
             EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << c.largeurPage;
     }
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // The window's look comes from the stored settings, follows the tab menu
@@ -786,9 +794,9 @@ TEST(FicheOndivelkaster, TheLookFollowsTheSettingsTheTabMenuAndTheStationName)
     EcrireConfiguration("Option nom radio", " Radio X ");
     FermerBaseDonnees();
 
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *classeur = qobject_cast<TClasseurPrincipal *>(fiche.ClasseurPrincipal());
     ASSERT_NE(classeur, nullptr);
     EXPECT_EQ(fiche.windowTitle(), "Ondivelkaster " + VersionProgramme(4) + " - Radio X");
@@ -826,7 +834,7 @@ TEST(FicheOndivelkaster, TheLookFollowsTheSettingsTheTabMenuAndTheStationName)
     EXPECT_EQ(LireConfiguration("Format icônes"), QString("0"));
     EXPECT_EQ(LireConfiguration("Option nom radio"), QString("Radio Z"));
     EXPECT_EQ(LireConfigurationEntier("Couleur", 0), 0x563412);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // Each main tab's picture fills the format's icon size, whatever sizes its
@@ -834,10 +842,9 @@ TEST(FicheOndivelkaster, TheLookFollowsTheSettingsTheTabMenuAndTheStationName)
 TEST(FicheOndivelkaster, EveryMainTabPictureIsDrawnAtTheFormatsSize)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *classeur = qobject_cast<TClasseurPrincipal *>(fiche.ClasseurPrincipal());
     ASSERT_NE(classeur, nullptr);
     TBarreOnglets *barre = classeur->Barre();
@@ -866,7 +873,7 @@ TEST(FicheOndivelkaster, EveryMainTabPictureIsDrawnAtTheFormatsSize)
         }
         EXPECT_TRUE(vus.contains("Audience") && vus.contains("Enregistrement")) << vus.join(',').toStdString();
     }
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // The window's keys reach it from any control of it: Ctrl+R opens the data
@@ -874,10 +881,9 @@ TEST(FicheOndivelkaster, EveryMainTabPictureIsDrawnAtTheFormatsSize)
 TEST(FicheOndivelkaster, CtrlROpensTheDataFolderFromAnyControl)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     QList<QUrl> ouverts;
     fiche.Ouvrir = [&](const QUrl &url) { ouverts << url; };
     QWidget *champ = fiche.page("Options_MailRadio");
@@ -887,7 +893,7 @@ TEST(FicheOndivelkaster, CtrlROpensTheDataFolderFromAnyControl)
     QTest::keyClick(champ, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(ouverts, QList<QUrl>{QUrl::fromLocalFile(DossierDonnees())});
     EXPECT_EQ(static_cast<QLineEdit *>(champ)->text(), QString()) << "the key went no further";
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // The pages' URL test and folder buttons, and the small lists, are the
@@ -895,10 +901,9 @@ TEST(FicheOndivelkaster, CtrlROpensTheDataFolderFromAnyControl)
 TEST(FicheOndivelkaster, ThePagesSharedButtonsOpenThroughTheWindow)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     QList<QUrl> ouverts;
     fiche.Ouvrir = [&](const QUrl &url) { ouverts << url; };
     const auto controle = [&](const char *nom) { return fiche.findChild<QWidget *>(QLatin1String(nom)); };
@@ -930,7 +935,7 @@ TEST(FicheOndivelkaster, ThePagesSharedButtonsOpenThroughTheWindow)
         ASSERT_NE(vue, nullptr) << liste;
         EXPECT_NE(dynamic_cast<TDessinCentre *>(vue->itemDelegate()), nullptr) << liste;
     }
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // Dragging the third visible tab onto the first moves that page there, the
@@ -940,9 +945,9 @@ TEST(FicheOndivelkaster, ATabDraggedFirstStaysFirstAtTheNextStart)
     test::DomicileTemporaire domicile;
     InitialiserDossierDonnees();
     {
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        TFicheOndivelkaster fiche(programme);
+        test::ExecutionFenetre execution;
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
         fiche.show();
         QTabBar *barre = fiche.ClasseurPrincipal()->tabBar();
         ASSERT_FALSE(barre->isTabVisible(1));
@@ -956,16 +961,16 @@ TEST(FicheOndivelkaster, ATabDraggedFirstStaysFirstAtTheNextStart)
         EXPECT_EQ(fiche.ClasseurPrincipal()->widget(0)->objectName(), QString("PageAudience"));
         ASSERT_TRUE(EnregistrerParametres());
         EXPECT_EQ(LireConfiguration("Classeur onglet 0"), QString("3"));
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     QStringList ordre;
     for (int i = 0; i < 4; ++i)
         ordre << fiche.ClasseurPrincipal()->widget(i)->objectName();
     EXPECT_EQ(ordre, QStringList({"PageAudience", "PageTitrage", "PageMessages", "PageDiffusion"}));
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // Started with "Langue=English", the window comes up in the shipped English;
@@ -981,9 +986,9 @@ TEST(FicheOndivelkaster, AnEnglishStartShowsEnglishAndTheChooserSwitchesToSpanis
         ini.EcrireChaine("Général", "Langue", "English");
         ASSERT_TRUE(ini.Enregistrer());
     }
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     QTabWidget *classeur = fiche.ClasseurPrincipal();
     auto *liste = fiche.findChild<QComboBox *>("ListeLangues");
     auto *jours = fiche.findChild<QListWidget *>("PubCampagnesDiffusions_Jours");
@@ -1009,7 +1014,7 @@ TEST(FicheOndivelkaster, AnEnglishStartShowsEnglishAndTheChooserSwitchesToSpanis
 
     emit liste->activated(liste->findText("Français"));
     verifier({"Français", "Enregistrement", "Paramètres", "Lundi"});
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 namespace {
@@ -1032,8 +1037,9 @@ TEST(FicheOndivelkaster, TheRecordingIndicatorsBlinkWhileARecordingRuns)
     test::DomicileTemporaire domicile;
     InitialiserDossierDonnees();
     RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     const QString dossier = domicile.racine() + "/enregistrements";
     ASSERT_TRUE(QDir().mkpath(dossier));
     TEmissions &emissions = programme.Titrage().Emissions;
@@ -1052,7 +1058,7 @@ TEST(FicheOndivelkaster, TheRecordingIndicatorsBlinkWhileARecordingRuns)
         return std::make_unique<EnregistreurMuet>();
     };
 
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *page = fiche.findChild<TPageEnregistrement *>();
     auto *choix = fiche.findChild<QComboBox *>("Enregistrement_Emission");
     QWidget *titreRecord = fiche.page("TitreRecord");
@@ -1093,7 +1099,7 @@ TEST(FicheOndivelkaster, TheRecordingIndicatorsBlinkWhileARecordingRuns)
         EXPECT_EQ(!titreRecord->isHidden(), s.titreRecord) << s.quoi;
         EXPECT_EQ(!titreRecord2->isHidden(), s.titreRecord2) << s.quoi;
     }
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // What the window's creation prepares on the pages it frames: the bottom
@@ -1102,10 +1108,9 @@ TEST(FicheOndivelkaster, TheRecordingIndicatorsBlinkWhileARecordingRuns)
 TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     EXPECT_EQ(fiche.ClasseurBas()->minimumHeight(), 86);
     EXPECT_EQ(fiche.ClasseurBas()->maximumHeight(), 86);
 
@@ -1130,7 +1135,7 @@ TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
     ASSERT_NE(langues, nullptr);
     EXPECT_EQ(langues->ItemsAlignment(), 2);
     EXPECT_NE(qobject_cast<TComboboxOwnerDraw *>(fiche.page("ListeCampagnes")), nullptr);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // The outage journal under way when another language is chosen: it stops
@@ -1139,10 +1144,10 @@ TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
 TEST(FicheOndivelkaster, AnotherLanguageStopsTheOutageJournalAndGivesGenerateBack)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *liste = fiche.findChild<QComboBox *>("ListeLangues");
     auto *generer = fiche.findChild<QPushButton *>("Serveurs_GenererJournal");
     auto *journal = fiche.findChild<QPlainTextEdit *>("Serveurs_Journal");
@@ -1164,7 +1169,7 @@ TEST(FicheOndivelkaster, AnotherLanguageStopsTheOutageJournalAndGivesGenerateBac
     EXPECT_EQ(generer->text(), QString("&Generate"));
     EXPECT_TRUE(journal->toPlainText().startsWith("** Log du ")) << journal->toPlainText().toStdString();
     emit liste->activated(liste->findText("Français"));
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // Every date picker of the window reads like the dates the pages write, in
@@ -1182,10 +1187,9 @@ TEST(FicheOndivelkaster, EveryDatePickerShowsTheLanguagesShortDate)
     } retour{systeme};
 
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *liste = fiche.findChild<QComboBox *>("ListeLangues");
     ASSERT_NE(liste, nullptr);
 
@@ -1224,7 +1228,7 @@ TEST(FicheOndivelkaster, EveryDatePickerShowsTheLanguagesShortDate)
         EXPECT_EQ(fiche.findChild<QDateTimeEdit *>(QLatin1String(nom))->maximumDate(), QDate(2038, 1, 18)) << nom;
     emit liste->activated(liste->findText("Français"));
     verifier("Français", false);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 TEST(FormatDateSelecteur, TheLanguagesPatternInTheLettersOfThePicker)

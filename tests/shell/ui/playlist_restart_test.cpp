@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAbstractButton>
 #include <gtest/gtest.h>
@@ -27,17 +28,15 @@ namespace {
 // the run is taken down.
 void Executer(const std::function<void(TPagePlaylist &)> &agir, bool enregistrer = true)
 {
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    {
-        TFicheOndivelkaster fiche(programme);
-        auto *page = fiche.findChild<TPagePlaylist *>();
-        ASSERT_NE(page, nullptr);
-        agir(*page);
-        if (enregistrer)
-            ASSERT_TRUE(EnregistrerParametres());
-        programme.Arreter(fiche.EtapesArret());
-    }
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    auto *page = fiche.findChild<TPagePlaylist *>();
+    ASSERT_NE(page, nullptr);
+    agir(*page);
+    if (enregistrer)
+        ASSERT_TRUE(EnregistrerParametres());
+    execution.arreter();
 }
 
 void ajouterTitres()

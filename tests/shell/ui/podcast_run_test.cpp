@@ -9,6 +9,7 @@
 #include "shell/ui/journal_memo.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,32 +25,22 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using namespace ondi;
 
 namespace {
 
-class PodcastsEnMarche : public ::testing::Test
+class PodcastsEnMarche : public test::FixtureExecutionFenetre
 {
 protected:
     void SetUp() override
     {
-        InitialiserDossierDonnees();
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+        fiche = execution.fiche();
         journal = fiche->findChild<QPlainTextEdit *>(QStringLiteral("Podcast_Journal"));
         vider = fiche->findChild<QPushButton *>(QStringLiteral("Podcast_JournalVider"));
         ASSERT_NE(journal, nullptr);
         ASSERT_NE(vider, nullptr);
     }
-    void TearDown() override
-    {
-        if (fiche)
-            programme.Arreter(fiche->EtapesArret());
-        fiche.reset();
-    }
-
     // A transfer of that file, due now, started as the scheduler starts it.
     qint64 lancer(const QString &fichier)
     {
@@ -72,9 +63,7 @@ protected:
         return w;
     }
 
-    test::DomicileTemporaire domicile;
-    TProgramme programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TFicheOndivelkaster *fiche = nullptr;
     QPlainTextEdit *journal = nullptr;
     QPushButton *vider = nullptr;
 };

@@ -1,7 +1,6 @@
 // The first report of a large history, in a whole run with its window on a
 // private home: the job opens with the history's clean-up, and the page
 // shows the bar and Stop from that start, not once the clean-up has ended.
-#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -30,6 +29,7 @@
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 #include "support/large_database.h"
+#include "support/started_run_window.h"
 #include "support/watchdog.h"
 
 using namespace ondi;
@@ -58,23 +58,17 @@ qint64 repetitions()
         .toLongLong();
 }
 
-class ProgressionRapport : public ::testing::TestWithParam<const char *>
+class ProgressionRapport : public test::FixtureExecutionFenetre, public ::testing::WithParamInterface<const char *>
 {
 protected:
     void SetUp() override
     {
-        InitialiserDossierDonnees();
-        const QString base = DossierDonnees() + NomExecutable() + QStringLiteral(".db");
-        ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
         grande.Diffusions = 20000;
         grande.PeriodeRepetition = 12;
         grande.DernierePassage = MaintenantUnixLocale() - 3600;
-        DefinirCheminBDD(base);
-        ASSERT_TRUE(OuvrirBaseDonnees());
-        ASSERT_NO_THROW(test::RemplirGrandeBase(grande));
-        FermerBaseDonnees();
+        ASSERT_NO_FATAL_FAILURE(execution.preparerBase([this] { ASSERT_NO_THROW(test::RemplirGrandeBase(grande)); }));
 
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         dossierSACEM = domicile.racine() + "/sacem";
         ASSERT_TRUE(QDir().mkpath(dossierSACEM));
         rapportPerso = domicile.racine() + "/rapport.csv";
@@ -87,7 +81,7 @@ protected:
         rapport.ReglagesPerso.Regroupement = kRegroupementTitre;
         rapport.ReglagesPerso.Classement = CodeTriDefaut(kRegroupementTitre);
         rapport.ReglagesPerso.Fichier = rapportPerso;
-        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        fiche = &execution.construireFenetre();
         programme.Lancer(MaintenantUnixLocale());
         fiche->show();
 
@@ -106,9 +100,7 @@ protected:
     void TearDown() override
     {
         fermeBoites.stop();
-        if (fiche && !programme.Arrete())
-            programme.Arreter(fiche->EtapesArret());
-        fiche.reset();
+        execution.fermer();
     }
 
     template<class T> T *trouver(const char *nom)
@@ -118,10 +110,8 @@ protected:
         return objet;
     }
 
-    test::DomicileTemporaire domicile;
     test::TGrandeBase grande;
-    TProgramme programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TFicheOndivelkaster *fiche = nullptr;
     QString dossierSACEM;
     QString rapportPerso;
     QTimer fermeBoites;

@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -192,19 +193,17 @@ TEST(FenetreEcran, EveryPageFitsTheWidthOfTheScreensOperatorsHave)
         InitialiserDossierDonnees();
         ZoneRemise remise;
         ZoneBureau = {0, 0, ecran.width(), ecran.height()};
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        {
-            TFicheOndivelkaster fiche(programme);
-            fiche.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
-            // Filling the screen, as an operator with a small one does.
-            fiche.setGeometry(QRect(QPoint(0, 0), ecran));
-            QApplication::processEvents();
-            ASSERT_EQ(fiche.size(), ecran) << "the window takes the screen, no more";
-            VerifierPages(fiche);
-            programme.Arreter(fiche.EtapesArret());
-        }
+        test::ExecutionFenetre execution;
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
+        fiche.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+        // Filling the screen, as an operator with a small one does.
+        fiche.setGeometry(QRect(QPoint(0, 0), ecran));
+        QApplication::processEvents();
+        ASSERT_EQ(fiche.size(), ecran) << "the window takes the screen, no more";
+        VerifierPages(fiche);
+        execution.arreter();
     }
 }
 
@@ -224,9 +223,10 @@ TEST(FenetreEcran, TheWindowOpensWithinTheScreenAtTheSizeOfItsPages)
         const QRect zone(QPoint(0, 0), ecran);
         QRect premiere;
         {
-            TProgramme programme;
-            ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-            TFicheOndivelkaster fiche(programme);
+            test::ExecutionFenetre execution;
+            TProgramme &programme = execution.programme();
+            ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+            TFicheOndivelkaster &fiche = execution.construireFenetre();
             fiche.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
             QApplication::processEvents();
@@ -244,18 +244,18 @@ TEST(FenetreEcran, TheWindowOpensWithinTheScreenAtTheSizeOfItsPages)
             // The size of a larger screen, as a previous run left it.
             programme.GeometrieFenetre() = {0, 0, ecran.width() + 100, ecran.height() - 100};
             ASSERT_TRUE(EnregistrerParametres());
-            programme.Arreter(fiche.EtapesArret());
+            execution.arreter();
         }
         {
-            TProgramme programme;
-            ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-            TFicheOndivelkaster fiche(programme);
+            test::ExecutionFenetre execution;
+            ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+            TFicheOndivelkaster &fiche = execution.construireFenetre();
             fiche.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
             QApplication::processEvents();
             EXPECT_EQ(fiche.frameGeometry().size(), premiere.size()) << "a size larger than the screen is not kept";
             EXPECT_TRUE(zone.contains(fiche.frameGeometry()));
-            programme.Arreter(fiche.EtapesArret());
+            execution.arreter();
         }
     }
 }

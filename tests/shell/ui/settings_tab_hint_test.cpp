@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,13 +48,13 @@ void AnnulerProchaineBoite(QString &texte)
 TEST(OngletParametres, TheModeLineAndTheStationBoxNameTheSettingsTabInEveryLanguage)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
     RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     programme.ReglagesShell().NomRadio.clear();
     Executer(QStringLiteral("INSERT INTO `diffusion_playlist_artistes` (`artiste`) VALUES ('Dalida')"));
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     QTabWidget *classeur = fiche.ClasseurPrincipal();
     QWidget *options = fiche.page("PageOptions");
     auto *ligneMode = fiche.findChild<QLabel *>("LabelTitresNomInfo");
@@ -88,5 +89,5 @@ TEST(OngletParametres, TheModeLineAndTheStationBoxNameTheSettingsTabInEveryLangu
         EXPECT_TRUE(boite.contains(entreGuillemets)) << qPrintable(boite);
         EXPECT_EQ(classeur->currentWidget(), options) << c.langue << ": Cancel leads to the tab the box names";
     }
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }

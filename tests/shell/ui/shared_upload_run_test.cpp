@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 using namespace ondi;
 
@@ -27,37 +28,35 @@ TEST(EnvoiBDDExecution, WithoutThePublishersServerTheOptionIsGreyedAndSaysWhy)
     if (!HoteServeurEditeur().isEmpty())
         GTEST_SKIP() << "this build names the publisher's server";
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
     RetablirTextesFrancais();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    {
-        TFicheOndivelkaster fiche(programme);
-        fiche.show();
-        AfficherOnglets(fiche.page(QStringLiteral("PageOptions")));
-        QApplication::processEvents();
-        auto *option = fiche.findChild<QCheckBox *>(QStringLiteral("Options_Option5"));
-        auto *legende = fiche.findChild<QLabel *>(QStringLiteral("Options_Option5Label"));
-        auto *test = fiche.findChild<QPushButton *>(QStringLiteral("Options_Option5Test"));
-        ASSERT_TRUE(option && legende && test);
-        const QString pourquoi = QStringLiteral("Cette version du programme ne connaît aucun serveur de base "
-                                                "commune : l'envoi ne peut pas être activé.");
-        for (QWidget *controle : {static_cast<QWidget *>(option), static_cast<QWidget *>(legende)}) {
-            SCOPED_TRACE(controle->objectName().toStdString());
-            EXPECT_FALSE(controle->isEnabled());
-            EXPECT_EQ(controle->toolTip(), pourquoi);
-            EXPECT_EQ(controle->accessibleDescription(), pourquoi);
-        }
-        EXPECT_FALSE(test->isEnabled());
-
-        QTest::mouseClick(option, Qt::LeftButton);
-        QTest::mouseClick(legende, Qt::LeftButton);
-        EXPECT_FALSE(option->isChecked());
-        TEnvoiBDD &envoi = programme.Historique().EnvoiBDD;
-        EXPECT_FALSE(envoi.OptionEnvoiBDD);
-        EXPECT_FALSE(envoi.HorlogeEnvoiBDD.isActive());
-        ASSERT_TRUE(EnregistrerParametres());
-        EXPECT_FALSE(LireConfigurationBooleen(QStringLiteral("Option envoi BDD"), true));
-        programme.Arreter(fiche.EtapesArret());
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    fiche.show();
+    AfficherOnglets(fiche.page(QStringLiteral("PageOptions")));
+    QApplication::processEvents();
+    auto *option = fiche.findChild<QCheckBox *>(QStringLiteral("Options_Option5"));
+    auto *legende = fiche.findChild<QLabel *>(QStringLiteral("Options_Option5Label"));
+    auto *test = fiche.findChild<QPushButton *>(QStringLiteral("Options_Option5Test"));
+    ASSERT_TRUE(option && legende && test);
+    const QString pourquoi = QStringLiteral("Cette version du programme ne connaît aucun serveur de base "
+                                            "commune : l'envoi ne peut pas être activé.");
+    for (QWidget *controle : {static_cast<QWidget *>(option), static_cast<QWidget *>(legende)}) {
+        SCOPED_TRACE(controle->objectName().toStdString());
+        EXPECT_FALSE(controle->isEnabled());
+        EXPECT_EQ(controle->toolTip(), pourquoi);
+        EXPECT_EQ(controle->accessibleDescription(), pourquoi);
     }
+    EXPECT_FALSE(test->isEnabled());
+
+    QTest::mouseClick(option, Qt::LeftButton);
+    QTest::mouseClick(legende, Qt::LeftButton);
+    EXPECT_FALSE(option->isChecked());
+    TEnvoiBDD &envoi = programme.Historique().EnvoiBDD;
+    EXPECT_FALSE(envoi.OptionEnvoiBDD);
+    EXPECT_FALSE(envoi.HorlogeEnvoiBDD.isActive());
+    ASSERT_TRUE(EnregistrerParametres());
+    EXPECT_FALSE(LireConfigurationBooleen(QStringLiteral("Option envoi BDD"), true));
+    execution.arreter();
 }

@@ -15,6 +15,7 @@
 #include "shell/version_exchange.h"
 #include "shell/window_title.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,13 +76,14 @@ TEST(OptionsRaccourcis, AtStartTheWindowsOptionsFollowTheShortcutsPresent)
     InitialiserDossierDonnees();
     const QString demarrage = DossierSpecial(Dossier::Demarrage) + QStringLiteral("Ondivelkaster.desktop");
     {
-        TProgramme programme;
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        test::ExecutionFenetre execution;
+        TProgramme &programme = execution.programme();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         // The first run made the Startup entry; an old description is
         // written again with the caption of now.
         ASSERT_TRUE(CreerRaccourci(CheminExecutable(), demarrage, QStringLiteral("ancienne"), QStringLiteral("/P")));
         programme.ReglagesShell().NomRadio = QStringLiteral("Radio Sud");
-        TFicheOndivelkaster fiche(programme);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
         auto *option1 = qobject_cast<QCheckBox *>(fiche.page(QStringLiteral("Options_Option1")));
         auto *option2 = qobject_cast<QCheckBox *>(fiche.page(QStringLiteral("Options_Option2")));
         ASSERT_NE(option1, nullptr);
@@ -94,18 +96,18 @@ TEST(OptionsRaccourcis, AtStartTheWindowsOptionsFollowTheShortcutsPresent)
         ASSERT_NE(lancer, nullptr);
         EXPECT_TRUE(lancer->isChecked());
         EXPECT_EQ(LireRaccourci(demarrage, 4), TitreFenetre(0, QStringLiteral("Radio Sud")));
-        programme.Arreter(fiche.EtapesArret());
+        execution.arreter();
     }
 }
 
 TEST(NoticeMiseAJour, TheNoticeAndTheCaptionBlinkTogetherOnTheWindow)
 {
     test::DomicileTemporaire domicile;
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     programme.ReglagesShell().NomRadio = QStringLiteral("Radio Sud");
-    TFicheOndivelkaster fiche(programme);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *notice = qobject_cast<QLabel *>(fiche.page(QStringLiteral("LabelMiseAJour")));
     ASSERT_NE(notice, nullptr);
     fiche.show();
@@ -127,5 +129,5 @@ TEST(NoticeMiseAJour, TheNoticeAndTheCaptionBlinkTogetherOnTheWindow)
     mise.TraiterReponseMiseAJour("[Version]\r\nVersion=1.2.3.4\r\n");
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(fiche.windowTitle(), TitreFenetre(0, QStringLiteral("Radio Sud")));
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }

@@ -7,7 +7,6 @@
 // file, and the title changes it had seen recorded.
 #include <csignal>
 #include <functional>
-#include <memory>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -39,6 +38,7 @@
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 #include "support/large_database.h"
+#include "support/started_run_window.h"
 #include "support/watchdog.h"
 
 using namespace ondi;
@@ -67,13 +67,12 @@ struct Travail
 
 const std::vector<Travail> &travaux();
 
-class Arret : public ::testing::TestWithParam<std::tuple<int, Moment>>
+class Arret : public test::FixtureExecutionFenetre, public ::testing::WithParamInterface<std::tuple<int, Moment>>
 {
 public:
-    test::DomicileTemporaire domicile;
+    using test::FixtureExecutionFenetre::programme;
     test::TGrandeBase grande;
-    TProgramme programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TFicheOndivelkaster *fiche = nullptr;
     QString base;
     QString dossierSACEM;
     QString rapportPerso;
@@ -84,20 +83,15 @@ public:
     void SetUp() override
     {
         Finalisation = {};
-        InitialiserDossierDonnees();
-        base = DossierDonnees() + NomExecutable() + QStringLiteral(".db");
-        ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
+        base = test::ExecutionProgramme::cheminBase();
         // Enough for the first report's history clean-up to hold the
         // database for seconds.
         grande.Diffusions = 120000;
         grande.PeriodeRepetition = 12;
         grande.DernierePassage = MaintenantUnixLocale() - 3600;
-        DefinirCheminBDD(base);
-        ASSERT_TRUE(OuvrirBaseDonnees());
-        ASSERT_NO_THROW(test::RemplirGrandeBase(grande));
-        FermerBaseDonnees();
+        ASSERT_NO_FATAL_FAILURE(execution.preparerBase([this] { ASSERT_NO_THROW(test::RemplirGrandeBase(grande)); }));
 
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         // What the operator set on the pages, before the window shows it.
         dossierSACEM = domicile.racine() + "/sacem";
         ASSERT_TRUE(QDir().mkpath(dossierSACEM));
@@ -113,7 +107,7 @@ public:
         rapport.ReglagesPerso.Regroupement = kRegroupementTitre;
         rapport.ReglagesPerso.Classement = CodeTriDefaut(kRegroupementTitre);
         rapport.ReglagesPerso.Fichier = rapportPerso;
-        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        fiche = &execution.construireFenetre();
         programme.Lancer(MaintenantUnixLocale());
         fiche->show();
     }
@@ -121,9 +115,7 @@ public:
     void TearDown() override
     {
         lacherAutreProgramme();
-        if (fiche && !programme.Arrete())
-            programme.Arreter(fiche->EtapesArret());
-        fiche.reset();
+        execution.fermer();
         Finalisation = {};
     }
 
@@ -355,7 +347,7 @@ TEST_P(Arret, EndsAndLeavesTheDatabaseSound)
         depuisSignal.start();
         envoyerSigterm();
     };
-    QTimer::singleShot(0, fiche.get(), [&] {
+    QTimer::singleShot(0, fiche, [&] {
         if (moment == Moment::Pendant) {
             // Main-thread work: the signal waits in the bridge and is read
             // by the first events the job lets through.
@@ -370,7 +362,7 @@ TEST_P(Arret, EndsAndLeavesTheDatabaseSound)
         }
         // After: as soon as the job has ended, its end box still open (the
         // box's own loop runs this timer).
-        QObject::connect(&attente, &QTimer::timeout, fiche.get(), [&] {
+        QObject::connect(&attente, &QTimer::timeout, fiche, [&] {
             if (!depuisSignal.isValid() && travail.fini(*this))
                 signaler();
         });
@@ -385,7 +377,8 @@ TEST_P(Arret, EndsAndLeavesTheDatabaseSound)
     lacherAutreProgramme();
     ASSERT_TRUE(depuisSignal.isValid()) << "the run ended before the signal";
     const qint64 duree = depuisSignal.elapsed();
-    fiche.reset();
+    execution.fermer();
+    fiche = nullptr;
     RecordProperty("stop_ms", std::to_string(duree));
 
     EXPECT_LT(duree, kGardeArretMs) << "the stop took " << duree << " ms";
@@ -410,10 +403,10 @@ TEST(ArretDesLaFenetre, ASigtermAsSoonAsTheWindowShowsEndsTheRunInItsOrder)
 {
     test::DomicileTemporaire domicile;
     Finalisation = {};
-    InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     programme.Lancer(MaintenantUnixLocale());
     bool apresBoucle = false;
     shell::ExecuterJusquALaFin(

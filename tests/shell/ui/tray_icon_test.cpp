@@ -19,6 +19,7 @@
 #include "shell/version_exchange.h"
 #include "titling/titling.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,7 +47,8 @@ class Plateau : public ::testing::Test
 {
 protected:
     test::DomicileTemporaire domicile;
-    std::unique_ptr<TProgramme> programme;
+    std::unique_ptr<test::ExecutionFenetre> execution;
+    TProgramme *programme = nullptr;
 
     void SetUp() override
     {
@@ -55,14 +57,15 @@ protected:
         ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
     }
 
+    // A new run on the home; the one before, if any, is over.
     void demarrer(const QStringList &arguments = {})
     {
-        programme = std::make_unique<TProgramme>();
+        execution.reset();
+        execution = std::make_unique<test::ExecutionFenetre>();
+        programme = &execution->programme();
         programme->Arguments = arguments;
-        ASSERT_EQ(programme->Demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_EQ(execution->demarrer(), TResultatDemarrage::Demarre);
     }
-
-    void arreter(TFicheOndivelkaster &fiche) { programme->Arreter(fiche.EtapesArret()); }
 };
 
 QStringList legendes(const QMenu &menu)
@@ -229,7 +232,7 @@ TEST(PiconeBarreTache, TheAnimationStepsThroughItsOrderAndRestsOnItsPicture)
 TEST_F(Plateau, TheMainClockAnimatesTheTrayWhileALongOperationRuns)
 {
     demarrer();
-    TFicheOndivelkaster fiche(*programme);
+    TFicheOndivelkaster &fiche = execution->construireFenetre();
     TPiconeBarreTache *picone = fiche.Picone();
     ASSERT_NE(picone, nullptr);
     THorlogePrincipale &horloge = programme->HorlogePrincipale();
@@ -252,7 +255,7 @@ TEST_F(Plateau, TheMainClockAnimatesTheTrayWhileALongOperationRuns)
     EXPECT_EQ(picone->OrdreImageListAffiche(), QStringLiteral("0"));
     EXPECT_FALSE(picone->Animation());
     EXPECT_EQ(picone->ImageAffichee(), 0);
-    arreter(fiche);
+    execution->arreter();
     EXPECT_FALSE(picone->Animation()) << "the take-down stops the tray's timers";
 }
 
@@ -262,7 +265,7 @@ TEST_F(Plateau, TheMainClockAnimatesTheTrayWhileALongOperationRuns)
 TEST_F(Plateau, CloseHidesToTheTrayOrMinimisesWithoutOne)
 {
     demarrer();
-    TFicheOndivelkaster fiche(*programme);
+    TFicheOndivelkaster &fiche = execution->construireFenetre();
     TPiconeBarreTache *picone = fiche.Picone();
     bool zone = true;
     picone->ZoneNotificationDisponible = [&] { return zone; };
@@ -292,13 +295,13 @@ TEST_F(Plateau, CloseHidesToTheTrayOrMinimisesWithoutOne)
     picone->DefinirPetiteIconeVisible(false);
     EXPECT_FALSE(fiche.close());
     EXPECT_TRUE(fiche.isMinimized());
-    arreter(fiche);
+    execution->arreter();
 }
 
 TEST_F(Plateau, QuittingLetsTheCloseThroughAndTakesTheIconAway)
 {
     demarrer();
-    TFicheOndivelkaster fiche(*programme);
+    TFicheOndivelkaster &fiche = execution->construireFenetre();
     TPiconeBarreTache *picone = fiche.Picone();
     picone->ZoneNotificationDisponible = [] { return true; };
     picone->DefinirPetiteIconeVisible(true);
@@ -309,7 +312,7 @@ TEST_F(Plateau, QuittingLetsTheCloseThroughAndTakesTheIconAway)
     EXPECT_FALSE(picone->PetiteIconeVisible());
     EXPECT_FALSE(fiche.isVisible());
     EXPECT_FALSE(LireConfigurationBooleen(QStringLiteral("Application cachée"), true)) << "quitting is no hiding";
-    arreter(fiche);
+    execution->arreter();
 }
 
 // A start with the session stays in the tray; without a notification area
@@ -333,15 +336,14 @@ TEST_F(Plateau, AStartWithTheSessionHidesOrMinimisesTheWindow)
     };
     for (const auto &c : cas) {
         demarrer(c.arguments);
-        TFicheOndivelkaster fiche(*programme);
+        TFicheOndivelkaster &fiche = execution->construireFenetre();
         fiche.Picone()->ZoneNotificationDisponible = [&] { return c.zone; };
         programme->Lancer(MaintenantUnixLocale());
         EXPECT_TRUE(fiche.Picone()->PetiteIconeVisible());
         EXPECT_EQ(fiche.ApplicationCachee(), c.cachee) << c.arguments.join(' ').toStdString() << c.zone;
         EXPECT_EQ(fiche.isMinimized(), c.reduite) << c.arguments.join(' ').toStdString() << c.zone;
         EXPECT_FALSE(fiche.isVisible()) << "the entry shows it once the start is through";
-        arreter(fiche);
-        programme.reset();
+        execution.reset();
     }
 }
 
@@ -351,7 +353,7 @@ TEST_F(Plateau, AStartWithTheSessionHidesOrMinimisesTheWindow)
 TEST_F(Plateau, TheTrayMenuListsTheSiteFirstAndQuittingNeedsShiftWithItsOption)
 {
     demarrer();
-    TFicheOndivelkaster fiche(*programme);
+    TFicheOndivelkaster &fiche = execution->construireFenetre();
     auto *menu = fiche.findChild<QMenu *>(QStringLiteral("PopupMenu1"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(fiche.Picone()->MenuPop(), menu);
@@ -405,7 +407,7 @@ TEST_F(Plateau, TheTrayMenuListsTheSiteFirstAndQuittingNeedsShiftWithItsOption)
               QStringList({"Web site", "-", "&Open", "-", "Show the countdown", "-", "Start with the &session",
                            "&Desktop icon", "-", "&Quit"}));
     AppliquerLangue(lng, programme->Langues(), "Français");
-    arreter(fiche);
+    execution->arreter();
 }
 
 // "&Ouvrir" brings the window back from the tray on the version notice's
@@ -413,11 +415,9 @@ TEST_F(Plateau, TheTrayMenuListsTheSiteFirstAndQuittingNeedsShiftWithItsOption)
 // window selects the broadcast and the message running now.
 TEST_F(Plateau, BackFromTheTrayTheWindowShowsTheNoticeAndWhatRunsNow)
 {
-    {
-        TFichierIni ini(CheminFichierParametres());
+    ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([](TFichierIni &ini) {
         ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), true);
-        ASSERT_TRUE(ini.Enregistrer());
-    }
+    }));
     demarrer();
     TEmissions &emissions = programme->Titrage().Emissions;
     const auto toujours = [](const QString &nom) {
@@ -431,7 +431,7 @@ TEST_F(Plateau, BackFromTheTrayTheWindowShowsTheNoticeAndWhatRunsNow)
     emissions.Emissions = {jamais, toujours(QStringLiteral("Matinale"))};
     emissions.Evenements = {jamais, toujours(QStringLiteral("Rappel"))};
 
-    TFicheOndivelkaster fiche(*programme);
+    TFicheOndivelkaster &fiche = execution->construireFenetre();
     TPiconeBarreTache *picone = fiche.Picone();
     QList<Bulle> bulles;
     picone->MontrerMessage = [&](const QString &titre, const QString &texte, QSystemTrayIcon::MessageIcon icone) {
@@ -467,5 +467,5 @@ TEST_F(Plateau, BackFromTheTrayTheWindowShowsTheNoticeAndWhatRunsNow)
     fiche.ClasseurBas()->setCurrentIndex(1);
     fiche.MenuOuvrirClick();
     EXPECT_EQ(fiche.ClasseurBas()->currentIndex(), 1);
-    arreter(fiche);
+    execution->arreter();
 }

@@ -11,17 +11,15 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace ondi;
 
@@ -34,27 +32,15 @@ class ClavierFenetre : public ::testing::Test
 protected:
     void demarrer(bool messages)
     {
-        InitialiserDossierDonnees();
-        ASSERT_TRUE(QDir().mkpath(DossierDonnees()));
-        TFichierIni ini(CheminFichierParametres());
-        ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), messages);
-        ASSERT_TRUE(ini.Enregistrer());
-        ASSERT_EQ(m_programme.Demarrer(), TResultatDemarrage::Demarre);
-        m_fiche = std::make_unique<TFicheOndivelkaster>(m_programme);
-        m_fiche->show();
-        QApplication::setActiveWindow(m_fiche.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_fiche.get()));
+        ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([messages](TFichierIni &ini) {
+            ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), messages);
+        }));
+        ASSERT_NO_FATAL_FAILURE(m_execution.demarrerAvecFenetre());
+        m_fiche = m_execution.fiche();
+        ASSERT_NO_FATAL_FAILURE(m_execution.montrerActive());
         m_principal = m_fiche->ClasseurPrincipal();
         m_defilement = m_fiche->findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
         ASSERT_TRUE(m_principal && m_defilement);
-    }
-
-    void TearDown() override
-    {
-        if (!m_fiche)
-            return;
-        m_programme.Arreter(m_fiche->EtapesArret());
-        m_fiche.reset();
     }
 
     QWidget *controle(const char *nom) const { return m_fiche->findChild<QWidget *>(QLatin1String(nom)); }
@@ -69,8 +55,8 @@ protected:
     }
 
     test::DomicileTemporaire m_domicile;
-    TProgramme m_programme;
-    std::unique_ptr<TFicheOndivelkaster> m_fiche;
+    test::ExecutionFenetre m_execution;
+    TFicheOndivelkaster *m_fiche = nullptr;
     QTabWidget *m_principal = nullptr;
     QScrollArea *m_defilement = nullptr;
 };
@@ -121,7 +107,7 @@ TEST_F(ClavierFenetre, TheArrowsOnTheMainTabsStepOverTheHiddenMessagesTab)
     QTabBar *barre = m_principal->tabBar();
     ASSERT_FALSE(barre->isTabVisible(1));
     QStringList vues;
-    QObject::connect(m_principal, &QTabWidget::currentChanged, m_fiche.get(),
+    QObject::connect(m_principal, &QTabWidget::currentChanged, m_fiche,
                      [&] { vues << m_principal->currentWidget()->objectName(); });
     m_principal->setCurrentIndex(0);
     barre->setFocus();
