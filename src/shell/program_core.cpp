@@ -11,11 +11,8 @@
 #include "foundation/database_snapshots.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
-#include "foundation/platform/association.h"
-#include "foundation/platform/folders.h"
 #include "foundation/platform/program.h"
 #include "foundation/platform/resources.h"
-#include "foundation/platform/shortcuts.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
@@ -65,20 +62,6 @@ QString cheminLangue()
 QString titreFenetre()
 {
     return QStringLiteral("%1 %2").arg(QLatin1String(kNomProduit), VersionProgramme(4));
-}
-
-// Creates the folder 0700, with the missing folders on its way (as XDG asks
-// of the folders it names: a permissive umask must not open them to others).
-bool creerDossierPrive(const QString &dossier)
-{
-    const QFileInfo info(dossier);
-    if (info.isDir())
-        return true;
-    const QString parent = info.path();
-    if (parent == dossier || !creerDossierPrive(parent))
-        return false;
-    return QDir().mkdir(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-        || QFileInfo(dossier).isDir();
 }
 
 } // namespace
@@ -136,30 +119,28 @@ TResultatDemarrage TProgramme::Demarrer()
 void TProgramme::inscrireEtapes()
 {
     TRegistreDemarrage &r = RegistreDemarrage();
-    r.Ajouter(4, QStringLiteral("Dossier de données"), [this] { preparerDossierDonnees(); });
+    r.Ajouter(4, QStringLiteral("Dossier de données"), [] { PreparerDossierDonnees(); });
     r.Ajouter(5, QStringLiteral("Progression"), [this] { emit Avancer(); });
     // The devices are listed once; the recordings get them with their core.
     r.Ajouter(10, QStringLiteral("Périphériques audio"),
               [this] { m_peripheriques = ListerPeripheriquesEnregistrement(); });
-    r.Ajouter(12, QStringLiteral("Fichiers du dossier du programme"), [this] { deplacerFichiersProgramme(); });
+    r.Ajouter(12, QStringLiteral("Fichiers du dossier du programme"), [] {
+        DeplacerFichiersProgramme();
+        DefinirCheminBDD(cheminBase());
+    });
     // Until every key is read, a save writes no key: a half-loaded run must
     // never overwrite the stored settings with defaults.
     r.Ajouter(16, QStringLiteral("Chargement"), [] { DefinirChargementEnCours(true); });
-    r.Ajouter(17, QStringLiteral("Fichier des serveurs"), [] {
-        const QString ancien = DossierExecutable() + NomExecutable() + QStringLiteral(".serveurs");
-        const QString nouveau = DossierExecutable() + NomExecutable() + QStringLiteral(".diff");
-        if (QFileInfo::exists(ancien) && !QFileInfo::exists(nouveau))
-            QFile::rename(ancien, nouveau);
-    });
+    r.Ajouter(17, QStringLiteral("Fichier des serveurs"), [] { RenommerFichierServeurs(); });
     r.Ajouter(18, QStringLiteral("Mode de démarrage"), [this] { deciderModeDemarrage(); });
     // After an installation or update: the entry that lets the system
     // uninstall this installation. A failure only costs the entry.
     r.Ajouter(20, QStringLiteral("Entrée de désinstallation"), [this] {
-        if (premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0
-            && !EcrireEntreeDesinstallation(CheminExecutable()))
+        if (apresInstallation() && !EcrireEntreeDesinstallation(CheminExecutable()))
             qCInfo(lcProgramme) << "the uninstall entry could not be written";
     });
-    r.Ajouter(21, QStringLiteral("Fichier de langue"), [this] { installerFichierLangue(); });
+    r.Ajouter(21, QStringLiteral("Fichier de langue"),
+              [this] { InstallerFichierLangue(cheminLangue(), apresInstallation()); });
     r.Ajouter(22, QStringLiteral("Langue intégrée"), [this] { m_langues = PreparerFichierLangue(cheminLangue()); });
     // The settings file, and a database replacement asked for at the
     // previous run, before the database opens.
@@ -180,10 +161,8 @@ void TProgramme::inscrireEtapes()
     });
     // After an installation or update, the database as the older version
     // left it is kept before the new one opens (and migrates) it.
-    r.Ajouter(26, QStringLiteral("Instantanés"), [this] {
-        const bool apresInstallation = premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0;
-        ActualiserInstantanes(cheminBase(), apresInstallation && QFileInfo::exists(cheminBase()));
-    });
+    r.Ajouter(26, QStringLiteral("Instantanés"),
+              [this] { ActualiserInstantanes(cheminBase(), apresInstallation() && QFileInfo::exists(cheminBase())); });
     r.Ajouter(27, QStringLiteral("Base de données"), [this] {
         if (!ouvrirBaseDonnees())
             RegistreDemarrage().Interrompre();
@@ -225,33 +204,9 @@ QString TProgramme::premierArgument() const
     return Arguments.value(0);
 }
 
-void TProgramme::preparerDossierDonnees()
+bool TProgramme::apresInstallation() const
 {
-    // The settings file holds the messages password in clear and the
-    // database the servers' credentials: the folder is the user's alone,
-    // and so is what an older version left in it readable by all.
-    const QString dossier = QDir::cleanPath(DossierDonnees());
-    // When the data folder cannot be created, the program folder serves.
-    if (!creerDossierPrive(dossier)) {
-        qCWarning(lcProgramme).noquote() << "cannot create the data folder" << DossierDonnees()
-                                         << "- using the program folder";
-        DefinirDossierDonnees(DossierExecutable());
-        return;
-    }
-    if (!RendreDossierPrive(dossier))
-        qCWarning(lcProgramme).noquote() << "cannot make the data folder private:" << dossier;
-}
-
-void TProgramme::deplacerFichiersProgramme()
-{
-    // What an older version kept beside the executable now lives in the data
-    // folder; when both have a file, the data folder's is the one used.
-    const QString base = DossierExecutable() + NomExecutable();
-    for (const char *extension : {".db", ".ini", ".txt", ".lng"})
-        DeplacerVersDossierDonnees(base + QLatin1String(extension), DossierDonnees());
-    for (int n = 2; n <= 11; ++n)
-        DeplacerVersDossierDonnees(NomInstantane(base + QStringLiteral(".db"), n), DossierDonnees());
-    DefinirCheminBDD(cheminBase());
+    return premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0;
 }
 
 void TProgramme::deciderModeDemarrage()
@@ -268,33 +223,7 @@ void TProgramme::deciderModeDemarrage()
     }
     // The first run: started with the session from now on, and in the menu.
     m_modeDemarrage = kModeVisible;
-    const QString nom = QLatin1String(kNomProduit) + QStringLiteral(".lnk");
-    for (const auto &[dossier, arguments] :
-         {std::pair{Dossier::Demarrage, QStringLiteral("/P")}, std::pair{Dossier::Programmes, QString()}}) {
-        const QString emplacement = DossierSpecial(dossier);
-        if (!EstDossierSpecialValide(emplacement)
-            || !CreerRaccourci(CheminExecutable(), emplacement + nom, titreFenetre(), arguments))
-            qCWarning(lcProgramme).noquote() << "cannot create the shortcut in" << emplacement;
-    }
-}
-
-void TProgramme::installerFichierLangue()
-{
-    const bool apresInstallation = premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0;
-    if (!apresInstallation && QFileInfo::exists(cheminLangue()))
-        return;
-    // Nothing here stops the start: the next step writes the built-in
-    // language into whatever file there is.
-    try {
-        const QString extension = QStringLiteral(".odk");
-        if (EtatAssociationExtension(extension) == -1
-            && !AssocierExtension(extension, CheminExecutable(), QLatin1String(kNomProduit)))
-            qCWarning(lcProgramme) << "cannot associate the title description files";
-        SupprimerFichier(DossierExecutable() + NomExecutable() + QStringLiteral(".lng"));
-        InstallerRessourceLangue(cheminLangue());
-    } catch (const std::exception &e) {
-        qCInfo(lcProgramme).noquote() << "language resource not installed:" << e.what();
-    }
+    CreerRaccourcisPremierDemarrage(titreFenetre());
 }
 
 void TProgramme::ListeLanguesSelect(const QString &langue)
