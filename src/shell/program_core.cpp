@@ -4,7 +4,9 @@
 #include "advertising/ad_campaign_editor.h"
 #include "advertising/ad_files.h"
 #include "advertising/ad_planning_core.h"
+#include "advertising/ad_workers.h"
 #include "audience/audience_graphs.h"
+#include "audience/audience_workers.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
@@ -16,10 +18,12 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
+#include "history/history_workers.h"
 #include "history/intro_counters.h"
 #include "history/playlist_columns.h"
 #include "media/audio_services.h"
 #include "media/cron_task.h"
+#include "media/media_workers.h"
 #include "media/podcasts.h"
 #include "media/recording_scheduler.h"
 #include "media/scheduled_downloads.h"
@@ -35,6 +39,7 @@
 #include "titling/title_filters.h"
 #include "titling/titling.h"
 #include "titling/titling_settings.h"
+#include "titling/titling_workers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -569,54 +574,15 @@ void TProgramme::construireHorlogePrincipale()
 
 void TProgramme::inscrireTraitements()
 {
-    // Every worker slot, stopped in order at the end of the run.
+    // Every worker slot, stopped in order at the end of the run: each
+    // subsystem registers its cores' own, the shell the update check's.
     auto &registre = RegistreTraitements();
-    registre.Inscrire(QStringLiteral("ThreadsLectureSource[0]"), m_titrage->Sources.ThreadsLectureSource[0]);
-    registre.Inscrire(QStringLiteral("ThreadsLectureSource[1]"), m_titrage->Sources.ThreadsLectureSource[1]);
-    registre.Inscrire(QStringLiteral("ThreadTestSource"), m_titrage->Sources.ThreadTestSource);
-    registre.Inscrire(QStringLiteral("ThreadsEvenement[1]"), m_titrage->Emissions.ThreadsEvenement[0]);
-    registre.Inscrire(QStringLiteral("ThreadsEvenement[2]"), m_titrage->Emissions.ThreadsEvenement[1]);
-    registre.Inscrire(QStringLiteral("ThreadEnvoiURL"), m_titrage->Envoi.ThreadEnvoiURL);
-    registre.Inscrire(QStringLiteral("ThreadServeursDiffusion"), m_titrage->Poussee.ThreadServeursDiffusion);
-    registre.Inscrire(QStringLiteral("ThreadMessages"), m_titrage->Messages.ThreadMessages);
-    registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
-    registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
-    registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
+    InscrireTraitementsTitrage(registre, *m_titrage);
+    InscrireTraitementsHistorique(registre, *m_historique, *m_compteurs);
     registre.Inscrire(QStringLiteral("ThreadMiseAJourInfos"), m_miseAJour->ThreadMiseAJourInfos);
-    registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), m_historique->Publication.ThreadEnvoiPlaylistURL);
-    registre.Inscrire(QStringLiteral("ThreadMaintenancePlaylist"), m_historique->Maintenance.ThreadMaintenancePlaylist);
-    registre.Inscrire(QStringLiteral("ThreadRapportArtiste"), m_historique->RapportArtiste.ThreadRapportArtiste);
-    registre.Inscrire(QStringLiteral("ThreadRechercheArtistes"),
-                      m_historique->RapportArtiste.RechercheArtistes.ThreadRecherche);
-    registre.Inscrire(QStringLiteral("ThreadRapportAnnonceur"), m_publicites->RapportAnnonceur.ThreadRapportAnnonceur);
-    registre.Inscrire(QStringLiteral("ThreadRechercheAnnonceurs"),
-                      m_publicites->RapportAnnonceur.RechercheAnnonceurs.ThreadRecherche);
-    registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
-    registre.Inscrire(QStringLiteral("ThreadGenerationStats"), m_audience->Statistiques.ThreadGenerationStats);
-    registre.Inscrire(QStringLiteral("ThreadGenerationLOG"), m_audience->Statistiques.ThreadGenerationLOG);
-    registre.Inscrire(QStringLiteral("ThreadsAlerte[1]"), m_audience->Alertes.ThreadsAlerte[0]);
-    registre.Inscrire(QStringLiteral("ThreadsAlerte[2]"), m_audience->Alertes.ThreadsAlerte[1]);
-    registre.Inscrire(QStringLiteral("ThreadsAlerte[3]"), m_audience->Alertes.ThreadsAlerte[2]);
-    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[0]"), m_compteurs->ThreadsInfosTitre[0]);
-    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[1]"), m_compteurs->ThreadsInfosTitre[1]);
-    for (int i = 0; i < kNombreThreadsGraphique; ++i)
-        registre.Inscrire(QStringLiteral("ThreadsGraphique[%1]").arg(i), m_graphiquesAudience->ThreadsGraphique[i]);
-    registre.Inscrire(QStringLiteral("ThreadCopiePublicites"), m_ecransPublicitaires->ThreadCopiePublicites);
-    registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
-    registre.Inscrire(QStringLiteral("ThreadRapportPubliciteEnvoi"),
-                      m_publicites->RapportWeb.ThreadRapportPubliciteEnvoi);
-    registre.Inscrire(QStringLiteral("ThreadRapportPubliciteGlobal"),
-                      m_publicites->RapportGlobal.ThreadRapportPubliciteGlobal);
-    registre.Inscrire(QStringLiteral("ThreadCrontab"), m_cron->ThreadCrontab);
-    registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
-        if (m_enregistrements)
-            m_enregistrements->LibererThreadEnregistrement();
-    });
-    registre.Inscrire(QStringLiteral("ThreadPodcastingFTP"), m_podcasts->ThreadPodcastingFTP);
-    registre.Inscrire(QStringLiteral("ThreadTestEnregistrement"), [this] {
-        if (m_enregistrements)
-            m_enregistrements->LibererThreadTestEnregistrement();
-    });
+    InscrireTraitementsAudience(registre, *m_audience, *m_graphiquesAudience);
+    InscrireTraitementsPublicites(registre, *m_publicites, *m_ecransPublicitaires);
+    InscrireTraitementsMedia(registre, *m_cron, *m_enregistrements, *m_podcasts);
 }
 
 void TProgramme::chargerConfiguration()
