@@ -5,7 +5,6 @@
 #include "advertising/ad_planner.h"
 #include "foundation/database.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -100,12 +99,3 @@ void PlanifierTrenteDeuxJours(benchmark::State &state)
 BENCHMARK(PlanifierTrenteDeuxJours)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "advertising/ad_web_report.h"
 #include "foundation/database.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -202,12 +201,3 @@ void RapportWebAttenteEcriture(benchmark::State &state)
 BENCHMARK(RapportWebAttenteEcriture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

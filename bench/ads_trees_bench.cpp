@@ -5,7 +5,6 @@
 #include "advertising/ad_trees.h"
 #include "foundation/database.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -113,12 +112,3 @@ void ArbreHistorique(benchmark::State &state)
 BENCHMARK(ArbreHistorique)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

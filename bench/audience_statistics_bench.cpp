@@ -7,8 +7,8 @@
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
 #include "foundation/database.h"
+#include "bench_main.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -83,6 +83,9 @@ AnneeDeSondages &base()
     return annee;
 }
 
+// The year of polls is written before the first timing.
+const bench::Preparation preparation([] { base(); });
+
 void StatistiquesPeriode(benchmark::State &state)
 {
     const int periode = int(state.range(0));
@@ -147,13 +150,3 @@ void JournalMensuel(benchmark::State &state)
 BENCHMARK(JournalMensuel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    base();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,12 +7,10 @@
 #include "audience/graph_files.h"
 #include "foundation/database.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 using namespace ondi;
@@ -71,14 +69,3 @@ void CourbesEtPngDUnJour(benchmark::State &state)
 BENCHMARK(CourbesEtPngDUnJour)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

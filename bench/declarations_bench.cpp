@@ -8,7 +8,6 @@
 #include "history/declaration_plays.h"
 #include "history/declarations.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -205,12 +204,3 @@ void ArchiveSeule(benchmark::State &state)
 BENCHMARK(ArchiveSeule)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

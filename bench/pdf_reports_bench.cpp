@@ -5,8 +5,8 @@
 #include "advertising/advertiser_report.h"
 #include "foundation/database.h"
 #include "history/artist_report.h"
+#include "bench_main.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -95,6 +95,9 @@ BaseRemplie &base()
     return b;
 }
 
+// The history and the year of breaks are written before the first timing.
+const bench::Preparation preparation([] { base(); });
+
 TParametresRapport parametres(const QString &nom, const QString &fichier)
 {
     TParametresRapport p;
@@ -129,15 +132,3 @@ void RapportAnnonceurUneAnnee(benchmark::State &state)
 BENCHMARK(RapportAnnonceurUneAnnee)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The reports draw their text: fonts need the application object.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    base();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,7 @@
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -484,15 +484,3 @@ void DefilerSansRequete(benchmark::State &state)
 BENCHMARK(DefilerSansRequete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The grid is built and painted on a screen of its own: no display needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -209,12 +208,3 @@ BENCHMARK(BM_Export)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Import)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportNu)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Durees)->Unit(benchmark::kSecond)->Iterations(1);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

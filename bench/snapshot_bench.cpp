@@ -4,7 +4,6 @@
 #include "foundation/database_snapshots.h"
 #include "foundation/files.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -68,12 +67,3 @@ void PrendreUnInstantane(benchmark::State &state)
 BENCHMARK(PrendreUnInstantane)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
