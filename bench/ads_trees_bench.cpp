@@ -4,9 +4,9 @@
 // so each must stay well under 200 ms.
 #include "advertising/ad_trees.h"
 #include "foundation/database.h"
+#include "bench_database.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
@@ -24,16 +24,11 @@ constexpr int kCampagnes = 40;
 // Monday 2026-03-02 00:00:00 (local seconds).
 const qint64 kMaintenant = QDateTime(QDate(2026, 3, 2), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
 
-class BaseEcrans
+class BaseEcrans : bench::BaseBanc
 {
 public:
     BaseEcrans()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         for (int i = 1; i <= kCampagnes / 2; ++i)
             Executer(QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) "
@@ -69,7 +64,6 @@ public:
     ~BaseEcrans() { FermerBaseDonnees(); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 BaseEcrans &base()

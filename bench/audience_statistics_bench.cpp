@@ -8,8 +8,8 @@
 #include "audience/period_statistics.h"
 #include "foundation/database.h"
 #include "bench_main.h"
+#include "bench_database.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -25,16 +25,11 @@ constexpr qint64 kSondages = 365 * 24 * 3600 / kIntervalle;
 constexpr qint64 kDebut = 1'767'225'600; // 2026-01-01, local seconds
 constexpr qint64 kFin = kDebut + kSondages * kIntervalle;
 
-class AnneeDeSondages
+class AnneeDeSondages : bench::BaseBanc
 {
 public:
     AnneeDeSondages()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
             Requete serveur(QStringLiteral("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage) "
@@ -73,7 +68,6 @@ public:
     const QList<TServeur> &serveurs() const { return m_serveurs; }
 
 private:
-    QTemporaryDir m_dossier;
     QList<TServeur> m_serveurs;
 };
 

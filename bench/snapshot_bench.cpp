@@ -3,8 +3,8 @@
 #include "foundation/database.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/files.h"
+#include "bench_database.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -16,16 +16,11 @@ namespace {
 constexpr qint64 kLignes = 1'000'000;
 constexpr qint64 kDebut = 1'700'000'000; // local seconds
 
-class BaseRemplie
+class BaseRemplie : bench::BaseBanc
 {
 public:
     BaseRemplie()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
             Requete ligne(QStringLiteral(
@@ -45,7 +40,6 @@ public:
     ~BaseRemplie() { FermerBaseDonnees(); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 void PrendreUnInstantane(benchmark::State &state)
