@@ -611,11 +611,13 @@ void TProgramme::chargerConfiguration()
     // The artists' names are searched from here to the end of the run; the
     // report page posts its saved name once it is built.
     configuration.Ajouter({{QStringLiteral("ThreadRechercheArtistes"),
-                            [this] { m_historique->RapportArtiste.RechercheArtistes.Demarrer(); }}});
+                            [this] { m_historique->RapportArtiste.RechercheArtistes.Demarrer(); },
+                            {}}});
     configuration.Ajouter(m_publicites->ClesConfiguration());
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
     configuration.Ajouter({{QStringLiteral("ThreadRechercheAnnonceurs"),
-                            [this] { m_publicites->RapportAnnonceur.RechercheAnnonceurs.Demarrer(); }}});
+                            [this] { m_publicites->RapportAnnonceur.RechercheAnnonceurs.Demarrer(); },
+                            {}}});
     configuration.Ajouter(ClesConfigurationOverlap(m_reglagesOverlap));
     configuration.Ajouter(ClesConfigurationFicheISRC(m_reglagesFicheISRC));
     configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
@@ -644,7 +646,8 @@ void TProgramme::chargerConfiguration()
 }
 
 // The steps the reading of the keys runs between two keys: each one reads
-// what the keys before it set, and is never written by the save.
+// what the keys before it set, and is never written by the save (it has no
+// writer).
 void TProgramme::inscrireEtapesLecture()
 {
     auto &configuration = RegistreConfiguration();
@@ -652,33 +655,41 @@ void TProgramme::inscrireEtapesLecture()
     // decided shows the window as it was left.
     configuration.InsererAvant(
         configuration.Cles().empty() ? QString() : configuration.Cles().front().cle,
-        {QStringLiteral("Application cachée"), [this] {
+        {QStringLiteral("Application cachée"),
+         [this] {
              if (m_modeDemarrage == kModeIndecis)
                  m_modeDemarrage = LireConfigurationBooleen(QStringLiteral("Application cachée"), true) ? kModeCache
                                                                                                         : kModeVisible;
-         }});
+         },
+         {}});
     // Between the announcements and the broadcast priority: the title
     // sources of older versions become list items.
     configuration.InsererAvant(QStringLiteral("Emission prioritaire"),
-                               {QStringLiteral("Source"), [this] {
+                               {QStringLiteral("Source"),
+                                [this] {
                                     MigrerAnciennesSources(m_listes.Titrage.SourcesTitrage.elements,
                                                            [] { return EnregistrerListe(kListeSourcesTitrage); });
-                                }});
+                                },
+                                {}});
     const auto avertir = [this](const QString &texte) {
         if (AfficherAvertissement)
             AfficherAvertissement(texte);
     };
     // Once the send URL is read, and once the history URL is.
     configuration.InsererApres(QStringLiteral("URL Décalage"),
-                               {QStringLiteral("URL Envoi Update"), [this, avertir] {
+                               {QStringLiteral("URL Envoi Update"),
+                                [this, avertir] {
                                     AvertirMiseAJourScript(QStringLiteral("URL Envoi Update"),
                                                            m_titrage->Envoi.URLEnvoi, 553, avertir);
-                                }});
+                                },
+                                {}});
     configuration.InsererApres(QStringLiteral("Historique URL"),
-                               {QStringLiteral("Historique URL Update"), [this, avertir] {
+                               {QStringLiteral("Historique URL Update"),
+                                [this, avertir] {
                                     AvertirMiseAJourScript(QStringLiteral("Historique URL Update"),
                                                            m_historique->Reglages.URLPublication, 552, avertir);
-                                }});
+                                },
+                                {}});
 }
 
 void TProgramme::lancerHorloges()
