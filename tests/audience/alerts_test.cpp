@@ -28,8 +28,9 @@ using Paires = QList<QPair<QString, QString>>;
 // The worker of a kind has ended (it is left in its slot).
 void attendreFin(TAlertes &alertes, int type)
 {
-    if (TThreadAlerte *travail = alertes.ThreadsAlerte[type - 1].get())
+    if (TThreadAlerte *travail = alertes.ThreadsAlerte[type - 1].get()) {
         ASSERT_TRUE(travail->wait(10000)) << "the alert worker of kind " << type << " does not end";
+    }
 }
 
 void attendreRequetes(const PairHttpFactice &pair, int nombre)
