@@ -115,8 +115,8 @@ TEST_F(Alertes, AnAddressThatIsNotHttpCallsNothingAndKeepsTheUrlBox)
     EXPECT_FALSE(r.Fenetre);
     EXPECT_FALSE(alertes.ThreadsAlerte[0]);
 
-    for (const QString adresse : {QStringLiteral("ftp://x"), QStringLiteral("x"), QStringLiteral("  "),
-                                  QStringLiteral("javascript:alert(1)")}) {
+    for (const QString &adresse : {QStringLiteral("ftp://x"), QStringLiteral("x"), QStringLiteral("  "),
+                                   QStringLiteral("javascript:alert(1)")}) {
         SCOPED_TRACE(adresse.toStdString());
         r = {true, true, adresse};
         montrees.clear();

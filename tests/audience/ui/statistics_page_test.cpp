@@ -458,7 +458,7 @@ TEST_F(PageStatistiques, UneAutreLangueReecritLaPage)
 
     RetablirTextesFrancais();
     RegistreTraduction().Actualiser();
-    for (int i = 0; i < std::size(cas); ++i)
+    for (std::size_t i = 0; i < std::size(cas); ++i)
         EXPECT_EQ(cas[i].lu(), francais.at(i)) << cas[i].numero;
     EXPECT_EQ(francais.at(4), QStringLiteral("Serveurs"));
 }
