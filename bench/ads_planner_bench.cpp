@@ -4,10 +4,9 @@
 // under a second.
 #include "advertising/ad_planner.h"
 #include "foundation/database.h"
+#include "bench_database.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
@@ -27,16 +26,11 @@ constexpr int kJoursAPlanifier = 31; // today and 31 more: 32 days
 // the next minute, so every day holds its 24 breaks.
 const qint64 kMaintenant = QDateTime(QDate(2026, 3, 2), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
 
-class BaseCampagnes
+class BaseCampagnes : bench::BaseBanc
 {
 public:
     BaseCampagnes()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         std::mt19937 gen(2026);
         const auto entre = [&gen](int a, int b) { return a + int(gen() % std::uint32_t(b - a + 1)); };
         Transaction transaction;
@@ -68,7 +62,6 @@ public:
     ~BaseCampagnes() { FermerBaseDonnees(); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 void PlanifierTrenteDeuxJours(benchmark::State &state)
@@ -100,12 +93,3 @@ void PlanifierTrenteDeuxJours(benchmark::State &state)
 BENCHMARK(PlanifierTrenteDeuxJours)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,11 +6,10 @@
 #include "advertising/ad_global_report.h"
 #include "advertising/ad_web_report.h"
 #include "foundation/database.h"
+#include "bench_database.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
@@ -33,16 +32,11 @@ constexpr int kCampagnes = 40;
 // 2026-12-01 00:00:00 (local seconds): eleven months aired, one planned.
 const qint64 kMaintenant = QDateTime(QDate(2026, 12, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
 
-class BaseAnnee
+class BaseAnnee : bench::BaseBanc
 {
 public:
     BaseAnnee()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         for (int i = 1; i <= kCampagnes / 2; ++i)
             Executer(QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) "
@@ -74,7 +68,6 @@ public:
     QString chemin(const QString &nom) const { return m_dossier.filePath(nom); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 BaseAnnee &base()
@@ -202,12 +195,3 @@ void RapportWebAttenteEcriture(benchmark::State &state)
 BENCHMARK(RapportWebAttenteEcriture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

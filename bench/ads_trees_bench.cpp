@@ -4,10 +4,9 @@
 // so each must stay well under 200 ms.
 #include "advertising/ad_trees.h"
 #include "foundation/database.h"
+#include "bench_database.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
@@ -25,16 +24,11 @@ constexpr int kCampagnes = 40;
 // Monday 2026-03-02 00:00:00 (local seconds).
 const qint64 kMaintenant = QDateTime(QDate(2026, 3, 2), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
 
-class BaseEcrans
+class BaseEcrans : bench::BaseBanc
 {
 public:
     BaseEcrans()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         for (int i = 1; i <= kCampagnes / 2; ++i)
             Executer(QStringLiteral("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) "
@@ -70,7 +64,6 @@ public:
     ~BaseEcrans() { FermerBaseDonnees(); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 BaseEcrans &base()
@@ -113,12 +106,3 @@ void ArbreHistorique(benchmark::State &state)
 BENCHMARK(ArbreHistorique)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,9 +7,9 @@
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
 #include "foundation/database.h"
+#include "bench_main.h"
+#include "bench_database.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -25,16 +25,11 @@ constexpr qint64 kSondages = 365 * 24 * 3600 / kIntervalle;
 constexpr qint64 kDebut = 1'767'225'600; // 2026-01-01, local seconds
 constexpr qint64 kFin = kDebut + kSondages * kIntervalle;
 
-class AnneeDeSondages
+class AnneeDeSondages : bench::BaseBanc
 {
 public:
     AnneeDeSondages()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
             Requete serveur(QStringLiteral("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage) "
@@ -73,7 +68,6 @@ public:
     const QList<TServeur> &serveurs() const { return m_serveurs; }
 
 private:
-    QTemporaryDir m_dossier;
     QList<TServeur> m_serveurs;
 };
 
@@ -82,6 +76,9 @@ AnneeDeSondages &base()
     static AnneeDeSondages annee;
     return annee;
 }
+
+// The year of polls is written before the first timing.
+const bench::Preparation preparation([] { base(); });
 
 void StatistiquesPeriode(benchmark::State &state)
 {
@@ -147,13 +144,3 @@ void JournalMensuel(benchmark::State &state)
 BENCHMARK(JournalMensuel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    base();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,6 @@
 #include "history/cd_analysis.h"
 #include "media/overlap.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -64,12 +63,3 @@ void BM_AnalyseDossier100Mp3(benchmark::State &etat)
 BENCHMARK(BM_AnalyseDossier100Mp3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

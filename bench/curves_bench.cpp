@@ -6,13 +6,12 @@
 #include "audience/chart_painter.h"
 #include "audience/graph_files.h"
 #include "foundation/database.h"
+#include "bench_database.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 using namespace ondi;
@@ -24,16 +23,11 @@ constexpr int kJours = 365;
 constexpr int kPasSecondes = 120;
 constexpr qint64 kDebut = 1'767'225'600; // 2026-01-01 00:00:00, local seconds
 
-class AnneeDeSondages
+class AnneeDeSondages : bench::BaseBanc
 {
 public:
     AnneeDeSondages()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         Requete ligne(
             QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) VALUES (?, ?, ?, ?)"));
@@ -53,7 +47,6 @@ public:
     const QTemporaryDir &dossier() const { return m_dossier; }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 void CourbesEtPngDUnJour(benchmark::State &state)
@@ -71,14 +64,3 @@ void CourbesEtPngDUnJour(benchmark::State &state)
 BENCHMARK(CourbesEtPngDUnJour)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

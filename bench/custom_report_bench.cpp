@@ -4,10 +4,9 @@
 // bare query and under 10 s: the operator waits for it.
 #include "foundation/database.h"
 #include "history/custom_report.h"
+#include "bench_database.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -28,16 +27,11 @@ constexpr qint64 kDernier = kPremier + 91 * 86400 - 1;
 
 // A database holding kLignes history rows over kTitres titles, with a
 // marker row now and then; its indexes are those of a prepared database.
-class BaseRemplie
+class BaseRemplie : bench::BaseBanc
 {
 public:
     BaseRemplie()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
             Requete artiste(
@@ -76,7 +70,6 @@ public:
     const QString &cible() const { return m_cible; }
 
 private:
-    QTemporaryDir m_dossier;
     QString m_cible;
 };
 
@@ -148,12 +141,3 @@ void RequeteNue(benchmark::State &state)
 BENCHMARK(RequeteNue)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

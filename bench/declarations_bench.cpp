@@ -7,9 +7,8 @@
 #include "foundation/zip.h"
 #include "history/declaration_plays.h"
 #include "history/declarations.h"
+#include "bench_database.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -30,16 +29,11 @@ constexpr qint64 kDernier = 1'301'615'999; // 2011-03-31 23:59:59
 
 // kLignes history rows over kTitres titles with every declared field set,
 // a marker row now and then.
-class BaseRemplie
+class BaseRemplie : bench::BaseBanc
 {
 public:
     BaseRemplie()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
             Requete artiste(QStringLiteral(
@@ -95,7 +89,6 @@ public:
     QString cible(const QString &nom) const { return m_dossier.filePath(nom); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 BaseRemplie &base()
@@ -205,12 +198,3 @@ void ArchiveSeule(benchmark::State &state)
 BENCHMARK(ArchiveSeule)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

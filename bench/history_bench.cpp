@@ -5,7 +5,6 @@
 #include "history/history_recording.h"
 #include "history_fixture.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -47,12 +46,3 @@ void EnregistrerUnChangement(benchmark::State &state)
 BENCHMARK(EnregistrerUnChangement)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -148,12 +147,3 @@ void ReconstructionNue(benchmark::State &state)
 BENCHMARK(ReconstructionNue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

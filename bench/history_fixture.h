@@ -4,8 +4,7 @@
 #pragma once
 
 #include "foundation/database.h"
-
-#include <QTemporaryDir>
+#include "bench_database.h"
 
 #include <stdexcept>
 
@@ -24,16 +23,11 @@ inline int ArtisteParDefaut(int titre)
 
 // A database holding kLignes history rows over kTitres titles, each title's
 // artist given by artisteDe; it stays open while the object lives.
-class BaseRemplie
+class BaseRemplie : bench::BaseBanc
 {
 public:
     explicit BaseRemplie(int (*artisteDe)(int titre) = ArtisteParDefaut)
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
             Requete artiste(
@@ -74,7 +68,6 @@ public:
     ~BaseRemplie() { FermerBaseDonnees(); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 // The date of a row of the fixture.

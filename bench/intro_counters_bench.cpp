@@ -6,7 +6,6 @@
 #include "history/intro_counters.h"
 #include "history_fixture.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 using namespace ondi;
@@ -52,12 +51,3 @@ void ChercherUnTitre(benchmark::State &state)
 BENCHMARK(ChercherUnTitre)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "shell/language.h"
 #include "shell/startup.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -54,12 +53,3 @@ void BM_AppliquerLangue(benchmark::State &etat)
 BENCHMARK(BM_AppliquerLangue)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

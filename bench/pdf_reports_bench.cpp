@@ -5,9 +5,9 @@
 #include "advertising/advertiser_report.h"
 #include "foundation/database.h"
 #include "history/artist_report.h"
+#include "bench_main.h"
+#include "bench_database.h"
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -27,16 +27,11 @@ constexpr int kEcartArtiste = 200;
 constexpr int kCampagnes = 12;
 constexpr qint64 kEcrans = 365 * 24 * 4;
 
-class BaseRemplie
+class BaseRemplie : bench::BaseBanc
 {
 public:
     BaseRemplie()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         Executer(QStringLiteral("INSERT INTO `diffusion_playlist_artistes` (`id`, `artiste`) VALUES (1, 'Artiste'), "
                                 "(2, 'Les autres')"));
@@ -86,7 +81,6 @@ public:
     QString chemin(const QString &nom) const { return m_dossier.filePath(nom); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 BaseRemplie &base()
@@ -94,6 +88,9 @@ BaseRemplie &base()
     static BaseRemplie b;
     return b;
 }
+
+// The history and the year of breaks are written before the first timing.
+const bench::Preparation preparation([] { base(); });
 
 TParametresRapport parametres(const QString &nom, const QString &fichier)
 {
@@ -129,15 +126,3 @@ void RapportAnnonceurUneAnnee(benchmark::State &state)
 BENCHMARK(RapportAnnonceurUneAnnee)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The reports draw their text: fonts need the application object.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    base();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,11 +11,11 @@
 #include "history/playlist_query.h"
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
+#include "bench_database.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -153,16 +153,11 @@ QVariant ouNul(bool present, const QString &texte)
 // the grid filled the way a station's database is: accented French names
 // and titles, a few artists holding many titles, declaration data on most
 // titles but not all. Written in one transaction.
-class BaseTitres
+class BaseTitres : bench::BaseBanc
 {
 public:
     BaseTitres()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Generateur g(2026);
         Transaction transaction;
         {
@@ -230,7 +225,6 @@ public:
     BaseTitres &operator=(const BaseTitres &) = delete;
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 BaseTitres &Base()
@@ -484,15 +478,3 @@ void DefilerSansRequete(benchmark::State &state)
 BENCHMARK(DefilerSansRequete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The grid is built and painted on a screen of its own: no display needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

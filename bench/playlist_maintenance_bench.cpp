@@ -5,11 +5,10 @@
 // splice (BM_ImportNu).
 #include "foundation/database.h"
 #include "history/playlist_maintenance.h"
+#include "bench_database.h"
 
 #include <sqlite3.h>
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -24,16 +23,11 @@ constexpr int kArtistes = 5'000;
 constexpr int kTitres = 50'000;
 constexpr qint64 kDebut = 1'700'000'000; // local seconds
 
-class Base
+class Base : bench::BaseBanc
 {
 public:
     Base()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
             Requete artiste(
@@ -69,7 +63,6 @@ public:
     QString fichier(const QString &nom) const { return m_dossier.filePath(nom); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 Base &base()
@@ -209,12 +202,3 @@ BENCHMARK(BM_Export)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Import)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ImportNu)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Durees)->Unit(benchmark::kSecond)->Iterations(1);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

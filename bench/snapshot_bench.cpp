@@ -3,9 +3,8 @@
 #include "foundation/database.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/files.h"
+#include "bench_database.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -17,16 +16,11 @@ namespace {
 constexpr qint64 kLignes = 1'000'000;
 constexpr qint64 kDebut = 1'700'000'000; // local seconds
 
-class BaseRemplie
+class BaseRemplie : bench::BaseBanc
 {
 public:
     BaseRemplie()
     {
-        if (!m_dossier.isValid())
-            throw std::runtime_error("no temporary folder");
-        DefinirCheminBDD(m_dossier.filePath(QStringLiteral("bench.db")));
-        if (!OuvrirBaseDonnees())
-            throw std::runtime_error("cannot open the database");
         Transaction transaction;
         {
             Requete ligne(QStringLiteral(
@@ -46,7 +40,6 @@ public:
     ~BaseRemplie() { FermerBaseDonnees(); }
 
 private:
-    QTemporaryDir m_dossier;
 };
 
 void PrendreUnInstantane(benchmark::State &state)
@@ -68,12 +61,3 @@ void PrendreUnInstantane(benchmark::State &state)
 BENCHMARK(PrendreUnInstantane)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "history_fixture.h"
 #include "shell/startup_passes.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -30,12 +29,3 @@ void TraitementsDemarrage(benchmark::State &state)
 BENCHMARK(TraitementsDemarrage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -24,6 +24,9 @@ struct Table
     {
         for (std::size_t i = 0; i < detail::kNombreTextesFrancais; ++i)
             francais.insert(detail::kTextesFrancais[i].first, QString::fromUtf8(detail::kTextesFrancais[i].second));
+        for (std::size_t i = 0; i < detail::kNombreTextesFrancaisSuite; ++i)
+            francais.insert(detail::kTextesFrancaisSuite[i].first,
+                            QString::fromUtf8(detail::kTextesFrancaisSuite[i].second));
     }
 };
 

@@ -48,6 +48,9 @@ QStringList NomsMois();
 namespace detail {
 extern const std::pair<int, const char *> kTextesFrancais[];
 extern const std::size_t kNombreTextesFrancais;
+// The numbers from 500 on (the same table, in a second file).
+extern const std::pair<int, const char *> kTextesFrancaisSuite[];
+extern const std::size_t kNombreTextesFrancaisSuite;
 extern const char *const kFormatDateCourtFrancais;
 extern const char *const kFormatDateLongFrancais;
 } // namespace detail

@@ -1,5 +1,8 @@
 #include "shell/installation.h"
 
+#include <exception>
+#include <utility>
+
 #include "foundation/checksums.h"
 #include "foundation/database_backup.h"
 #include "foundation/database_snapshots.h"
@@ -13,7 +16,9 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "shell/data_folder.h"
+#include "shell/language.h"
 #include "shell/settings.h"
+#include "shell/startup.h"
 
 #include "version.h"
 
@@ -34,6 +39,20 @@ constexpr auto kParentDesinstallation = "SOFTWARE\\Microsoft\\Windows\\CurrentVe
 QString dossierAvecBarre(const QString &dossier)
 {
     return dossier.endsWith(u'/') ? dossier : dossier + u'/';
+}
+
+// Creates the folder 0700, with the missing folders on its way (as XDG asks
+// of the folders it names: a permissive umask must not open them to others).
+bool creerDossierPrive(const QString &dossier)
+{
+    const QFileInfo info(dossier);
+    if (info.isDir())
+        return true;
+    const QString parent = info.path();
+    if (parent == dossier || !creerDossierPrive(parent))
+        return false;
+    return QDir().mkdir(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || QFileInfo(dossier).isDir();
 }
 
 } // namespace
@@ -110,6 +129,73 @@ bool AppliquerRaccourci(const QString &executable, const QString &dossier, bool 
     if (present)
         return CreerRaccourci(executable, chemin, description, arguments);
     return !QFileInfo::exists(chemin) || QFile::remove(chemin);
+}
+
+// --- The first run's chores ---------------------------------------------------------
+
+void PreparerDossierDonnees()
+{
+    // The settings file holds the messages password in clear and the
+    // database the servers' credentials: the folder is the user's alone,
+    // and so is what an older version left in it readable by all.
+    const QString dossier = QDir::cleanPath(DossierDonnees());
+    // When the data folder cannot be created, the program folder serves.
+    if (!creerDossierPrive(dossier)) {
+        qCWarning(lcInstallation).noquote()
+            << "cannot create the data folder" << DossierDonnees() << "- using the program folder";
+        DefinirDossierDonnees(DossierExecutable());
+        return;
+    }
+    if (!RendreDossierPrive(dossier))
+        qCWarning(lcInstallation).noquote() << "cannot make the data folder private:" << dossier;
+}
+
+void DeplacerFichiersProgramme()
+{
+    // What an older version kept beside the executable now lives in the data
+    // folder; when both have a file, the data folder's is the one used.
+    const QString base = DossierExecutable() + NomExecutable();
+    for (const char *extension : {".db", ".ini", ".txt", ".lng"})
+        DeplacerVersDossierDonnees(base + QLatin1String(extension), DossierDonnees());
+    for (int n = 2; n <= 11; ++n)
+        DeplacerVersDossierDonnees(NomInstantane(base + QStringLiteral(".db"), n), DossierDonnees());
+}
+
+void RenommerFichierServeurs()
+{
+    const QString ancien = DossierExecutable() + NomExecutable() + QStringLiteral(".serveurs");
+    const QString nouveau = DossierExecutable() + NomExecutable() + QStringLiteral(".diff");
+    if (QFileInfo::exists(ancien) && !QFileInfo::exists(nouveau))
+        QFile::rename(ancien, nouveau);
+}
+
+void CreerRaccourcisPremierDemarrage(const QString &description)
+{
+    const QString nom = QLatin1String(kNomProduit) + QStringLiteral(".lnk");
+    for (const auto &[dossier, arguments] :
+         {std::pair{Dossier::Demarrage, QStringLiteral("/P")}, std::pair{Dossier::Programmes, QString()}}) {
+        const QString emplacement = DossierSpecial(dossier);
+        if (!EstDossierSpecialValide(emplacement)
+            || !CreerRaccourci(CheminExecutable(), emplacement + nom, description, arguments))
+            qCWarning(lcInstallation).noquote() << "cannot create the shortcut in" << emplacement;
+    }
+}
+
+void InstallerFichierLangue(const QString &cheminLangue, bool apresInstallation)
+{
+    if (!apresInstallation && QFileInfo::exists(cheminLangue))
+        return;
+    // Nothing here stops the start: the next step writes the built-in
+    // language into whatever file there is.
+    try {
+        if (EtatAssociationExtension(kExtensionTitres) == -1
+            && !AssocierExtension(kExtensionTitres, CheminExecutable(), QLatin1String(kNomProduit)))
+            qCWarning(lcInstallation) << "cannot associate the title description files";
+        SupprimerFichier(DossierExecutable() + NomExecutable() + QStringLiteral(".lng"));
+        InstallerRessourceLangue(cheminLangue);
+    } catch (const std::exception &e) {
+        qCInfo(lcInstallation).noquote() << "language resource not installed:" << e.what();
+    }
 }
 
 // --- The uninstall ------------------------------------------------------------------

@@ -43,6 +43,30 @@ bool EcrireEntreeDesinstallation(const QString &executable);
 // runs cible.
 QString CheminRaccourci(const QString &cible, const QString &dossier, const QString &nom);
 
+// --- The first run's chores ---------------------------------------------------
+// The start runs them at their steps, before the settings are read; none of
+// them stops the start.
+
+// The data folder, created 0700 with the missing folders on its way and
+// made the user's alone; when it cannot be created the program folder
+// serves instead.
+void PreparerDossierDonnees();
+// What an older version kept beside the executable (database, settings,
+// title file, language file, snapshots) moves to the data folder.
+void DeplacerFichiersProgramme();
+// The servers file of older versions takes its new name, unless a file
+// already has it.
+void RenommerFichierServeurs();
+// The first run: started with the session from now on ("/P"), and in the
+// menu, each shortcut described by description.
+void CreerRaccourcisPremierDemarrage(const QString &description);
+// After an installation or update, or when the file is missing: the ".odk"
+// association when no program has it, and the language resource written
+// as cheminLangue.
+void InstallerFichierLangue(const QString &cheminLangue, bool apresInstallation);
+
+// --- Uninstalling ---------------------------------------------------------------
+
 // The "/U" start's steps. The questions and the save dialog come through
 // hooks, so the whole path runs without a display in tests.
 class TDesinstallation final

@@ -4,25 +4,26 @@
 #include "advertising/ad_campaign_editor.h"
 #include "advertising/ad_files.h"
 #include "advertising/ad_planning_core.h"
+#include "advertising/ad_workers.h"
 #include "audience/audience_graphs.h"
+#include "audience/audience_workers.h"
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
-#include "foundation/platform/association.h"
-#include "foundation/platform/folders.h"
 #include "foundation/platform/program.h"
 #include "foundation/platform/resources.h"
-#include "foundation/platform/shortcuts.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "history/history_update.h"
+#include "history/history_workers.h"
 #include "history/intro_counters.h"
 #include "history/playlist_columns.h"
 #include "media/audio_services.h"
 #include "media/cron_task.h"
+#include "media/media_workers.h"
 #include "media/podcasts.h"
 #include "media/recording_scheduler.h"
 #include "media/scheduled_downloads.h"
@@ -38,6 +39,7 @@
 #include "titling/title_filters.h"
 #include "titling/titling.h"
 #include "titling/titling_settings.h"
+#include "titling/titling_workers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,20 +67,6 @@ QString cheminLangue()
 QString titreFenetre()
 {
     return QStringLiteral("%1 %2").arg(QLatin1String(kNomProduit), VersionProgramme(4));
-}
-
-// Creates the folder 0700, with the missing folders on its way (as XDG asks
-// of the folders it names: a permissive umask must not open them to others).
-bool creerDossierPrive(const QString &dossier)
-{
-    const QFileInfo info(dossier);
-    if (info.isDir())
-        return true;
-    const QString parent = info.path();
-    if (parent == dossier || !creerDossierPrive(parent))
-        return false;
-    return QDir().mkdir(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-        || QFileInfo(dossier).isDir();
 }
 
 } // namespace
@@ -136,30 +124,28 @@ TResultatDemarrage TProgramme::Demarrer()
 void TProgramme::inscrireEtapes()
 {
     TRegistreDemarrage &r = RegistreDemarrage();
-    r.Ajouter(4, QStringLiteral("Dossier de données"), [this] { preparerDossierDonnees(); });
+    r.Ajouter(4, QStringLiteral("Dossier de données"), [] { PreparerDossierDonnees(); });
     r.Ajouter(5, QStringLiteral("Progression"), [this] { emit Avancer(); });
     // The devices are listed once; the recordings get them with their core.
     r.Ajouter(10, QStringLiteral("Périphériques audio"),
               [this] { m_peripheriques = ListerPeripheriquesEnregistrement(); });
-    r.Ajouter(12, QStringLiteral("Fichiers du dossier du programme"), [this] { deplacerFichiersProgramme(); });
+    r.Ajouter(12, QStringLiteral("Fichiers du dossier du programme"), [] {
+        DeplacerFichiersProgramme();
+        DefinirCheminBDD(cheminBase());
+    });
     // Until every key is read, a save writes no key: a half-loaded run must
     // never overwrite the stored settings with defaults.
     r.Ajouter(16, QStringLiteral("Chargement"), [] { DefinirChargementEnCours(true); });
-    r.Ajouter(17, QStringLiteral("Fichier des serveurs"), [] {
-        const QString ancien = DossierExecutable() + NomExecutable() + QStringLiteral(".serveurs");
-        const QString nouveau = DossierExecutable() + NomExecutable() + QStringLiteral(".diff");
-        if (QFileInfo::exists(ancien) && !QFileInfo::exists(nouveau))
-            QFile::rename(ancien, nouveau);
-    });
+    r.Ajouter(17, QStringLiteral("Fichier des serveurs"), [] { RenommerFichierServeurs(); });
     r.Ajouter(18, QStringLiteral("Mode de démarrage"), [this] { deciderModeDemarrage(); });
     // After an installation or update: the entry that lets the system
     // uninstall this installation. A failure only costs the entry.
     r.Ajouter(20, QStringLiteral("Entrée de désinstallation"), [this] {
-        if (premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0
-            && !EcrireEntreeDesinstallation(CheminExecutable()))
+        if (apresInstallation() && !EcrireEntreeDesinstallation(CheminExecutable()))
             qCInfo(lcProgramme) << "the uninstall entry could not be written";
     });
-    r.Ajouter(21, QStringLiteral("Fichier de langue"), [this] { installerFichierLangue(); });
+    r.Ajouter(21, QStringLiteral("Fichier de langue"),
+              [this] { InstallerFichierLangue(cheminLangue(), apresInstallation()); });
     r.Ajouter(22, QStringLiteral("Langue intégrée"), [this] { m_langues = PreparerFichierLangue(cheminLangue()); });
     // The settings file, and a database replacement asked for at the
     // previous run, before the database opens.
@@ -180,10 +166,8 @@ void TProgramme::inscrireEtapes()
     });
     // After an installation or update, the database as the older version
     // left it is kept before the new one opens (and migrates) it.
-    r.Ajouter(26, QStringLiteral("Instantanés"), [this] {
-        const bool apresInstallation = premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0;
-        ActualiserInstantanes(cheminBase(), apresInstallation && QFileInfo::exists(cheminBase()));
-    });
+    r.Ajouter(26, QStringLiteral("Instantanés"),
+              [this] { ActualiserInstantanes(cheminBase(), apresInstallation() && QFileInfo::exists(cheminBase())); });
     r.Ajouter(27, QStringLiteral("Base de données"), [this] {
         if (!ouvrirBaseDonnees())
             RegistreDemarrage().Interrompre();
@@ -225,33 +209,9 @@ QString TProgramme::premierArgument() const
     return Arguments.value(0);
 }
 
-void TProgramme::preparerDossierDonnees()
+bool TProgramme::apresInstallation() const
 {
-    // The settings file holds the messages password in clear and the
-    // database the servers' credentials: the folder is the user's alone,
-    // and so is what an older version left in it readable by all.
-    const QString dossier = QDir::cleanPath(DossierDonnees());
-    // When the data folder cannot be created, the program folder serves.
-    if (!creerDossierPrive(dossier)) {
-        qCWarning(lcProgramme).noquote() << "cannot create the data folder" << DossierDonnees()
-                                         << "- using the program folder";
-        DefinirDossierDonnees(DossierExecutable());
-        return;
-    }
-    if (!RendreDossierPrive(dossier))
-        qCWarning(lcProgramme).noquote() << "cannot make the data folder private:" << dossier;
-}
-
-void TProgramme::deplacerFichiersProgramme()
-{
-    // What an older version kept beside the executable now lives in the data
-    // folder; when both have a file, the data folder's is the one used.
-    const QString base = DossierExecutable() + NomExecutable();
-    for (const char *extension : {".db", ".ini", ".txt", ".lng"})
-        DeplacerVersDossierDonnees(base + QLatin1String(extension), DossierDonnees());
-    for (int n = 2; n <= 11; ++n)
-        DeplacerVersDossierDonnees(NomInstantane(base + QStringLiteral(".db"), n), DossierDonnees());
-    DefinirCheminBDD(cheminBase());
+    return premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0;
 }
 
 void TProgramme::deciderModeDemarrage()
@@ -268,33 +228,7 @@ void TProgramme::deciderModeDemarrage()
     }
     // The first run: started with the session from now on, and in the menu.
     m_modeDemarrage = kModeVisible;
-    const QString nom = QLatin1String(kNomProduit) + QStringLiteral(".lnk");
-    for (const auto &[dossier, arguments] :
-         {std::pair{Dossier::Demarrage, QStringLiteral("/P")}, std::pair{Dossier::Programmes, QString()}}) {
-        const QString emplacement = DossierSpecial(dossier);
-        if (!EstDossierSpecialValide(emplacement)
-            || !CreerRaccourci(CheminExecutable(), emplacement + nom, titreFenetre(), arguments))
-            qCWarning(lcProgramme).noquote() << "cannot create the shortcut in" << emplacement;
-    }
-}
-
-void TProgramme::installerFichierLangue()
-{
-    const bool apresInstallation = premierArgument().compare(QStringLiteral("/N"), Qt::CaseInsensitive) == 0;
-    if (!apresInstallation && QFileInfo::exists(cheminLangue()))
-        return;
-    // Nothing here stops the start: the next step writes the built-in
-    // language into whatever file there is.
-    try {
-        const QString extension = QStringLiteral(".odk");
-        if (EtatAssociationExtension(extension) == -1
-            && !AssocierExtension(extension, CheminExecutable(), QLatin1String(kNomProduit)))
-            qCWarning(lcProgramme) << "cannot associate the title description files";
-        SupprimerFichier(DossierExecutable() + NomExecutable() + QStringLiteral(".lng"));
-        InstallerRessourceLangue(cheminLangue());
-    } catch (const std::exception &e) {
-        qCInfo(lcProgramme).noquote() << "language resource not installed:" << e.what();
-    }
+    CreerRaccourcisPremierDemarrage(titreFenetre());
 }
 
 void TProgramme::ListeLanguesSelect(const QString &langue)
@@ -640,54 +574,15 @@ void TProgramme::construireHorlogePrincipale()
 
 void TProgramme::inscrireTraitements()
 {
-    // Every worker slot, stopped in order at the end of the run.
+    // Every worker slot, stopped in order at the end of the run: each
+    // subsystem registers its cores' own, the shell the update check's.
     auto &registre = RegistreTraitements();
-    registre.Inscrire(QStringLiteral("ThreadsLectureSource[0]"), m_titrage->Sources.ThreadsLectureSource[0]);
-    registre.Inscrire(QStringLiteral("ThreadsLectureSource[1]"), m_titrage->Sources.ThreadsLectureSource[1]);
-    registre.Inscrire(QStringLiteral("ThreadTestSource"), m_titrage->Sources.ThreadTestSource);
-    registre.Inscrire(QStringLiteral("ThreadsEvenement[1]"), m_titrage->Emissions.ThreadsEvenement[0]);
-    registre.Inscrire(QStringLiteral("ThreadsEvenement[2]"), m_titrage->Emissions.ThreadsEvenement[1]);
-    registre.Inscrire(QStringLiteral("ThreadEnvoiURL"), m_titrage->Envoi.ThreadEnvoiURL);
-    registre.Inscrire(QStringLiteral("ThreadServeursDiffusion"), m_titrage->Poussee.ThreadServeursDiffusion);
-    registre.Inscrire(QStringLiteral("ThreadMessages"), m_titrage->Messages.ThreadMessages);
-    registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), m_historique->ThreadMiseAJourHistorique);
-    registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), m_historique->RapportGlobal.ThreadRapportGlobal);
-    registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), m_historique->EnvoiBDD.ThreadEnvoiBDD);
+    InscrireTraitementsTitrage(registre, *m_titrage);
+    InscrireTraitementsHistorique(registre, *m_historique, *m_compteurs);
     registre.Inscrire(QStringLiteral("ThreadMiseAJourInfos"), m_miseAJour->ThreadMiseAJourInfos);
-    registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), m_historique->Publication.ThreadEnvoiPlaylistURL);
-    registre.Inscrire(QStringLiteral("ThreadMaintenancePlaylist"), m_historique->Maintenance.ThreadMaintenancePlaylist);
-    registre.Inscrire(QStringLiteral("ThreadRapportArtiste"), m_historique->RapportArtiste.ThreadRapportArtiste);
-    registre.Inscrire(QStringLiteral("ThreadRechercheArtistes"),
-                      m_historique->RapportArtiste.RechercheArtistes.ThreadRecherche);
-    registre.Inscrire(QStringLiteral("ThreadRapportAnnonceur"), m_publicites->RapportAnnonceur.ThreadRapportAnnonceur);
-    registre.Inscrire(QStringLiteral("ThreadRechercheAnnonceurs"),
-                      m_publicites->RapportAnnonceur.RechercheAnnonceurs.ThreadRecherche);
-    registre.Inscrire(QStringLiteral("ThreadServeurs"), m_audience->ThreadServeurs);
-    registre.Inscrire(QStringLiteral("ThreadGenerationStats"), m_audience->Statistiques.ThreadGenerationStats);
-    registre.Inscrire(QStringLiteral("ThreadGenerationLOG"), m_audience->Statistiques.ThreadGenerationLOG);
-    registre.Inscrire(QStringLiteral("ThreadsAlerte[1]"), m_audience->Alertes.ThreadsAlerte[0]);
-    registre.Inscrire(QStringLiteral("ThreadsAlerte[2]"), m_audience->Alertes.ThreadsAlerte[1]);
-    registre.Inscrire(QStringLiteral("ThreadsAlerte[3]"), m_audience->Alertes.ThreadsAlerte[2]);
-    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[0]"), m_compteurs->ThreadsInfosTitre[0]);
-    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[1]"), m_compteurs->ThreadsInfosTitre[1]);
-    for (int i = 0; i < kNombreThreadsGraphique; ++i)
-        registre.Inscrire(QStringLiteral("ThreadsGraphique[%1]").arg(i), m_graphiquesAudience->ThreadsGraphique[i]);
-    registre.Inscrire(QStringLiteral("ThreadCopiePublicites"), m_ecransPublicitaires->ThreadCopiePublicites);
-    registre.Inscrire(QStringLiteral("ThreadCalculPublicites"), m_publicites->ThreadCalculPublicites);
-    registre.Inscrire(QStringLiteral("ThreadRapportPubliciteEnvoi"),
-                      m_publicites->RapportWeb.ThreadRapportPubliciteEnvoi);
-    registre.Inscrire(QStringLiteral("ThreadRapportPubliciteGlobal"),
-                      m_publicites->RapportGlobal.ThreadRapportPubliciteGlobal);
-    registre.Inscrire(QStringLiteral("ThreadCrontab"), m_cron->ThreadCrontab);
-    registre.Inscrire(QStringLiteral("ThreadEnregistrement"), [this] {
-        if (m_enregistrements)
-            m_enregistrements->LibererThreadEnregistrement();
-    });
-    registre.Inscrire(QStringLiteral("ThreadPodcastingFTP"), m_podcasts->ThreadPodcastingFTP);
-    registre.Inscrire(QStringLiteral("ThreadTestEnregistrement"), [this] {
-        if (m_enregistrements)
-            m_enregistrements->LibererThreadTestEnregistrement();
-    });
+    InscrireTraitementsAudience(registre, *m_audience, *m_graphiquesAudience);
+    InscrireTraitementsPublicites(registre, *m_publicites, *m_ecransPublicitaires);
+    InscrireTraitementsMedia(registre, *m_cron, *m_enregistrements, *m_podcasts);
 }
 
 void TProgramme::chargerConfiguration()
@@ -716,11 +611,13 @@ void TProgramme::chargerConfiguration()
     // The artists' names are searched from here to the end of the run; the
     // report page posts its saved name once it is built.
     configuration.Ajouter({{QStringLiteral("ThreadRechercheArtistes"),
-                            [this] { m_historique->RapportArtiste.RechercheArtistes.Demarrer(); }}});
+                            [this] { m_historique->RapportArtiste.RechercheArtistes.Demarrer(); },
+                            {}}});
     configuration.Ajouter(m_publicites->ClesConfiguration());
     configuration.Ajouter(ClesConfigurationRapportGlobal(m_historique->RapportGlobal.Reglages));
     configuration.Ajouter({{QStringLiteral("ThreadRechercheAnnonceurs"),
-                            [this] { m_publicites->RapportAnnonceur.RechercheAnnonceurs.Demarrer(); }}});
+                            [this] { m_publicites->RapportAnnonceur.RechercheAnnonceurs.Demarrer(); },
+                            {}}});
     configuration.Ajouter(ClesConfigurationOverlap(m_reglagesOverlap));
     configuration.Ajouter(ClesConfigurationFicheISRC(m_reglagesFicheISRC));
     configuration.Ajouter(ClesConfigurationShell(m_reglagesShell));
@@ -749,7 +646,8 @@ void TProgramme::chargerConfiguration()
 }
 
 // The steps the reading of the keys runs between two keys: each one reads
-// what the keys before it set, and is never written by the save.
+// what the keys before it set, and is never written by the save (it has no
+// writer).
 void TProgramme::inscrireEtapesLecture()
 {
     auto &configuration = RegistreConfiguration();
@@ -757,33 +655,41 @@ void TProgramme::inscrireEtapesLecture()
     // decided shows the window as it was left.
     configuration.InsererAvant(
         configuration.Cles().empty() ? QString() : configuration.Cles().front().cle,
-        {QStringLiteral("Application cachée"), [this] {
+        {QStringLiteral("Application cachée"),
+         [this] {
              if (m_modeDemarrage == kModeIndecis)
                  m_modeDemarrage = LireConfigurationBooleen(QStringLiteral("Application cachée"), true) ? kModeCache
                                                                                                         : kModeVisible;
-         }});
+         },
+         {}});
     // Between the announcements and the broadcast priority: the title
     // sources of older versions become list items.
     configuration.InsererAvant(QStringLiteral("Emission prioritaire"),
-                               {QStringLiteral("Source"), [this] {
+                               {QStringLiteral("Source"),
+                                [this] {
                                     MigrerAnciennesSources(m_listes.Titrage.SourcesTitrage.elements,
                                                            [] { return EnregistrerListe(kListeSourcesTitrage); });
-                                }});
+                                },
+                                {}});
     const auto avertir = [this](const QString &texte) {
         if (AfficherAvertissement)
             AfficherAvertissement(texte);
     };
     // Once the send URL is read, and once the history URL is.
     configuration.InsererApres(QStringLiteral("URL Décalage"),
-                               {QStringLiteral("URL Envoi Update"), [this, avertir] {
+                               {QStringLiteral("URL Envoi Update"),
+                                [this, avertir] {
                                     AvertirMiseAJourScript(QStringLiteral("URL Envoi Update"),
                                                            m_titrage->Envoi.URLEnvoi, 553, avertir);
-                                }});
+                                },
+                                {}});
     configuration.InsererApres(QStringLiteral("Historique URL"),
-                               {QStringLiteral("Historique URL Update"), [this, avertir] {
+                               {QStringLiteral("Historique URL Update"),
+                                [this, avertir] {
                                     AvertirMiseAJourScript(QStringLiteral("Historique URL Update"),
                                                            m_historique->Reglages.URLPublication, 552, avertir);
-                                }});
+                                },
+                                {}});
 }
 
 void TProgramme::lancerHorloges()

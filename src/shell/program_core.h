@@ -214,10 +214,9 @@ private:
     // The start's steps, in their order (see inscrireEtapes).
     void inscrireEtapes();
     QString premierArgument() const;
-    void preparerDossierDonnees();
-    void deplacerFichiersProgramme();
+    // Started with "/N": right after an installation or update.
+    bool apresInstallation() const;
     void deciderModeDemarrage();
-    void installerFichierLangue();
     void lireParametres();
     void appliquerLangue();
     bool ouvrirBaseDonnees();

@@ -186,8 +186,9 @@ TEST_F(RapportAnnonceur, CampaignsWithoutRowsReadZeroAndNotCounted)
         EXPECT_FALSE(t.contains(QStringLiteral("Période concernée")));
         EXPECT_TRUE(t.contains(QString::fromUtf8(c.partie)));
         EXPECT_FALSE(t.contains(QStringLiteral("Heure")));
-        if (!c.details.Periode)
+        if (!c.details.Periode) {
             EXPECT_TRUE(t.contains(QStringLiteral("Aucune campagne diffusée.")));
+        }
     }
 }
 

@@ -28,8 +28,9 @@ using Paires = QList<QPair<QString, QString>>;
 // The worker of a kind has ended (it is left in its slot).
 void attendreFin(TAlertes &alertes, int type)
 {
-    if (TThreadAlerte *travail = alertes.ThreadsAlerte[type - 1].get())
+    if (TThreadAlerte *travail = alertes.ThreadsAlerte[type - 1].get()) {
         ASSERT_TRUE(travail->wait(10000)) << "the alert worker of kind " << type << " does not end";
+    }
 }
 
 void attendreRequetes(const PairHttpFactice &pair, int nombre)
@@ -114,8 +115,8 @@ TEST_F(Alertes, AnAddressThatIsNotHttpCallsNothingAndKeepsTheUrlBox)
     EXPECT_FALSE(r.Fenetre);
     EXPECT_FALSE(alertes.ThreadsAlerte[0]);
 
-    for (const QString adresse : {QStringLiteral("ftp://x"), QStringLiteral("x"), QStringLiteral("  "),
-                                  QStringLiteral("javascript:alert(1)")}) {
+    for (const QString &adresse : {QStringLiteral("ftp://x"), QStringLiteral("x"), QStringLiteral("  "),
+                                   QStringLiteral("javascript:alert(1)")}) {
         SCOPED_TRACE(adresse.toStdString());
         r = {true, true, adresse};
         montrees.clear();

@@ -223,8 +223,9 @@ TEST_F(RapportArtiste, TheDateShowsOnTheFirstRowOfEachDayAndOfEachPage)
             ++rangees;
             const bool changementJour = m.captured(2) == QLatin1String("C");
             EXPECT_EQ(m.hasCaptured(1), premiere || changementJour) << l.toStdString();
-            if (m.hasCaptured(1))
+            if (m.hasCaptured(1)) {
                 EXPECT_EQ(m.captured(1), changementJour ? QStringLiteral("03/03/2026") : QStringLiteral("02/03/2026"));
+            }
             premiere = false;
         }
     }
@@ -363,8 +364,9 @@ TEST_F(RapportArtiste, TheWorkerBuildsTheReportItIsHandedAndEndsOnTheMainThread)
         EXPECT_EQ(optionsVues, c.optionsVues);
         // The old file is deleted before the report is built.
         EXPECT_FALSE(QFileInfo::exists(p.Chemin));
-        if (c.appels)
+        if (c.appels) {
             EXPECT_FALSE(fichierAncienVu);
+        }
         EXPECT_FALSE(slot->EnCours());
         ArreterThread(slot);
     }

@@ -105,9 +105,10 @@ TEST(TacheCron, CallsAtTheFirstTickThenEveryPeriodWithACountdownForPlainHttpOnly
             ++attendus;
             ASSERT_TRUE(AttendreAvecEvenements([&] { return appelsRecus() == attendus; }))
                 << "tick " << tick << ": " << appelsRecus() << " calls";
-            if (!c.https)
+            if (!c.https) {
                 ASSERT_TRUE(
                     AttendreAvecEvenements([&] { return e.cron.Journal().count(QStringLiteral("ok")) == attendus; }));
+            }
         }
         // Nothing came in between or is still on its way.
         AttendreAvecEvenements([] { return false; }, 300);

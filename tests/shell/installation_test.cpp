@@ -141,8 +141,9 @@ TEST_F(Installation, TheShortcutNameStepsAsideForAnotherInstallation)
     ASSERT_TRUE(CreerRaccourci(moi, deux, QStringLiteral("moi"), QStringLiteral("/P")));
     EXPECT_EQ(CheminRaccourci(moi, dossier, QStringLiteral("Ondivelkaster")), deux);
     const QString outil = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    if (!outil.isEmpty())
+    if (!outil.isEmpty()) {
         EXPECT_EQ(QProcess::execute(outil, {deux}), 0);
+    }
     QFile::remove(CheminRaccourci(moi, dossier, QStringLiteral("Ondivelkaster")));
     EXPECT_TRUE(QFile::exists(simple));
     EXPECT_FALSE(QFile::exists(deux));
@@ -209,9 +210,10 @@ TEST_F(Installation, TheAnswersDecideWhetherTheUninstallGoesOnAndWhatItCopies)
                   QStringLiteral("Souhaitez-vous réellement désinstaller Ondivelkaster %1 ?\n\n"
                                  "Répertoire : %2")
                       .arg(VersionProgramme(4), dossierProgramme()));
-        if (c.questions > 1)
+        if (c.questions > 1) {
             EXPECT_EQ(questions.at(3),
                       QStringLiteral("\nSouhaitez-vous faire une sauvegarde préalable des données actuelles ?"));
+        }
         EXPECT_EQ(!dialogue.isEmpty(), c.dialogue);
         if (c.dialogue) {
             EXPECT_EQ(dialogue.at(0), QStringLiteral("Sélection d'une base de données"));
@@ -275,10 +277,11 @@ TEST_F(Installation, TheCleanUpRemovesEveryTraceOfOursAndNothingElse)
         }
         EXPECT_TRUE(miens.at(0).endsWith(QStringLiteral("Ondivelkaster (2).desktop")));
 
-        if (associationTierce)
+        if (associationTierce) {
             ASSERT_TRUE(AssocierExtension(QStringLiteral(".odk"), QStringLiteral("/bin/true")));
-        else if (EtatAssociationExtension(QStringLiteral(".odk")) == -1)
+        } else if (EtatAssociationExtension(QStringLiteral(".odk")) == -1) {
             ASSERT_TRUE(AssocierExtension(QStringLiteral(".odk"), CheminExecutable(), QStringLiteral("Ondivelkaster")));
+        }
         const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
         if (!associationTierce && !xdgMime.isEmpty()) {
             QProcess requete;

@@ -123,8 +123,9 @@ TEST_F(LanguesLivrees, EachShippedLanguageAppliesItsOwnDatesAndNames)
         EXPECT_EQ(section.Textes.at(68), QString::fromUtf8(cas.valider)) << cas.section;
         // This build's own texts come from the section too, where it has them.
         for (const int n : numerosTraduits())
-            if (n > kNombreTextesFichier)
+            if (n > kNombreTextesFichier) {
                 EXPECT_TRUE(section.TextesPropres.contains(n)) << cas.section << " STRING" << n;
+            }
     }
 }
 

@@ -665,6 +665,23 @@ TEST_F(Programme, AnOpenDataFolderIsTightenedAtStartWithTheFilesInIt)
         EXPECT_EQ(test::ModeFichier(fichier), 0600u) << fichier.toStdString();
 }
 
+// Each subsystem registers its own worker slots as its cores are built: once
+// started, the run holds every slot the take-down stops in order (the CD
+// analysis is the window's), and the take-down releases them all.
+TEST_F(Programme, TheStartedRunHoldsEveryWorkerSlotOfTheStopOrder)
+{
+    TProgramme programme;
+    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    QStringList attendus = TRegistreTraitements::OrdreArret();
+    attendus.removeOne("ThreadAnalyzeCD");
+    attendus.sort();
+    QStringList inscrits = RegistreTraitements().Inscrits();
+    inscrits.sort();
+    EXPECT_EQ(inscrits, attendus);
+    programme.Arreter();
+    EXPECT_TRUE(RegistreTraitements().Inscrits().isEmpty());
+}
+
 // --- A database that does not open -----------------------------------------------------
 // The start stops with the file and SQLite's reason for the box, and the
 // file stays as it was for the operator to restore or repair.

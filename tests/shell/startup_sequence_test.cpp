@@ -125,8 +125,9 @@ TEST(DeplacerVersDossierDonnees, CopiesOnlyWhatTheDataFolderLacksAndDeletesOnlyA
         const QString programme = racine.path() + "/bin/";
         const QString donnees = racine.path() + "/donnees/";
         ASSERT_TRUE(QDir().mkpath(programme));
-        if (c.dossierDonnees)
+        if (c.dossierDonnees) {
             ASSERT_TRUE(QDir().mkpath(donnees));
+        }
         const QString nom = "ondivelkaster (2).db";
         if (c.programme) {
             test::EcrireFichier(programme + nom, c.programme);
@@ -138,8 +139,9 @@ TEST(DeplacerVersDossierDonnees, CopiesOnlyWhatTheDataFolderLacksAndDeletesOnlyA
 
         EXPECT_EQ(DeplacerVersDossierDonnees(programme + nom, donnees), c.deplace) << c.quoi;
         EXPECT_EQ(QFile::exists(programme + nom), c.resteProgramme != nullptr) << c.quoi;
-        if (c.resteProgramme)
+        if (c.resteProgramme) {
             EXPECT_EQ(test::LireFichier(programme + nom), QByteArray(c.resteProgramme)) << c.quoi;
+        }
         EXPECT_EQ(QFile::exists(donnees + nom), c.resteDonnees != nullptr) << c.quoi;
         if (c.resteDonnees) {
             EXPECT_EQ(test::LireFichier(donnees + nom), QByteArray(c.resteDonnees)) << c.quoi;

@@ -226,8 +226,9 @@ TEST(MessagesPersonnalises, AdressesAcceptees)
         EXPECT_EQ(banc.messages.EnvoyerMessageURL(QStringLiteral("Bienvenue"), lundi(9, 0)), c.poste);
         banc.attendreFin();
         EXPECT_EQ(banc.messages.DernierEnvoiMessage, c.poste ? lundi(9, 0) : 0);
-        if (!c.poste)
+        if (!c.poste) {
             EXPECT_EQ(banc.pair.nombreRequetes(), 0);
+        }
     }
 }
 

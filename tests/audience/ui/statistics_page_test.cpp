@@ -251,8 +251,9 @@ TEST_F(PageStatistiques, CalculSurUnePeriode)
     page->Serveur_SelectionDureeStatsSelect();
     EXPECT_TRUE(cumul->isVisibleTo(page.get()));
     EXPECT_FALSE(controle("Grille")->isVisibleTo(page.get()));
-    if (resultats.isEmpty())
+    if (resultats.isEmpty()) {
         ASSERT_TRUE(resultats.wait(10000));
+    }
     QCoreApplication::processEvents();
     // Both poll dates total 12: the later one holds the record.
     EXPECT_EQ(label->text(),
@@ -457,7 +458,7 @@ TEST_F(PageStatistiques, UneAutreLangueReecritLaPage)
 
     RetablirTextesFrancais();
     RegistreTraduction().Actualiser();
-    for (int i = 0; i < std::size(cas); ++i)
+    for (std::size_t i = 0; i < std::size(cas); ++i)
         EXPECT_EQ(cas[i].lu(), francais.at(i)) << cas[i].numero;
     EXPECT_EQ(francais.at(4), QStringLiteral("Serveurs"));
 }

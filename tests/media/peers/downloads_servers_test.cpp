@@ -240,8 +240,9 @@ TEST_F(TelechargementsServeurs, FtpResumesByRestInBinaryMode)
     const qsizetype binaire = commandes.indexOf("TYPE I");
     ASSERT_GE(binaire, 0);
     for (qsizetype i = 0; i < commandes.size(); ++i)
-        if (commandes.at(i).startsWith("SIZE") || commandes.at(i).startsWith("REST"))
+        if (commandes.at(i).startsWith("SIZE") || commandes.at(i).startsWith("REST")) {
             EXPECT_GT(i, binaire) << commandes.at(i).toStdString();
+        }
 
     QFile::remove(Cible());
     QFile::remove(Journal());

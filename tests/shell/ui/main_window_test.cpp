@@ -774,8 +774,9 @@ TEST(FicheOndivelkaster, TheWindowIsNeverNarrowerThanItsPagesNorWiderThanTheZone
         else
             EXPECT_GT(fiche.minimumWidth(), c.largeurPage);
         EXPECT_GE(fiche.width(), fiche.minimumWidth()) << c.largeurPage;
-        if (!c.bornee)
+        if (!c.bornee) {
             EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << c.largeurPage;
+        }
     }
     execution.arreter();
 }
@@ -1116,8 +1117,9 @@ TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
 
     const QDateTime dernier(QDate(2038, 1, 18), QTime(3, 14, 7));
     for (QDateTimeEdit *date : fiche.findChildren<QDateTimeEdit *>()) {
-        if (date->displayedSections() & QDateTimeEdit::DateSections_Mask)
+        if (date->displayedSections() & QDateTimeEdit::DateSections_Mask) {
             EXPECT_LE(date->maximumDateTime(), dernier) << qPrintable(date->objectName());
+        }
     }
     // Pickers of several pages, each built by its page in its own way.
     for (const char *nom : {"PubCampagnesPeriode_FinJour", "Telechargements_Date_Fin", "Serveurs_DateFinArchiver",

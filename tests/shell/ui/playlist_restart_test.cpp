@@ -34,8 +34,9 @@ void Executer(const std::function<void(TPagePlaylist &)> &agir, bool enregistrer
     auto *page = fiche.findChild<TPagePlaylist *>();
     ASSERT_NE(page, nullptr);
     agir(*page);
-    if (enregistrer)
+    if (enregistrer) {
         ASSERT_TRUE(EnregistrerParametres());
+    }
     execution.arreter();
 }
 

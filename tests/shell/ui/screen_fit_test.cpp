@@ -238,8 +238,9 @@ TEST(FenetreEcran, TheWindowOpensWithinTheScreenAtTheSizeOfItsPages)
             ASSERT_NE(defilement, nullptr);
             const QSize pages = defilement->widget()->minimumSizeHint();
             EXPECT_GE(defilement->viewport()->width(), pages.width());
-            if (pages.height() <= ecran.height())
+            if (pages.height() <= ecran.height()) {
                 EXPECT_FALSE(defilement->verticalScrollBar()->isVisible()) << pages.height();
+            }
             VerifierPages(fiche);
             // The size of a larger screen, as a previous run left it.
             programme.GeometrieFenetre() = {0, 0, ecran.width() + 100, ecran.height() - 100};

@@ -382,8 +382,9 @@ TEST_P(Arret, EndsAndLeavesTheDatabaseSound)
     RecordProperty("stop_ms", std::to_string(duree));
 
     EXPECT_LT(duree, kGardeArretMs) << "the stop took " << duree << " ms";
-    if (moment == Moment::Pendant && !travail.surThreadPrincipal)
+    if (moment == Moment::Pendant && !travail.surThreadPrincipal) {
         EXPECT_TRUE(enCoursAuSignal) << "the job had already ended: the fixture is too small to stop it on the way";
+    }
     ASSERT_NO_FATAL_FAILURE(verifierBase());
     travail.verifier(*this, moment);
 }

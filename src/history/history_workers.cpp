@@ -1,0 +1,24 @@
+#include "history/history_workers.h"
+
+#include "foundation/worker_registry.h"
+#include "history/history_update.h"
+#include "history/intro_counters.h"
+
+namespace ondi {
+
+void InscrireTraitementsHistorique(TRegistreTraitements &registre, TMiseAJourHistorique &historique,
+                                   TCompteursIntro &compteurs)
+{
+    registre.Inscrire(QStringLiteral("ThreadMiseAJourHistorique"), historique.ThreadMiseAJourHistorique);
+    registre.Inscrire(QStringLiteral("ThreadRapportGlobal"), historique.RapportGlobal.ThreadRapportGlobal);
+    registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), historique.EnvoiBDD.ThreadEnvoiBDD);
+    registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), historique.Publication.ThreadEnvoiPlaylistURL);
+    registre.Inscrire(QStringLiteral("ThreadMaintenancePlaylist"), historique.Maintenance.ThreadMaintenancePlaylist);
+    registre.Inscrire(QStringLiteral("ThreadRapportArtiste"), historique.RapportArtiste.ThreadRapportArtiste);
+    registre.Inscrire(QStringLiteral("ThreadRechercheArtistes"),
+                      historique.RapportArtiste.RechercheArtistes.ThreadRecherche);
+    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[0]"), compteurs.ThreadsInfosTitre[0]);
+    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[1]"), compteurs.ThreadsInfosTitre[1]);
+}
+
+} // namespace ondi
