@@ -2,6 +2,7 @@
 // column hints (balloons) its header shows on a hovered icon.
 #include "history/ui/playlist_page.h"
 
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
@@ -84,7 +85,7 @@ TPagePlaylist::TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent)
             m_grille->edit(m_grille->Modele()->index(ligne, champ));
     };
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_legendes.Inscrire(this, [this] { LegenderPage(this, Texte(kTexteLegendePage)); });
     // The column captions and code labels of the new language, and the
     // header's merged cells worked out again with them.
     RegistreTraduction().InscrireActualisation(this, [this] { ActualiserLibelles(); });
@@ -103,18 +104,24 @@ void TPagePlaylist::construire()
     m_recherche = recherche;
     m_recherche->setObjectName(QStringLiteral("Playlist_Edit"));
     m_recherche->setClearButtonEnabled(true);
-    m_rechercher = Bouton(QStringLiteral("Playlist_Rechercher"), QString());
+    m_legendes.Bulle(m_recherche, kTexteNomRecherche);
+    m_legendes.Nom(m_recherche, kTexteNomRecherche);
+    m_rechercher = m_legendes.Legende(Bouton(QStringLiteral("Playlist_Rechercher"), QString()), kTexteRechercher);
     m_rechercher->setEnabled(false);
-    m_infobulles = new QCheckBox;
+    m_infobulles = m_legendes.Legende(new QCheckBox, kTexteInfobulles);
     m_infobulles->setObjectName(QStringLiteral("Playlist_Infobulles"));
     m_infobulles->setChecked(m_reglages.InfobullesPlaylist);
 
-    m_ignorerAvertissement = new QCheckBox;
+    m_ignorerAvertissement = m_legendes.Legende(new QCheckBox, kTexteIgnorerAvertissement);
     m_ignorerAvertissement->setObjectName(QStringLiteral("Playlist_IgnorerAvertissementCheckBox"));
     m_ignorerAvertissement->setChecked(m_reglages.IgnorerAvertissementPlaylist);
-    m_ajouter = Bouton(QStringLiteral("Playlist_Ajouter"), QString());
-    m_viderBouton = Bouton(QStringLiteral("Playlist_Vider"), QString());
-    auto *analyserCD = Bouton(QStringLiteral("Playlist_CD"), QString());
+    m_ajouter = m_legendes.Legende(Bouton(QStringLiteral("Playlist_Ajouter"), QString()), kTexteAjouter);
+    m_viderBouton = m_legendes.Legende(Bouton(QStringLiteral("Playlist_Vider"), QString()), kTexteVider);
+    m_legendes.Bulle(m_viderBouton, kTexteNomVider);
+    m_legendes.Nom(m_viderBouton, kTexteNomVider);
+    auto *analyserCD = m_legendes.Legende(Bouton(QStringLiteral("Playlist_CD"), QString()), kTexteCD);
+    m_legendes.Bulle(analyserCD, kTexteAnalyserCD);
+    m_legendes.Nom(analyserCD, kTexteAnalyserCD);
     m_analyserCD = analyserCD;
     connect(analyserCD, &QPushButton::clicked, this, [this] { AnalyserCD(); });
     AnalyserCD = [this] { MenuPlaylist_Item7Click(); };
@@ -133,6 +140,7 @@ void TPagePlaylist::construire()
     barre->addWidget(m_ignorerAvertissement);
 
     m_grille = new TGrillePlaylist;
+    m_legendes.Nom(m_grille, kTexteLegendePage);
     m_grille->Entete()->DefinirIcones(m_reglages.InfobullesPlaylist);
     m_grille->setContextMenuPolicy(Qt::CustomContextMenu);
     if (auto *dessin = qobject_cast<TDessinPlaylist *>(m_grille->itemDelegate()))
@@ -140,7 +148,7 @@ void TPagePlaylist::construire()
             GrillePlaylistEditorDataToGrid(ligne, champ, texte);
         };
 
-    m_vide = new QLabel;
+    m_vide = m_legendes.Legende(new QLabel, kTexteBaseVide);
     m_vide->setObjectName(QStringLiteral("PlaylistVisible_Label"));
     m_vide->setAlignment(Qt::AlignCenter);
     m_vide->setWordWrap(true);
@@ -157,22 +165,6 @@ void TPagePlaylist::construire()
     disposition->addLayout(barre);
     disposition->addWidget(m_grille, 1);
     disposition->addWidget(m_vide, 1);
-}
-
-void TPagePlaylist::appliquerTextes()
-{
-    LegenderPage(this, Texte(kTexteLegendePage));
-    DefinirBulle(m_recherche, Texte(kTexteNomRecherche));
-    m_rechercher->setText(Texte(kTexteRechercher));
-    m_infobulles->setText(Texte(kTexteInfobulles));
-    m_ignorerAvertissement->setText(Texte(kTexteIgnorerAvertissement));
-    m_ajouter->setText(Texte(kTexteAjouter));
-    m_viderBouton->setText(Texte(kTexteVider));
-    DefinirBulle(m_viderBouton, Texte(kTexteNomVider));
-    m_analyserCD->setText(Texte(kTexteCD));
-    DefinirBulle(m_analyserCD, Texte(kTexteAnalyserCD));
-    m_grille->setAccessibleName(Texte(kTexteLegendePage));
-    m_vide->setText(Texte(kTexteBaseVide));
 }
 
 void TPagePlaylist::relier()
