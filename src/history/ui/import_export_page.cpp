@@ -6,7 +6,6 @@
 #include "foundation/platform/program.h"
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/title_file_import.h"
 #include "history/ui/page_texts.h"
@@ -507,11 +506,11 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
     dispositionPied->addWidget(barre, 1);
     dispositionPied->addWidget(stop);
     pied->hide();
-    RegistreTraduction().Inscrire(pied, [barre, stop] {
-        barre->setAccessibleName(Texte(kTexteProgression));
-        stop->setText(Texte(kTexteStop));
-        stop->setAccessibleName(Texte(kTexteArreter));
-    });
+    TLegendes &legendes = TLegendes::Pour(pied);
+    legendes.Nom(barre, kTexteProgression);
+    legendes.Legende(stop, kTexteStop);
+    legendes.Nom(stop, kTexteArreter);
+    legendes.Inscrire(pied);
     if (auto *disposition = qobject_cast<QBoxLayout *>(playlist.layout()))
         disposition->addWidget(pied);
     auto arretDemande = std::make_shared<bool>(false);
