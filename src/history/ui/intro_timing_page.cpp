@@ -1,7 +1,6 @@
 #include "history/ui/intro_timing_page.h"
 
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/page_texts.h"

@@ -2,7 +2,6 @@
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/page_texts.h"

@@ -5,7 +5,6 @@
 #include "foundation/safe_format.h"
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "history/history_update.h"
 #include "history/playlist_editing.h"
 #include "history/ui/isrc_window.h"

@@ -2,7 +2,6 @@
 
 #include "foundation/files.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/date_pickers.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
