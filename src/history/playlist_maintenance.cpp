@@ -3,27 +3,19 @@
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
-#include "foundation/files.h"
-#include "foundation/platform/program.h"
 #include "foundation/texts.h"
-#include "foundation/versions.h"
 #include "history/history_recording.h"
 #include "history/playlist_columns.h"
 #include "history/playlist_file.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cmath>
-#include <optional>
 
 Q_LOGGING_CATEGORY(lcMaintenancePlaylist, "ondi.history.maintenance")
 
