@@ -238,8 +238,9 @@ protected:
     {
         QSignalSpy rafraichi(&m_compteurs, &TCompteursIntro::RafraichirCompteur);
         m_compteurs.DemanderInfosTitre(0, texte, m_debutDate);
-        if (rafraichi.isEmpty())
+        if (rafraichi.isEmpty()) {
             EXPECT_TRUE(rafraichi.wait(5000)) << qPrintable(texte);
+        }
         return m_compteurs.InfosTitres[0];
     }
 
@@ -305,8 +306,9 @@ TEST_F(CompteursIntro, AWatchedFileThatCannotBeReadGivesNoIntro)
         ASSERT_TRUE(rafraichi.wait(5000));
         ASSERT_DOUBLE_EQ(m_compteurs.InfosTitres[0].IntroTiming, 12.5);
         ASSERT_TRUE(QFile::remove(chemin));
-        if (cas == 1)
+        if (cas == 1) {
             ASSERT_TRUE(QDir().mkdir(chemin));
+        }
         // The watcher tells of the change by itself.
         ASSERT_TRUE(rafraichi.wait(5000)) << cas;
         EXPECT_DOUBLE_EQ(m_compteurs.InfosTitres[0].IntroTiming, 0) << cas;
@@ -351,8 +353,9 @@ TEST_F(CompteursIntro, TheNextTitleIsEmptyUnlessShown)
         m_compteurs.InfosTitres[1] = {};
         QSignalSpy rafraichi(&m_compteurs, &TCompteursIntro::RafraichirCompteur);
         m_compteurs.DefinirFichierTitreSuivant(chemin);
-        if (rafraichi.isEmpty())
+        if (rafraichi.isEmpty()) {
             ASSERT_TRUE(rafraichi.wait(5000));
+        }
         EXPECT_DOUBLE_EQ(m_compteurs.InfosTitres[1].IntroTiming, montre ? 3.0 : 0.0) << montre;
         EXPECT_EQ(m_compteurs.InfosTitres[1].IdTitre, montre ? 11 : -1) << montre;
     }

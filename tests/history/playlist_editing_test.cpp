@@ -52,8 +52,9 @@ TEST(ValeurColonne, TypedTextsAndTheirStoredForms)
         const TValeurSaisie v = ValeurColonne(QString::fromUtf8(c.texte), c.colonne, MasquesColonnes()[c.colonne],
                                               genres);
         EXPECT_EQ(v.Valide, c.valide) << c.texte;
-        if (c.valide)
+        if (c.valide) {
             EXPECT_EQ(v.Valeur, QString::fromUtf8(c.valeur)) << c.texte;
+        }
     }
 }
 

@@ -246,8 +246,9 @@ TEST_F(PageHistorique, ClearingOffersABackupThenAsksAgain)
         EXPECT_EQ(appels, c.appelsSauvegarde) << c.nom;
         ASSERT_EQ(questions.size(), c.questions) << c.nom;
         EXPECT_EQ(questions.at(0), QStringLiteral("|") + Texte(260)) << c.nom;
-        if (c.questions > 1)
+        if (c.questions > 1) {
             EXPECT_EQ(questions.at(1), QStringLiteral("|") + Texte(411)) << c.nom;
+        }
         EXPECT_EQ(titresHistorique().isEmpty(), c.efface) << c.nom;
         EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM diffusion_playlist_titres")).toInt(), 3);
         if (c.efface) {

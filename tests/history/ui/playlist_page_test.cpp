@@ -206,7 +206,8 @@ TEST_F(PagePlaylist, SuspensionsNest)
     EXPECT_FALSE(grille()->isEnabled());
     ajouter(6, 99, QStringLiteral("Zorro"), QStringLiteral("Titre ajouté"));
     // A title the history records meanwhile waits for the new query.
-    emit historique.TitreAjoute(TNouveauTitre{6, 99, 0, QStringLiteral("Titre ajouté"), QStringLiteral("Zorro")});
+    emit historique.TitreAjoute(
+        TNouveauTitre{6, 99, 0, QStringLiteral("Titre ajouté"), QStringLiteral("Zorro"), QString(), QString()});
 
     page->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
     EXPECT_TRUE(page->Suspendue());
@@ -270,7 +271,8 @@ TEST_F(PagePlaylist, AnEmptyTableShowsItsLabelUntilAFirstTitle)
     EXPECT_FALSE(grille()->isVisible());
     EXPECT_EQ(cible, page.get()) << "files are dropped on the page";
 
-    emit historique.TitreAjoute(TNouveauTitre{1, 1, 0, QStringLiteral("Premier"), QStringLiteral("Artiste")});
+    emit historique.TitreAjoute(
+        TNouveauTitre{1, 1, 0, QStringLiteral("Premier"), QStringLiteral("Artiste"), QString(), QString()});
     EXPECT_FALSE(label->isVisible());
     EXPECT_TRUE(grille()->isVisible());
     EXPECT_TRUE(grille()->isEnabled());
