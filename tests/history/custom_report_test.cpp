@@ -10,6 +10,7 @@
 #include "foundation/texts.h"
 #include "history/custom_report.h"
 #include "support/database_fixture.h"
+#include "support/language_support.h"
 #include "support/local_time.h"
 
 #include <QDir>
@@ -457,9 +458,11 @@ TEST(CodeTriRapportPerso, TheLayoutFollowsTheCodeAndEachDigitHasItsCaption)
                                 TexteCritereTri(u'3'), TexteCritereTri(u'4'), TexteCritereTri(u'5')};
     EXPECT_EQ(textes, (QStringList{"Date", "Titre", "Artiste", "Durée", "Auditeurs", "Nombre de diffusions"}));
     EXPECT_TRUE(TexteCritereTri(u'6').isEmpty());
-    DefinirTexte(236, QStringLiteral("Title"));
-    EXPECT_EQ(TexteCritereTri(u'1'), QStringLiteral("Title"));
-    RetablirTextesFrancais();
+    {
+        const test::LangueAppliquee anglais({{236, "Title"}});
+        EXPECT_EQ(TexteCritereTri(u'1'), QStringLiteral("Title"));
+    }
+    EXPECT_EQ(TexteCritereTri(u'1'), QStringLiteral("Titre"));
 }
 
 class ClesRapportPerso : public test::FixtureBase

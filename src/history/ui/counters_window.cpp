@@ -3,7 +3,6 @@
 #include "foundation/configuration.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -134,26 +133,30 @@ TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &z
     setObjectName(QStringLiteral("FicheCompteurs"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kLargeurMoitie, kHauteur);
+    m_legendes.Nom(this, 464);
 
     m_panelOnAir = panneau(this, "PanelOnAir", 0);
     m_panelNext = panneau(this, "PanelNext", kLargeurMoitie);
-    m_onAir = etiquette(m_panelOnAir, "OnAir", 11, false);
+    m_onAir = m_legendes.Legende(etiquette(m_panelOnAir, "OnAir", 11, false), 466);
     m_onAir->setGeometry(0, 3, kLargeurMoitie, 14);
     m_tempsCurrent = etiquette(m_panelOnAir, "TempsCurrent", 24, true);
     m_tempsCurrent->setGeometry(0, 17, kLargeurMoitie, 30);
-    m_next = etiquette(m_panelNext, "Next", 11, false);
+    m_next = m_legendes.Legende(etiquette(m_panelNext, "Next", 11, false), 467);
     m_next->setGeometry(0, 3, kLargeurMoitie, 14);
     m_tempsNext = etiquette(m_panelNext, "TempsNext", 24, true);
     m_tempsNext->setGeometry(0, 17, kLargeurMoitie, 30);
 
     m_recording = new QLabel(m_panelOnAir);
     m_recording->setObjectName(QStringLiteral("Recording"));
+    // The page captions of the recording and the ads name the two icons.
+    m_legendes.Nom(m_recording, 416);
     m_recording->setPixmap(imageEnregistrement());
     // The lower corners, clear of the caption and the counter.
     m_recording->setGeometry(6, 33, 12, 12);
     m_recording->hide();
     m_publicites = new QLabel(m_panelOnAir);
     m_publicites->setObjectName(QStringLiteral("Publicites"));
+    m_legendes.Nom(m_publicites, 418);
     m_publicites->setPixmap(imagePublicites());
     m_publicites->setGeometry(kLargeurMoitie - 19, 31, 16, 16);
     m_publicites->setCursor(Qt::PointingHandCursor);
@@ -182,14 +185,7 @@ TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &z
                      LireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), defaut.y()));
     move(LimiterAZone(lue, size(), m_zone));
 
-    RegistreTraduction().Inscrire(this, [this] {
-        setAccessibleName(Texte(464));
-        m_onAir->setText(Texte(466));
-        m_next->setText(Texte(467));
-        // The page captions of the recording and the ads name the two icons.
-        m_recording->setAccessibleName(Texte(416));
-        m_publicites->setAccessibleName(Texte(418));
-    });
+    m_legendes.Inscrire(this);
 
     connect(&m_compteurs, &TCompteursIntro::RafraichirCompteur, this, &TFicheCompteurs::RafraichirCompteur);
     connect(&m_compteurs, &TCompteursIntro::AppliquerOptions, this, &TFicheCompteurs::AppliquerOptions);

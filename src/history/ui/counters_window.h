@@ -9,6 +9,7 @@
 // platform refuses, the window stays where the window manager puts it.
 #pragma once
 
+#include "foundation/ui/caption_table.h"
 #include "history/intro_counters.h"
 
 #include <QColor>
@@ -71,6 +72,7 @@ private:
     void colorerMoities(const QColor &courant, const QColor &suivant);
 
     TCompteursIntro &m_compteurs;
+    TLegendes m_legendes;
     TBordsZone m_zone;
 
     QFrame *m_panelOnAir = nullptr;

@@ -155,7 +155,7 @@ TOngletRapportPerso::TOngletRapportPerso(TReglagesRapportPerso &reglages, QWidge
 
 void TOngletRapportPerso::construire()
 {
-    auto *boite = new QGroupBox(this);
+    auto *boite = m_legendes.Legende(new QGroupBox(this), kTexteRegroupement);
     boite->setObjectName(QStringLiteral("Playlist_RapportPerso_Regroupement"));
     auto *groupe = new QButtonGroup(this);
     auto *grille = new QGridLayout(boite);
@@ -164,7 +164,7 @@ void TOngletRapportPerso::construire()
         auto *bouton = new QRadioButton(boite);
         bouton->setObjectName(nom);
         groupe->addButton(bouton, i);
-        auto *label = new QLabel(boite);
+        auto *label = m_legendes.Legende(new QLabel(boite), kTextesRegroupement[i]);
         label->setObjectName(nom + QStringLiteral("Label"));
         label->setTextFormat(Qt::PlainText);
         label->setBuddy(bouton);
@@ -193,17 +193,21 @@ void TOngletRapportPerso::construire()
     m_classement->setParent(this);
     m_classement->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementListe"));
     m_classement->setItemDelegate(new TDessinCentre(m_classement));
-    auto *legendeClassement = Etiquette({}, m_classement);
+    auto *legendeClassement = m_legendes.Etiquette(kTexteClassement, m_classement);
     connect(m_classement, &QListWidget::currentRowChanged, this,
             &TOngletRapportPerso::Playlist_RapportPerso_ClassementListeClick);
 
     m_haut = new QToolButton(this);
     m_haut->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementHaut"));
     m_haut->setArrowType(Qt::UpArrow);
+    m_legendes.Bulle(m_haut, kTexteHaut);
+    m_legendes.Nom(m_haut, kTexteHaut);
     connect(m_haut, &QToolButton::clicked, this, &TOngletRapportPerso::Playlist_RapportPerso_ClassementHautClick);
     m_bas = new QToolButton(this);
     m_bas->setObjectName(QStringLiteral("Playlist_RapportPerso_ClassementBas"));
     m_bas->setArrowType(Qt::DownArrow);
+    m_legendes.Bulle(m_bas, kTexteBas);
+    m_legendes.Nom(m_bas, kTexteBas);
     connect(m_bas, &QToolButton::clicked, this, &TOngletRapportPerso::Playlist_RapportPerso_ClassementBasClick);
 
     auto *boutons = new QVBoxLayout;
@@ -218,30 +222,16 @@ void TOngletRapportPerso::construire()
     m_fichier = EditionNommee(QStringLiteral("Personnalise_Fichier"));
     m_fichier->setParent(this);
     m_fichier->setReadOnly(true);
-    auto *legendeFichier = Etiquette({}, m_fichier);
+    auto *legendeFichier = m_legendes.Etiquette(kTexteFichier, m_fichier);
     auto *choisir = Bouton(QStringLiteral("Personnalise_FichierChoisir"), QStringLiteral("..."));
+    m_legendes.Nom(choisir, kTexteChoisir);
     connect(choisir, &QPushButton::clicked, this, &TOngletRapportPerso::Personnalise_FichierChoisirClick);
     auto *ligneFichier = new QHBoxLayout;
     ligneFichier->addWidget(legendeFichier);
     ligneFichier->addWidget(m_fichier, 1);
     ligneFichier->addWidget(choisir);
 
-    RegistreTraduction().Inscrire(this, [this, boite, legendeClassement, legendeFichier, choisir] {
-        LegenderPage(this, Texte(kTexteOnglet));
-        boite->setTitle(Texte(kTexteRegroupement));
-        for (int i = 0; i < 3; ++i) {
-            m_legendesRegroupement[i]->setText(Texte(kTextesRegroupement[i]));
-            m_regroupements[i]->setAccessibleName(Texte(kTextesRegroupement[i]));
-        }
-        Legender(legendeClassement, Texte(kTexteClassement));
-        Legender(legendeFichier, Texte(kTexteFichier));
-        for (const auto &[bouton, numero] :
-             {std::pair<QAbstractButton *, int>{m_haut, kTexteHaut}, {m_bas, kTexteBas}}) {
-            bouton->setAccessibleName(Texte(numero));
-            bouton->setToolTip(Texte(numero));
-        }
-        choisir->setAccessibleName(Texte(kTexteChoisir));
-    });
+    m_legendes.Inscrire(this, [this] { LegenderPage(this, Texte(kTexteOnglet)); });
 
     auto *disposition = new QVBoxLayout(this);
     disposition->addWidget(boite);

@@ -5,6 +5,7 @@
 // with Travail() once VerifierAvantRapport() passed.
 #pragma once
 
+#include "foundation/ui/caption_table.h"
 #include "history/custom_report.h"
 
 #include <QWidget>
@@ -88,6 +89,7 @@ private:
     void ecrireClassement();
 
     TReglagesRapportPerso &m_reglages;
+    TLegendes m_legendes;
     bool m_chargement = false;
     int m_glisse = -1; // row of the item being dragged
 

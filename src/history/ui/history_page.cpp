@@ -3,6 +3,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/date_pickers.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
@@ -202,7 +203,7 @@ TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *pare
         return dialogue.selectedFiles().value(0);
     };
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_legendes.Inscrire(this, [this] { LegenderPage(this, Texte(kTexteLegendePage)); });
     relier();
     Recharger();
     // Texts composed from the captions, and the grid read again with them.
@@ -239,11 +240,16 @@ QWidget *TPageHistorique::construireGrille()
     m_recherche = recherche;
     m_recherche->setObjectName(QStringLiteral("Playlist_Historique_Rechercher_Edit"));
     m_recherche->setClearButtonEnabled(true);
-    m_rechercher = Bouton(QStringLiteral("Playlist_Historique_Rechercher"), QString());
-    m_vider = Bouton(QStringLiteral("Playlist_Historique_Vider"), QString());
+    m_legendes.Bulle(m_recherche, kTexteNomRecherche);
+    m_legendes.Nom(m_recherche, kTexteNomRecherche);
+    m_rechercher = m_legendes.Legende(Bouton(QStringLiteral("Playlist_Historique_Rechercher"), QString()),
+                                      kTexteRechercher);
+    m_vider = m_legendes.Legende(Bouton(QStringLiteral("Playlist_Historique_Vider"), QString()), kTexteVider);
+    m_legendes.Nom(m_vider, kTexteViderHistorique);
 
     m_grille = new QTableView(zone);
     m_grille->setObjectName(QStringLiteral("Playlist_Historique"));
+    m_legendes.Nom(m_grille, kTexteNomGrille);
     m_modele = new TModeleHistorique(m_grille);
     m_grille->setModel(m_modele);
     QFont gras = m_grille->horizontalHeader()->font();
@@ -264,7 +270,7 @@ QWidget *TPageHistorique::construireGrille()
     m_grille->installEventFilter(this);
     m_grille->viewport()->installEventFilter(this);
 
-    m_vide = new QLabel(zone);
+    m_vide = m_legendes.Legende(new QLabel(zone), kTexteHistoriqueVide);
     m_vide->setObjectName(QStringLiteral("PlaylistHistoriqueVisible_Label"));
     m_vide->setAlignment(Qt::AlignCenter);
     m_vide->setTextFormat(Qt::PlainText);
@@ -291,22 +297,24 @@ QWidget *TPageHistorique::construireReglages()
     v->setContentsMargins(0, 0, 0, 0);
 
     // The period.
-    auto *affichage = new QGroupBox(zone);
+    auto *affichage = m_legendes.Legende(new QGroupBox(zone), kTexteAffichage);
     m_groupeAffichage = affichage;
     affichage->setObjectName(QStringLiteral("Playlist_Historique_Affichage"));
-    m_aujourdhui = new QRadioButton(affichage);
+    m_aujourdhui = m_legendes.Legende(new QRadioButton(affichage), kTexteAujourdhui);
     m_aujourdhui->setObjectName(QStringLiteral("Playlist_Historique_Affichage1"));
-    m_dernierJour = new QRadioButton(affichage);
+    m_dernierJour = m_legendes.Legende(new QRadioButton(affichage), kTexteDernierJour);
     m_dernierJour->setObjectName(QStringLiteral("Playlist_Historique_Affichage2"));
     m_jour = new QDateEdit(affichage);
     m_jour->setObjectName(QStringLiteral("Playlist_Historique_Affichage2Date"));
     m_jour->setCalendarPopup(true);
     FormaterSelecteurDate(m_jour);
     m_jour->installEventFilter(this);
+    m_legendes.Bulle(m_jour, kTexteNomJour);
+    m_legendes.Nom(m_jour, kTexteNomJour);
     m_jours = new QSpinBox(affichage);
     m_jours->setObjectName(QStringLiteral("Playlist_Historique_NbJours"));
     m_jours->setRange(1, 7);
-    m_joursLabel = Etiquette(QString(), m_jours);
+    m_joursLabel = m_legendes.Etiquette(kTexteNbJours, m_jours);
     m_joursLabel->setObjectName(QStringLiteral("Playlist_Historique_NbJoursLabel"));
     auto *g = new QGridLayout(affichage);
     g->addWidget(m_aujourdhui, 0, 0, 1, 2);
@@ -317,25 +325,36 @@ QWidget *TPageHistorique::construireReglages()
     v->addWidget(affichage);
 
     // The archive files of the history recording.
-    auto *archivage = new QGroupBox(zone);
+    auto *archivage = m_legendes.Legende(new QGroupBox(zone), kTexteArchivage);
     m_groupeArchivage = archivage;
     archivage->setObjectName(QStringLiteral("Playlist_Historique_Archivage"));
     m_archivage = EditionNommee(QStringLiteral("Playlist_Historique_ArchivageRepertoire"));
     auto *choisir = Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoire2"), kLegendeChoisir);
     m_choisirDossier = choisir;
-    auto *ouvrir = Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoireTest"), QString());
+    auto *ouvrir = m_legendes.Legende(Bouton(QStringLiteral("Playlist_Historique_ArchivageRepertoireTest"), QString()),
+                                      kTexteOuvrir);
     m_ouvrirDossier = ouvrir;
     m_frequence = new QComboBox(archivage);
     m_frequence->setObjectName(QStringLiteral("Playlist_Historique_ArchivageFrequence"));
-    m_ignorer = new QCheckBox(zone);
+    // "Jamais", "1 fichier par jour", "par semaine", "par mois": the choice
+    // stays when the language renames them.
+    for (const int numero : {545, 546, 547, 548}) {
+        m_legendes.Element(m_frequence, m_frequence->count(), numero);
+        m_frequence->addItem(QString());
+    }
+    m_ignorer = m_legendes.Legende(new QCheckBox(zone), kTexteIgnorer);
     m_ignorer->setObjectName(QStringLiteral("Playlist_IgnorerMiseAJourEmissionCheckBox"));
     auto *a = new QGridLayout(archivage);
-    m_dossierLabel = Etiquette(QString(), m_archivage);
+    m_dossierLabel = m_legendes.Etiquette(kTexteDossier, m_archivage);
+    m_legendes.Bulle(m_choisirDossier, kTexteNomChoisirDossier);
+    m_legendes.Nom(m_choisirDossier, kTexteNomChoisirDossier);
+    m_legendes.Bulle(m_ouvrirDossier, kTexteNomOuvrirDossier);
+    m_legendes.Nom(m_ouvrirDossier, kTexteNomOuvrirDossier);
     a->addWidget(m_dossierLabel, 0, 0);
     a->addWidget(m_archivage, 0, 1);
     a->addWidget(choisir, 0, 2);
     a->addWidget(ouvrir, 0, 3);
-    m_frequenceLabel = Etiquette(QString(), m_frequence);
+    m_frequenceLabel = m_legendes.Etiquette(kTexteFrequence, m_frequence);
     a->addWidget(m_frequenceLabel, 1, 0);
     a->addWidget(m_frequence, 1, 1, 1, 3);
     v->addWidget(archivage);
@@ -348,21 +367,30 @@ QWidget *TPageHistorique::construireReglages()
     m_intervalle = new QSpinBox(m_groupeEnregistrement);
     m_intervalle->setObjectName(QStringLiteral("Playlist_EnregistrementIntervalle"));
     m_intervalle->setRange(1, 600);
-    m_optionFichier = new QCheckBox(m_groupeEnregistrement);
+    m_optionFichier = m_legendes.Legende(new QCheckBox(m_groupeEnregistrement), kTexteDisque);
     m_optionFichier->setObjectName(QStringLiteral("Playlist_Enregistrement1"));
     m_fichier = EditionNommee(QStringLiteral("Playlist_EnregistrementDisque"));
     m_fichier->setReadOnly(true);
     auto *choisirFichier = Bouton(QStringLiteral("Playlist_EnregistrementSelectionDisque"), kLegendeChoisir);
     m_choisirFichier = choisirFichier;
-    m_optionURL = new QCheckBox(m_groupeEnregistrement);
+    m_optionURL = m_legendes.Legende(new QCheckBox(m_groupeEnregistrement), kTexteURL);
     m_optionURL->setObjectName(QStringLiteral("Playlist_Enregistrement2"));
     m_url = EditionNommee(QStringLiteral("Playlist_EnregistrementURL"));
-    m_testURL = Bouton(QStringLiteral("Playlist_EnregistrementURLTest"), QString());
-    auto *php = Bouton(QStringLiteral("Playlist_EnregistrementPHP"), QString());
+    m_testURL = m_legendes.Legende(Bouton(QStringLiteral("Playlist_EnregistrementURLTest"), QString()), kTexteTester);
+    auto *php = m_legendes.Legende(Bouton(QStringLiteral("Playlist_EnregistrementPHP"), QString()), kTextePHP);
     m_php = php;
-    m_maj = Bouton(QStringLiteral("Playlist_EnregistrementMAJ"), QString());
+    m_maj = m_legendes.Legende(Bouton(QStringLiteral("Playlist_EnregistrementMAJ"), QString()), kTexteMAJ);
+    for (const auto &[controle, numero] : {std::pair<QWidget *, int>{m_fichier, kTexteNomFichier},
+                                           {m_choisirFichier, kTexteNomChoisirFichier},
+                                           {m_url, kTexteNomAdresse},
+                                           {m_testURL, kTexteNomTester},
+                                           {m_php, kTexteNomPHP},
+                                           {m_maj, kTexteNomMAJ}}) {
+        m_legendes.Bulle(controle, numero);
+        m_legendes.Nom(controle, numero);
+    }
     auto *e = new QGridLayout(m_groupeEnregistrement);
-    m_intervalleLabel = Etiquette(QString(), m_intervalle);
+    m_intervalleLabel = m_legendes.Etiquette(kTexteIntervalle, m_intervalle);
     e->addWidget(m_intervalleLabel, 0, 0);
     e->addWidget(m_intervalle, 0, 1);
     e->addWidget(m_optionFichier, 1, 0);
@@ -426,47 +454,6 @@ void TPageHistorique::relier()
     connect(&m_historique.HorlogeHistorique, &THorlogeHistorique::Actualiser, this,
             &TPageHistorique::AfficherHistorique);
     connect(&m_historique.Publication, &TPublicationHistorique::EtatModifie, this, &TPageHistorique::actualiserEtatMAJ);
-}
-
-void TPageHistorique::appliquerTextes()
-{
-    LegenderPage(this, Texte(kTexteLegendePage));
-    DefinirBulle(m_recherche, Texte(kTexteNomRecherche));
-    m_rechercher->setText(Texte(kTexteRechercher));
-    m_vider->setText(Texte(kTexteVider));
-    m_vider->setAccessibleName(Texte(kTexteViderHistorique));
-    m_grille->setAccessibleName(Texte(kTexteNomGrille));
-    m_vide->setText(Texte(kTexteHistoriqueVide));
-
-    m_groupeAffichage->setTitle(Texte(kTexteAffichage));
-    m_aujourdhui->setText(Texte(kTexteAujourdhui));
-    m_dernierJour->setText(Texte(kTexteDernierJour));
-    DefinirBulle(m_jour, Texte(kTexteNomJour));
-    Legender(m_joursLabel, Texte(kTexteNbJours));
-
-    m_groupeArchivage->setTitle(Texte(kTexteArchivage));
-    Legender(m_dossierLabel, Texte(kTexteDossier));
-    DefinirBulle(m_choisirDossier, Texte(kTexteNomChoisirDossier));
-    m_ouvrirDossier->setText(Texte(kTexteOuvrir));
-    DefinirBulle(m_ouvrirDossier, Texte(kTexteNomOuvrirDossier));
-    Legender(m_frequenceLabel, Texte(kTexteFrequence));
-    // "Jamais", "1 fichier par jour", "par semaine", "par mois": the choice
-    // stays when the language renames them.
-    RemplacerElementsListe(m_frequence, {Texte(545), Texte(546), Texte(547), Texte(548)});
-    m_ignorer->setText(Texte(kTexteIgnorer));
-
-    Legender(m_intervalleLabel, Texte(kTexteIntervalle));
-    m_optionFichier->setText(Texte(kTexteDisque));
-    DefinirBulle(m_fichier, Texte(kTexteNomFichier));
-    DefinirBulle(m_choisirFichier, Texte(kTexteNomChoisirFichier));
-    m_optionURL->setText(Texte(kTexteURL));
-    DefinirBulle(m_url, Texte(kTexteNomAdresse));
-    m_testURL->setText(Texte(kTexteTester));
-    DefinirBulle(m_testURL, Texte(kTexteNomTester));
-    m_php->setText(Texte(kTextePHP));
-    DefinirBulle(m_php, Texte(kTexteNomPHP));
-    m_maj->setText(Texte(kTexteMAJ));
-    DefinirBulle(m_maj, Texte(kTexteNomMAJ));
 }
 
 void TPageHistorique::Recharger()

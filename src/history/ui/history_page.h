@@ -8,9 +8,11 @@
 // settings save and the cores always find them as shown.
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
-#include <functional>
+#include "foundation/ui/caption_table.h"
 
 #include "foundation/script_request.h"
 
@@ -102,8 +104,6 @@ protected:
 
 private:
     void construire();
-    // The captions, hints and names of the language in force.
-    void appliquerTextes();
     QWidget *construireGrille();
     QWidget *construireReglages();
     void relier();
@@ -121,6 +121,7 @@ private:
 
     TMiseAJourHistorique &m_historique;
     TReglagesHistorique &m_reglages;
+    TLegendes m_legendes;
     bool m_chargement = false;
     int m_colonneCliquee = 0;
     bool m_largeursAppliquees = false;

@@ -6,7 +6,6 @@
 #include "foundation/platform/program.h"
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/title_file_import.h"
 #include "history/ui/page_texts.h"
@@ -214,7 +213,7 @@ TPageImportExport::TPageImportExport(TReglagesImportExport &reglages, QWidget *p
         QMessageBox::critical(this, QLatin1String(kNomProduit), TexteEnLignes(texte));
     };
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_legendes.Inscrire(this, [this] { LegenderPage(this, Texte(kTexteLegendePage)); });
     Charger();
 }
 
@@ -254,21 +253,26 @@ void TPageImportExport::construire()
     m_heure2->setObjectName(QStringLiteral("PlaylistIEOption22_Heure2"));
     m_fichier = EditionNommee(QStringLiteral("PlaylistIEFichier"));
     m_choisir = Bouton(QStringLiteral("PlaylistIEFichier_Choisir"), QStringLiteral("..."));
-    m_exporter = Bouton(QStringLiteral("PlaylistIE_Exporter"), QString());
-    m_importer = Bouton(QStringLiteral("PlaylistIE_Importer"), QString());
+    m_exporter = m_legendes.Legende(Bouton(QStringLiteral("PlaylistIE_Exporter"), QString()), kTexteExporter);
+    m_importer = m_legendes.Legende(Bouton(QStringLiteral("PlaylistIE_Importer"), QString()), kTexteImporter);
     m_progression = new QProgressBar;
     m_progression->setObjectName(QStringLiteral("PlaylistIE_Progression"));
+    m_legendes.Nom(m_progression, kTexteProgression);
     m_progression->hide();
     m_libelle = LabelInformation(QStringLiteral("PlaylistIE_ProgressionLabel"));
     m_libelle->hide();
-    m_stop = Bouton(QStringLiteral("PlaylistIE_StopperCalcul"), QString());
+    m_stop = m_legendes.Legende(Bouton(QStringLiteral("PlaylistIE_StopperCalcul"), QString()), kTexteStop);
     m_stop->hide();
+    for (const auto &[controle, numero] : {std::pair<QWidget *, int>{m_periode, kTextePeriode},
+                                           {m_choisir, kTexteChoisirFichier},
+                                           {m_stop, kTexteArreter}}) {
+        m_legendes.Bulle(controle, numero);
+        m_legendes.Nom(controle, numero);
+    }
 
-    // The captions that select or tick their control, with their texts.
+    // The captions that select or tick their control.
     const auto legende = [this](int texte, QWidget *controle, const std::function<void()> &action) {
-        QLabel *label = etiquetteActive(QString(), controle, action);
-        m_legendes.append({label, texte});
-        return label;
+        return m_legendes.Legende(etiquetteActive(QString(), controle, action), texte);
     };
     auto *grille = new QGridLayout;
     int ligne = 0;
@@ -298,8 +302,7 @@ void TPageImportExport::construire()
     grille->setColumnStretch(4, 1);
     m_libelle->setWordWrap(false);
     auto *fichier = new QHBoxLayout;
-    QLabel *fichierLabel = Etiquette(QString(), m_fichier);
-    m_legendes.append({fichierLabel, kTexteFichier});
+    QLabel *fichierLabel = m_legendes.Etiquette(kTexteFichier, m_fichier);
     fichier->addWidget(fichierLabel);
     fichier->addWidget(m_fichier, 1);
     fichier->addWidget(m_choisir);
@@ -346,20 +349,6 @@ void TPageImportExport::construire()
         m_stop->setEnabled(false);
         emit Arreter();
     });
-}
-
-void TPageImportExport::appliquerTextes()
-{
-    LegenderPage(this, Texte(kTexteLegendePage));
-    for (const auto &[label, texte] : m_legendes)
-        Legender(label, Texte(texte));
-    DefinirBulle(m_periode, Texte(kTextePeriode));
-    DefinirBulle(m_choisir, Texte(kTexteChoisirFichier));
-    m_exporter->setText(Texte(kTexteExporter));
-    m_importer->setText(Texte(kTexteImporter));
-    m_progression->setAccessibleName(Texte(kTexteProgression));
-    m_stop->setText(Texte(kTexteStop));
-    DefinirBulle(m_stop, Texte(kTexteArreter));
 }
 
 void TPageImportExport::Charger()
@@ -517,11 +506,11 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
     dispositionPied->addWidget(barre, 1);
     dispositionPied->addWidget(stop);
     pied->hide();
-    RegistreTraduction().Inscrire(pied, [barre, stop] {
-        barre->setAccessibleName(Texte(kTexteProgression));
-        stop->setText(Texte(kTexteStop));
-        stop->setAccessibleName(Texte(kTexteArreter));
-    });
+    TLegendes &legendes = TLegendes::Pour(pied);
+    legendes.Nom(barre, kTexteProgression);
+    legendes.Legende(stop, kTexteStop);
+    legendes.Nom(stop, kTexteArreter);
+    legendes.Inscrire(pied);
     if (auto *disposition = qobject_cast<QBoxLayout *>(playlist.layout()))
         disposition->addWidget(pied);
     auto arretDemande = std::make_shared<bool>(false);

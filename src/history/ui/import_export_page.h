@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "foundation/ui/caption_table.h"
 #include "history/playlist_maintenance.h"
 
 #include <QList>
@@ -61,8 +62,6 @@ signals:
 
 private:
     void construire();
-    // The captions, hints and names of the language in force.
-    void appliquerTextes();
     void enregistrer();
     qint64 moment(const QDateEdit *date, const QTimeEdit *heure) const;
     void placerMoment(QDateEdit *date, QTimeEdit *heure, qint64 moment);
@@ -86,8 +85,7 @@ private:
     QProgressBar *m_progression = nullptr;
     QLabel *m_libelle = nullptr;
     QPushButton *m_stop = nullptr;
-    // The captions and their texts' numbers.
-    QList<std::pair<QLabel *, int>> m_legendes;
+    TLegendes m_legendes;
     bool m_chargement = false;
 };
 

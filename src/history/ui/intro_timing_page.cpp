@@ -1,7 +1,6 @@
 #include "history/ui/intro_timing_page.h"
 
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/page_texts.h"
@@ -88,17 +87,15 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     grilleSuivant->addWidget(ligne, 0, 0, 1, 3);
     m_fichier = EditionNommee(QStringLiteral("IntroTiming_ProchainTitre_Fichier"));
     m_fichier->setReadOnly(true);
-    QLabel *fichierLabel = Etiquette(QString(), m_fichier);
+    QLabel *fichierLabel = m_legendes.Etiquette(kTexteFichierSource, m_fichier);
     grilleSuivant->addWidget(fichierLabel, 1, 0);
     grilleSuivant->addWidget(m_fichier, 1, 1);
     m_fichierTest = Bouton(QStringLiteral("IntroTiming_ProchainTitre_FichierTest"), QStringLiteral("..."));
-    m_textes.append([this, fichierLabel] {
-        Legender(fichierLabel, Texte(kTexteFichierSource));
-        DefinirBulle(m_fichierTest, Texte(kTexteFichierSource));
-    });
+    m_legendes.Bulle(m_fichierTest, kTexteFichierSource);
+    m_legendes.Nom(m_fichierTest, kTexteFichierSource);
     grilleSuivant->addWidget(m_fichierTest, 1, 2);
     QFrame *texteSuivant = panneauCouleur("IntroTiming_ProchainTitre_CouleurTexte");
-    grilleSuivant->addWidget(etiquette(kTexteCouleurTexte, texteSuivant), 2, 0);
+    grilleSuivant->addWidget(m_legendes.Etiquette(kTexteCouleurTexte, texteSuivant), 2, 0);
     grilleSuivant->addWidget(texteSuivant, 2, 1);
     disposition->addWidget(suivant);
 
@@ -130,29 +127,28 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     disposition->addWidget(recents);
 
     // The window's look.
-    auto *options = new QGroupBox(this);
-    m_textes.append([options] { options->setTitle(Texte(kTexteOptions)); });
+    auto *options = m_legendes.Legende(new QGroupBox(this), kTexteOptions);
     auto *grilleOptions = new QGridLayout(options);
     QFrame *fond = panneauCouleur("IntroTiming_Options_CouleurFond");
-    grilleOptions->addWidget(etiquette(kTexteCouleurFond, fond), 0, 0);
+    grilleOptions->addWidget(m_legendes.Etiquette(kTexteCouleurFond, fond), 0, 0);
     grilleOptions->addWidget(fond, 0, 1);
     QFrame *texte = panneauCouleur("IntroTiming_Options_CouleurTexte");
-    grilleOptions->addWidget(etiquette(kTexteCouleurTexte, texte), 1, 0);
+    grilleOptions->addWidget(m_legendes.Etiquette(kTexteCouleurTexte, texte), 1, 0);
     grilleOptions->addWidget(texte, 1, 1);
     m_transparente = caseACocher("IntroTiming_Options_Transparente", kTexteTransparente, ligne);
     grilleOptions->addWidget(ligne, 2, 0);
     m_transparence = new QSlider(Qt::Horizontal, options);
     m_transparence->setObjectName(QStringLiteral("IntroTiming_Options_TransparenteTrackBar"));
     m_transparence->setRange(50, 220);
-    m_textes.append([this] { DefinirBulle(m_transparence, Texte(kTexteTransparence)); });
+    m_legendes.Bulle(m_transparence, kTexteTransparence);
+    m_legendes.Nom(m_transparence, kTexteTransparence);
     grilleOptions->addWidget(m_transparence, 2, 1);
     m_publicites = caseACocher("IntroTiming_Options_Publicites", kTexteMontrerPublicites, ligne);
     grilleOptions->addWidget(ligne, 3, 0, 1, 2);
     disposition->addWidget(options);
 
     // The broadcasts.
-    auto *emissions = new QGroupBox(this);
-    m_textes.append([emissions] { emissions->setTitle(Texte(kTexteEmissions)); });
+    auto *emissions = m_legendes.Legende(new QGroupBox(this), kTexteEmissions);
     auto *grilleEmissions = new QGridLayout(emissions);
     m_emissions = caseACocher("IntroTiming_Emissions_Montrer", kTexteAfficherAutomatiquement, ligne);
     grilleEmissions->addWidget(ligne, 0, 0);
@@ -164,8 +160,8 @@ TPageIntroTiming::TPageIntroTiming(TCompteursIntro &compteurs, QWidget *parent)
     disposition->addWidget(emissions);
     disposition->addStretch();
 
-    m_textes.append([this] { LegenderPage(this, Texte(kTexteLegendePage)); });
-    RegistreTraduction().Inscrire(this, [this] {
+    m_legendes.Inscrire(this, [this] {
+        LegenderPage(this, Texte(kTexteLegendePage));
         for (const auto &appliquer : m_textes)
             appliquer();
     });
@@ -206,20 +202,12 @@ QCheckBox *TPageIntroTiming::caseACocher(const char *nom, int legende, QWidget *
     disposition->setContentsMargins(0, 0, 0, 0);
     auto *boite = new QCheckBox(ligne);
     boite->setObjectName(QLatin1String(nom) + QStringLiteral("Checkbox"));
-    auto *label = Etiquette(QString(), boite);
-    m_textes.append([label, legende] { Legender(label, Texte(legende)); });
+    auto *label = m_legendes.Etiquette(legende, boite);
     label->setObjectName(QLatin1String(nom) + QStringLiteral("Label"));
     label->installEventFilter(this);
     disposition->addWidget(boite);
     disposition->addWidget(label, 1);
     return boite;
-}
-
-QLabel *TPageIntroTiming::etiquette(int legende, QWidget *buddy)
-{
-    QLabel *label = Etiquette(QString(), buddy);
-    m_textes.append([label, legende] { Legender(label, Texte(legende)); });
-    return label;
 }
 
 QFrame *TPageIntroTiming::panneauCouleur(const char *nom)
@@ -237,8 +225,7 @@ QFrame *TPageIntroTiming::panneauCouleur(const char *nom)
 
 QPushButton *TPageIntroTiming::boutonTest(const char *nom, int *couleur)
 {
-    QPushButton *bouton = Bouton(QLatin1String(nom), QString());
-    m_textes.append([bouton] { bouton->setText(Texte(kTexteTester)); });
+    QPushButton *bouton = m_legendes.Legende(Bouton(QLatin1String(nom), QString()), kTexteTester);
     connect(bouton, &QPushButton::pressed, this, [this, couleur] { emit ApercuFond(*couleur); });
     connect(bouton, &QPushButton::released, this, [this] { emit FinApercuFond(); });
     m_testeurs.append(bouton);

@@ -2,6 +2,7 @@
 // (TCompteursIntro::Reglages). A caption label toggles its check box.
 #pragma once
 
+#include "foundation/ui/caption_table.h"
 #include "history/intro_counters.h"
 
 #include <QWidget>
@@ -60,7 +61,6 @@ private:
     // clickable caption, a caption naming its control, a colour panel
     // (its name set apart), the texts legende gives.
     QCheckBox *caseACocher(const char *nom, int legende, QWidget *&ligne);
-    QLabel *etiquette(int legende, QWidget *buddy);
     QFrame *panneauCouleur(const char *nom);
     QPushButton *boutonTest(const char *nom, int *couleur);
     void suivreVisibilite(bool visible);
@@ -83,8 +83,9 @@ private:
     QSlider *m_transparence = nullptr;
     QList<QFrame *> m_couleurs;
     QList<QPushButton *> m_testeurs;
-    // Each puts some of the page's texts in place (the language's setter
-    // runs them all).
+    TLegendes m_legendes;
+    // Each puts in place a text composed of two of the language's (an hours
+    // suffix, a colour's name), which the caption table does not hold.
     QList<std::function<void()>> m_textes;
 };
 

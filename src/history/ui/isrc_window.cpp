@@ -2,7 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/page_texts.h"
 #include "media/cd_info.h"
@@ -87,7 +87,7 @@ TFicheISRC::TFicheISRC(TReglagesFicheISRC &reglages, QWidget *parent)
     setObjectName(QStringLiteral("FicheISRC"));
     g_instance = this;
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_legendes.Inscrire(this, [this] { appliquerTextes(); });
     HorlogeStop.setInterval(kDelaiArretMs);
     HorlogeStop.setSingleShot(true);
     connect(&HorlogeStop, &QTimer::timeout, this, &TFicheISRC::HorlogeStopTimer);
@@ -121,7 +121,7 @@ TFicheISRC *TFicheISRC::Instance()
 
 void TFicheISRC::construire()
 {
-    m_legende = new QLabel;
+    m_legende = m_legendes.Legende(new QLabel, kTexteChoix);
     m_legende->setObjectName(QStringLiteral("ISRC_Legende"));
     m_lecteurs = new QComboBox;
     m_lecteurs->setObjectName(QStringLiteral("ISRC_Lecteurs"));
@@ -130,6 +130,8 @@ void TFicheISRC::construire()
     m_legende->setBuddy(m_lecteurs);
     connect(m_lecteurs, &QComboBox::activated, this, &TFicheISRC::ISRC_LecteursChange);
     m_choix = Bouton(QStringLiteral("ISRC_Choix"), kLegendeChoix);
+    m_legendes.Bulle(m_choix, kTexteNomChoix);
+    m_legendes.Nom(m_choix, kTexteNomChoix);
     connect(m_choix, &QPushButton::clicked, this, [this] {
         if (!choisirDossier)
             return;
@@ -139,19 +141,21 @@ void TFicheISRC::construire()
         m_lecteurs->setEditText(QDir::toNativeSeparators(choix));
         ISRC_LecteursChange();
     });
-    m_recalculer = Bouton(QStringLiteral("ISRC_Recalculer"), QString());
+    m_recalculer = m_legendes.Legende(Bouton(QStringLiteral("ISRC_Recalculer"), QString()), kTexteRecalculer);
     connect(m_recalculer, &QPushButton::clicked, this, &TFicheISRC::ISRC_RecalculerClick);
-    m_stopper = Bouton(QStringLiteral("ISRC_Stopper"), QString());
+    m_stopper = m_legendes.Legende(Bouton(QStringLiteral("ISRC_Stopper"), QString()), kTexteStopper);
     connect(m_stopper, &QPushButton::clicked, this, &TFicheISRC::ISRC_StopperClick);
     m_stopper->hide();
     m_progression = new QProgressBar;
     m_progression->setObjectName(QStringLiteral("ISRC_Progression"));
+    m_legendes.Nom(m_progression, kTexteNomProgression);
     m_progression->hide();
     m_panneau = LabelInformation(QStringLiteral("ISRC_Panneau"));
     m_panneau->setAlignment(Qt::AlignCenter);
 
     m_grille = new QTableWidget(0, kColonnes);
     m_grille->setObjectName(QStringLiteral("ISRC_GrilleInfos"));
+    m_legendes.Nom(m_grille, kTexteNomGrille);
     QFont gras = m_grille->horizontalHeader()->font();
     gras.setBold(true);
     m_grille->horizontalHeader()->setFont(gras);
@@ -169,32 +173,35 @@ void TFicheISRC::construire()
     m_titre = LabelInformation(QStringLiteral("ISRC_BarreInfoTitre"));
     m_barre = new QSlider(Qt::Horizontal);
     m_barre->setObjectName(QStringLiteral("ISRC_Barre"));
+    m_legendes.Nom(m_barre, kTexteNomBarre);
     m_barre->setTickPosition(QSlider::TicksBelow);
     m_barre->hide();
     connect(m_barre, &QSlider::valueChanged, this, &TFicheISRC::ISRC_BarreChange);
     m_barreInfo = LabelInformation(QStringLiteral("ISRC_BarreInfo"));
-    auto bouton = [this](const QString &nom, QStyle::StandardPixmap image) {
+    auto bouton = [this](const QString &nom, QStyle::StandardPixmap image, int bulle) {
         QPushButton *b = Bouton(nom, QString());
         b->setIcon(style()->standardIcon(image));
         b->setEnabled(false);
+        m_legendes.Bulle(b, bulle);
+        m_legendes.Nom(b, bulle);
         return b;
     };
-    m_precedent = bouton(QStringLiteral("ISRC_Bouton1"), QStyle::SP_MediaSkipBackward);
+    m_precedent = bouton(QStringLiteral("ISRC_Bouton1"), QStyle::SP_MediaSkipBackward, kTextePrecedent);
     connect(m_precedent, &QPushButton::clicked, this, [this] { ISRC_Bouton1Click(false); });
-    m_lecture = bouton(QStringLiteral("ISRC_Bouton2"), QStyle::SP_MediaPlay);
+    m_lecture = bouton(QStringLiteral("ISRC_Bouton2"), QStyle::SP_MediaPlay, kTexteLecture);
     connect(m_lecture, &QPushButton::clicked, this, &TFicheISRC::ISRC_Bouton2Click);
-    m_pause = bouton(QStringLiteral("ISRC_Bouton3"), QStyle::SP_MediaPause);
+    m_pause = bouton(QStringLiteral("ISRC_Bouton3"), QStyle::SP_MediaPause, kTextePause);
     connect(m_pause, &QPushButton::clicked, this, &TFicheISRC::ISRC_Bouton3Click);
-    m_arret = bouton(QStringLiteral("ISRC_Bouton4"), QStyle::SP_MediaStop);
+    m_arret = bouton(QStringLiteral("ISRC_Bouton4"), QStyle::SP_MediaStop, kTexteArretLecture);
     connect(m_arret, &QPushButton::clicked, this, &TFicheISRC::ISRC_Bouton4Click);
-    m_suivant = bouton(QStringLiteral("ISRC_Bouton5"), QStyle::SP_MediaSkipForward);
+    m_suivant = bouton(QStringLiteral("ISRC_Bouton5"), QStyle::SP_MediaSkipForward, kTexteSuivant);
     connect(m_suivant, &QPushButton::clicked, this, [this] { ISRC_Bouton1Click(true); });
 
-    m_copier = Bouton(QStringLiteral("ISRC_Copier"), QString());
+    m_copier = m_legendes.Legende(Bouton(QStringLiteral("ISRC_Copier"), QString()), kTexteCopier);
     connect(m_copier, &QPushButton::clicked, this, [this] { fermerAvec(kResultatCopier); });
-    m_ajouter = Bouton(QStringLiteral("ISRC_Ajouter"), QString());
+    m_ajouter = m_legendes.Legende(Bouton(QStringLiteral("ISRC_Ajouter"), QString()), kTexteToutAjouter);
     connect(m_ajouter, &QPushButton::clicked, this, [this] { fermerAvec(kResultatToutAjouter); });
-    m_annuler = Bouton(QStringLiteral("ISRC_Annuler"), QString());
+    m_annuler = m_legendes.Legende(Bouton(QStringLiteral("ISRC_Annuler"), QString()), kTexteAnnuler);
     connect(m_annuler, &QPushButton::clicked, this, [this] { fermerAvec(kResultatAnnuler); });
 
     auto *choix = new QHBoxLayout;
@@ -203,11 +210,11 @@ void TFicheISRC::construire()
     choix->addWidget(m_recalculer);
     choix->addWidget(m_stopper);
 
-    auto *reglage = new QGroupBox;
+    auto *reglage = m_legendes.Legende(new QGroupBox, kTexteReglage);
     m_reglage = reglage;
     reglage->setObjectName(QStringLiteral("ISRC_Reglage"));
     auto *sortie = new QHBoxLayout;
-    m_sortieLabel = Etiquette(QString(), m_peripherique);
+    m_sortieLabel = m_legendes.Etiquette(kTexteSortie, m_peripherique);
     sortie->addWidget(m_sortieLabel);
     sortie->addWidget(m_peripherique, 1);
     auto *position = new QHBoxLayout;
@@ -245,30 +252,10 @@ void TFicheISRC::appliquerTextes()
     if (titre.endsWith(QStringLiteral("...")))
         titre.chop(3);
     setWindowTitle(titre.trimmed());
-    m_legende->setText(Texte(kTexteChoix));
-    m_lecteurs->setAccessibleName(Texte(kTexteChoix));
-    DefinirBulle(m_choix, Texte(kTexteNomChoix));
-    m_recalculer->setText(Texte(kTexteRecalculer));
-    m_stopper->setText(Texte(kTexteStopper));
-    m_progression->setAccessibleName(Texte(kTexteNomProgression));
-    m_grille->setAccessibleName(Texte(kTexteNomGrille));
     QStringList entetes;
     for (int numero : kTextesEntetes)
         entetes << Texte(numero);
     m_grille->setHorizontalHeaderLabels(entetes);
-    m_reglage->setTitle(Texte(kTexteReglage));
-    Legender(m_sortieLabel, Texte(kTexteSortie));
-    m_barre->setAccessibleName(Texte(kTexteNomBarre));
-    const std::pair<QPushButton *, int> lecteur[] = {{m_precedent, kTextePrecedent},
-                                                     {m_lecture, kTexteLecture},
-                                                     {m_pause, kTextePause},
-                                                     {m_arret, kTexteArretLecture},
-                                                     {m_suivant, kTexteSuivant}};
-    for (const auto &[bouton, texte] : lecteur)
-        DefinirBulle(bouton, Texte(texte));
-    m_copier->setText(Texte(kTexteCopier));
-    m_ajouter->setText(Texte(kTexteToutAjouter));
-    m_annuler->setText(Texte(kTexteAnnuler));
 }
 
 int TFicheISRC::Afficher()
@@ -319,6 +306,7 @@ void TFicheISRC::showEvent(QShowEvent *evenement)
 {
     QDialog::showEvent(evenement);
     m_resultat = 0;
+    m_legendes.Appliquer();
     appliquerTextes();
     m_sorties = listerSorties ? listerSorties() : QList<TPeripheriqueSortie>();
     m_peripherique->clear();

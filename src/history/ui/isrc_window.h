@@ -3,6 +3,7 @@
 // choice of what goes into the titles database ("Copier", "Tout ajouter").
 #pragma once
 
+#include "foundation/ui/caption_table.h"
 #include "history/cd_analysis.h"
 #include "history/isrc_settings.h"
 #include "media/cd_info.h"
@@ -97,8 +98,9 @@ protected:
 
 private:
     void construire();
-    // The captions, hints, names and headers of the language in force (at
-    // each showing too, as the window's texts follow the main window's).
+    // The title and the column headers of the language in force, which the
+    // caption table does not hold (at each showing too, with the table, as
+    // the window's texts follow the main window's).
     void appliquerTextes();
     void fermerAvec(int resultat);
     void viderGrille();
@@ -110,6 +112,7 @@ private:
     void remplirLecteurs();
 
     TReglagesFicheISRC &m_reglages;
+    TLegendes m_legendes;
     EmplacementThread<TThreadAnalyzeCD> m_analyse;
     QList<TLigneISRC> m_lignes;
     QString m_cible; // the disc or folder of the rows

@@ -9,6 +9,7 @@
 // finds them up to date.
 #pragma once
 
+#include "foundation/ui/caption_table.h"
 #include "history/playlist_query.h"
 
 #include <QWidget>
@@ -176,8 +177,6 @@ private:
     };
 
     void construire();
-    // The captions, hints and names of the language in force.
-    void appliquerTextes();
     void editerAlias(int ligne, const QString &texte);
     void editerTitre(int ligne, const QString &texte);
     // A confirmation of a batch: accepted at once when warnings are off.
@@ -199,6 +198,7 @@ private:
 
     TMiseAJourHistorique &m_historique;
     TReglagesHistorique &m_reglages;
+    TLegendes m_legendes;
     TGrillePlaylist *m_grille = nullptr;
     QLabel *m_vide = nullptr;
     QLineEdit *m_recherche = nullptr;

@@ -2,7 +2,6 @@
 
 #include "foundation/files.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/date_pickers.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
@@ -149,40 +148,20 @@ TPageRapports::TPageRapports(TRapportGlobal &rapport, QWidget *parent)
     setObjectName(QStringLiteral("PageRapports"));
     construire();
     relier();
-    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    m_legendes.Inscrire(this, [this] { appliquerLangue(); });
     Recharger();
 }
 
 TPageRapports::~TPageRapports() = default;
-
-QLabel *TPageRapports::etiquette(int numero, QWidget *buddy)
-{
-    auto *label = Etiquette(Texte(numero), buddy);
-    m_etiquettes.append({label, numero});
-    return label;
-}
 
 void TPageRapports::appliquerLangue()
 {
     LegenderPage(this, Texte(kTextePage));
     for (QDateEdit *date : {m_date1, m_date2})
         FormaterSelecteurDate(date);
-    for (const auto &[label, numero] : std::as_const(m_etiquettes))
-        Legender(label, Texte(numero));
-    for (const auto &[bouton, numero] : std::as_const(m_boutonsChoisir)) {
-        bouton->setAccessibleName(Texte(numero));
-        bouton->setToolTip(Texte(numero));
-    }
-    m_generer->setText(Texte(kTexteGenerer));
-    m_stop->setText(Texte(kTexteStop));
     // The hint shows only while Stop can be clicked.
     if (!m_stop->toolTip().isEmpty())
         m_stop->setToolTip(Texte(kTexteConseilStop));
-    m_progression->setAccessibleName(Texte(kTexteProgression));
-    m_journal->setAccessibleName(Texte(kTexteJournal));
-    m_vider->setText(Texte(kTexteVider));
-    m_enregistrer->setText(Texte(kTexteEnregistrer));
-    m_automatique->setText(Texte(kTexteAutomatique));
 }
 
 // --- Building -------------------------------------------------------------------------
@@ -191,9 +170,9 @@ void TPageRapports::construire()
 {
     m_date1 = dateNommee(QStringLiteral("RapportGlobal_Date1"));
     m_date2 = dateNommee(QStringLiteral("RapportGlobal_Date2"));
-    auto *label1 = etiquette(kTexteDu, m_date1);
+    auto *label1 = m_legendes.Etiquette(kTexteDu, m_date1);
     label1->setObjectName(QStringLiteral("RapportGlobal_Label1"));
-    auto *label2 = etiquette(kTexteAu, m_date2);
+    auto *label2 = m_legendes.Etiquette(kTexteAu, m_date2);
     label2->setObjectName(QStringLiteral("RapportGlobal_Label2"));
     auto *periode = new QHBoxLayout;
     periode->addWidget(label1);
@@ -213,11 +192,12 @@ void TPageRapports::construire()
     m_perso = new TOngletRapportPerso(m_rapport.ReglagesPerso);
     m_classeur->addTab(m_perso, m_perso->windowTitle());
 
-    m_generer = Bouton(QStringLiteral("RapportGlobal_Generer"), {});
-    m_stop = Bouton(QStringLiteral("RapportGlobal_Stop"), {});
+    m_generer = m_legendes.Legende(Bouton(QStringLiteral("RapportGlobal_Generer"), {}), kTexteGenerer);
+    m_stop = m_legendes.Legende(Bouton(QStringLiteral("RapportGlobal_Stop"), {}), kTexteStop);
     m_stop->hide();
     m_progression = new QProgressBar;
     m_progression->setObjectName(QStringLiteral("RapportGlobal_Progression"));
+    m_legendes.Nom(m_progression, kTexteProgression);
     m_progression->setRange(0, kPositionMaximum);
     m_progression->setTextVisible(false);
     m_progression->hide();
@@ -234,10 +214,11 @@ void TPageRapports::construire()
 
     m_journal = new QPlainTextEdit;
     m_journal->setObjectName(QStringLiteral("RapportGlobal_Log"));
+    m_legendes.Nom(m_journal, kTexteJournal);
     m_journal->setReadOnly(true);
     m_journal->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_vider = Bouton(QStringLiteral("RapportGlobal_Vider"), {});
-    m_enregistrer = Bouton(QStringLiteral("RapportGlobal_Enregistrer"), {});
+    m_vider = m_legendes.Legende(Bouton(QStringLiteral("RapportGlobal_Vider"), {}), kTexteVider);
+    m_enregistrer = m_legendes.Legende(Bouton(QStringLiteral("RapportGlobal_Enregistrer"), {}), kTexteEnregistrer);
     m_vider->setEnabled(false);
     m_enregistrer->setEnabled(false);
     auto *boutonsJournal = new QHBoxLayout;
@@ -266,7 +247,7 @@ QWidget *TPageRapports::construireSACEM()
     m_ordonnancement->setObjectName(QStringLiteral("SACEM_Ordonnancement"));
     for (char16_t lettre = u'a'; lettre <= u'z'; ++lettre)
         m_ordonnancement->addItem(QString(QChar(lettre)));
-    m_automatique = new QCheckBox;
+    m_automatique = m_legendes.Legende(new QCheckBox, kTexteAutomatique);
     m_automatique->setObjectName(QStringLiteral("SACEM_Ordonnancement_Automatique"));
     auto *ligneOrdonnancement = new QHBoxLayout;
     ligneOrdonnancement->addWidget(m_ordonnancement);
@@ -275,16 +256,17 @@ QWidget *TPageRapports::construireSACEM()
 
     m_repertoire = EditionNommee(QStringLiteral("SACEM_Repertoire"));
     auto *choisir = boutonChoisir(QStringLiteral("SACEM_RepertoireChoisir"));
-    m_boutonsChoisir.append({choisir, kTexteChoisirDossier});
+    m_legendes.Bulle(choisir, kTexteChoisirDossier);
+    m_legendes.Nom(choisir, kTexteChoisirDossier);
     connect(choisir, &QPushButton::clicked, this, &TPageRapports::SACEM_RepertoireChoisirClick);
     auto *ligneRepertoire = new QHBoxLayout;
     ligneRepertoire->addWidget(m_repertoire, 1);
     ligneRepertoire->addWidget(choisir);
 
     auto *formulaire = formulaireEnHaut(page);
-    formulaire->addRow(etiquette(kTexteCode, m_codeSACEM), m_codeSACEM);
-    formulaire->addRow(etiquette(kTexteOrdonnancement, m_ordonnancement), ligneOrdonnancement);
-    formulaire->addRow(etiquette(kTexteRepertoire, m_repertoire), ligneRepertoire);
+    formulaire->addRow(m_legendes.Etiquette(kTexteCode, m_codeSACEM), m_codeSACEM);
+    formulaire->addRow(m_legendes.Etiquette(kTexteOrdonnancement, m_ordonnancement), ligneOrdonnancement);
+    formulaire->addRow(m_legendes.Etiquette(kTexteRepertoire, m_repertoire), ligneRepertoire);
     return page;
 }
 
@@ -305,16 +287,17 @@ QWidget *TPageRapports::construireSCPP()
     m_fichierSCPP = EditionNommee(QStringLiteral("SCPP_Fichier"));
     m_fichierSCPP->setReadOnly(true);
     auto *choisir = boutonChoisir(QStringLiteral("SCPP_FichierChoisir"));
-    m_boutonsChoisir.append({choisir, kTexteChoisirFichier});
+    m_legendes.Bulle(choisir, kTexteChoisirFichier);
+    m_legendes.Nom(choisir, kTexteChoisirFichier);
     connect(choisir, &QPushButton::clicked, this, &TPageRapports::SCPP_FichierChoisirClick);
     auto *ligneFichier = new QHBoxLayout;
     ligneFichier->addWidget(m_fichierSCPP, 1);
     ligneFichier->addWidget(choisir);
 
     auto *formulaire = formulaireEnHaut(page);
-    formulaire->addRow(etiquette(kTexteCode, m_codeSCPP), m_codeSCPP);
-    formulaire->addRow(etiquette(kTexteCommentaire, m_commentaire), m_commentaire);
-    formulaire->addRow(etiquette(kTexteFichier, m_fichierSCPP), ligneFichier);
+    formulaire->addRow(m_legendes.Etiquette(kTexteCode, m_codeSCPP), m_codeSCPP);
+    formulaire->addRow(m_legendes.Etiquette(kTexteCommentaire, m_commentaire), m_commentaire);
+    formulaire->addRow(m_legendes.Etiquette(kTexteFichier, m_fichierSCPP), ligneFichier);
     return page;
 }
 
@@ -326,14 +309,15 @@ QWidget *TPageRapports::construireSPPF()
     m_fichierSPPF = EditionNommee(QStringLiteral("SPPF_Fichier"));
     m_fichierSPPF->setReadOnly(true);
     auto *choisir = boutonChoisir(QStringLiteral("SPPF_FichierChoisir"));
-    m_boutonsChoisir.append({choisir, kTexteChoisirFichier});
+    m_legendes.Bulle(choisir, kTexteChoisirFichier);
+    m_legendes.Nom(choisir, kTexteChoisirFichier);
     connect(choisir, &QPushButton::clicked, this, &TPageRapports::SPPF_FichierChoisirClick);
     auto *ligneFichier = new QHBoxLayout;
     ligneFichier->addWidget(m_fichierSPPF, 1);
     ligneFichier->addWidget(choisir);
 
     auto *formulaire = formulaireEnHaut(page);
-    formulaire->addRow(etiquette(kTexteFichier, m_fichierSPPF), ligneFichier);
+    formulaire->addRow(m_legendes.Etiquette(kTexteFichier, m_fichierSPPF), ligneFichier);
     return page;
 }
 

@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include "foundation/ui/caption_table.h"
 #include "history/general_report.h"
 
 #include <QList>
@@ -87,8 +88,8 @@ private:
     // The archive name the save dialog proposes.
     QString propositionArchive(const QString &actuel) const;
     void construire();
-    // A caption taken from the language, named again at each change.
-    QLabel *etiquette(int numero, QWidget *buddy);
+    // What the caption table does not hold: the page's tab, the date
+    // pickers' format and Stop's hint while it shows.
     void appliquerLangue();
     QWidget *construireSACEM();
     QWidget *construireSCPP();
@@ -102,6 +103,7 @@ private:
 
     TRapportGlobal &m_rapport;
     TReglagesRapportGlobal &m_reglages;
+    TLegendes m_legendes;
     bool m_chargement = false;   // the controls are being filled: no write-back
     bool m_arretDemande = false; // Stop was clicked during this job
 
@@ -127,8 +129,6 @@ private:
     QPlainTextEdit *m_commentaire = nullptr;
     QLineEdit *m_fichierSCPP = nullptr;
     QLineEdit *m_fichierSPPF = nullptr;
-    QList<std::pair<QLabel *, int>> m_etiquettes;          // caption, its number
-    QList<std::pair<QPushButton *, int>> m_boutonsChoisir; // "..." button, its name's number
 };
 
 } // namespace ondi

@@ -45,7 +45,9 @@ TGroupeEnvoiBDD::TGroupeEnvoiBDD(TEnvoiBDD &envoi, QWidget *parent)
     m_legende->setWordWrap(true);
     m_legende->setBuddy(m_option);
     m_legende->installEventFilter(this);
-    m_test = Bouton(QStringLiteral("Options_Option5Test"), {});
+    m_test = m_legendes.Legende(Bouton(QStringLiteral("Options_Option5Test"), {}), kTexteTester);
+    m_legendes.Bulle(m_test, kTexteConsulter);
+    m_legendes.Nom(m_test, kTexteConsulter);
     m_test->setParent(this);
 
     auto *disposition = new QHBoxLayout(this);
@@ -54,7 +56,7 @@ TGroupeEnvoiBDD::TGroupeEnvoiBDD(TEnvoiBDD &envoi, QWidget *parent)
     disposition->addWidget(m_legende, 1);
     disposition->addWidget(m_test, 0, Qt::AlignTop);
 
-    RegistreTraduction().Inscrire(this, [this] { m_test->setText(Texte(kTexteTester)); });
+    m_legendes.Inscrire(this);
     // The caption names the playlist column, which the language renames too.
     ActualiserLibelles();
     RegistreTraduction().InscrireActualisation(this, [this] { ActualiserLibelles(); });
@@ -89,8 +91,6 @@ void TGroupeEnvoiBDD::ActualiserLibelles()
         controle->setToolTip(pourquoi);
         controle->setAccessibleDescription(pourquoi);
     }
-    m_test->setToolTip(Texte(kTexteConsulter));
-    m_test->setAccessibleName(Texte(kTexteConsulter));
 }
 
 void TGroupeEnvoiBDD::Options_Option5Click()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "foundation/ui/caption_table.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -40,6 +42,7 @@ protected:
 
 private:
     TEnvoiBDD &m_envoi;
+    TLegendes m_legendes;
     QCheckBox *m_option = nullptr;
     QLabel *m_legende = nullptr;
     QPushButton *m_test = nullptr;

@@ -6,6 +6,7 @@
 #include "foundation/texts.h"
 #include "history/custom_report.h"
 #include "history/ui/custom_report_tab.h"
+#include "support/language_support.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -268,8 +269,7 @@ TEST_F(OngletRapportPerso, TheChooserProposesACsvNameAndCancellingEmptiesTheFiel
 TEST_F(OngletRapportPerso, ALanguageChangeRenamesTheCriteriaInPlace)
 {
     touche(Qt::Key_Down, Qt::ControlModifier);
-    DefinirTexte(236, QStringLiteral("Title"));
-    DefinirTexte(500, QStringLiteral("Number|of|plays"));
+    const test::LangueAppliquee anglais({{236, "Title"}, {500, "Number|of|plays"}});
     onglet->RemplirTriRapportPerso(QString());
     EXPECT_EQ(code(), "10234");
     EXPECT_EQ(ligne(), 1);

@@ -83,21 +83,31 @@ protected:
         RegistreTraduction().Actualiser();
         FixtureBase::TearDown();
     }
-    static void appliquerAnglais()
+    // The language in force while it lives; French is back on every page
+    // once it goes.
+    static test::LangueAppliquee anglais()
     {
-        for (int n : {9,   232, 233, 234, 235, 236, 238, 239, 240, 241, 242, 243, 244, 256, 263, 264, 265, 266, 267,
-                      268, 269, 270, 271, 274, 275, 285, 286, 298, 302, 404, 405, 406, 407, 416, 418, 421, 426, 427,
-                      428, 429, 430, 435, 436, 439, 443, 444, 447, 449, 451, 454, 457, 458, 459, 460, 461, 462, 463,
-                      464, 465, 467, 468, 469, 470, 471, 472, 473, 474, 488, 490, 529, 532, 750, 751, 752, 753, 754,
-                      755, 756, 757, 758, 759, 760, 761, 762, 763, 764, 765, 766, 767, 768, 769, 770, 771, 772, 773,
-                      774, 775, 776, 777, 778, 779, 780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790, 791, 792})
-            DefinirTexte(n, QStringLiteral("EN%1").arg(n));
-        RegistreTraduction().Actualiser();
-    }
-    static void retablirFrancais()
-    {
-        RetablirTextesFrancais();
-        RegistreTraduction().Actualiser();
+        return test::LangueAppliquee(
+            {{9, "EN9"},     {232, "EN232"}, {233, "EN233"}, {234, "EN234"}, {235, "EN235"}, {236, "EN236"},
+             {238, "EN238"}, {239, "EN239"}, {240, "EN240"}, {241, "EN241"}, {242, "EN242"}, {243, "EN243"},
+             {244, "EN244"}, {256, "EN256"}, {263, "EN263"}, {264, "EN264"}, {265, "EN265"}, {266, "EN266"},
+             {267, "EN267"}, {268, "EN268"}, {269, "EN269"}, {270, "EN270"}, {271, "EN271"}, {274, "EN274"},
+             {275, "EN275"}, {285, "EN285"}, {286, "EN286"}, {293, "EN293"}, {298, "EN298"}, {302, "EN302"},
+             {404, "EN404"}, {405, "EN405"}, {406, "EN406"}, {407, "EN407"}, {416, "EN416"}, {418, "EN418"},
+             {421, "EN421"}, {426, "EN426"}, {427, "EN427"}, {428, "EN428"}, {429, "EN429"}, {430, "EN430"},
+             {435, "EN435"}, {436, "EN436"}, {439, "EN439"}, {443, "EN443"}, {444, "EN444"}, {447, "EN447"},
+             {449, "EN449"}, {451, "EN451"}, {454, "EN454"}, {457, "EN457"}, {458, "EN458"}, {459, "EN459"},
+             {460, "EN460"}, {461, "EN461"}, {462, "EN462"}, {463, "EN463"}, {464, "EN464"}, {465, "EN465"},
+             {467, "EN467"}, {468, "EN468"}, {469, "EN469"}, {470, "EN470"}, {471, "EN471"}, {472, "EN472"},
+             {473, "EN473"}, {474, "EN474"}, {488, "EN488"}, {490, "EN490"}, {529, "EN529"}, {532, "EN532"},
+             {750, "EN750"}, {751, "EN751"}, {752, "EN752"}, {753, "EN753"}, {754, "EN754"}, {755, "EN755"},
+             {756, "EN756"}, {757, "EN757"}, {758, "EN758"}, {759, "EN759"}, {760, "EN760"}, {761, "EN761"},
+             {762, "EN762"}, {763, "EN763"}, {764, "EN764"}, {765, "EN765"}, {766, "EN766"}, {767, "EN767"},
+             {768, "EN768"}, {769, "EN769"}, {770, "EN770"}, {771, "EN771"}, {772, "EN772"}, {773, "EN773"},
+             {774, "EN774"}, {775, "EN775"}, {776, "EN776"}, {777, "EN777"}, {778, "EN778"}, {779, "EN779"},
+             {780, "EN780"}, {781, "EN781"}, {782, "EN782"}, {783, "EN783"}, {784, "EN784"}, {785, "EN785"},
+             {786, "EN786"}, {787, "EN787"}, {788, "EN788"}, {789, "EN789"}, {790, "EN790"}, {791, "EN791"},
+             {792, "EN792"}});
     }
     static void verifier(QWidget *racine, const QList<TAttente> &attentes, bool anglais)
     {
@@ -135,13 +145,12 @@ TEST_F(PagesLangue, TheHistoryPageFollowsTheLanguageWithItsComposedGroupAndTab)
         {"Playlist_Historique_GroupeEnregistrement", TCible::Titre, "EN238 (EN406 3)",
          "Enregistrement HTML/XML (Nombre de jours : 3)"},
     };
-    DefinirTexte(293, QStringLiteral("EN293"));
-    appliquerAnglais();
-    verifier(page, attentes, true);
-    EXPECT_EQ(onglets.tabText(0).toStdString(), "EN233");
-    EXPECT_EQ(page->Grille()->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "EN235");
-
-    retablirFrancais();
+    {
+        const test::LangueAppliquee langue = anglais();
+        verifier(page, attentes, true);
+        EXPECT_EQ(onglets.tabText(0).toStdString(), "EN233");
+        EXPECT_EQ(page->Grille()->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "EN235");
+    }
     verifier(page, attentes, false);
     EXPECT_EQ(onglets.tabText(0).toStdString(), "Historique");
     EXPECT_EQ(page->Grille()->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "Artiste");
@@ -174,13 +183,13 @@ TEST_F(PagesLangue, ThePlaylistPageRenamesItsControlsColumnsAndMenus)
         return l;
     };
 
-    appliquerAnglais();
-    verifier(&page, attentes, true);
-    EXPECT_EQ(entete(kColonneNom).toStdString(), "EN235/EN427");
-    EXPECT_EQ(entete(kColonneTitre).toStdString(), "/EN236");
-    EXPECT_EQ(legendes().join(u'|').toStdString(), "EN443|EN759");
-
-    retablirFrancais();
+    {
+        const test::LangueAppliquee langue = anglais();
+        verifier(&page, attentes, true);
+        EXPECT_EQ(entete(kColonneNom).toStdString(), "EN235/EN427");
+        EXPECT_EQ(entete(kColonneTitre).toStdString(), "/EN236");
+        EXPECT_EQ(legendes().join(u'|').toStdString(), "EN443|EN759");
+    }
     verifier(&page, attentes, false);
     EXPECT_EQ(entete(kColonneNom).toStdString(), "Artiste/Nom");
     EXPECT_EQ(legendes().join(u'|').toStdString(), "Calculer la durée|Supprimer par artiste");
@@ -223,18 +232,18 @@ TEST_F(PagesLangue, TheImportIntroTimingAndCdPagesFollowTheLanguage)
         return grille->horizontalHeaderItem(0)->text() + u'/' + grille->horizontalHeaderItem(7)->text();
     };
 
-    appliquerAnglais();
-    verifier(&importExport, attentesImport, true);
-    verifier(&intro, attentesIntro, true);
-    EXPECT_EQ(intro.findChild<QSpinBox *>(QStringLiteral("IntroTiming_Titre_HeuresUpDown"))->suffix().toStdString(),
-              " EN459");
-    verifier(&isrc, attentesISRC, true);
-    EXPECT_EQ(entetesISRC().toStdString(), "EN439/EN430");
-    // Its own title, the item that opens it without the ellipsis, not the
-    // program's name.
-    EXPECT_EQ(isrc.windowTitle().toStdString(), "EN286");
-
-    retablirFrancais();
+    {
+        const test::LangueAppliquee langue = anglais();
+        verifier(&importExport, attentesImport, true);
+        verifier(&intro, attentesIntro, true);
+        EXPECT_EQ(intro.findChild<QSpinBox *>(QStringLiteral("IntroTiming_Titre_HeuresUpDown"))->suffix().toStdString(),
+                  " EN459");
+        verifier(&isrc, attentesISRC, true);
+        EXPECT_EQ(entetesISRC().toStdString(), "EN439/EN430");
+        // Its own title, the item that opens it without the ellipsis, not the
+        // program's name.
+        EXPECT_EQ(isrc.windowTitle().toStdString(), "EN286");
+    }
     verifier(&importExport, attentesImport, false);
     verifier(&intro, attentesIntro, false);
     verifier(&isrc, attentesISRC, false);

@@ -252,16 +252,13 @@ TEST_F(LangueRapports, TheArchiveFrequencyItemsAreRenamedAndTheChoiceStays)
     EXPECT_EQ(elements(), QStringList({"Jamais", "1 fichier par jour", "1 fichier par semaine", "1 fichier par mois"}));
     EXPECT_EQ(frequence->currentIndex(), 2);
 
-    DefinirTexte(545, QStringLiteral("Never"));
-    DefinirTexte(546, QStringLiteral("1 file per day"));
-    DefinirTexte(547, QStringLiteral("1 file per week"));
-    DefinirTexte(548, QStringLiteral("1 file per month"));
-    RegistreTraduction().Actualiser();
-    EXPECT_EQ(elements(), QStringList({"Never", "1 file per day", "1 file per week", "1 file per month"}));
-    EXPECT_EQ(frequence->currentIndex(), 2);
-    EXPECT_EQ(historique.Reglages.ArchivageFrequence, 2);
-
-    retablir();
+    {
+        const test::LangueAppliquee anglais(
+            {{545, "Never"}, {546, "1 file per day"}, {547, "1 file per week"}, {548, "1 file per month"}});
+        EXPECT_EQ(elements(), QStringList({"Never", "1 file per day", "1 file per week", "1 file per month"}));
+        EXPECT_EQ(frequence->currentIndex(), 2);
+        EXPECT_EQ(historique.Reglages.ArchivageFrequence, 2);
+    }
     EXPECT_EQ(elements().value(0), QStringLiteral("Jamais"));
     EXPECT_EQ(frequence->currentIndex(), 2);
 }
