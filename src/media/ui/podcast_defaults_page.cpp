@@ -1,8 +1,6 @@
 // The defaults pages "Podcasts émissions" and "Podcasts manuels".
 #include "media/ui/podcast_page.h"
 
-#include <memory>
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,7 +8,6 @@
 #include <QTime>
 #include <QTimeEdit>
 
-#include "foundation/translation_registry.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 #include "media/ui/podcast_page_private.h"
@@ -31,17 +28,17 @@ using page_podcasts::caseNommee;
 QWidget *TPagePodcasts::construireDefaut(const QString &prefixe, int titre, TReglagesPodcastDefaut &r)
 {
     auto *page = new QWidget;
-    auto textes = std::make_shared<TLegendes>();
-    textes->Legende(page, titre);
+    TLegendes &textes = TLegendes::Pour(page);
+    textes.Legende(page, titre);
     auto *web = caseNommee(prefixe + QStringLiteral("_Option1"));
     auto *fixe = caseNommee(prefixe + QStringLiteral("_Option2"));
     auto *heure = new QTimeEdit;
     heure->setObjectName(prefixe + QStringLiteral("_Option2_Heure"));
     heure->setDisplayFormat(QStringLiteral("HH:mm"));
     auto *repertoire = EditionNommee(prefixe + QStringLiteral("_Option3"));
-    auto *webLabel = textes->Etiquette(kTexteWeb, web);
+    auto *webLabel = textes.Etiquette(kTexteWeb, web);
     webLabel->setObjectName(prefixe + QStringLiteral("_Option1_Label"));
-    auto *fixeLabel = textes->Etiquette(kTexteHeureFixe, fixe);
+    auto *fixeLabel = textes.Etiquette(kTexteHeureFixe, fixe);
     fixeLabel->setObjectName(prefixe + QStringLiteral("_Option2_Label"));
     for (QLabel *l : {webLabel, fixeLabel})
         l->installEventFilter(this);
@@ -62,10 +59,10 @@ QWidget *TPagePodcasts::construireDefaut(const QString &prefixe, int titre, TReg
     grille->addWidget(fixe, 1, 0);
     grille->addWidget(fixeLabel, 1, 1);
     grille->addWidget(heure, 1, 2);
-    grille->addWidget(textes->Etiquette(kTexteRepertoireDefaut, repertoire), 2, 1);
+    grille->addWidget(textes.Etiquette(kTexteRepertoireDefaut, repertoire), 2, 1);
     grille->addWidget(repertoire, 2, 2);
     grille->setRowStretch(3, 1);
-    RegistreTraduction().Inscrire(page, [textes] { textes->Appliquer(); });
+    textes.Inscrire(page);
     return page;
 }
 

@@ -2,7 +2,6 @@
 #include "media/ui/podcast_page.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -14,8 +13,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 #include "media/ui/podcast_page_private.h"
@@ -49,8 +46,8 @@ QWidget *TPagePodcasts::construireFTP()
     TReglagesPodcasts &r = m_podcasts.Reglages;
     auto *page = new QWidget;
     // The page may outlive this one: it keeps its own texts.
-    auto textes = std::make_shared<TLegendes>();
-    textes->Legende(page, kTextePageFTP);
+    TLegendes &textes = TLegendes::Pour(page);
+    textes.Legende(page, kTextePageFTP);
     auto *hote = EditionNommee(QStringLiteral("FTP_Hote"));
     auto *login = EditionNommee(QStringLiteral("FTP_Login"));
     auto *passe = EditionNommee(QStringLiteral("FTP_Passe"));
@@ -61,10 +58,10 @@ QWidget *TPagePodcasts::construireFTP()
     debit->setRange(0, 16384);
     debit->setSingleStep(10);
     auto *passif = caseNommee(QStringLiteral("FTP_Passif"));
-    textes->Legende(passif, kTextePassif);
-    textes->Bulle(hote, kBulleHote);
-    textes->Bulle(debit, kBulleDebit);
-    textes->Bulle(passif, kBullePassif);
+    textes.Legende(passif, kTextePassif);
+    textes.Bulle(hote, kBulleHote);
+    textes.Bulle(debit, kBulleDebit);
+    textes.Bulle(passif, kBullePassif);
     hote->setText(r.FTP.Hote);
     login->setText(r.FTP.Login);
     passe->setText(r.FTP.Passe);
@@ -95,23 +92,24 @@ QWidget *TPagePodcasts::construireFTP()
     });
 
     auto *forme = new QFormLayout;
-    forme->addRow(textes->Etiquette(kTexteHote, hote), hote);
-    forme->addRow(textes->Etiquette(kTexteLogin, login), login);
-    forme->addRow(textes->Etiquette(kTextePasse, passe), passe);
-    forme->addRow(textes->Etiquette(kTextePort, m_port), m_port);
-    forme->addRow(textes->Etiquette(kTexteDebit, debit), debit);
+    forme->addRow(textes.Etiquette(kTexteHote, hote), hote);
+    forme->addRow(textes.Etiquette(kTexteLogin, login), login);
+    forme->addRow(textes.Etiquette(kTextePasse, passe), passe);
+    forme->addRow(textes.Etiquette(kTextePort, m_port), m_port);
+    forme->addRow(textes.Etiquette(kTexteDebit, debit), debit);
     forme->addRow(passif);
 
     // The podcast alert.
-    auto *groupe = textes->Legende(new QGroupBox, kTexteAlerte);
+    auto *groupe = textes.Legende(new QGroupBox, kTexteAlerte);
     m_alerteFenetre = caseNommee(QStringLiteral("Podcast_Alertes1"));
     m_alerteURL = caseNommee(QStringLiteral("Podcast_Alertes2"));
     auto *url = EditionNommee(QStringLiteral("Podcast_AlertesURL"));
-    m_alerteFenetreLabel = textes->Etiquette(kTexteFenetre, m_alerteFenetre);
-    m_alerteURLLabel = textes->Etiquette(kTexteAppelURL, m_alerteURL);
+    textes.Nom(url, kTexteAppelURL);
+    m_alerteFenetreLabel = textes.Etiquette(kTexteFenetre, m_alerteFenetre);
+    m_alerteURLLabel = textes.Etiquette(kTexteAppelURL, m_alerteURL);
     m_legendes.append({m_alerteFenetreLabel, m_alerteFenetre});
     m_legendes.append({m_alerteURLLabel, m_alerteURL});
-    auto *php = textes->Legende(Bouton(QStringLiteral("Podcast_AlertesPHP"), {}), kTextePHP);
+    auto *php = textes.Legende(Bouton(QStringLiteral("Podcast_AlertesPHP"), {}), kTextePHP);
     TReglagesAlerte &alerte = *m_podcasts.Alerte;
     m_alerteFenetre->setChecked(alerte.Fenetre);
     m_alerteURL->setChecked(alerte.Url);
@@ -137,10 +135,7 @@ QWidget *TPagePodcasts::construireFTP()
     disposition->addLayout(forme);
     disposition->addWidget(groupe);
     disposition->addStretch();
-    RegistreTraduction().Inscrire(page, [textes, url] {
-        textes->Appliquer();
-        url->setAccessibleName(Texte(kTexteAppelURL));
-    });
+    textes.Inscrire(page);
     return page;
 }
 

@@ -1,13 +1,10 @@
 // The journal of the recordings and uploads, with its "&Vider".
 #include "media/ui/podcast_page.h"
 
-#include <memory>
-
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "foundation/translation_registry.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 
@@ -25,20 +22,20 @@ constexpr int kTexteVider = 853;
 QWidget *TPagePodcasts::construireJournal()
 {
     auto *page = new QWidget;
-    auto textes = std::make_shared<TLegendes>();
-    textes->Legende(page, kTexteJournal);
+    TLegendes &textes = TLegendes::Pour(page);
+    textes.Legende(page, kTexteJournal);
     m_journal = new QPlainTextEdit;
     m_journal->setObjectName(QStringLiteral("Podcast_Journal"));
     m_journal->setReadOnly(true);
-    textes->Nom(m_journal, kTexteJournal);
-    m_journalVider = textes->Legende(Bouton(QStringLiteral("Podcast_JournalVider"), {}), kTexteVider);
+    textes.Nom(m_journal, kTexteJournal);
+    m_journalVider = textes.Legende(Bouton(QStringLiteral("Podcast_JournalVider"), {}), kTexteVider);
     m_journalVider->setEnabled(false);
     connect(m_journal, &QPlainTextEdit::textChanged, this, &TPagePodcasts::Podcast_JournalChange);
     connect(m_journalVider, &QPushButton::clicked, this, &TPagePodcasts::Podcast_JournalViderClick);
     auto *disposition = new QVBoxLayout(page);
     disposition->addWidget(m_journal, 1);
     disposition->addWidget(m_journalVider, 0, Qt::AlignRight);
-    RegistreTraduction().Inscrire(page, [textes] { textes->Appliquer(); });
+    textes.Inscrire(page);
     return page;
 }
 

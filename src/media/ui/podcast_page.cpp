@@ -30,8 +30,6 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace ondi {
 
 namespace {
@@ -119,19 +117,14 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
     connect(&m_podcasts, &TPodcasts::Progression, this, &TPagePodcasts::progression);
     connect(&m_podcasts, &TPodcasts::FinEnvoi, this, &TPagePodcasts::finEnvoi);
     RemplirListe();
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_textes.Inscrire(this, [this] { appliquerTextes(); });
     // The status column shows translated states and day names.
     RegistreTraduction().InscrireActualisation(this, [this] { reecrireLignes(); });
 }
 
 void TPagePodcasts::appliquerTextes()
 {
-    setWindowTitle(Texte(kTextePage));
-    m_textes.Appliquer();
     m_liste->setHorizontalHeaderLabels({Texte(kTexteFichier), Texte(kTexteStatut)});
-    m_liste->setAccessibleName(Texte(kTexteListe));
-    m_choixFichier->setAccessibleName(Texte(kTexteChoisirFichier));
-    m_choixFichier->setToolTip(Texte(kTexteChoisirFichier));
     m_details->setTabText(0, Texte(kTexteFichier));
     m_details->setTabText(1, Texte(kTexteParametresFTP));
 }
@@ -164,8 +157,10 @@ TPagePodcasts::~TPagePodcasts()
 
 void TPagePodcasts::construireListe()
 {
+    m_textes.Legende(this, kTextePage);
     m_liste = new QTableWidget(0, 2);
     m_liste->setObjectName(QStringLiteral("Upload_Liste"));
+    m_textes.Nom(m_liste, kTexteListe);
     m_liste->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
     m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -186,6 +181,8 @@ void TPagePodcasts::construireListe()
     // The detail pages.
     m_fichier = EditionNommee(QStringLiteral("Upload_OptionsFichier"));
     m_choixFichier = Bouton(QStringLiteral("Upload_OptionsFichierChoix"), QStringLiteral("..."));
+    m_textes.Nom(m_choixFichier, kTexteChoisirFichier);
+    m_textes.Bulle(m_choixFichier, kTexteChoisirFichier);
     m_taille = LabelInformation(QStringLiteral("Upload_OptionsTaille"));
     m_jour = new QDateEdit;
     m_jour->setObjectName(QStringLiteral("Upload_OptionsProgrammationJour"));
