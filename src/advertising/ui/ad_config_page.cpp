@@ -219,7 +219,7 @@ TPageConfigPublicites::TPageConfigPublicites(TPlanificationPublicites &planifica
     setObjectName(QStringLiteral("PageClasseurPublicitesConfiguration"));
     m_legendes.Legende(this, kLegendePage);
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    m_legendes.Inscrire(this, [this] { appliquerLangue(); });
     ChargerReglages();
     // The texts composed from the settings follow the language.
     RegistreTraduction().InscrireActualisation(this, [this] { actualiserInfosNom(); });
@@ -234,7 +234,6 @@ QLabel *TPageConfigPublicites::etiquette(int numero, QWidget *buddy)
 
 void TPageConfigPublicites::appliquerLangue()
 {
-    m_legendes.Appliquer();
     // "%s" stands for nothing here: the caption is the rest.
     PubConfig_Mode1Label->setText(FormaterSansErreur(TexteLegende(kLegendeMode1), {QString()}).trimmed());
     PubConfig_Mode1->setAccessibleName(PubConfig_Mode1Label->text());
