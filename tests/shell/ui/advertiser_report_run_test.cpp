@@ -8,8 +8,8 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/period_targets.h"
 
-#include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -80,19 +80,7 @@ TEST_F(RapportAnnonceurEnCours, AClickOnThePeriodsCaptionsOrPickersChoosesIt)
     const qint64 debut = reglages.Debut;
     const qint64 fin = reglages.Fin;
 
-    QList<QWidget *> cibles;
-    for (const char *nom : {"Publicite_RapportAnnonceur_Option2_Date1", "Publicite_RapportAnnonceur_Option2_Heure1",
-                            "Publicite_RapportAnnonceur_Option2_Date2", "Publicite_RapportAnnonceur_Option2_Heure2"}) {
-        auto *picker = controle<QWidget>(onglet, nom);
-        ASSERT_NE(picker, nullptr);
-        // The caption whose buddy is the picker, then the picker where a click
-        // lands: its text field.
-        for (QLabel *label : onglet->findChildren<QLabel *>())
-            if (label->buddy() == picker)
-                cibles << label;
-        QWidget *texte = picker->childAt(picker->rect().center());
-        cibles << (texte ? texte : picker);
-    }
+    const QList<QWidget *> cibles = test::CiblesPeriode(onglet, QStringLiteral("Publicite_RapportAnnonceur_"));
     ASSERT_EQ(cibles.size(), 8);
     for (QWidget *cible : cibles) {
         sections->click();
