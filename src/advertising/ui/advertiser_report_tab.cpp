@@ -98,12 +98,7 @@ TOngletRapportAnnonceur::TOngletRapportAnnonceur(TRapportAnnonceur &rapport, QWi
     disposition->addLayout(options1);
     disposition->addLayout(options2);
     disposition->addWidget(m_saut);
-    disposition->addWidget(m_legendeCommentaire);
-    disposition->addWidget(m_commentaire, 1);
-    auto *boutons = new QHBoxLayout;
-    boutons->addStretch(1);
-    boutons->addWidget(m_generer);
-    disposition->addLayout(boutons);
+    placerCommentaire(disposition);
 
     const auto changement = [this] {
         ecrireReglages();

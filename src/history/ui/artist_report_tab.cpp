@@ -67,12 +67,7 @@ TOngletRapportArtiste::TOngletRapportArtiste(TRapportArtiste &rapport, QWidget *
     disposition->addWidget(m_global);
     disposition->addWidget(m_detail);
     disposition->addWidget(m_saut);
-    disposition->addWidget(m_legendeCommentaire);
-    disposition->addWidget(m_commentaire, 1);
-    auto *boutons = new QHBoxLayout;
-    boutons->addStretch(1);
-    boutons->addWidget(m_generer);
-    disposition->addLayout(boutons);
+    placerCommentaire(disposition);
 
     connect(m_option1, &QRadioButton::toggled, this, [this] { ecrireReglages(); });
     inscrire([this] { LegenderPage(this, Texte(kTexteOnglet)); });

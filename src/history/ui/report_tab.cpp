@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include "foundation/composed_texts.h"
 #include "foundation/dates.h"
@@ -131,6 +132,16 @@ void TOngletRapport::placerPeriode(QHBoxLayout *ligne) const
         ligne->addWidget(label->buddy());
     }
     ligne->addStretch(1);
+}
+
+void TOngletRapport::placerCommentaire(QVBoxLayout *disposition) const
+{
+    disposition->addWidget(m_legendeCommentaire);
+    disposition->addWidget(m_commentaire, 1);
+    auto *boutons = new QHBoxLayout;
+    boutons->addStretch(1);
+    boutons->addWidget(m_generer);
+    disposition->addLayout(boutons);
 }
 
 void TOngletRapport::inscrire(std::function<void()> ensuite)

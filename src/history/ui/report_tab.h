@@ -23,6 +23,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace ondi {
 
@@ -90,6 +91,9 @@ protected:
 
     // The period's captions and pickers, then a stretch.
     void placerPeriode(QHBoxLayout *ligne) const;
+    // The comment's caption and memo, then "Générer" at the right: the end
+    // of the tab.
+    void placerCommentaire(QVBoxLayout *disposition) const;
     // The texts in place now and with each language, then ensuite; the
     // construction ends.
     void inscrire(std::function<void()> ensuite = {});
