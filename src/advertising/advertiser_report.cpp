@@ -16,7 +16,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRapportAnnonceur, "ondi.advertising.advertiserreport")
 
-const QString kProduit = QStringLiteral("Ondivelkaster");
 // The history part's title: the history page's caption and a colon.
 constexpr int kTexteHistorique = 597;
 
@@ -132,21 +131,8 @@ bool TFicheExporterAnnonceur::GenererRapport(const TParametresRapport &p, const 
     TRapport &r = Rapport;
     r = TRapport{};
     r.Annonceur = p.Nom;
-    r.Debut = p.Debut;
-    r.Fin = p.Fin;
-    if (r.Debut < 0 || r.Fin < r.Debut)
-        r.Debut = 0;
-    if (r.Debut == 0)
-        r.Fin = 0;
-    r.NomRadio = p.NomRadio.trimmed();
-    r.URL = p.URL.trimmed();
-    r.Responsable = p.Responsable.trimmed();
-    r.Mail = p.Mail.trimmed();
-    r.Telephone = p.Telephone.trimmed();
-    r.Commentaire = p.Commentaire.trimmed();
+    PreparerRapport(r, p);
     r.Details = details;
-    if (r.Debut != 0)
-        r.Filtre = QStringLiteral(" AND TH.`date` BETWEEN ?2 AND ?3");
     m_campagnes.clear();
     m_historique.clear();
     m_second.clear();
@@ -178,17 +164,9 @@ bool TFicheExporterAnnonceur::MettreEnPage(const TParametresRapport &p, const QS
 {
     TRapport &r = Rapport;
     TEtatPdf etat;
-    const QString legende = (Texte(617).trimmed() + u' ' + r.NomRadio).trimmed();
-    const QString titre = TitreRapport(legende, p.Maintenant);
-    etat.DefinirPied(titre, Texte(296).trimmed());
-
-    const bool avecPeriode = r.PremiereDiffusion != 0 && r.DerniereDiffusion != 0;
-    ImprimerTitreRapport(etat, p.Banniere, legende, r.Annonceur,
-                         avecPeriode ? QStringLiteral("  ") + Texte(277).trimmed() + QStringLiteral("  ") : QString(),
-                         avecPeriode ? TextePeriodeRapport(r.Debut > 0 ? r.Debut : r.PremiereDiffusion,
-                                                           r.Fin > 0 ? r.Fin : r.DerniereDiffusion)
-                                     : QString(),
-                         m_campagnesOuvert ? Texte(616).trimmed() : QString());
+    const QString titre = OuvrirRapport(etat, p, r, 617, r.Annonceur,
+                                        m_campagnesOuvert ? Texte(616).trimmed() : QString());
+    const bool avecPeriode = r.AvecPeriode();
 
     // --- The campaign list ---
     if (m_campagnesOuvert) {
@@ -258,14 +236,7 @@ bool TFicheExporterAnnonceur::MettreEnPage(const TParametresRapport &p, const QS
         ImprimerChronologie(etat, Texte(558).trimmed(), lignes, !r.Details.Programmation);
     }
 
-    ImprimerConclusion(etat, r.Commentaire, {r.Responsable, r.Mail, r.Telephone, r.NomRadio, r.URL});
-
-    TInfosPdf infos;
-    infos.Createur = kProduit;
-    infos.Titre = EchapperAntislash(titre);
-    infos.Auteur = EchapperAntislash(r.Responsable);
-    infos.Sujet = EchapperAntislash(r.Annonceur);
-    return etat.Enregistrer(p.Chemin, infos);
+    return FermerRapport(etat, p, r, titre, r.Annonceur);
 }
 
 // --- The tab's core -----------------------------------------------------------------------

@@ -44,23 +44,10 @@ bool GenerationAnnonceurPossible(const TChoixRapportAnnonceur &c, bool nomConnu,
 class TFicheExporterAnnonceur final
 {
 public:
-    struct TRapport
+    struct TRapport : TRapportCommun
     {
         QString Annonceur;
-        QString Filtre; // the period condition on TH.date (parameters ?2 and ?3)
         qint64 IdAnnonceur = 0;
-        qint64 Debut = 0;
-        qint64 Fin = 0;
-        qint64 PremiereDiffusion = 0;
-        qint64 DerniereDiffusion = 0;
-        QString NomRadio;
-        QString URL;
-        QString Responsable;
-        QString Mail;
-        QString Telephone;
-        QString Commentaire;
-        qint64 CumulAuditeurs = 0;
-        qint64 CumulDiffusions = 0;
         TDetailsRapportAnnonceur Details;
     };
 

@@ -195,7 +195,54 @@ void ImprimerChronologie(TEtatPdf &etat, const QString &legendeNom, const std::v
     etat.RetirerEntete();
 }
 
-// --- The artist report ---------------------------------------------------------------------
+void PreparerRapport(TRapportCommun &r, const TParametresRapport &p)
+{
+    r.Debut = p.Debut;
+    r.Fin = p.Fin;
+    if (r.Debut < 0 || r.Fin < r.Debut)
+        r.Debut = 0;
+    if (r.Debut == 0)
+        r.Fin = 0;
+    r.NomRadio = p.NomRadio.trimmed();
+    r.URL = p.URL.trimmed();
+    r.Responsable = p.Responsable.trimmed();
+    r.Mail = p.Mail.trimmed();
+    r.Telephone = p.Telephone.trimmed();
+    r.Commentaire = p.Commentaire.trimmed();
+    if (r.Debut != 0)
+        r.Filtre = QStringLiteral(" AND TH.`date` BETWEEN ?2 AND ?3");
+}
+
+QString OuvrirRapport(TEtatPdf &etat, const TParametresRapport &p, const TRapportCommun &r, int legende,
+                      const QString &nom, const QString &entete)
+{
+    const QString tete = (Texte(legende).trimmed() + u' ' + r.NomRadio).trimmed();
+    const QString titre = TitreRapport(tete, p.Maintenant);
+    etat.DefinirPied(titre, Texte(296).trimmed());
+    const bool avecPeriode = r.AvecPeriode();
+    ImprimerTitreRapport(etat, p.Banniere, tete, nom,
+                         avecPeriode ? QStringLiteral("  ") + Texte(277).trimmed() + QStringLiteral("  ") : QString(),
+                         avecPeriode ? TextePeriodeRapport(r.Debut > 0 ? r.Debut : r.PremiereDiffusion,
+                                                           r.Fin > 0 ? r.Fin : r.DerniereDiffusion)
+                                     : QString(),
+                         entete);
+    return titre;
+}
+
+bool FermerRapport(TEtatPdf &etat, const TParametresRapport &p, const TRapportCommun &r, const QString &titre,
+                   const QString &nom)
+{
+    ImprimerConclusion(etat, r.Commentaire, {r.Responsable, r.Mail, r.Telephone, r.NomRadio, r.URL});
+
+    TInfosPdf infos;
+    infos.Createur = kProduit;
+    infos.Titre = EchapperAntislash(titre);
+    infos.Auteur = EchapperAntislash(r.Responsable);
+    infos.Sujet = EchapperAntislash(nom);
+    return etat.Enregistrer(p.Chemin, infos);
+}
+
+// --- The artist report --------------------------------------------------------------------
 
 void TFicheExporterArtiste::lireDonnees(int options)
 {
@@ -264,20 +311,7 @@ bool TFicheExporterArtiste::GenererRapport(const TParametresRapport &p)
     TRapport &r = Rapport;
     r = TRapport{};
     r.Artiste = p.Nom;
-    r.Debut = p.Debut;
-    r.Fin = p.Fin;
-    if (r.Debut < 0 || r.Fin < r.Debut)
-        r.Debut = 0;
-    if (r.Debut == 0)
-        r.Fin = 0;
-    r.NomRadio = p.NomRadio.trimmed();
-    r.URL = p.URL.trimmed();
-    r.Responsable = p.Responsable.trimmed();
-    r.Mail = p.Mail.trimmed();
-    r.Telephone = p.Telephone.trimmed();
-    r.Commentaire = p.Commentaire.trimmed();
-    if (r.Debut != 0)
-        r.Filtre = QStringLiteral(" AND TH.`date` BETWEEN ?2 AND ?3");
+    PreparerRapport(r, p);
     m_global.clear();
     m_detail.clear();
 
@@ -307,18 +341,9 @@ bool TFicheExporterArtiste::MettreEnPage(const TParametresRapport &p)
 {
     TRapport &r = Rapport;
     TEtatPdf etat;
-    const QString legende = (Texte(276).trimmed() + u' ' + r.NomRadio).trimmed();
-    const QString titre = TitreRapport(legende, p.Maintenant);
-    etat.DefinirPied(titre, Texte(296).trimmed());
-
     // --- Title band (always) ---
-    const bool avecPeriode = r.PremiereDiffusion != 0 && r.DerniereDiffusion != 0;
-    ImprimerTitreRapport(etat, p.Banniere, legende, r.Artiste,
-                         avecPeriode ? QStringLiteral("  ") + Texte(277).trimmed() + QStringLiteral("  ") : QString(),
-                         avecPeriode ? TextePeriodeRapport(r.Debut > 0 ? r.Debut : r.PremiereDiffusion,
-                                                           r.Fin > 0 ? r.Fin : r.DerniereDiffusion)
-                                     : QString(),
-                         m_globalOuvert ? Texte(280).trimmed() : QString());
+    const QString titre = OuvrirRapport(etat, p, r, 276, r.Artiste, m_globalOuvert ? Texte(280).trimmed() : QString());
+    const bool avecPeriode = r.AvecPeriode();
 
     // --- Global part ---
     if (m_globalOuvert) {
@@ -369,14 +394,7 @@ bool TFicheExporterArtiste::MettreEnPage(const TParametresRapport &p)
     }
 
     // --- Closing band ---
-    ImprimerConclusion(etat, r.Commentaire, {r.Responsable, r.Mail, r.Telephone, r.NomRadio, r.URL});
-
-    TInfosPdf infos;
-    infos.Createur = kProduit;
-    infos.Titre = EchapperAntislash(titre);
-    infos.Auteur = EchapperAntislash(r.Responsable);
-    infos.Sujet = EchapperAntislash(r.Artiste);
-    return etat.Enregistrer(p.Chemin, infos);
+    return FermerRapport(etat, p, r, titre, r.Artiste);
 }
 
 // --- The report worker ----------------------------------------------------------------------

@@ -99,14 +99,10 @@ struct TLigneChronologique
 void ImprimerChronologie(TEtatPdf &etat, const QString &legendeNom, const std::vector<TLigneChronologique> &lignes,
                          bool avecAuditeurs);
 
-// --- The artist report --------------------------------------------------------------------
-
-// The report's parameters and running totals.
-struct TRapport
+// What both reports keep of what they were asked and count as they go.
+struct TRapportCommun
 {
-    QString Artiste;
     QString Filtre; // the period condition on TH.date (parameters ?2 and ?3), empty for the whole history
-    qint64 IdArtiste = 0;
     qint64 Debut = 0;
     qint64 Fin = 0;
     qint64 PremiereDiffusion = 0;
@@ -119,6 +115,34 @@ struct TRapport
     QString Commentaire;
     qint64 CumulAuditeurs = 0;
     qint64 CumulDiffusions = 0;
+
+    // The rows read span known dates: the title band shows them.
+    bool AvecPeriode() const { return PremiereDiffusion != 0 && DerniereDiffusion != 0; }
+};
+
+// The shared part of r from p: the period (the whole history when it does
+// not hold), its condition, and the station's details trimmed.
+void PreparerRapport(TRapportCommun &r, const TParametresRapport &p);
+
+// The footer and the title band of a report headed by the text numbered
+// legende and the station's name: the name, the span of the rows read when
+// they have one, and the first list's heading (entete; empty: none). Returns
+// the report's title, the footer's left text.
+QString OuvrirRapport(TEtatPdf &etat, const TParametresRapport &p, const TRapportCommun &r, int legende,
+                      const QString &nom, const QString &entete);
+
+// The closing band, then the document at p.Chemin with its information (nom
+// as its subject); true when it was written.
+bool FermerRapport(TEtatPdf &etat, const TParametresRapport &p, const TRapportCommun &r, const QString &titre,
+                   const QString &nom);
+
+// --- The artist report --------------------------------------------------------------------
+
+// The report's parameters and running totals.
+struct TRapport : TRapportCommun
+{
+    QString Artiste;
+    qint64 IdArtiste = 0;
     qint64 CumulDuree = 0;
 };
 

@@ -407,7 +407,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     connect(PubCampagnesAnnonceurs_Suspendre, &QCheckBox::toggled, this, annonceur);
     connect(PubCampagnesAnnonceurs_Commentaire, &QPlainTextEdit::textChanged, this, annonceur);
 
-    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    m_legendes.Inscrire(this, [this] { appliquerLangue(); });
     afficher();
     // The self-promotion item is named in the language: the editor's text
     // follows it when that item is the one shown.
@@ -421,7 +421,6 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
 
 void TPagePubCampagnes::appliquerLangue()
 {
-    m_legendes.Appliquer();
     const QStringList jours = NomsJours();
     for (int i = 0; i < jours.size(); ++i)
         RemplacerElementListe(PubCampagnesDiffusions_Jours, i, jours.at(i));

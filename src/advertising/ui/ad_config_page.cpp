@@ -219,7 +219,7 @@ TPageConfigPublicites::TPageConfigPublicites(TPlanificationPublicites &planifica
     setObjectName(QStringLiteral("PageClasseurPublicitesConfiguration"));
     m_legendes.Legende(this, kLegendePage);
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    m_legendes.Inscrire(this, [this] { appliquerLangue(); });
     ChargerReglages();
     // The texts composed from the settings follow the language.
     RegistreTraduction().InscrireActualisation(this, [this] { actualiserInfosNom(); });
@@ -234,7 +234,6 @@ QLabel *TPageConfigPublicites::etiquette(int numero, QWidget *buddy)
 
 void TPageConfigPublicites::appliquerLangue()
 {
-    m_legendes.Appliquer();
     // "%s" stands for nothing here: the caption is the rest.
     PubConfig_Mode1Label->setText(FormaterSansErreur(TexteLegende(kLegendeMode1), {QString()}).trimmed());
     PubConfig_Mode1->setAccessibleName(PubConfig_Mode1Label->text());
@@ -254,8 +253,6 @@ void TPageConfigPublicites::appliquerLangue()
     }
     PubConfig_Minutes_Label->setText(
         TexteLegende(kTexteCopie).replace(QStringLiteral("%s"), QString::number(m_configuration.CopieEcrans)));
-    PubConfig_Playlist1->setText(TexteLegende(kTextePlaylist));
-    PubConfig_Playlist2->setText(TexteLegende(kTextePlaylist));
 }
 
 TPageConfigPublicites::~TPageConfigPublicites()
@@ -418,7 +415,7 @@ QWidget *TPageConfigPublicites::construireInterface()
         QStringLiteral("PubConfig_ClasseurInterface_Page1_FichierTest"), QString());
     m_legendes.Legende(PubConfig_ClasseurInterface_Page1_FichierTest, kLegendeTest);
     m_legendes.Nom(PubConfig_ClasseurInterface_Page1_FichierTest, kNomTestFichier);
-    PubConfig_Playlist1 = Bouton(QStringLiteral("PubConfig_Playlist1"), QString());
+    PubConfig_Playlist1 = m_legendes.Legende(Bouton(QStringLiteral("PubConfig_Playlist1"), QString()), kTextePlaylist);
     connect(PubConfig_ClasseurInterface_Page1_Fichier, &QLineEdit::textChanged, this,
             &TPageConfigPublicites::PubConfig_ClasseurInterface_Page1_FichierChange);
     connect(PubConfig_ClasseurInterface_Page1_Fichier, &QLineEdit::editingFinished, this,
@@ -467,7 +464,7 @@ QWidget *TPageConfigPublicites::construireInterface()
     PubConfig_NomGenerique_Info->setMinimumWidth(1);
     PubConfig_ClasseurInterface_Page2_Infos = LabelInformation(
         QStringLiteral("PubConfig_ClasseurInterface_Page2_Infos"));
-    PubConfig_Playlist2 = Bouton(QStringLiteral("PubConfig_Playlist2"), QString());
+    PubConfig_Playlist2 = m_legendes.Legende(Bouton(QStringLiteral("PubConfig_Playlist2"), QString()), kTextePlaylist);
     connect(PubConfig_Playlist2, &QPushButton::clicked, this, &TPageConfigPublicites::PubConfig_Playlist2Click);
     auto *grille2 = new QGridLayout(page2);
     grille2->addWidget(etiquette(kLegendeDestination, PubConfig_RepertoireDestination), 0, 0);

@@ -100,7 +100,7 @@ TPageRapportPubliciteGlobal::TPageRapportPubliciteGlobal(TRapportPubliciteGlobal
     setObjectName(QStringLiteral("PageRapportPubliciteGlobal"));
     m_legendes.Legende(this, kLegendePage);
     construire();
-    RegistreTraduction().Inscrire(this, [this] { m_legendes.Appliquer(); });
+    m_legendes.Inscrire(this);
     // The sort list's items are texts of the language too.
     RegistreTraduction().InscrireActualisation(this, [this] {
         if (!HorlogeActive || HorlogeActive())

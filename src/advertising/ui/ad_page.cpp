@@ -9,7 +9,7 @@
 #include "advertising/ad_planning_core.h"
 #include "advertising/ui/ad_global_report_page.h"
 #include "advertising/ui/advertiser_report_tab.h"
-#include "foundation/texts.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
@@ -47,7 +47,9 @@ TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidge
     // The reports page: the per-advertiser report in its own page control.
     auto *rapports = new QWidget;
     rapports->setObjectName(QStringLiteral("PagePubRapports"));
-    rapports->setWindowTitle(Texte(kLegendeRapports));
+    TLegendes &legendes = TLegendes::Pour(this);
+    legendes.Legende(rapports, kLegendeRapports);
+    legendes.Inscrire(this);
     auto *classeurRapports = new QTabWidget(rapports);
     classeurRapports->setObjectName(QStringLiteral("ClasseurRapportPublicites"));
     m_rapportAnnonceur = new TOngletRapportAnnonceur(planification.RapportAnnonceur);
@@ -61,8 +63,7 @@ TPagePublicites::TPagePublicites(TPlanificationPublicites &planification, QWidge
     dispositionRapports->addWidget(classeurRapports);
     m_classeur->addTab(rapports, rapports->windowTitle());
     // The pages' setters give their captions first.
-    RegistreTraduction().InscrireActualisation(this, [this, rapports, classeurRapports] {
-        rapports->setWindowTitle(Texte(kLegendeRapports));
+    RegistreTraduction().InscrireActualisation(this, [this, classeurRapports] {
         legendesOnglets(m_classeur);
         legendesOnglets(classeurRapports);
     });

@@ -181,8 +181,8 @@ QLabel *TPageArbrePublicites::etiquette(int numero, QWidget *buddy)
 
 void TPageArbrePublicites::inscrireTextes()
 {
-    RegistreTraduction().Inscrire(this, [this] {
-        m_legendes.Appliquer();
+    // The popup's items are actions, not widgets: the table cannot hold them.
+    m_legendes.Inscrire(this, [this] {
         for (const auto &[action, numero] : m_actions)
             action->setText(TexteLegende(numero));
     });

@@ -4,7 +4,6 @@
 #include "foundation/ui/caption_table.h"
 #include "foundation/checksums.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "titling/custom_messages.h"
 
@@ -17,7 +16,6 @@
 #include <QScopedValueRollback>
 #include <QUrl>
 
-#include <memory>
 #include <utility>
 
 namespace ondi {
@@ -70,11 +68,11 @@ TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapp
     auto *legendeURL = Etiquette(QString(), Publicites_AccesWeb_URL);
     auto *legendeCle = Etiquette(QString(), Publicites_AccesWeb_Cle);
     auto *legendeJournal = Etiquette(QString(), Publicites_AccesWeb_Journal);
-    auto *legendes = new TLegendes;
-    legendes->Legende(this, kLegendeGroupe);
-    legendes->Legende(legendeURL, kLegendeURL);
-    legendes->Legende(legendeCle, kLegendeCle);
-    legendes->Legende(legendeJournal, kLegendeJournal);
+    TLegendes &legendes = TLegendes::Pour(this);
+    legendes.Legende(this, kLegendeGroupe);
+    legendes.Legende(legendeURL, kLegendeURL);
+    legendes.Legende(legendeCle, kLegendeCle);
+    legendes.Legende(legendeJournal, kLegendeJournal);
     const std::pair<QPushButton *, std::pair<int, int>> boutons[] = {
         {Publicites_AccesWeb_URLTest, {kLegendeTest, kNomTest}},
         {Publicites_AccesWeb_ForcerMAJ, {kLegendeForcer, kNomForcer}},
@@ -82,10 +80,10 @@ TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapp
         {Publicites_AccesWeb_PHP, {kLegendePHP, kNomPHP}},
         {Publicites_AccesWeb_Journal_Vider, {kLegendeVider, kNomVider}}};
     for (const auto &[bouton, textes] : boutons) {
-        legendes->Legende(bouton, textes.first);
-        legendes->Nom(bouton, textes.second);
+        legendes.Legende(bouton, textes.first);
+        legendes.Nom(bouton, textes.second);
     }
-    RegistreTraduction().Inscrire(this, [legendes = std::shared_ptr<TLegendes>(legendes)] { legendes->Appliquer(); });
+    legendes.Inscrire(this);
 
     auto *grille = new QGridLayout(this);
     grille->addWidget(legendeURL, 0, 0);

@@ -1,7 +1,5 @@
 #include "media/ui/cron_page.h"
 
-#include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
 
@@ -38,12 +36,7 @@ TPageCron::TPageCron(TTacheCron &cron, QWidget *parent)
     , m_cron(cron)
 {
     construire();
-    RegistreTraduction().Inscrire(this, [this] {
-        setWindowTitle(Texte(kTextePage));
-        m_textes.Appliquer();
-        m_urlTest->setAccessibleName(Texte(kBulleTest));
-        m_memo->setAccessibleName(Texte(kTexteJournal));
-    });
+    m_textes.Inscrire(this);
     connect(&m_cron, &TTacheCron::JournalChange, this, &TPageCron::afficherJournal);
     connect(&m_cron, &TTacheCron::EtatAppelChange, this, [this] { Cron_URLChange(false); });
     AfficherReglages();
@@ -52,6 +45,7 @@ TPageCron::TPageCron(TTacheCron &cron, QWidget *parent)
 
 void TPageCron::construire()
 {
+    m_textes.Legende(this, kTextePage);
     m_outil = m_textes.Legende(new QCheckBox, kTexteOutil);
     m_outil->setObjectName(QStringLiteral("Cron_Outil"));
     connect(m_outil, &QCheckBox::toggled, this, &TPageCron::Cron_OutilClick);
@@ -63,6 +57,7 @@ void TPageCron::construire()
     m_textes.Bulle(m_url, kBulleURL);
     m_urlTest = m_textes.Legende(Bouton(QStringLiteral("Cron_URLTest"), {}), kTexteTest);
     m_textes.Bulle(m_urlTest, kBulleTest);
+    m_textes.Nom(m_urlTest, kBulleTest);
 
     m_secondes = new QSpinBox;
     m_secondes->setObjectName(QStringLiteral("Cron_Secondes"));
@@ -82,6 +77,7 @@ void TPageCron::construire()
     m_memo = new QPlainTextEdit;
     m_memo->setObjectName(QStringLiteral("Cron_Memo"));
     m_memo->setReadOnly(true);
+    m_textes.Nom(m_memo, kTexteJournal);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     auto *grille = new QGridLayout;

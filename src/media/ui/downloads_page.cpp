@@ -138,7 +138,7 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
 {
     setObjectName(QStringLiteral("PageTelechargements"));
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_textes.Inscrire(this, [this] { appliquerTextes(); });
 
     m_adaptateur = std::make_unique<TAdaptateurTelechargements>(m_planifies, m_champs, *this);
     m_editeur = std::make_unique<TEditeurListe>(
@@ -164,17 +164,11 @@ TPageTelechargements::~TPageTelechargements() = default;
 void TPageTelechargements::appliquerTextes()
 {
     TChampsTelechargements &c = m_champs;
-    setWindowTitle(Texte(kTextePage));
-    c.Telechargements_Liste->setAccessibleName(Texte(kTextePage));
-    m_textes.Appliquer();
     // The day boxes copy the day names.
     const QStringList jours = NomsJours();
     for (int j = 0; j < 7; ++j)
         c.Telechargements_Jours[j]->setText(jours.value(j));
     c.Telechargements_Debit->setSuffix(u' ' + Texte(kTexteKoParSeconde));
-    c.Telechargements_Repertoire2->setAccessibleName(Texte(kTexteRepertoire));
-    c.Telechargements_Memo->setAccessibleName(Texte(kTexteJournal));
-    c.Telechargements_AlertesURL->setAccessibleName(Texte(kTexteAppelURL));
 }
 
 void TPageTelechargements::construire()
@@ -182,6 +176,8 @@ void TPageTelechargements::construire()
     TChampsTelechargements &c = m_champs;
     c.Telechargements_Liste = new QListWidget;
     c.Telechargements_Liste->setObjectName(QStringLiteral("Telechargements_Liste"));
+    m_textes.Legende(this, kTextePage);
+    m_textes.Nom(c.Telechargements_Liste, kTextePage);
     c.Telechargements_Liste->setItemDelegate(new TDessinTelechargements(m_planifies, c.Telechargements_Liste));
     c.Telechargements_Liste->installEventFilter(this);
     c.Telechargements_Ajouter = m_textes.Legende(Bouton(QStringLiteral("Telechargements_Ajouter"), {}), kTexteAjouter);
@@ -205,6 +201,7 @@ void TPageTelechargements::construire()
     c.Telechargements_Memo = new QPlainTextEdit;
     c.Telechargements_Memo->setObjectName(QStringLiteral("Telechargements_Memo"));
     c.Telechargements_Memo->setReadOnly(true);
+    m_textes.Nom(c.Telechargements_Memo, kTexteJournal);
     c.Telechargements_Vider = m_textes.Legende(Bouton(QStringLiteral("Telechargements_Vider"), {}), kTexteVider);
     c.Telechargements_Vider->setEnabled(false);
     connect(c.Telechargements_Memo, &QPlainTextEdit::textChanged, this, [this] {
@@ -264,6 +261,7 @@ QWidget *TPageTelechargements::construirePanel()
     auto *libelleRepertoire = m_textes.Etiquette(kTexteRepertoire, c.Telechargements_Repertoire);
     // Browsing, opening and the folder's menu are the window's shared ones.
     c.Telechargements_Repertoire2 = Bouton(QStringLiteral("Telechargements_Repertoire2"), QStringLiteral("..."));
+    m_textes.Nom(c.Telechargements_Repertoire2, kTexteRepertoire);
     c.Telechargements_Nom = EditionNommee(QStringLiteral("Telechargements_Nom"));
     auto *libelleNom = m_textes.Etiquette(kTexteNom, c.Telechargements_Nom);
     connect(c.Telechargements_Nom, &QLineEdit::textChanged, this, &TPageTelechargements::Telechargements_NomChange);
@@ -368,6 +366,7 @@ QWidget *TPageTelechargements::construireAlertes()
     c.Telechargements_Alertes2 = m_textes.Legende(new QCheckBox, kTexteAppelURL);
     c.Telechargements_Alertes2->setObjectName(QStringLiteral("Telechargements_Alertes2"));
     c.Telechargements_AlertesURL = EditionNommee(QStringLiteral("Telechargements_AlertesURL"));
+    m_textes.Nom(c.Telechargements_AlertesURL, kTexteAppelURL);
     c.Telechargements_AlertesPHP = m_textes.Legende(Bouton(QStringLiteral("Telechargements_AlertesPHP"), {}),
                                                     kTextePHP);
     c.Telechargements_Alertes1->setChecked(m_alerte.Fenetre);

@@ -2,7 +2,6 @@
 
 #include "foundation/overlap_suffix.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
@@ -70,14 +69,8 @@ TPageOverlapping::TPageOverlapping(TReglagesOverlap &reglages, QWidget *parent)
 {
     setObjectName(QStringLiteral("PageOverlapping"));
     construire();
-    RegistreTraduction().Inscrire(this, [this] {
-        setWindowTitle(Texte(kTextePage));
-        m_textes.Appliquer();
-        m_repertoireChoix->setAccessibleName(Texte(kTexteChoix));
-        m_repertoireChoix->setToolTip(Texte(kTexteChoix));
-        m_liste->setAccessibleName(Texte(kTexteListe));
+    m_textes.Inscrire(this, [this] {
         m_liste->setHorizontalHeaderLabels({Texte(kTexteTitre), Texte(kTexteSecondes)});
-        m_barre->setAccessibleName(Texte(kTexteBarre));
     });
     OffSet_Timer.setInterval(kIntervalleSuiviMs);
     connect(&OffSet_Timer, &QTimer::timeout, this, &TPageOverlapping::OffSet_TimerTimer);
@@ -96,9 +89,12 @@ TPageOverlapping::~TPageOverlapping()
 
 void TPageOverlapping::construire()
 {
+    m_textes.Legende(this, kTextePage);
     m_repertoire = EditionNommee(QStringLiteral("Overlap_Repertoire"));
     connect(m_repertoire, &QLineEdit::editingFinished, this, &TPageOverlapping::Overlap_RepertoireChange);
     m_repertoireChoix = Bouton(QStringLiteral("Overlap_Repertoire2"), kLegendeChoix);
+    m_textes.Nom(m_repertoireChoix, kTexteChoix);
+    m_textes.Bulle(m_repertoireChoix, kTexteChoix);
     connect(m_repertoireChoix, &QPushButton::clicked, this, &TPageOverlapping::Overlap_Repertoire2Click);
     m_actualiser = m_textes.Legende(Bouton(QStringLiteral("Overlap_RepertoireActualiser"), {}), kTexteActualiser);
     connect(m_actualiser, &QPushButton::clicked, this, &TPageOverlapping::Overlap_RepertoireActualiserClick);
@@ -113,6 +109,7 @@ void TPageOverlapping::construire()
 
     m_liste = new QTableWidget(0, 2);
     m_liste->setObjectName(QStringLiteral("Overlap_Liste"));
+    m_textes.Nom(m_liste, kTexteListe);
     m_liste->verticalHeader()->hide();
     m_liste->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -137,6 +134,7 @@ void TPageOverlapping::construire()
     m_titre = LabelInformation(QStringLiteral("Overlap_BarreInfoTitre"));
     m_barre = new QSlider(Qt::Horizontal);
     m_barre->setObjectName(QStringLiteral("Overlap_Barre"));
+    m_textes.Nom(m_barre, kTexteBarre);
     connect(m_barre, &QSlider::valueChanged, this, &TPageOverlapping::Overlap_BarreChange);
     m_barreInfo = LabelInformation(QStringLiteral("Overlap_BarreInfo"));
 

@@ -30,8 +30,6 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace ondi {
 
 namespace {
@@ -40,21 +38,7 @@ constexpr int kRoleId = Qt::UserRole;
 // The numbers of the pages' texts.
 constexpr int kTexteRepertoireFTP = 321;
 constexpr int kTexteNomFTP = 322;
-constexpr int kTextePageFTP = 328;
-constexpr int kTexteHote = 329;
-constexpr int kTexteLogin = 330;
-constexpr int kTextePasse = 331;
-constexpr int kTextePort = 332;
-constexpr int kTexteDebit = 333;
-constexpr int kTexteAlerte = 338;
-constexpr int kTexteFenetre = 339;
-constexpr int kTexteAppelURL = 340;
-constexpr int kTextePHP = 341;
-constexpr int kTexteRepertoireDefaut = 342;
 constexpr int kTexteParametresFTP = 343;
-constexpr int kBulleHote = 354;
-constexpr int kBulleDebit = 355;
-constexpr int kBullePassif = 356;
 constexpr int kTextePage = 357;
 constexpr int kTexteFichier = 363;
 constexpr int kTexteStatut = 364;
@@ -65,16 +49,10 @@ constexpr int kTexteFichierDetail = 368;
 constexpr int kTexteTaille = 369;
 constexpr int kTexteProgrammation = 370;
 constexpr int kTexteMaintenant = 371;
-constexpr int kTexteJournal = 358;
 constexpr int kTexteValider = 374;
 constexpr int kTexteInterrompre = 375;
 constexpr int kTextePageEmissions = 400;
 constexpr int kTextePageManuels = 401;
-constexpr int kTexteWeb = 402;
-constexpr int kTexteHeureFixe = 403;
-constexpr int kTextePassif = 645;
-// The "&Vider" of the downloads journal, the same button here.
-constexpr int kTexteVider = 853;
 constexpr int kTexteProgression = 859;
 constexpr int kTexteChoisirFichier = 860;
 constexpr int kRoleEtat = Qt::UserRole + 1;
@@ -98,13 +76,6 @@ public:
         DessinerLigneListe(painter, opt, CouleurLignePodcast(index.data(kRoleEtat).toInt(), selectionnee), Qt::blue);
     }
 };
-
-QCheckBox *caseNommee(const QString &nom)
-{
-    auto *c = new QCheckBox;
-    c->setObjectName(nom);
-    return c;
-}
 
 } // namespace
 
@@ -146,19 +117,14 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
     connect(&m_podcasts, &TPodcasts::Progression, this, &TPagePodcasts::progression);
     connect(&m_podcasts, &TPodcasts::FinEnvoi, this, &TPagePodcasts::finEnvoi);
     RemplirListe();
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_textes.Inscrire(this, [this] { appliquerTextes(); });
     // The status column shows translated states and day names.
     RegistreTraduction().InscrireActualisation(this, [this] { reecrireLignes(); });
 }
 
 void TPagePodcasts::appliquerTextes()
 {
-    setWindowTitle(Texte(kTextePage));
-    m_textes.Appliquer();
     m_liste->setHorizontalHeaderLabels({Texte(kTexteFichier), Texte(kTexteStatut)});
-    m_liste->setAccessibleName(Texte(kTexteListe));
-    m_choixFichier->setAccessibleName(Texte(kTexteChoisirFichier));
-    m_choixFichier->setToolTip(Texte(kTexteChoisirFichier));
     m_details->setTabText(0, Texte(kTexteFichier));
     m_details->setTabText(1, Texte(kTexteParametresFTP));
 }
@@ -191,8 +157,10 @@ TPagePodcasts::~TPagePodcasts()
 
 void TPagePodcasts::construireListe()
 {
+    m_textes.Legende(this, kTextePage);
     m_liste = new QTableWidget(0, 2);
     m_liste->setObjectName(QStringLiteral("Upload_Liste"));
+    m_textes.Nom(m_liste, kTexteListe);
     m_liste->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
     m_liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -213,6 +181,8 @@ void TPagePodcasts::construireListe()
     // The detail pages.
     m_fichier = EditionNommee(QStringLiteral("Upload_OptionsFichier"));
     m_choixFichier = Bouton(QStringLiteral("Upload_OptionsFichierChoix"), QStringLiteral("..."));
+    m_textes.Nom(m_choixFichier, kTexteChoisirFichier);
+    m_textes.Bulle(m_choixFichier, kTexteChoisirFichier);
     m_taille = LabelInformation(QStringLiteral("Upload_OptionsTaille"));
     m_jour = new QDateEdit;
     m_jour->setObjectName(QStringLiteral("Upload_OptionsProgrammationJour"));
@@ -299,182 +269,6 @@ void TPagePodcasts::construireListe()
     auto *disposition = new QHBoxLayout(this);
     disposition->addLayout(gauche, 1);
     disposition->addWidget(m_details, 1);
-}
-
-QWidget *TPagePodcasts::construireFTP()
-{
-    TReglagesPodcasts &r = m_podcasts.Reglages;
-    auto *page = new QWidget;
-    // The page may outlive this one: it keeps its own texts.
-    auto textes = std::make_shared<TLegendes>();
-    textes->Legende(page, kTextePageFTP);
-    auto *hote = EditionNommee(QStringLiteral("FTP_Hote"));
-    auto *login = EditionNommee(QStringLiteral("FTP_Login"));
-    auto *passe = EditionNommee(QStringLiteral("FTP_Passe"));
-    passe->setEchoMode(QLineEdit::Password);
-    m_port = EditionNommee(QStringLiteral("FTP_Port"));
-    auto *debit = new QSpinBox;
-    debit->setObjectName(QStringLiteral("FTP_Debit"));
-    debit->setRange(0, 16384);
-    debit->setSingleStep(10);
-    auto *passif = caseNommee(QStringLiteral("FTP_Passif"));
-    textes->Legende(passif, kTextePassif);
-    textes->Bulle(hote, kBulleHote);
-    textes->Bulle(debit, kBulleDebit);
-    textes->Bulle(passif, kBullePassif);
-    hote->setText(r.FTP.Hote);
-    login->setText(r.FTP.Login);
-    passe->setText(r.FTP.Passe);
-    m_port->setText(QString::number(r.FTP.Port));
-    debit->setValue(r.FTP.Debit);
-    passif->setChecked(r.FTP.Passif);
-    connect(hote, &QLineEdit::textChanged, this, [&r](const QString &t) { r.FTP.Hote = t; });
-    connect(login, &QLineEdit::textChanged, this, [&r](const QString &t) { r.FTP.Login = t; });
-    connect(passe, &QLineEdit::textChanged, this, [&r](const QString &t) { r.FTP.Passe = t; });
-    connect(debit, &QSpinBox::valueChanged, this, [&r](int v) { r.FTP.Debit = v; });
-    connect(passif, &QCheckBox::toggled, this, [&r](bool v) { r.FTP.Passif = v; });
-    // Digits only; the value kept within 1 to 65535, the caret where it was.
-    connect(m_port, &QLineEdit::textChanged, this, [this, &r](const QString &texte) {
-        QString chiffres;
-        for (const QChar c : texte)
-            if (c.isDigit() && c.unicode() < 128)
-                chiffres += c;
-        if (!chiffres.isEmpty()) {
-            const qint64 v = chiffres.size() > 6 ? 65535 : chiffres.toLongLong();
-            chiffres = QString::number(std::clamp<qint64>(v, 1, 65535));
-            r.FTP.Port = chiffres.toInt();
-        }
-        if (chiffres != texte) {
-            const int curseur = m_port->cursorPosition();
-            m_port->setText(chiffres);
-            m_port->setCursorPosition(std::min<int>(curseur, int(chiffres.size())));
-        }
-    });
-
-    auto *forme = new QFormLayout;
-    forme->addRow(textes->Etiquette(kTexteHote, hote), hote);
-    forme->addRow(textes->Etiquette(kTexteLogin, login), login);
-    forme->addRow(textes->Etiquette(kTextePasse, passe), passe);
-    forme->addRow(textes->Etiquette(kTextePort, m_port), m_port);
-    forme->addRow(textes->Etiquette(kTexteDebit, debit), debit);
-    forme->addRow(passif);
-
-    // The podcast alert.
-    auto *groupe = textes->Legende(new QGroupBox, kTexteAlerte);
-    m_alerteFenetre = caseNommee(QStringLiteral("Podcast_Alertes1"));
-    m_alerteURL = caseNommee(QStringLiteral("Podcast_Alertes2"));
-    auto *url = EditionNommee(QStringLiteral("Podcast_AlertesURL"));
-    m_alerteFenetreLabel = textes->Etiquette(kTexteFenetre, m_alerteFenetre);
-    m_alerteURLLabel = textes->Etiquette(kTexteAppelURL, m_alerteURL);
-    m_legendes.append({m_alerteFenetreLabel, m_alerteFenetre});
-    m_legendes.append({m_alerteURLLabel, m_alerteURL});
-    auto *php = textes->Legende(Bouton(QStringLiteral("Podcast_AlertesPHP"), {}), kTextePHP);
-    TReglagesAlerte &alerte = *m_podcasts.Alerte;
-    m_alerteFenetre->setChecked(alerte.Fenetre);
-    m_alerteURL->setChecked(alerte.Url);
-    url->setText(alerte.Adresse);
-    connect(m_alerteFenetre, &QCheckBox::toggled, this, [&alerte](bool v) { alerte.Fenetre = v; });
-    connect(m_alerteURL, &QCheckBox::toggled, this, [&alerte](bool v) { alerte.Url = v; });
-    connect(url, &QLineEdit::textChanged, this, [&alerte](const QString &t) { alerte.Adresse = t; });
-    connect(php, &QPushButton::clicked, this, [this, url] {
-        emit afficherScript({.Ressource = QStringLiteral("PHPALERTE_PODCASTING"),
-                             .NomPropose = QStringLiteral("php_alerte_podcasting.php"),
-                             .Url = url->text().trimmed()});
-    });
-    auto *grille = new QGridLayout(groupe);
-    grille->addWidget(m_alerteFenetre, 0, 0);
-    grille->addWidget(m_alerteFenetreLabel, 0, 1, 1, 2);
-    grille->addWidget(m_alerteURL, 1, 0);
-    grille->addWidget(m_alerteURLLabel, 1, 1);
-    grille->addWidget(url, 1, 2);
-    grille->addWidget(php, 2, 2, Qt::AlignRight);
-    for (QLabel *l : {m_alerteFenetreLabel, m_alerteURLLabel})
-        l->installEventFilter(this);
-
-    auto *disposition = new QVBoxLayout(page);
-    disposition->addLayout(forme);
-    disposition->addWidget(groupe);
-    disposition->addStretch();
-    RegistreTraduction().Inscrire(page, [textes, url] {
-        textes->Appliquer();
-        url->setAccessibleName(Texte(kTexteAppelURL));
-    });
-    return page;
-}
-
-QWidget *TPagePodcasts::construireDefaut(const QString &prefixe, int titre, TReglagesPodcastDefaut &r)
-{
-    auto *page = new QWidget;
-    auto textes = std::make_shared<TLegendes>();
-    textes->Legende(page, titre);
-    auto *web = caseNommee(prefixe + QStringLiteral("_Option1"));
-    auto *fixe = caseNommee(prefixe + QStringLiteral("_Option2"));
-    auto *heure = new QTimeEdit;
-    heure->setObjectName(prefixe + QStringLiteral("_Option2_Heure"));
-    heure->setDisplayFormat(QStringLiteral("HH:mm"));
-    auto *repertoire = EditionNommee(prefixe + QStringLiteral("_Option3"));
-    auto *webLabel = textes->Etiquette(kTexteWeb, web);
-    webLabel->setObjectName(prefixe + QStringLiteral("_Option1_Label"));
-    auto *fixeLabel = textes->Etiquette(kTexteHeureFixe, fixe);
-    fixeLabel->setObjectName(prefixe + QStringLiteral("_Option2_Label"));
-    for (QLabel *l : {webLabel, fixeLabel})
-        l->installEventFilter(this);
-    m_legendes.append({webLabel, web});
-    m_legendes.append({fixeLabel, fixe});
-    web->setChecked(r.WebCompatible);
-    fixe->setChecked(r.HeureFixe);
-    heure->setTime(QTime(0, 0).addSecs(r.Heure * 60));
-    repertoire->setText(r.RepertoireFTP);
-    connect(web, &QCheckBox::toggled, this, [&r](bool v) { r.WebCompatible = v; });
-    connect(fixe, &QCheckBox::toggled, this, [&r](bool v) { r.HeureFixe = v; });
-    connect(heure, &QTimeEdit::timeChanged, this, [&r](QTime t) { r.Heure = t.hour() * 60 + t.minute(); });
-    connect(repertoire, &QLineEdit::textChanged, this, [&r](const QString &t) { r.RepertoireFTP = t; });
-
-    auto *grille = new QGridLayout(page);
-    grille->addWidget(web, 0, 0);
-    grille->addWidget(webLabel, 0, 1, 1, 2);
-    grille->addWidget(fixe, 1, 0);
-    grille->addWidget(fixeLabel, 1, 1);
-    grille->addWidget(heure, 1, 2);
-    grille->addWidget(textes->Etiquette(kTexteRepertoireDefaut, repertoire), 2, 1);
-    grille->addWidget(repertoire, 2, 2);
-    grille->setRowStretch(3, 1);
-    RegistreTraduction().Inscrire(page, [textes] { textes->Appliquer(); });
-    return page;
-}
-
-QWidget *TPagePodcasts::construireJournal()
-{
-    auto *page = new QWidget;
-    auto textes = std::make_shared<TLegendes>();
-    textes->Legende(page, kTexteJournal);
-    m_journal = new QPlainTextEdit;
-    m_journal->setObjectName(QStringLiteral("Podcast_Journal"));
-    m_journal->setReadOnly(true);
-    textes->Nom(m_journal, kTexteJournal);
-    m_journalVider = textes->Legende(Bouton(QStringLiteral("Podcast_JournalVider"), {}), kTexteVider);
-    m_journalVider->setEnabled(false);
-    connect(m_journal, &QPlainTextEdit::textChanged, this, &TPagePodcasts::Podcast_JournalChange);
-    connect(m_journalVider, &QPushButton::clicked, this, &TPagePodcasts::Podcast_JournalViderClick);
-    auto *disposition = new QVBoxLayout(page);
-    disposition->addWidget(m_journal, 1);
-    disposition->addWidget(m_journalVider, 0, Qt::AlignRight);
-    RegistreTraduction().Inscrire(page, [textes] { textes->Appliquer(); });
-    return page;
-}
-
-void TPagePodcasts::Podcast_JournalChange()
-{
-    if (m_journal && m_journalVider)
-        m_journalVider->setEnabled(!m_journal->document()->isEmpty());
-}
-
-void TPagePodcasts::Podcast_JournalViderClick()
-{
-    if (!m_journal || !m_journalVider)
-        return;
-    m_journal->clear();
-    m_journalVider->setEnabled(false);
 }
 
 int TPagePodcasts::IndexSelectionne() const

@@ -53,7 +53,10 @@ QWidget *TPageEnregistrement::construireEmissions()
     m_repertoire->setReadOnly(true);
     // Browsing and opening are the window's shared folder buttons.
     m_choisirRepertoire = Bouton(QStringLiteral("Enregistrement_Repertoire2"), kLegendeChoisir);
+    m_textes.Nom(m_choisirRepertoire, kTexteChoisirRepertoire);
+    m_textes.Bulle(m_choisirRepertoire, kTexteChoisirRepertoire);
     m_ouvrirRepertoire = m_textes.Legende(Bouton(QStringLiteral("Enregistrement_RepertoireTest"), {}), kTexteOuvrir);
+    m_textes.Nom(m_ouvrirRepertoire, kTexteOuvrirRepertoire);
 
     m_nom = Edition(QStringLiteral("Enregistrement_Nom"));
     m_nom->installEventFilter(this);

@@ -49,7 +49,7 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
     connect(&m_horlogeDonnees, &QTimer::timeout, this, &TPageEnregistrement::HorlogeEnregistrementDonneesPodcastTimer);
 
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_textes.Inscrire(this, [this] { appliquerTextes(); });
     // The proposed name pattern carries the language's short date.
     RegistreTraduction().InscrireActualisation(this, [this] {
         if (m_tag >= 0)
@@ -102,6 +102,7 @@ TPageEnregistrement::~TPageEnregistrement() = default;
 
 void TPageEnregistrement::construire()
 {
+    m_textes.Legende(this, kTextePage);
     auto *disposition = new QVBoxLayout(this);
     disposition->addWidget(construireSources());
     disposition->addWidget(construireEmissions());
@@ -110,11 +111,6 @@ void TPageEnregistrement::construire()
 
 void TPageEnregistrement::appliquerTextes()
 {
-    setWindowTitle(Texte(kTextePage));
-    m_textes.Appliquer();
-    m_choisirRepertoire->setAccessibleName(Texte(kTexteChoisirRepertoire));
-    m_choisirRepertoire->setToolTip(Texte(kTexteChoisirRepertoire));
-    m_ouvrirRepertoire->setAccessibleName(Texte(kTexteOuvrirRepertoire));
     // During the test the button counts down.
     if (!m_enregistrements.TestEnCours())
         m_tester->setText(Texte(kTexteTester));

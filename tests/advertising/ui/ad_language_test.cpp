@@ -18,6 +18,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "support/database_fixture.h"
+#include "support/language_support.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,18 +40,6 @@
 using namespace ondi;
 
 namespace {
-
-// What a control shows: a caption, a group's title, an accessible name.
-QString legende(const QWidget *w)
-{
-    if (const auto *label = qobject_cast<const QLabel *>(w))
-        return label->text();
-    if (const auto *bouton = qobject_cast<const QAbstractButton *>(w))
-        return bouton->text();
-    if (const auto *groupe = qobject_cast<const QGroupBox *>(w))
-        return groupe->title();
-    return w->accessibleName();
-}
 
 class LanguePublicites : public test::FixtureBase
 {
@@ -146,12 +135,12 @@ TEST_F(LanguePublicites, CaptionsNamesItemsAndComposedTextsFollowTheLanguage)
         QString francais;
     } cas[] = {
         // A caption, and one text that goes to two buttons.
-        {572, "Tool on", [&] { return legende(controle<QWidget>("Pub_Outil")); }, "Tool on", "Outil actif"},
-        {903, "Try", [&] { return legende(controle<QWidget>("PubConfig_ClasseurInterface_Page1_FichierTest")); }, "Try",
-         "Test"},
-        {903, "Try", [&] { return legende(controle<QWidget>("Publicites_AccesWeb_URLTest")); }, "Try", "Test"},
+        {572, "Tool on", [&] { return test::Legende(controle<QWidget>("Pub_Outil")); }, "Tool on", "Outil actif"},
+        {903, "Try", [&] { return test::Legende(controle<QWidget>("PubConfig_ClasseurInterface_Page1_FichierTest")); },
+         "Try", "Test"},
+        {903, "Try", [&] { return test::Legende(controle<QWidget>("Publicites_AccesWeb_URLTest")); }, "Try", "Test"},
         // A label names its control for the screen reader too.
-        {622, "Script URL:", [&] { return legende(etiquetteDe("Publicites_AccesWeb_URL")); },
+        {622, "Script URL:", [&] { return test::Legende(etiquetteDe("Publicites_AccesWeb_URL")); },
          "Script URL:", "URL du script :"},
         {622, "Script URL:", [&] { return controle<QWidget>("Publicites_AccesWeb_URL")->accessibleName(); },
          "Script URL:", "URL du script :"},
@@ -159,20 +148,21 @@ TEST_F(LanguePublicites, CaptionsNamesItemsAndComposedTextsFollowTheLanguage)
          "Minutes des écrans publicitaires"},
         // Composed captions: "%s" left empty, a folder's kind over its
         // second line, the lead minutes, the files' format.
-        {570, "One playlist file %s", [&] { return legende(controle<QWidget>("PubConfig_Mode1Label")); },
+        {570, "One playlist file %s", [&] { return test::Legende(controle<QWidget>("PubConfig_Mode1Label")); },
          "One playlist file", "Un fichier playlist"},
-        {577, "Openers", [&] { return legende(etiquetteDe("PubConfig_Decrochages")); },
+        {577, "Openers", [&] { return test::Legende(etiquetteDe("PubConfig_Decrochages")); },
          "Openers\nRépertoire :", "Décrochages (jingles d'ouverture)\nRépertoire :"},
         {577, "Openers", [&] { return controle<QWidget>("PubConfig_Decrochages")->accessibleName(); }, "Openers",
          "Décrochages (jingles d'ouverture)"},
-        {580, "Minutes (%s ahead):", [&] { return legende(controle<QWidget>("PubConfig_Minutes_Label")); },
+        {580, "Minutes (%s ahead):", [&] { return test::Legende(controle<QWidget>("PubConfig_Minutes_Label")); },
          "Minutes (3 ahead):", "Minutes des écrans de chaque heure (fichiers préparés 3 minutes avant) :"},
-        {574, "Format %s.", [&] { return legende(controle<QWidget>("PubConfig_ClasseurInterface_Page2_Infos")); },
+        {574, "Format %s.", [&] { return test::Legende(controle<QWidget>("PubConfig_ClasseurInterface_Page2_Infos")); },
          "Format MP3.", "Le logiciel de diffusion doit lire ces fichiers dans l'ordre ; ils sont au format MP3."},
         // The campaigns page: a group, its label, the days, the
         // self-promotion item, a button's own name.
-        {558, "Campaign", [&] { return legende(controle<QWidget>("PubCampagnes_Groupe")); }, "Campaign", "Campagne"},
-        {558, "Campaign", [&] { return legende(etiquetteDe("ListeCampagnes")); }, "Campaign :", "Campagne :"},
+        {558, "Campaign", [&] { return test::Legende(controle<QWidget>("PubCampagnes_Groupe")); }, "Campaign",
+         "Campagne"},
+        {558, "Campaign", [&] { return test::Legende(etiquetteDe("ListeCampagnes")); }, "Campaign :", "Campagne :"},
         {1, "Monday", [&] { return campagnes->PubCampagnesDiffusions_Jours->item(0)->text(); }, "Monday", "Lundi"},
         {555, "Self-promotion", [&] { return campagnes->ListeAnnonceurs->itemText(0); }, "* Self-promotion *",
          "* Autopromotion *"},
@@ -194,28 +184,28 @@ TEST_F(LanguePublicites, CaptionsNamesItemsAndComposedTextsFollowTheLanguage)
         {946, "By advertiser", [&] { return controle<QTabWidget>("ClasseurRapportPublicites")->tabText(0); },
          "By advertiser", "Rapports par annonceur"},
         {581, "Advertiser", [&] { return tri->item(2)->text(); }, "Advertiser", "Annonceur"},
-        {581, "Advertiser", [&] { return legende(controle<QWidget>("Publicite_RapportAnnonceur_Label")); },
+        {581, "Advertiser", [&] { return test::Legende(controle<QWidget>("Publicite_RapportAnnonceur_Label")); },
          "Advertiser :", "Annonceur :"},
-        {94, "None", [&] { return legende(global->Publicite_RapportGlobal_Regroupement1); }, "None", "Aucun"},
+        {94, "None", [&] { return test::Legende(global->Publicite_RapportGlobal_Regroupement1); }, "None", "Aucun"},
     };
     for (const auto &c : cas)
         EXPECT_EQ(c.lu(), c.francais) << "STRING" << c.numero << " before";
 
-    for (const auto &c : cas)
-        DefinirTexte(c.numero, c.valeur);
-    RegistreTraduction().Actualiser();
-    for (const auto &c : cas)
-        EXPECT_EQ(c.lu(), c.attendu) << "STRING" << c.numero;
-    // Nothing the user chose moved.
-    EXPECT_EQ(campagnes->PubCampagnesDiffusions_Jours->selectedItems().size(), 2);
-    EXPECT_TRUE(campagnes->PubCampagnesDiffusions_Jours->item(0)->isSelected());
-    EXPECT_EQ(campagnes->ListeAnnonceurs->currentIndex(), 0);
-    EXPECT_EQ(editeur->IndexAnnonceur, 0);
-    EXPECT_EQ(tri->currentRow(), 1);
-    EXPECT_EQ(tri->item(1)->data(Qt::UserRole).toString(), triCourant);
-
-    RetablirTextesFrancais();
-    RegistreTraduction().Actualiser();
+    {
+        for (const auto &c : cas)
+            DefinirTexte(c.numero, c.valeur);
+        // The texts above in force on every page, French back after the block.
+        const test::LangueAppliquee anglais({});
+        for (const auto &c : cas)
+            EXPECT_EQ(c.lu(), c.attendu) << "STRING" << c.numero;
+        // Nothing the user chose moved.
+        EXPECT_EQ(campagnes->PubCampagnesDiffusions_Jours->selectedItems().size(), 2);
+        EXPECT_TRUE(campagnes->PubCampagnesDiffusions_Jours->item(0)->isSelected());
+        EXPECT_EQ(campagnes->ListeAnnonceurs->currentIndex(), 0);
+        EXPECT_EQ(editeur->IndexAnnonceur, 0);
+        EXPECT_EQ(tri->currentRow(), 1);
+        EXPECT_EQ(tri->item(1)->data(Qt::UserRole).toString(), triCourant);
+    }
     for (const auto &c : cas)
         EXPECT_EQ(c.lu(), c.francais) << "STRING" << c.numero << " back";
 }

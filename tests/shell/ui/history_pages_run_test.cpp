@@ -15,6 +15,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/period_targets.h"
 #include "support/started_run_window.h"
 
 #include <sqlite3.h>
@@ -310,19 +311,7 @@ TEST_F(PagesDiffusion, AClickOnTheArtistReportsPeriodChoosesIt)
     const qint64 debut = reglages.Debut;
     const qint64 fin = reglages.Fin;
 
-    QList<QWidget *> cibles;
-    for (const char *nom : {"RapportArtiste_Option2_Date1", "RapportArtiste_Option2_Heure1",
-                            "RapportArtiste_Option2_Date2", "RapportArtiste_Option2_Heure2"}) {
-        auto *picker = controle<QWidget>(nom);
-        ASSERT_NE(picker, nullptr);
-        // The caption whose buddy is the picker, then the picker where a click
-        // lands: its text field.
-        for (QLabel *label : rapportArtiste->findChildren<QLabel *>())
-            if (label->buddy() == picker)
-                cibles << label;
-        QWidget *texte = picker->childAt(picker->rect().center());
-        cibles << (texte ? texte : picker);
-    }
+    const QList<QWidget *> cibles = test::CiblesPeriode(rapportArtiste, QStringLiteral("RapportArtiste_"));
     ASSERT_EQ(cibles.size(), 8);
     for (QWidget *cible : cibles) {
         complet->click();
