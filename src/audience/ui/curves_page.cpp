@@ -2,7 +2,6 @@
 
 #include "audience/chart_painter.h"
 #include "audience/graph_files.h"
-#include "audience/ui/page_texts.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
@@ -10,6 +9,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/date_pickers.h"
 #include "foundation/ui/page_widgets.h"
 
@@ -124,10 +124,13 @@ QString filtres()
     return liste.join(QStringLiteral(";;"));
 }
 
-QCheckBox *caseNommee(const QString &nom)
+// A box named by its caption for screen readers too.
+QCheckBox *caseNommee(TLegendes &legendes, const QString &nom, int numero)
 {
     auto *c = new QCheckBox;
     c->setObjectName(nom);
+    legendes.Legende(c, numero);
+    legendes.Nom(c, numero);
     return c;
 }
 
@@ -196,6 +199,7 @@ TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TLis
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageCourbes"));
+    m_legendes.Legende(static_cast<QWidget *>(this), kTexteCourbes);
     choixFichier = [](QWidget *p, const QString &dossier, const QString &nom, QString &filtre) {
         return QFileDialog::getSaveFileName(p, QString(), QDir(dossier).filePath(nom), filtres(), &filtre);
     };
@@ -225,7 +229,8 @@ TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TLis
     ActualiserServeursGraphiques();
     ChargerReglages();
 
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_legendes.Element(Serveurs_SelectionServeurGraphiques, 0, kTexteTousServeurs);
+    m_legendes.Inscrire(this, [this] { appliquerTextes(); });
     // The charts' titles ("Audience du" and the day in the language's long
     // date), without a new computation.
     RegistreTraduction().InscrireActualisation(this, [this] { ActualiserGraphiques(false, false); });
@@ -235,10 +240,6 @@ TPageCourbesAudience::~TPageCourbesAudience() = default;
 
 void TPageCourbesAudience::appliquerTextes()
 {
-    setWindowTitle(Texte(kTexteCourbes));
-    AppliquerLegendes(m_legendes);
-    AppliquerNomsAccessibles(m_noms);
-    AppliquerBulles(m_bulles);
     Serveurs_BaseArchiver->setText(Texte(m_archivageEnCours ? kTexteAnnuler : kTexteArchiver));
     for (int numero : {1, 2}) {
         TGraphiqueEcran &e = m_ecrans[numero - 1];
@@ -251,8 +252,6 @@ void TPageCourbesAudience::appliquerTextes()
         if (indexServeurChoisi() < 0)
             e.serveur->setName(Texte(kTexteSerieServeur));
     }
-    if (Serveurs_SelectionServeurGraphiques->count() > 0)
-        Serveurs_SelectionServeurGraphiques->setItemText(0, Texte(kTexteTousServeurs));
 }
 
 qint64 TPageCourbesAudience::maintenant() const
@@ -312,8 +311,8 @@ void TPageCourbesAudience::construireGraphique(int numero)
     e.vue->setRenderHint(QPainter::Antialiasing);
     e.pied = LabelInformation(QStringLiteral("Serveurs_Graphique%1Pied").arg(numero));
     e.pied->setAlignment(Qt::AlignCenter);
-    e.update = legende(Bouton(QStringLiteral("Serveurs_Graphique%1Update").arg(numero), {}), kTexteUpdate);
-    e.save = legende(Bouton(QStringLiteral("Serveurs_Graphique%1Save").arg(numero), {}), kTexteSave);
+    e.update = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_Graphique%1Update").arg(numero), {}), kTexteUpdate);
+    e.save = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_Graphique%1Save").arg(numero), {}), kTexteSave);
     connect(e.update, &QPushButton::clicked, this, [this, numero] { Serveurs_GraphiqueUpdateClick(numero); });
     connect(e.save, &QPushButton::clicked, this, [this, numero] { Serveurs_GraphiqueSaveClick(numero); });
 }
@@ -321,15 +320,17 @@ void TPageCourbesAudience::construireGraphique(int numero)
 QWidget *TPageCourbesAudience::construireGraphiques()
 {
     auto *zone = new QWidget;
-    Serveurs_GraphiqueActuel = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueActuel")), kTexteActuel);
+    Serveurs_GraphiqueActuel = caseNommee(m_legendes, QStringLiteral("Serveurs_GraphiqueActuel"), kTexteActuel);
     Serveurs_GraphiqueDate1 = dateNommee(QStringLiteral("Serveurs_GraphiqueDate1"));
     Serveurs_GraphiqueDate2 = dateNommee(QStringLiteral("Serveurs_GraphiqueDate2"));
     Serveurs_GraphiqueDateUp = Bouton(QStringLiteral("Serveurs_GraphiqueDateUp"), QStringLiteral("<"));
-    nom(bulle(Serveurs_GraphiqueDateUp, kNomJourPrecedent), kNomJourPrecedent);
+    m_legendes.Bulle(Serveurs_GraphiqueDateUp, kNomJourPrecedent);
+    m_legendes.Nom(Serveurs_GraphiqueDateUp, kNomJourPrecedent);
     Serveurs_GraphiqueDateDown = Bouton(QStringLiteral("Serveurs_GraphiqueDateDown"), QStringLiteral(">"));
-    nom(bulle(Serveurs_GraphiqueDateDown, kNomJourSuivant), kNomJourSuivant);
-    Serveurs_GraphiqueLies = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueLies")), kTexteLies);
-    Serveurs_GraphiqueSwitch = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueSwitch")), kTexteSwitch);
+    m_legendes.Bulle(Serveurs_GraphiqueDateDown, kNomJourSuivant);
+    m_legendes.Nom(Serveurs_GraphiqueDateDown, kNomJourSuivant);
+    Serveurs_GraphiqueLies = caseNommee(m_legendes, QStringLiteral("Serveurs_GraphiqueLies"), kTexteLies);
+    Serveurs_GraphiqueSwitch = caseNommee(m_legendes, QStringLiteral("Serveurs_GraphiqueSwitch"), kTexteSwitch);
     Serveurs_SelectionServeurGraphiques = new QComboBox;
     Serveurs_SelectionServeurGraphiques->setObjectName(QStringLiteral("Serveurs_SelectionServeurGraphiques"));
     // Without it the longest server name sets the page's least width.
@@ -351,18 +352,18 @@ QWidget *TPageCourbesAudience::construireGraphiques()
     // (in Spanish by far). The dates first, then how the charts are shown.
     auto *dates = new QHBoxLayout;
     dates->addWidget(Serveurs_GraphiqueActuel);
-    dates->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate1), kTexteDate1));
+    dates->addWidget(m_legendes.Etiquette(kTexteDate1, Serveurs_GraphiqueDate1));
     dates->addWidget(Serveurs_GraphiqueDate1);
     dates->addWidget(Serveurs_GraphiqueDateUp);
     dates->addWidget(Serveurs_GraphiqueDateDown);
-    dates->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate2), kTexteDate1 + 1));
+    dates->addWidget(m_legendes.Etiquette(kTexteDate1 + 1, Serveurs_GraphiqueDate2));
     dates->addWidget(Serveurs_GraphiqueDate2);
     dates->addStretch(1);
     auto *affichage = new QHBoxLayout;
     affichage->addWidget(Serveurs_GraphiqueLies);
     affichage->addWidget(Serveurs_GraphiqueSwitch);
     affichage->addStretch(1);
-    affichage->addWidget(legende(Etiquette({}, Serveurs_SelectionServeurGraphiques), kTexteServeur));
+    affichage->addWidget(m_legendes.Etiquette(kTexteServeur, Serveurs_SelectionServeurGraphiques));
     affichage->addWidget(Serveurs_SelectionServeurGraphiques);
     auto *barre = new QVBoxLayout;
     barre->addLayout(dates);
@@ -397,11 +398,12 @@ QWidget *TPageCourbesAudience::construireGraphiques()
 
 QWidget *TPageCourbesAudience::construireStockage()
 {
-    auto *groupe = legende(new QGroupBox, kTexteStockage);
+    auto *groupe = m_legendes.Legende(new QGroupBox, kTexteStockage);
     groupe->setObjectName(QStringLiteral("Serveurs_Stockage"));
-    Serveurs_StockageLisse = legende(caseNommee(QStringLiteral("Serveurs_StockageLisse")), kTexteLisse);
-    Serveurs_StockageCourbeUnique = legende(caseNommee(QStringLiteral("Serveurs_StockageCourbeUnique")), kTexteUnique);
-    Serveurs_StockageRecord = legende(caseNommee(QStringLiteral("Serveurs_StockageRecord")), kTexteRecord);
+    Serveurs_StockageLisse = caseNommee(m_legendes, QStringLiteral("Serveurs_StockageLisse"), kTexteLisse);
+    Serveurs_StockageCourbeUnique = caseNommee(m_legendes, QStringLiteral("Serveurs_StockageCourbeUnique"),
+                                               kTexteUnique);
+    Serveurs_StockageRecord = caseNommee(m_legendes, QStringLiteral("Serveurs_StockageRecord"), kTexteRecord);
     Serveurs_StockageTailleX = tailleNommee(QStringLiteral("Serveurs_StockageTailleX"));
     Serveurs_StockageTailleY = tailleNommee(QStringLiteral("Serveurs_StockageTailleY"));
     Serveurs_StockageType = new QComboBox;
@@ -417,15 +419,18 @@ QWidget *TPageCourbesAudience::construireStockage()
     Serveurs_StockageExemple->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Serveurs_StockageFond = EditionNommee(QStringLiteral("Serveurs_StockageFond"));
     Serveurs_StockageFondSelection = Bouton(QStringLiteral("Serveurs_StockageFondSelection"), QStringLiteral("..."));
-    nom(bulle(Serveurs_StockageFondSelection, kNomFondSelection), kNomFondSelection);
-    Serveurs_StockageTransparent = legende(caseNommee(QStringLiteral("Serveurs_StockageTransparent")),
-                                           kTexteTransparent);
+    m_legendes.Bulle(Serveurs_StockageFondSelection, kNomFondSelection);
+    m_legendes.Nom(Serveurs_StockageFondSelection, kNomFondSelection);
+    Serveurs_StockageTransparent = caseNommee(m_legendes, QStringLiteral("Serveurs_StockageTransparent"),
+                                              kTexteTransparent);
     Serveurs_StockageURL = EditionNommee(QStringLiteral("Serveurs_StockageURL"));
     Serveurs_StockageURL->setMaxLength(kLongueurURLGraphiqueMax);
-    Serveurs_StockageURLTest = nom(legende(Bouton(QStringLiteral("Serveurs_StockageURLTest"), {}), kTexteTester),
-                                   kNomTestURL);
-    Serveurs_StockageURLPHP = nom(legende(Bouton(QStringLiteral("Serveurs_StockageURLPHP"), {}), kTextePHP), kNomPHP);
-    Serveurs_StockageURLForcerMAJ = legende(Bouton(QStringLiteral("Serveurs_StockageURLForcerMAJ"), {}), kTexteForcer);
+    Serveurs_StockageURLTest = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_StockageURLTest"), {}), kTexteTester);
+    m_legendes.Nom(Serveurs_StockageURLTest, kNomTestURL);
+    Serveurs_StockageURLPHP = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_StockageURLPHP"), {}), kTextePHP);
+    m_legendes.Nom(Serveurs_StockageURLPHP, kNomPHP);
+    Serveurs_StockageURLForcerMAJ = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_StockageURLForcerMAJ"), {}),
+                                                       kTexteForcer);
     Serveurs_StockageURLIntervalle = new QSpinBox;
     Serveurs_StockageURLIntervalle->setObjectName(QStringLiteral("Serveurs_StockageURLIntervalle"));
     Serveurs_StockageURLIntervalle->setRange(1, 24);
@@ -466,28 +471,28 @@ QWidget *TPageCourbesAudience::construireStockage()
     cases->addWidget(Serveurs_StockageRecord);
     cases->addStretch(1);
     g->addLayout(cases, 0, 0, 1, 4);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageTailleX), kTexteTailleX), 1, 0);
+    g->addWidget(m_legendes.Etiquette(kTexteTailleX, Serveurs_StockageTailleX), 1, 0);
     g->addWidget(Serveurs_StockageTailleX, 1, 1);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageTailleY), kTexteTailleY), 1, 2);
+    g->addWidget(m_legendes.Etiquette(kTexteTailleY, Serveurs_StockageTailleY), 1, 2);
     g->addWidget(Serveurs_StockageTailleY, 1, 3);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageType), kTexteType), 2, 0);
+    g->addWidget(m_legendes.Etiquette(kTexteType, Serveurs_StockageType), 2, 0);
     g->addWidget(Serveurs_StockageType, 2, 1);
     g->addWidget(Serveurs_StockageTransparent, 2, 2, 1, 2);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageNom), kTexteNom), 3, 0);
+    g->addWidget(m_legendes.Etiquette(kTexteNom, Serveurs_StockageNom), 3, 0);
     g->addWidget(Serveurs_StockageNom, 3, 1, 1, 3);
     g->addWidget(Serveurs_StockageExemple, 4, 1, 1, 3);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageFond), kTexteFond), 5, 0);
+    g->addWidget(m_legendes.Etiquette(kTexteFond, Serveurs_StockageFond), 5, 0);
     auto *fond = new QHBoxLayout;
     fond->addWidget(Serveurs_StockageFond, 1);
     fond->addWidget(Serveurs_StockageFondSelection);
     g->addLayout(fond, 5, 1, 1, 3);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageURL), kTexteURL), 6, 0);
+    g->addWidget(m_legendes.Etiquette(kTexteURL, Serveurs_StockageURL), 6, 0);
     auto *url = new QHBoxLayout;
     url->addWidget(Serveurs_StockageURL, 1);
     url->addWidget(Serveurs_StockageURLTest);
     url->addWidget(Serveurs_StockageURLPHP);
     g->addLayout(url, 6, 1, 1, 3);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageURLIntervalle), kTexteIntervalle), 7, 0, 1, 2);
+    g->addWidget(m_legendes.Etiquette(kTexteIntervalle, Serveurs_StockageURLIntervalle), 7, 0, 1, 2);
     g->addWidget(Serveurs_StockageURLIntervalle, 7, 2);
     g->addWidget(Serveurs_StockageURLForcerMAJ, 7, 3);
     g->setColumnStretch(1, 1);
@@ -497,28 +502,28 @@ QWidget *TPageCourbesAudience::construireStockage()
 
 QWidget *TPageCourbesAudience::construireArchivage()
 {
-    auto *groupe = legende(new QGroupBox, kTexteArchivage);
+    auto *groupe = m_legendes.Legende(new QGroupBox, kTexteArchivage);
     groupe->setObjectName(QStringLiteral("Serveurs_Archivage"));
     Serveurs_ArchivesDebut = dateNommee(QStringLiteral("Serveurs_ArchivesDebut"));
     Serveurs_ArchivesFin = dateNommee(QStringLiteral("Serveurs_ArchivesFin"));
-    auto *etiquetteDebut = legende(Etiquette({}, Serveurs_ArchivesDebut), kTexteDebut);
-    auto *etiquetteFin = legende(Etiquette({}, Serveurs_ArchivesFin), kTexteFin);
+    auto *etiquetteDebut = m_legendes.Etiquette(kTexteDebut, Serveurs_ArchivesDebut);
+    auto *etiquetteFin = m_legendes.Etiquette(kTexteFin, Serveurs_ArchivesFin);
     m_modeleDossiers = new QFileSystemModel(this);
     m_modeleDossiers->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_modeleDossiers->setRootPath(QDir::rootPath());
     Serveurs_ArchivesRepertoire = new QTreeView;
     Serveurs_ArchivesRepertoire->setObjectName(QStringLiteral("Serveurs_ArchivesRepertoire"));
-    nom(Serveurs_ArchivesRepertoire, kNomRepertoire);
+    m_legendes.Nom(Serveurs_ArchivesRepertoire, kNomRepertoire);
     Serveurs_ArchivesRepertoire->setModel(m_modeleDossiers);
     Serveurs_ArchivesRepertoire->setHeaderHidden(true);
     for (int colonne = 1; colonne < m_modeleDossiers->columnCount(); ++colonne)
         Serveurs_ArchivesRepertoire->hideColumn(colonne);
     // Its caption follows the archive's state (appliquerTextes).
     Serveurs_BaseArchiver = Bouton(QStringLiteral("Serveurs_BaseArchiver"), {});
-    Serveurs_ArchivesOuvrir = legende(Bouton(QStringLiteral("Serveurs_ArchivesOuvrir"), {}), kTexteOuvrir);
+    Serveurs_ArchivesOuvrir = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_ArchivesOuvrir"), {}), kTexteOuvrir);
     Serveurs_ArchivesProgression = new QProgressBar;
     Serveurs_ArchivesProgression->setObjectName(QStringLiteral("Serveurs_ArchivesProgression"));
-    nom(Serveurs_ArchivesProgression, kNomProgression);
+    m_legendes.Nom(Serveurs_ArchivesProgression, kNomProgression);
     Serveurs_ArchivesProgression->setVisible(false);
     m_controlesArchives = {Serveurs_ArchivesDebut, Serveurs_ArchivesFin, etiquetteDebut, etiquetteFin,
                            Serveurs_ArchivesRepertoire};

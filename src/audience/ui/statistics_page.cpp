@@ -4,10 +4,10 @@
 #include "audience/audience_statistics.h"
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
-#include "audience/ui/page_texts.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
@@ -247,6 +247,7 @@ TPageStatistiquesAudience::TPageStatistiquesAudience(TStatistiquesAudience &stat
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageStatistiquesAudience"));
+    m_legendes.Legende(static_cast<QWidget *>(this), kTexteStatistiques);
     construire();
 
     connect(&m_statistiques, &TStatistiquesAudience::ResultatsStatistiques, this,
@@ -264,7 +265,7 @@ TPageStatistiquesAudience::TPageStatistiquesAudience(TStatistiquesAudience &stat
     // mix two languages) and puts the captions in place; once every page
     // has its captions, the grids, the server choices and the maintenance
     // line are written again in the new language.
-    RegistreTraduction().Inscrire(this, [this] {
+    m_legendes.Inscrire(this, [this] {
         arreterJournal();
         appliquerTextes();
     });
@@ -314,21 +315,27 @@ QWidget *TPageStatistiquesAudience::construireStatistiques()
 {
     m_groupeStatistiques = new QGroupBox;
     m_groupeStatistiques->setObjectName(QStringLiteral("GroupeStatistiques"));
+    m_legendes.Legende(m_groupeStatistiques, kTexteStatistiques);
 
     m_periode = new QComboBox;
     m_periode->setObjectName(QStringLiteral("Serveur_SelectionDureeStats"));
-    for (int i = 0; i < kNombrePeriodes; ++i)
+    m_legendes.Nom(m_periode, kTexteStatistiques);
+    for (int i = 0; i < kNombrePeriodes; ++i) {
         m_periode->addItem(QString());
+        m_legendes.Element(m_periode, i, kTextePeriodes + i);
+    }
     connect(m_periode, &QComboBox::activated, this, [this] { Serveur_SelectionDureeStatsSelect(); });
 
-    m_recalculer = Bouton(QStringLiteral("Serveurs_Recalculer"), {});
+    m_recalculer = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_Recalculer"), {}), kTexteRecalculer);
     connect(m_recalculer, &QPushButton::clicked, this, [this] { Serveurs_RecalculerClick(); });
-    m_stopper = Bouton(QStringLiteral("Serveurs_StopperCalcul"), {});
+    m_stopper = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_StopperCalcul"), {}), kTexteStopper);
     connect(m_stopper, &QPushButton::clicked, this, [this] { Serveurs_StopperCalculClick(true); });
     m_labelCalcul = LabelInformation(QStringLiteral("Serveur_LabelCalcul"));
 
     m_grille = creerGrille(TGrilleAudience::Directe);
     m_grilleCumul = creerGrille(TGrilleAudience::Cumul);
+    m_legendes.Nom(m_grille, kNomGrille);
+    m_legendes.Nom(m_grilleCumul, kNomGrilleCumul);
 
     auto *haut = new QHBoxLayout;
     haut->addWidget(m_periode);
@@ -534,18 +541,24 @@ QWidget *TPageStatistiquesAudience::construireJournal()
 {
     m_groupeJournal = new QGroupBox;
     m_groupeJournal->setObjectName(QStringLiteral("GroupeJournal"));
+    m_legendes.Legende(m_groupeJournal, kTexteJournal);
 
     m_serveurJournal = new QComboBox;
     m_serveurJournal->setObjectName(QStringLiteral("Serveurs_SelectionServeurJournal"));
+    m_legendes.Nom(m_serveurJournal, kTexteServeurs);
     connect(m_serveurJournal, &QComboBox::currentIndexChanged, this, [this] { Serveurs_MaintenanceLabel1Click(); });
 
     m_periode1 = new QRadioButton;
     m_periode1->setObjectName(QStringLiteral("Serveurs_Periode1"));
     m_labelPeriodeComplete = new QLabel;
     m_labelPeriodeComplete->setObjectName(QStringLiteral("Serveurs_LabelPeriodeComplete"));
+    m_legendes.Legende(m_labelPeriodeComplete, kTextePeriodeComplete);
     m_labelPeriodeComplete->installEventFilter(this);
     m_periode2 = new QRadioButton;
     m_periode2->setObjectName(QStringLiteral("Serveurs_Periode2"));
+    // The radio buttons' captions are labels of their own.
+    m_legendes.Nom(m_periode1, kTextePeriodeComplete);
+    m_legendes.Nom(m_periode2, kNomDates);
     for (QRadioButton *radio : {m_periode1, m_periode2})
         connect(radio, &QRadioButton::toggled, this, [this](bool coche) {
             if (!coche || m_chargement)
@@ -558,8 +571,8 @@ QWidget *TPageStatistiquesAudience::construireJournal()
     m_dateDebut->setObjectName(QStringLiteral("Serveurs_DateDebutArchiver"));
     m_dateFin = new QDateEdit;
     m_dateFin->setObjectName(QStringLiteral("Serveurs_DateFinArchiver"));
-    m_labelDebut = Etiquette({}, m_dateDebut);
-    m_labelFin = Etiquette({}, m_dateFin);
+    m_labelDebut = m_legendes.Etiquette(kTexteDu, m_dateDebut);
+    m_labelFin = m_legendes.Etiquette(kTexteAu, m_dateFin);
     for (QDateEdit *date : {m_dateDebut, m_dateFin}) {
         date->setCalendarPopup(true);
         date->installEventFilter(this);
@@ -571,15 +584,16 @@ QWidget *TPageStatistiquesAudience::construireJournal()
     m_labelDebut->installEventFilter(this);
     m_labelFin->installEventFilter(this);
 
-    m_generer = Bouton(QStringLiteral("Serveurs_GenererJournal"), {});
+    m_generer = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_GenererJournal"), {}), kTexteGenerer);
     connect(m_generer, &QPushButton::clicked, this, [this] { Serveurs_GenererJournalClick(); });
-    m_vider = Bouton(QStringLiteral("Serveurs_ViderJournal"), {});
+    m_vider = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_ViderJournal"), {}), kTexteVider);
     connect(m_vider, &QPushButton::clicked, this, [this] { Serveurs_ViderJournalClick(); });
-    m_enregistrer = Bouton(QStringLiteral("Serveurs_EnregistrerJournal"), {});
+    m_enregistrer = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_EnregistrerJournal"), {}), kTexteEnregistrer);
     connect(m_enregistrer, &QPushButton::clicked, this, [this] { Serveurs_EnregistrerJournalClick(); });
 
     m_journal = new QPlainTextEdit;
     m_journal->setObjectName(QStringLiteral("Serveurs_Journal"));
+    m_legendes.Nom(m_journal, kTexteJournal);
     m_journal->setReadOnly(true);
     m_journal->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont police(QStringLiteral("Courier New"));
@@ -693,10 +707,12 @@ QWidget *TPageStatistiquesAudience::construireMaintenance()
 {
     m_groupeMaintenance = new QGroupBox;
     m_groupeMaintenance->setObjectName(QStringLiteral("GroupeMaintenance"));
+    m_legendes.Legende(m_groupeMaintenance, kTexteMaintenance);
     auto *grille = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
         m_maintenance[i] = new QRadioButton;
         m_maintenance[i]->setObjectName(QStringLiteral("Serveurs_Maintenance%1").arg(i + 1));
+        m_legendes.Nom(m_maintenance[i], kTexteMaintenance1 + i);
         // The action chosen, by click, key or the accessibility bus.
         connect(m_maintenance[i], &QRadioButton::toggled, this, [this, i](bool coche) {
             if (coche)
@@ -704,6 +720,7 @@ QWidget *TPageStatistiquesAudience::construireMaintenance()
         });
         m_labelsMaintenance[i] = new QLabel;
         m_labelsMaintenance[i]->setObjectName(QStringLiteral("Serveurs_MaintenanceLabel%1").arg(i + 1));
+        m_legendes.Legende(m_labelsMaintenance[i], kTexteMaintenance1 + i);
         m_labelsMaintenance[i]->setWordWrap(true);
         m_labelsMaintenance[i]->installEventFilter(this);
         grille->addWidget(m_maintenance[i], i, 0);
@@ -712,7 +729,8 @@ QWidget *TPageStatistiquesAudience::construireMaintenance()
     grille->setColumnStretch(1, 1);
     m_infoMaintenance = LabelInformation(QStringLiteral("Serveurs_LabelMaintenanceInfo"));
     m_infoMaintenance->setWordWrap(true);
-    m_baseVider = Bouton(QStringLiteral("Serveurs_BaseVider"), {});
+    m_baseVider = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_BaseVider"), {}), kTexteOK);
+    m_legendes.Nom(m_baseVider, kTexteMaintenance);
     connect(m_baseVider, &QPushButton::clicked, this, [this] { Serveurs_BaseViderClick(); });
 
     auto *disposition = new QVBoxLayout(m_groupeMaintenance);
@@ -800,6 +818,7 @@ void TPageStatistiquesAudience::ChargerReglages()
 void TPageStatistiquesAudience::ChangementLangue()
 {
     arreterJournal();
+    m_legendes.Appliquer();
     appliquerTextes();
     actualiserTextesComposes();
 }
@@ -812,40 +831,6 @@ void TPageStatistiquesAudience::arreterJournal()
 
 void TPageStatistiquesAudience::appliquerTextes()
 {
-    setWindowTitle(Texte(kTexteStatistiques));
-    AppliquerLegendes({
-        {m_groupeStatistiques, kTexteStatistiques},
-        {m_recalculer, kTexteRecalculer},
-        {m_stopper, kTexteStopper},
-        {m_groupeJournal, kTexteJournal},
-        {m_labelPeriodeComplete, kTextePeriodeComplete},
-        {m_labelDebut, kTexteDu},
-        {m_labelFin, kTexteAu},
-        {m_generer, kTexteGenerer},
-        {m_vider, kTexteVider},
-        {m_enregistrer, kTexteEnregistrer},
-        {m_groupeMaintenance, kTexteMaintenance},
-        {m_baseVider, kTexteOK},
-    });
-    for (int i = 0; i < 4; ++i)
-        AppliquerLegendes({{m_labelsMaintenance[i], kTexteMaintenance1 + i}});
-    // The radio buttons' captions are labels of their own.
-    AppliquerNomsAccessibles({
-        {m_periode, kTexteStatistiques},
-        {m_grille, kNomGrille},
-        {m_grilleCumul, kNomGrilleCumul},
-        {m_serveurJournal, kTexteServeurs},
-        {m_periode1, kTextePeriodeComplete},
-        {m_periode2, kNomDates},
-        {m_journal, kTexteJournal},
-        {m_baseVider, kTexteMaintenance},
-    });
-    for (int i = 0; i < 4; ++i)
-        AppliquerNomsAccessibles({{m_maintenance[i], kTexteMaintenance1 + i}});
-    QStringList periodes;
-    for (int i = 0; i < kNombrePeriodes; ++i)
-        periodes << Texte(kTextePeriodes + i);
-    RemplacerElementsListe(m_periode, periodes);
     entetes(m_grille, TGrilleAudience::Directe);
     entetes(m_grilleCumul, TGrilleAudience::Cumul);
 }
