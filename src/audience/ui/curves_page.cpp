@@ -1,9 +1,8 @@
 #include "audience/ui/curves_page.h"
 
-#include "audience/ui/curves_page_parts.h"
-
 #include "audience/chart_painter.h"
 #include "audience/graph_files.h"
+#include "audience/ui/curves_page_parts.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
