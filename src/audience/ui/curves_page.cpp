@@ -2,7 +2,7 @@
 
 #include "audience/chart_painter.h"
 #include "audience/graph_files.h"
-#include "audience/ui/page_texts.h"
+#include "audience/ui/curves_page_parts.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
@@ -10,6 +10,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/date_pickers.h"
 #include "foundation/ui/page_widgets.h"
 
@@ -51,48 +52,12 @@ namespace {
 
 // The page's captions.
 constexpr int kTexteCourbes = 211;
-constexpr int kTexteActuel = 212;
-constexpr int kTexteLies = 215;
-constexpr int kTexteSwitch = 216;
-constexpr int kTexteServeur = 218;
-constexpr int kTexteDate1 = 219; // and 220
-constexpr int kTexteUpdate = 221;
-constexpr int kTexteSave = 222;
-constexpr int kTexteStockage = 223;
-constexpr int kTexteLisse = 224;
-constexpr int kTexteUnique = 225;
-constexpr int kTexteRecord = 226;
-constexpr int kTexteTailleX = 227;
-constexpr int kTexteTailleY = 228;
-constexpr int kTexteFond = 231;
-constexpr int kTexteURL = 245;
-constexpr int kTexteIntervalle = 246;
-constexpr int kTexteForcer = 247;
-constexpr int kTexteType = 200;
-constexpr int kTexteNom = 700;
-constexpr int kTexteTester = 705;
-constexpr int kTextePHP = 708;
-constexpr int kTexteTransparent = 721;
-constexpr int kTexteArchivage = 722;
 constexpr int kTexteArchiver = 723;
 constexpr int kTexteAnnuler = 724;
-constexpr int kTexteOuvrir = 725;
-constexpr int kTexteDebut = 173;
-constexpr int kTexteFin = 174;
-constexpr int kTexteTousServeurs = 163;
 constexpr int kTexteTotal = 158;
 constexpr int kTexteSerieServeur = 193;
 constexpr int kTexteImages = 736;
-// Names for the screen reader only; the day buttons and the picture
-// button show them as hints too, as their captions are mere signs.
-constexpr int kNomJourPrecedent = 726;
-constexpr int kNomJourSuivant = 727;
-constexpr int kNomFondSelection = 728;
-constexpr int kNomTestURL = 729;
-constexpr int kNomPHP = 730;
-constexpr int kNomRepertoire = 731;
-constexpr int kNomProgression = 732;
-// "%" is the chart's number.
+// Names for the screen reader only; "%" is the chart's number.
 constexpr int kNomGraphique = 733;
 constexpr int kNomUpdate = 734;
 constexpr int kNomSave = 735;
@@ -124,54 +89,7 @@ QString filtres()
     return liste.join(QStringLiteral(";;"));
 }
 
-QCheckBox *caseNommee(const QString &nom)
-{
-    auto *c = new QCheckBox;
-    c->setObjectName(nom);
-    return c;
-}
-
-QDateEdit *dateNommee(const QString &nom)
-{
-    auto *d = new QDateEdit;
-    d->setObjectName(nom);
-    d->setCalendarPopup(true);
-    FormaterSelecteurDate(d);
-    return d;
-}
-
-QSpinBox *tailleNommee(const QString &nom)
-{
-    auto *s = new QSpinBox;
-    s->setObjectName(nom);
-    s->setRange(kTailleGraphiqueMin, kTailleGraphiqueMax);
-    s->setSingleStep(10);
-    return s;
-}
-
-// The double click on the pattern edit puts the default back.
-class FiltreDoubleClic final : public QObject
-{
-public:
-    FiltreDoubleClic(QObject *parent, std::function<void()> action)
-        : QObject(parent)
-        , m_action(std::move(action))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *objet, QEvent *evenement) override
-    {
-        if (evenement->type() == QEvent::MouseButtonDblClick) {
-            m_action();
-            return true;
-        }
-        return QObject::eventFilter(objet, evenement);
-    }
-
-private:
-    std::function<void()> m_action;
-};
+} // namespace
 
 // The left axis from 0 to maximum, labelled at whole steps from 0: an even
 // split of the range would label 2.5 listeners, rounded to 3.
@@ -182,8 +100,6 @@ void graduerAxe(QValueAxis *axe, double maximum)
     axe->setTickAnchor(0);
     axe->setTickInterval(PasGraduation(maximum, 5));
 }
-
-} // namespace
 
 TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TListesAudience &listes,
                                            TReglagesAudience &reglages, QWidget *parent)
@@ -196,6 +112,7 @@ TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TLis
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageCourbes"));
+    m_legendes.Legende(static_cast<QWidget *>(this), kTexteCourbes);
     choixFichier = [](QWidget *p, const QString &dossier, const QString &nom, QString &filtre) {
         return QFileDialog::getSaveFileName(p, QString(), QDir(dossier).filePath(nom), filtres(), &filtre);
     };
@@ -225,7 +142,8 @@ TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TLis
     ActualiserServeursGraphiques();
     ChargerReglages();
 
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_legendes.Element(Serveurs_SelectionServeurGraphiques, 0, kTexteTousServeurs);
+    m_legendes.Inscrire(this, [this] { appliquerTextes(); });
     // The charts' titles ("Audience du" and the day in the language's long
     // date), without a new computation.
     RegistreTraduction().InscrireActualisation(this, [this] { ActualiserGraphiques(false, false); });
@@ -235,10 +153,6 @@ TPageCourbesAudience::~TPageCourbesAudience() = default;
 
 void TPageCourbesAudience::appliquerTextes()
 {
-    setWindowTitle(Texte(kTexteCourbes));
-    AppliquerLegendes(m_legendes);
-    AppliquerNomsAccessibles(m_noms);
-    AppliquerBulles(m_bulles);
     Serveurs_BaseArchiver->setText(Texte(m_archivageEnCours ? kTexteAnnuler : kTexteArchiver));
     for (int numero : {1, 2}) {
         TGraphiqueEcran &e = m_ecrans[numero - 1];
@@ -251,8 +165,6 @@ void TPageCourbesAudience::appliquerTextes()
         if (indexServeurChoisi() < 0)
             e.serveur->setName(Texte(kTexteSerieServeur));
     }
-    if (Serveurs_SelectionServeurGraphiques->count() > 0)
-        Serveurs_SelectionServeurGraphiques->setItemText(0, Texte(kTexteTousServeurs));
 }
 
 qint64 TPageCourbesAudience::maintenant() const
@@ -268,282 +180,6 @@ qint64 TPageCourbesAudience::jourDate(const QDateEdit *edit) const
 QChart *TPageCourbesAudience::graphique(int numero) const
 {
     return m_ecrans.at(numero - 1).chart;
-}
-
-// --- Construction ------------------------------------------------------------------------
-
-void TPageCourbesAudience::construireGraphique(int numero)
-{
-    TGraphiqueEcran &e = m_ecrans[numero - 1];
-    e.chart = new QChart;
-    e.chart->setObjectName(QStringLiteral("Serveurs_Graphique%1").arg(numero));
-    e.hautTotal = new QLineSeries(e.chart);
-    e.hautServeur = new QLineSeries(e.chart);
-    e.total = new QAreaSeries(e.hautTotal);
-    e.total->setObjectName(QStringLiteral("Series%11").arg(numero));
-    e.total->setColor(kCouleurTotal);
-    e.total->setBorderColor(kCouleurTotal.darker(140));
-    e.serveur = new QAreaSeries(e.hautServeur);
-    e.serveur->setObjectName(QStringLiteral("Series%12").arg(numero));
-    e.serveur->setColor(kCouleurServeur);
-    e.serveur->setBorderColor(kCouleurServeur.darker(140));
-    e.chart->addSeries(e.total);
-    e.chart->addSeries(e.serveur);
-    e.axeX = new QValueAxis;
-    e.axeX->setRange(0, 24);
-    e.axeX->setTickCount(13);
-    e.axeX->setLabelFormat(QStringLiteral("%.0fh"));
-    e.axeY = new QValueAxis;
-    graduerAxe(e.axeY, 10);
-    e.axeY->setLabelFormat(QStringLiteral("%.0f"));
-    e.chart->addAxis(e.axeX, Qt::AlignBottom);
-    e.chart->addAxis(e.axeY, Qt::AlignLeft);
-    for (QAreaSeries *s : {e.total, e.serveur}) {
-        s->attachAxis(e.axeX);
-        s->attachAxis(e.axeY);
-    }
-    e.chart->legend()->setAlignment(Qt::AlignBottom);
-    e.chart->setBackgroundBrush(QBrush(FondParDefaut()));
-    e.chart->setPlotAreaBackgroundVisible(false);
-    e.serveur->setVisible(false);
-
-    e.vue = new QChartView(e.chart);
-    e.vue->setObjectName(QStringLiteral("Serveurs_Graphique%1Vue").arg(numero));
-    e.vue->setRenderHint(QPainter::Antialiasing);
-    e.pied = LabelInformation(QStringLiteral("Serveurs_Graphique%1Pied").arg(numero));
-    e.pied->setAlignment(Qt::AlignCenter);
-    e.update = legende(Bouton(QStringLiteral("Serveurs_Graphique%1Update").arg(numero), {}), kTexteUpdate);
-    e.save = legende(Bouton(QStringLiteral("Serveurs_Graphique%1Save").arg(numero), {}), kTexteSave);
-    connect(e.update, &QPushButton::clicked, this, [this, numero] { Serveurs_GraphiqueUpdateClick(numero); });
-    connect(e.save, &QPushButton::clicked, this, [this, numero] { Serveurs_GraphiqueSaveClick(numero); });
-}
-
-QWidget *TPageCourbesAudience::construireGraphiques()
-{
-    auto *zone = new QWidget;
-    Serveurs_GraphiqueActuel = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueActuel")), kTexteActuel);
-    Serveurs_GraphiqueDate1 = dateNommee(QStringLiteral("Serveurs_GraphiqueDate1"));
-    Serveurs_GraphiqueDate2 = dateNommee(QStringLiteral("Serveurs_GraphiqueDate2"));
-    Serveurs_GraphiqueDateUp = Bouton(QStringLiteral("Serveurs_GraphiqueDateUp"), QStringLiteral("<"));
-    nom(bulle(Serveurs_GraphiqueDateUp, kNomJourPrecedent), kNomJourPrecedent);
-    Serveurs_GraphiqueDateDown = Bouton(QStringLiteral("Serveurs_GraphiqueDateDown"), QStringLiteral(">"));
-    nom(bulle(Serveurs_GraphiqueDateDown, kNomJourSuivant), kNomJourSuivant);
-    Serveurs_GraphiqueLies = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueLies")), kTexteLies);
-    Serveurs_GraphiqueSwitch = legende(caseNommee(QStringLiteral("Serveurs_GraphiqueSwitch")), kTexteSwitch);
-    Serveurs_SelectionServeurGraphiques = new QComboBox;
-    Serveurs_SelectionServeurGraphiques->setObjectName(QStringLiteral("Serveurs_SelectionServeurGraphiques"));
-    // Without it the longest server name sets the page's least width.
-    Serveurs_SelectionServeurGraphiques->setMinimumContentsLength(12);
-
-    suivreCase(Serveurs_GraphiqueActuel, [this] { Serveurs_GraphiqueActuelClick(); });
-    connect(Serveurs_GraphiqueDate1, &QDateEdit::dateChanged, this,
-            [this] { Serveurs_GraphiqueDate1Change(kDepuisDate1); });
-    connect(Serveurs_GraphiqueDate2, &QDateEdit::dateChanged, this,
-            [this] { Serveurs_GraphiqueDate1Change(kDepuisDate2); });
-    connect(Serveurs_GraphiqueDateUp, &QPushButton::clicked, this, [this] { Serveurs_GraphiqueDateUpClick(-1); });
-    connect(Serveurs_GraphiqueDateDown, &QPushButton::clicked, this, [this] { Serveurs_GraphiqueDateUpClick(1); });
-    suivreCase(Serveurs_GraphiqueLies, [this] { Serveurs_GraphiqueLiesClick(); });
-    suivreCase(Serveurs_GraphiqueSwitch, [this] { Serveurs_GraphiqueSwitchChange(true); });
-    connect(Serveurs_SelectionServeurGraphiques, &QComboBox::activated, this,
-            &TPageCourbesAudience::Serveurs_SelectionServeurGraphiquesChange);
-
-    // Two lines: on one, the bar is wider than a screen of 1024 pixels
-    // (in Spanish by far). The dates first, then how the charts are shown.
-    auto *dates = new QHBoxLayout;
-    dates->addWidget(Serveurs_GraphiqueActuel);
-    dates->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate1), kTexteDate1));
-    dates->addWidget(Serveurs_GraphiqueDate1);
-    dates->addWidget(Serveurs_GraphiqueDateUp);
-    dates->addWidget(Serveurs_GraphiqueDateDown);
-    dates->addWidget(legende(Etiquette({}, Serveurs_GraphiqueDate2), kTexteDate1 + 1));
-    dates->addWidget(Serveurs_GraphiqueDate2);
-    dates->addStretch(1);
-    auto *affichage = new QHBoxLayout;
-    affichage->addWidget(Serveurs_GraphiqueLies);
-    affichage->addWidget(Serveurs_GraphiqueSwitch);
-    affichage->addStretch(1);
-    affichage->addWidget(legende(Etiquette({}, Serveurs_SelectionServeurGraphiques), kTexteServeur));
-    affichage->addWidget(Serveurs_SelectionServeurGraphiques);
-    auto *barre = new QVBoxLayout;
-    barre->addLayout(dates);
-    barre->addLayout(affichage);
-
-    Serveurs_GraphiqueSplitter = new QSplitter(Qt::Horizontal);
-    Serveurs_GraphiqueSplitter->setObjectName(QStringLiteral("Serveurs_GraphiqueSplitter"));
-    Serveurs_GraphiqueSplitter->setChildrenCollapsible(false);
-    for (int numero : {1, 2}) {
-        construireGraphique(numero);
-        TGraphiqueEcran &e = m_ecrans[numero - 1];
-        auto *panneau = new QWidget;
-        panneau->setObjectName(QStringLiteral("Serveurs_GraphiquePanneau%1").arg(numero));
-        auto *v = new QVBoxLayout(panneau);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(e.vue, 1);
-        v->addWidget(e.pied);
-        auto *boutons = new QHBoxLayout;
-        boutons->addStretch(1);
-        boutons->addWidget(e.update);
-        boutons->addWidget(e.save);
-        v->addLayout(boutons);
-        Serveurs_GraphiqueSplitter->addWidget(panneau);
-    }
-
-    auto *v = new QVBoxLayout(zone);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addLayout(barre);
-    v->addWidget(Serveurs_GraphiqueSplitter, 1);
-    return zone;
-}
-
-QWidget *TPageCourbesAudience::construireStockage()
-{
-    auto *groupe = legende(new QGroupBox, kTexteStockage);
-    groupe->setObjectName(QStringLiteral("Serveurs_Stockage"));
-    Serveurs_StockageLisse = legende(caseNommee(QStringLiteral("Serveurs_StockageLisse")), kTexteLisse);
-    Serveurs_StockageCourbeUnique = legende(caseNommee(QStringLiteral("Serveurs_StockageCourbeUnique")), kTexteUnique);
-    Serveurs_StockageRecord = legende(caseNommee(QStringLiteral("Serveurs_StockageRecord")), kTexteRecord);
-    Serveurs_StockageTailleX = tailleNommee(QStringLiteral("Serveurs_StockageTailleX"));
-    Serveurs_StockageTailleY = tailleNommee(QStringLiteral("Serveurs_StockageTailleY"));
-    Serveurs_StockageType = new QComboBox;
-    Serveurs_StockageType->setObjectName(QStringLiteral("Serveurs_StockageType"));
-    Serveurs_StockageType->addItems(TypesFichiersGraphique());
-    Serveurs_StockageNom = EditionNommee(QStringLiteral("Serveurs_StockageNom"));
-    Serveurs_StockageNom->setMaxLength(kLongueurNomGraphiqueMax);
-    Serveurs_StockageNom->installEventFilter(
-        new FiltreDoubleClic(Serveurs_StockageNom, [this] { Serveurs_StockageNomDblClick(); }));
-    Serveurs_StockageExemple = LabelInformation(QStringLiteral("Serveurs_StockageExemple"));
-    // A long name without spaces cannot wrap: it is cut at the edge of the
-    // group instead of widening the page past the screen.
-    Serveurs_StockageExemple->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Serveurs_StockageFond = EditionNommee(QStringLiteral("Serveurs_StockageFond"));
-    Serveurs_StockageFondSelection = Bouton(QStringLiteral("Serveurs_StockageFondSelection"), QStringLiteral("..."));
-    nom(bulle(Serveurs_StockageFondSelection, kNomFondSelection), kNomFondSelection);
-    Serveurs_StockageTransparent = legende(caseNommee(QStringLiteral("Serveurs_StockageTransparent")),
-                                           kTexteTransparent);
-    Serveurs_StockageURL = EditionNommee(QStringLiteral("Serveurs_StockageURL"));
-    Serveurs_StockageURL->setMaxLength(kLongueurURLGraphiqueMax);
-    Serveurs_StockageURLTest = nom(legende(Bouton(QStringLiteral("Serveurs_StockageURLTest"), {}), kTexteTester),
-                                   kNomTestURL);
-    Serveurs_StockageURLPHP = nom(legende(Bouton(QStringLiteral("Serveurs_StockageURLPHP"), {}), kTextePHP), kNomPHP);
-    Serveurs_StockageURLForcerMAJ = legende(Bouton(QStringLiteral("Serveurs_StockageURLForcerMAJ"), {}), kTexteForcer);
-    Serveurs_StockageURLIntervalle = new QSpinBox;
-    Serveurs_StockageURLIntervalle->setObjectName(QStringLiteral("Serveurs_StockageURLIntervalle"));
-    Serveurs_StockageURLIntervalle->setRange(1, 24);
-
-    suivreCase(Serveurs_StockageLisse, [this] { Serveurs_StockageLisseClick(); });
-    suivreCase(Serveurs_StockageCourbeUnique, [this] { Serveurs_StockageLisseClick(); });
-    suivreCase(Serveurs_StockageRecord, [this] { Serveurs_StockageRecordClick(); });
-    for (QSpinBox *s : {Serveurs_StockageTailleX, Serveurs_StockageTailleY, Serveurs_StockageURLIntervalle})
-        connect(s, &QSpinBox::valueChanged, this, [this] {
-            if (m_chargement)
-                return;
-            m_reglages.Graphiques.TailleX = TailleGraphiqueValide(Serveurs_StockageTailleX->value());
-            m_reglages.Graphiques.TailleY = TailleGraphiqueValide(Serveurs_StockageTailleY->value());
-            m_reglages.Graphiques.URLIntervalle = Serveurs_StockageURLIntervalle->value();
-            emit reglagesChanges();
-        });
-    connect(Serveurs_StockageType, &QComboBox::activated, this, &TPageCourbesAudience::Serveurs_StockageTypeSelect);
-    connect(Serveurs_StockageNom, &QLineEdit::textEdited, this, &TPageCourbesAudience::Serveurs_StockageNomChange);
-    connect(Serveurs_StockageFond, &QLineEdit::textEdited, this, [this](const QString &texte) {
-        m_reglages.Graphiques.Fond = texte;
-        emit reglagesChanges();
-    });
-    connect(Serveurs_StockageFondSelection, &QPushButton::clicked, this,
-            &TPageCourbesAudience::Serveurs_StockageFondSelectionClick);
-    suivreCase(Serveurs_StockageTransparent, [this] {
-        m_reglages.Graphiques.Transparent = Serveurs_StockageTransparent->isChecked();
-        emit reglagesChanges();
-    });
-    connect(Serveurs_StockageURL, &QLineEdit::textEdited, this, &TPageCourbesAudience::Serveurs_StockageURLChange);
-    connect(Serveurs_StockageURLPHP, &QPushButton::clicked, this, &TPageCourbesAudience::Serveurs_StockageURLPHPClick);
-    connect(Serveurs_StockageURLForcerMAJ, &QPushButton::clicked, this,
-            [this] { m_graphiques.EnvoyerGraphiquesWeb(); });
-
-    auto *g = new QGridLayout(groupe);
-    auto *cases = new QHBoxLayout;
-    cases->addWidget(Serveurs_StockageLisse);
-    cases->addWidget(Serveurs_StockageCourbeUnique);
-    cases->addWidget(Serveurs_StockageRecord);
-    cases->addStretch(1);
-    g->addLayout(cases, 0, 0, 1, 4);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageTailleX), kTexteTailleX), 1, 0);
-    g->addWidget(Serveurs_StockageTailleX, 1, 1);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageTailleY), kTexteTailleY), 1, 2);
-    g->addWidget(Serveurs_StockageTailleY, 1, 3);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageType), kTexteType), 2, 0);
-    g->addWidget(Serveurs_StockageType, 2, 1);
-    g->addWidget(Serveurs_StockageTransparent, 2, 2, 1, 2);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageNom), kTexteNom), 3, 0);
-    g->addWidget(Serveurs_StockageNom, 3, 1, 1, 3);
-    g->addWidget(Serveurs_StockageExemple, 4, 1, 1, 3);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageFond), kTexteFond), 5, 0);
-    auto *fond = new QHBoxLayout;
-    fond->addWidget(Serveurs_StockageFond, 1);
-    fond->addWidget(Serveurs_StockageFondSelection);
-    g->addLayout(fond, 5, 1, 1, 3);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageURL), kTexteURL), 6, 0);
-    auto *url = new QHBoxLayout;
-    url->addWidget(Serveurs_StockageURL, 1);
-    url->addWidget(Serveurs_StockageURLTest);
-    url->addWidget(Serveurs_StockageURLPHP);
-    g->addLayout(url, 6, 1, 1, 3);
-    g->addWidget(legende(Etiquette({}, Serveurs_StockageURLIntervalle), kTexteIntervalle), 7, 0, 1, 2);
-    g->addWidget(Serveurs_StockageURLIntervalle, 7, 2);
-    g->addWidget(Serveurs_StockageURLForcerMAJ, 7, 3);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    return groupe;
-}
-
-QWidget *TPageCourbesAudience::construireArchivage()
-{
-    auto *groupe = legende(new QGroupBox, kTexteArchivage);
-    groupe->setObjectName(QStringLiteral("Serveurs_Archivage"));
-    Serveurs_ArchivesDebut = dateNommee(QStringLiteral("Serveurs_ArchivesDebut"));
-    Serveurs_ArchivesFin = dateNommee(QStringLiteral("Serveurs_ArchivesFin"));
-    auto *etiquetteDebut = legende(Etiquette({}, Serveurs_ArchivesDebut), kTexteDebut);
-    auto *etiquetteFin = legende(Etiquette({}, Serveurs_ArchivesFin), kTexteFin);
-    m_modeleDossiers = new QFileSystemModel(this);
-    m_modeleDossiers->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_modeleDossiers->setRootPath(QDir::rootPath());
-    Serveurs_ArchivesRepertoire = new QTreeView;
-    Serveurs_ArchivesRepertoire->setObjectName(QStringLiteral("Serveurs_ArchivesRepertoire"));
-    nom(Serveurs_ArchivesRepertoire, kNomRepertoire);
-    Serveurs_ArchivesRepertoire->setModel(m_modeleDossiers);
-    Serveurs_ArchivesRepertoire->setHeaderHidden(true);
-    for (int colonne = 1; colonne < m_modeleDossiers->columnCount(); ++colonne)
-        Serveurs_ArchivesRepertoire->hideColumn(colonne);
-    // Its caption follows the archive's state (appliquerTextes).
-    Serveurs_BaseArchiver = Bouton(QStringLiteral("Serveurs_BaseArchiver"), {});
-    Serveurs_ArchivesOuvrir = legende(Bouton(QStringLiteral("Serveurs_ArchivesOuvrir"), {}), kTexteOuvrir);
-    Serveurs_ArchivesProgression = new QProgressBar;
-    Serveurs_ArchivesProgression->setObjectName(QStringLiteral("Serveurs_ArchivesProgression"));
-    nom(Serveurs_ArchivesProgression, kNomProgression);
-    Serveurs_ArchivesProgression->setVisible(false);
-    m_controlesArchives = {Serveurs_ArchivesDebut, Serveurs_ArchivesFin, etiquetteDebut, etiquetteFin,
-                           Serveurs_ArchivesRepertoire};
-
-    connect(Serveurs_ArchivesDebut, &QDateEdit::dateChanged, this, [this] { Serveurs_ArchivesDebutChange(true); });
-    connect(Serveurs_ArchivesFin, &QDateEdit::dateChanged, this, [this] { Serveurs_ArchivesDebutChange(false); });
-    connect(Serveurs_ArchivesRepertoire->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TPageCourbesAudience::Serveurs_ArchivesRepertoireChange);
-    connect(Serveurs_BaseArchiver, &QPushButton::clicked, this, &TPageCourbesAudience::Serveurs_BaseArchiverClick);
-    connect(Serveurs_ArchivesOuvrir, &QPushButton::clicked, this, &TPageCourbesAudience::Serveurs_ArchivesOuvrirClick);
-
-    auto *g = new QGridLayout(groupe);
-    g->addWidget(etiquetteDebut, 0, 0);
-    g->addWidget(Serveurs_ArchivesDebut, 0, 1);
-    g->addWidget(etiquetteFin, 0, 2);
-    g->addWidget(Serveurs_ArchivesFin, 0, 3);
-    g->addWidget(Serveurs_ArchivesRepertoire, 1, 0, 1, 4);
-    g->addWidget(Serveurs_ArchivesProgression, 2, 0, 1, 2);
-    auto *boutons = new QHBoxLayout;
-    boutons->addStretch(1);
-    boutons->addWidget(Serveurs_ArchivesOuvrir);
-    boutons->addWidget(Serveurs_BaseArchiver);
-    g->addLayout(boutons, 2, 2, 1, 2);
-    Serveurs_ArchivesRepertoireChange();
-    return groupe;
 }
 
 // --- Settings ------------------------------------------------------------------------------

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "audience/audience_graphs.h"
-#include "audience/ui/page_texts.h"
 #include "foundation/script_request.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QDate>
 #include <QTimer>
@@ -131,25 +131,10 @@ private:
         int maximum = 0;  // of the shown series
     };
 
-    // The captions, names and hints of the language in force.
+    // The texts of the language in force that the caption table cannot
+    // hold: the archive button's state, the charts' numbered names, the
+    // series' names.
     void appliquerTextes();
-    // Noted for appliquerTextes: the control's caption, its name for screen
-    // readers, its hint.
-    template<class W> W *legende(W *controle, int numero)
-    {
-        m_legendes.append({controle, numero});
-        return controle;
-    }
-    template<class W> W *nom(W *controle, int numero)
-    {
-        m_noms.append({controle, numero});
-        return controle;
-    }
-    template<class W> W *bulle(W *controle, int numero)
-    {
-        m_bulles.append({controle, numero});
-        return controle;
-    }
     QWidget *construireGraphiques();
     QWidget *construireStockage();
     QWidget *construireArchivage();
@@ -175,9 +160,7 @@ private:
     int m_ecartLies = 0; // days from date 1 to date 2 when "Dates liées" was checked
     bool m_chargement = false;
     bool m_archivageEnCours = false;
-    QList<TLegende> m_legendes;
-    QList<TLegende> m_noms;
-    QList<TLegende> m_bulles;
+    TLegendes m_legendes;
 
 public:
     // The page's controls, by the names the handlers use.

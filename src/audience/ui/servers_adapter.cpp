@@ -22,33 +22,13 @@ constexpr int kTexteMontage = 52;
 
 TAdaptateurServeursAudience::TAdaptateurServeursAudience(TListesAudience &listes, const TChampsServeursAudience &champs,
                                                          TPageServeursAudience &page)
-    : m_listes(listes)
+    : AdaptateurTListe(kListeServeurs, listes.Serveurs, kMaxServeurs)
     , m_champs(champs)
     , m_page(page)
 {
 }
 
-int TAdaptateurServeursAudience::nombre() const
-{
-    return int(m_listes.Serveurs.elements.size());
-}
-
-int TAdaptateurServeursAudience::maximum() const
-{
-    return kMaxServeurs;
-}
-
-QString TAdaptateurServeursAudience::nomInvite(int index) const
-{
-    return m_listes.Serveurs.elements.at(index).Adresse;
-}
-
-QString TAdaptateurServeursAudience::texteListe(int index) const
-{
-    return m_listes.Serveurs.elements.at(index).NomServeur();
-}
-
-void TAdaptateurServeursAudience::creerElement()
+TServeur TAdaptateurServeursAudience::nouvelElement() const
 {
     TServeur serveur;
     serveur.Id = 0; // no row yet: the save gives it the next server index
@@ -60,8 +40,11 @@ void TAdaptateurServeursAudience::creerElement()
     serveur.Actif = true;
     serveur.Etat = TPageServeursAudience::kEtatNonTeste;
     serveur.TypeServeur = TPageServeursAudience::kTypeShoutcast;
-    m_listes.Serveurs.elements.append(serveur);
-    EnregistrerListe(kListeServeurs);
+    return serveur;
+}
+
+void TAdaptateurServeursAudience::apresCreation()
+{
     emit m_page.listeModifiee();
 }
 
@@ -70,9 +53,8 @@ bool TAdaptateurServeursAudience::valider()
     return m_page.enregistrerServeur();
 }
 
-void TAdaptateurServeursAudience::remplir(int index)
+void TAdaptateurServeursAudience::remplirChamps(const TServeur &serveur)
 {
-    const TServeur &serveur = m_listes.Serveurs.elements.at(index);
     const TChampsServeursAudience &c = m_champs;
     // An empty panel greyed the box's caption; an item shown brings it back.
     c.Serveurs_Actif->setPalette(c.Serveurs_Panel->palette());

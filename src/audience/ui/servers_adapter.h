@@ -74,26 +74,25 @@ struct TChampsServeursAudience
     QPushButton *Serveurs_AlertesPHP = nullptr;
 };
 
-class TAdaptateurServeursAudience final : public AdaptateurListe
+class TAdaptateurServeursAudience final : public AdaptateurTListe<TServeur>
 {
 public:
     TAdaptateurServeursAudience(TListesAudience &listes, const TChampsServeursAudience &champs,
                                 TPageServeursAudience &page);
 
-    TTypeListe type() const override { return kListeServeurs; }
-    int nombre() const override;
-    int maximum() const override;
-    QString nomInvite(int index) const override;
-    QString texteListe(int index) const override;
-    void creerElement() override;
     bool valider() override;
-    void remplir(int index) override;
     void vider() override;
     void rendreEditable(bool editable) override;
     void apresAffichage(int index) override;
 
 private:
-    TListesAudience &m_listes;
+    TServeur nouvelElement() const override;
+    // The prompt quotes the address, the list box shows the server's name.
+    QString nomElement(const TServeur &serveur) const override { return serveur.Adresse; }
+    QString ligneElement(const TServeur &serveur) const override { return serveur.NomServeur(); }
+    void apresCreation() override;
+    void remplirChamps(const TServeur &serveur) override;
+
     const TChampsServeursAudience &m_champs;
     TPageServeursAudience &m_page;
 };

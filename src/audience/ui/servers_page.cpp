@@ -1,9 +1,9 @@
 #include "audience/ui/servers_page.h"
 
 #include "audience/audience_settings.h"
-#include "audience/ui/page_texts.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
 
@@ -130,6 +130,7 @@ TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesA
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageServeursAudience"));
+    m_legendes.Legende(static_cast<QWidget *>(this), kTexteServeurs);
     construire();
 
     m_adaptateur = std::make_unique<TAdaptateurServeursAudience>(m_listes, m_champs, *this);
@@ -144,7 +145,7 @@ TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesA
 
     ChargerReglages();
 
-    RegistreTraduction().Inscrire(this, [this] { appliquerTextes(); });
+    m_legendes.Inscrire(this);
     // The captions that depend on the type of the server shown (mount or
     // stream identifier, login or radio UID) follow it again. The rules
     // alone: a change of language is no edit of the server.
@@ -156,49 +157,6 @@ TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesA
 
 TPageServeursAudience::~TPageServeursAudience() = default;
 
-void TPageServeursAudience::appliquerTextes()
-{
-    TChampsServeursAudience &c = m_champs;
-    setWindowTitle(Texte(kTexteServeurs));
-    AppliquerLegendes({
-        {c.Serveurs_Ajouter, kTexteAjouter},
-        {c.Serveurs_Supprimer, kTexteSupprimerServeur},
-        {c.Serveurs_Actif, kTexteActif},
-        {c.Serveurs_TypeLabel, kTexteType},
-        {c.Serveurs_PseudoLabel, kTextePseudo},
-        {c.Serveurs_AdresseLabel, kTexteAdresse},
-        {c.Serveurs_AdresseTest, kTexteTester},
-        // The type's captions as for an empty panel; the refresh hook puts
-        // those of the server shown.
-        {c.Serveurs_LoginLabel, kTexteLogin},
-        {c.Serveurs_PasseLabel, kTextePasse},
-        {c.Serveurs_MontageLabel, kTexteMontage},
-        {c.Serveurs_Valider, kTexteValider},
-        {c.Serveurs_Outil, kTexteOutil},
-        {c.Serveurs_Ordinateur, kTexteOrdinateur},
-        {c.Serveurs_Serveur, kTexteParScript},
-        {c.Serveurs_URLEnvoiTest, kTexteTester},
-        {c.Serveurs_EnvoiPHP, kTextePHP},
-        {c.Serveurs_IntervalleLabel, kTexteIntervalle},
-        {c.Serveurs_ForcerMAJ, kTexteForcer},
-        {c.Serveurs_Alertes, kTexteAlerte},
-        {c.Serveurs_AlertesFenetreLabel, kTexteAlertesFenetre},
-        {c.Serveurs_AlertesURLLabel, kTexteAlertesURL},
-        {c.Serveurs_AlertesPannesLabel, kTexteAlertesPannes},
-        {c.Serveurs_AlertesPHP, kTextePHP},
-    });
-    AppliquerNomsAccessibles({
-        {c.Serveurs_Liste, kNomListe},
-        {c.Serveurs_URLEnvoi, kNomURL},
-        {c.Serveurs_AdresseTest, kNomTestAdresse},
-        {c.Serveurs_URLEnvoiTest, kNomTestURL},
-        {c.Serveurs_EnvoiPHP, kNomPHP},
-        {c.Serveurs_AlertesURL, kNomAlertesURL},
-        {c.Serveurs_AlertesPHP, kNomAlertesPHP},
-    });
-    c.Serveurs_LabelPanel->setText(TexteEnLignes(Texte(kTexteNoticeDirect)));
-}
-
 void TPageServeursAudience::construire()
 {
     TChampsServeursAudience &c = m_champs;
@@ -207,8 +165,9 @@ void TPageServeursAudience::construire()
     c.Serveurs_Liste->setObjectName(QStringLiteral("Serveurs_Liste"));
     c.Serveurs_Liste->setItemDelegate(new TDessinServeursAudience(m_listes.Serveurs, c.Serveurs_Liste));
     c.Serveurs_Liste->installEventFilter(this);
-    c.Serveurs_Ajouter = Bouton(QStringLiteral("Serveurs_Ajouter"), {});
-    c.Serveurs_Supprimer = Bouton(QStringLiteral("Serveurs_Supprimer"), {});
+    m_legendes.Nom(c.Serveurs_Liste, kNomListe);
+    c.Serveurs_Ajouter = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_Ajouter"), {}), kTexteAjouter);
+    c.Serveurs_Supprimer = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_Supprimer"), {}), kTexteSupprimerServeur);
     connect(c.Serveurs_Supprimer, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_SupprimerClick);
 
     auto *gauche = new QVBoxLayout;
@@ -238,33 +197,36 @@ QWidget *TPageServeursAudience::construirePanel()
 
     c.Serveurs_Actif = new QCheckBox;
     c.Serveurs_Actif->setObjectName(QStringLiteral("Serveurs_Actif"));
+    m_legendes.Legende(c.Serveurs_Actif, kTexteActif);
+    m_legendes.Nom(c.Serveurs_Actif, kTexteActif);
     connect(c.Serveurs_Actif, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_ActifClick);
 
     c.Serveurs_Type = new QComboBox;
     c.Serveurs_Type->setObjectName(QStringLiteral("Serveurs_Type"));
     c.Serveurs_Type->addItems(kTypes);
-    c.Serveurs_TypeLabel = Etiquette({}, c.Serveurs_Type);
+    c.Serveurs_TypeLabel = m_legendes.Etiquette(kTexteType, c.Serveurs_Type);
     connect(c.Serveurs_Type, &QComboBox::activated, this, &TPageServeursAudience::Serveurs_TypeSelect);
 
     c.Serveurs_Pseudo = EditionNommee(QStringLiteral("Serveurs_Pseudo"));
-    c.Serveurs_PseudoLabel = Etiquette({}, c.Serveurs_Pseudo);
+    c.Serveurs_PseudoLabel = m_legendes.Etiquette(kTextePseudo, c.Serveurs_Pseudo);
     c.Serveurs_Adresse = EditionNommee(QStringLiteral("Serveurs_Adresse"));
-    c.Serveurs_AdresseLabel = Etiquette({}, c.Serveurs_Adresse);
-    c.Serveurs_AdresseTest = Bouton(QStringLiteral("Serveurs_AdresseTest"), {});
+    c.Serveurs_AdresseLabel = m_legendes.Etiquette(kTexteAdresse, c.Serveurs_Adresse);
+    c.Serveurs_AdresseTest = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_AdresseTest"), {}), kTexteTester);
+    m_legendes.Nom(c.Serveurs_AdresseTest, kNomTestAdresse);
     c.Serveurs_Login = EditionNommee(QStringLiteral("Serveurs_Login"));
-    c.Serveurs_LoginLabel = Etiquette({}, c.Serveurs_Login);
+    c.Serveurs_LoginLabel = m_legendes.Etiquette(kTexteLogin, c.Serveurs_Login);
     c.Serveurs_Passe = EditionNommee(QStringLiteral("Serveurs_Passe"));
     c.Serveurs_Passe->setEchoMode(QLineEdit::Password);
-    c.Serveurs_PasseLabel = Etiquette({}, c.Serveurs_Passe);
+    c.Serveurs_PasseLabel = m_legendes.Etiquette(kTextePasse, c.Serveurs_Passe);
     c.Serveurs_Montage = EditionNommee(QStringLiteral("Serveurs_Montage"));
-    c.Serveurs_MontageLabel = Etiquette({}, c.Serveurs_Montage);
+    c.Serveurs_MontageLabel = m_legendes.Etiquette(kTexteMontage, c.Serveurs_Montage);
 
     for (QLineEdit *e : {c.Serveurs_Pseudo, c.Serveurs_Adresse, c.Serveurs_Login, c.Serveurs_Passe, c.Serveurs_Montage})
         connect(e, &QLineEdit::textEdited, this, &TPageServeursAudience::Serveurs_ActifClick);
     // Filling the panel changes the address too: its colour follows.
     connect(c.Serveurs_Adresse, &QLineEdit::textChanged, this, &TPageServeursAudience::actualiserAdresse);
 
-    c.Serveurs_Valider = Bouton(QStringLiteral("Serveurs_Valider"), {});
+    c.Serveurs_Valider = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_Valider"), {}), kTexteValider);
 
     auto *formulaire = new QGridLayout(c.Serveurs_Panel);
     formulaire->addWidget(c.Serveurs_Actif, 0, 1);
@@ -292,6 +254,7 @@ QWidget *TPageServeursAudience::construireOutil()
 
     c.Serveurs_Outil = new QGroupBox;
     c.Serveurs_Outil->setObjectName(QStringLiteral("Serveurs_Outil"));
+    m_legendes.Legende(c.Serveurs_Outil, kTexteOutil);
     c.Serveurs_Outil->setCheckable(true);
     c.Serveurs_Outil->setChecked(false);
     // Connected after the box's own handler, which re-enables every child.
@@ -301,27 +264,35 @@ QWidget *TPageServeursAudience::construireOutil()
     c.Serveurs_Ordinateur->setObjectName(QStringLiteral("Serveurs_Ordinateur"));
     c.Serveurs_Serveur = new QRadioButton;
     c.Serveurs_Serveur->setObjectName(QStringLiteral("Serveurs_Serveur"));
+    m_legendes.Legende(c.Serveurs_Ordinateur, kTexteOrdinateur);
+    m_legendes.Nom(c.Serveurs_Ordinateur, kTexteOrdinateur);
+    m_legendes.Legende(c.Serveurs_Serveur, kTexteParScript);
+    m_legendes.Nom(c.Serveurs_Serveur, kTexteParScript);
     c.Serveurs_Ordinateur->setChecked(true);
     // The two buttons are exclusive: one toggle per change of mode.
     connect(c.Serveurs_Ordinateur, &QRadioButton::toggled, this, &TPageServeursAudience::Serveurs_OrdinateurClick);
 
     c.Serveurs_URLEnvoi = EditionNommee(QStringLiteral("Serveurs_URLEnvoi"));
-    c.Serveurs_URLEnvoiTest = Bouton(QStringLiteral("Serveurs_URLEnvoiTest"), {});
-    c.Serveurs_EnvoiPHP = Bouton(QStringLiteral("Serveurs_EnvoiPHP"), {});
+    m_legendes.Nom(c.Serveurs_URLEnvoi, kNomURL);
+    c.Serveurs_URLEnvoiTest = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_URLEnvoiTest"), {}), kTexteTester);
+    m_legendes.Nom(c.Serveurs_URLEnvoiTest, kNomTestURL);
+    c.Serveurs_EnvoiPHP = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_EnvoiPHP"), {}), kTextePHP);
+    m_legendes.Nom(c.Serveurs_EnvoiPHP, kNomPHP);
     connect(c.Serveurs_URLEnvoi, &QLineEdit::textChanged, this, &TPageServeursAudience::Serveurs_URLEnvoiChange);
     connect(c.Serveurs_EnvoiPHP, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_EnvoiPHPClick);
 
-    c.Serveurs_LabelPanel = LabelInformation(QStringLiteral("Serveurs_LabelPanel"));
+    c.Serveurs_LabelPanel = m_legendes.Legende(LabelInformation(QStringLiteral("Serveurs_LabelPanel")),
+                                               kTexteNoticeDirect);
 
     c.Serveurs_Intervalle = new QSpinBox;
     c.Serveurs_Intervalle->setObjectName(QStringLiteral("Serveurs_Intervalle"));
     c.Serveurs_Intervalle->setRange(kIntervalleMin, kIntervalleMax);
     c.Serveurs_Intervalle->setValue(TReglagesAudience{}.Intervalle);
-    c.Serveurs_IntervalleLabel = Etiquette({}, c.Serveurs_Intervalle);
+    c.Serveurs_IntervalleLabel = m_legendes.Etiquette(kTexteIntervalle, c.Serveurs_Intervalle);
     connect(c.Serveurs_Intervalle, &QSpinBox::valueChanged, this,
             &TPageServeursAudience::Serveurs_IntervalleChangingEx);
 
-    c.Serveurs_ForcerMAJ = Bouton(QStringLiteral("Serveurs_ForcerMAJ"), {});
+    c.Serveurs_ForcerMAJ = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_ForcerMAJ"), {}), kTexteForcer);
     c.Serveurs_ForcerMAJ->installEventFilter(this);
     connect(c.Serveurs_ForcerMAJ, &QPushButton::clicked, this, &TPageServeursAudience::Serveurs_ForcerMAJClick);
 
@@ -347,28 +318,31 @@ QWidget *TPageServeursAudience::construireAlertes()
 
     c.Serveurs_Alertes = new QGroupBox;
     c.Serveurs_Alertes->setObjectName(QStringLiteral("Serveurs_Alertes"));
+    m_legendes.Legende(c.Serveurs_Alertes, kTexteAlerte);
 
     // Boxes without text: their captions are labels of their own, which a
     // click toggles like the box.
     c.Serveurs_Alertes1 = new QCheckBox;
     c.Serveurs_Alertes1->setObjectName(QStringLiteral("Serveurs_Alertes1"));
-    c.Serveurs_AlertesFenetreLabel = Etiquette({}, c.Serveurs_Alertes1);
+    c.Serveurs_AlertesFenetreLabel = m_legendes.Etiquette(kTexteAlertesFenetre, c.Serveurs_Alertes1);
     c.Serveurs_AlertesFenetreLabel->setObjectName(QStringLiteral("Serveurs_AlertesFenetreLabel"));
     c.Serveurs_Alertes2 = new QCheckBox;
     c.Serveurs_Alertes2->setObjectName(QStringLiteral("Serveurs_Alertes2"));
-    c.Serveurs_AlertesURLLabel = Etiquette({}, c.Serveurs_Alertes2);
+    c.Serveurs_AlertesURLLabel = m_legendes.Etiquette(kTexteAlertesURL, c.Serveurs_Alertes2);
     c.Serveurs_AlertesURLLabel->setObjectName(QStringLiteral("Serveurs_AlertesURLLabel"));
     for (QLabel *etiquette : {c.Serveurs_AlertesFenetreLabel, c.Serveurs_AlertesURLLabel})
         etiquette->installEventFilter(this);
 
     c.Serveurs_AlertesURL = EditionNommee(QStringLiteral("Serveurs_AlertesURL"));
+    m_legendes.Nom(c.Serveurs_AlertesURL, kNomAlertesURL);
     c.Serveurs_AlertesPannes = new QSpinBox;
     c.Serveurs_AlertesPannes->setObjectName(QStringLiteral("Serveurs_AlertesPannes"));
     c.Serveurs_AlertesPannes->setRange(kPannesMin, kPannesMax);
     c.Serveurs_AlertesPannes->setValue(TReglagesAlertes{}.Pannes);
-    c.Serveurs_AlertesPannesLabel = Etiquette({}, c.Serveurs_AlertesPannes);
+    c.Serveurs_AlertesPannesLabel = m_legendes.Etiquette(kTexteAlertesPannes, c.Serveurs_AlertesPannes);
     c.Serveurs_AlertesPannesLabel->setObjectName(QStringLiteral("Serveurs_AlertesPannesLabel"));
-    c.Serveurs_AlertesPHP = Bouton(QStringLiteral("Serveurs_AlertesPHP"), {});
+    c.Serveurs_AlertesPHP = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_AlertesPHP"), {}), kTextePHP);
+    m_legendes.Nom(c.Serveurs_AlertesPHP, kNomAlertesPHP);
 
     connect(c.Serveurs_Alertes1, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_AlertesChange);
     connect(c.Serveurs_Alertes2, &QCheckBox::toggled, this, &TPageServeursAudience::Serveurs_AlertesChange);

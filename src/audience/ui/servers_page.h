@@ -14,6 +14,7 @@
 #include "audience/ui/servers_adapter.h"
 #include "audience/audience_lists.h"
 #include "foundation/script_request.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/list_editor.h"
 
 #include <QColor>
@@ -161,7 +162,6 @@ protected:
 private:
     void construire();
     // The captions, hints and names of the language in force.
-    void appliquerTextes();
     QWidget *construirePanel();
     QWidget *construireOutil();
     QWidget *construireAlertes();
@@ -172,6 +172,7 @@ private:
     TListesAudience &m_listes;
     TReglagesAudience &m_reglages;
     TChampsServeursAudience m_champs;
+    TLegendes m_legendes;
     std::unique_ptr<TAdaptateurServeursAudience> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
     bool m_chargement = false;

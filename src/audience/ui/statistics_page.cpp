@@ -4,10 +4,11 @@
 #include "audience/audience_statistics.h"
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
-#include "audience/ui/page_texts.h"
+#include "audience/ui/statistics_page_parts.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
@@ -38,32 +39,15 @@ namespace {
 constexpr int kEtatOK = 3;
 
 constexpr int kTexteAudience = 140;
-constexpr int kTexteServeurs = 141;
 constexpr int kTexteStatistiques = 142;
-constexpr int kTextePeriodeComplete = 143;
-constexpr int kTexteGenerer = 144;
-constexpr int kTexteVider = 146;
-constexpr int kTexteEnregistrer = 147;
 constexpr int kTexteRecalculer = 149;
 constexpr int kTexteStopper = 150;
 constexpr int kTexteCharge = 152; // 152 to 157: the live grid's headers
 constexpr int kTexteTousServeurs = 163;
-constexpr int kTexteOK = 164;
-constexpr int kTexteMaintenance = 167;
-constexpr int kTexteAucuneDonnee = 172;
-constexpr int kTexteDu = 173;
-constexpr int kTexteAu = 174;
 constexpr int kTextePeriodes = 175; // 175 to 180
-constexpr int kTexteJournal = 181;
-constexpr int kTexteTerminee = 184;
-constexpr int kTexteErreurMaintenance = 185;
-constexpr int kTexteMinimale = 195;     // 195 to 197
-constexpr int kTexteMaintenance1 = 201; // 201 to 204
-constexpr int kTexteConfirmation = 206;
+constexpr int kTexteMinimale = 195; // 195 to 197
 constexpr int kTexteAnalyse = 213;
 constexpr int kTexteRecord = 214;
-constexpr int kTexteErreur = 99;
-constexpr int kTexteErreurEnregistrement = 183;
 
 // The fixed widths of columns 1 to n; column 0 takes the rest.
 const int kLargeursDirectes[kColonnesGrilleDirecte] = {0, 70, 70, 40, 60, 70, 60, 70};
@@ -82,7 +66,6 @@ constexpr int kIndexTotaux = -1;
 // Names for the screen reader only.
 constexpr int kNomGrille = 718;
 constexpr int kNomGrilleCumul = 719;
-constexpr int kNomDates = 720;
 
 void afficherMessage(QWidget *parent, QMessageBox::Icon icone, const QString &texte)
 {
@@ -113,17 +96,17 @@ QTableWidgetItem *cellule(const QString &texte, int index, Qt::Alignment alignem
     return item;
 }
 
-qint64 unixLocaleJour(const QDate &jour)
-{
-    return UnixLocale(QDateTime(jour, QTime(0, 0)));
-}
-
 QDate jourUnixLocale(qint64 t)
 {
     return DateHeureDepuisUnixLocale(t).date();
 }
 
 } // namespace
+
+qint64 unixLocaleJour(const QDate &jour)
+{
+    return UnixLocale(QDateTime(jour, QTime(0, 0)));
+}
 
 // ---------------------------------------------------------------------------
 
@@ -247,6 +230,7 @@ TPageStatistiquesAudience::TPageStatistiquesAudience(TStatistiquesAudience &stat
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageStatistiquesAudience"));
+    m_legendes.Legende(static_cast<QWidget *>(this), kTexteStatistiques);
     construire();
 
     connect(&m_statistiques, &TStatistiquesAudience::ResultatsStatistiques, this,
@@ -264,7 +248,7 @@ TPageStatistiquesAudience::TPageStatistiquesAudience(TStatistiquesAudience &stat
     // mix two languages) and puts the captions in place; once every page
     // has its captions, the grids, the server choices and the maintenance
     // line are written again in the new language.
-    RegistreTraduction().Inscrire(this, [this] {
+    m_legendes.Inscrire(this, [this] {
         arreterJournal();
         appliquerTextes();
     });
@@ -314,21 +298,27 @@ QWidget *TPageStatistiquesAudience::construireStatistiques()
 {
     m_groupeStatistiques = new QGroupBox;
     m_groupeStatistiques->setObjectName(QStringLiteral("GroupeStatistiques"));
+    m_legendes.Legende(m_groupeStatistiques, kTexteStatistiques);
 
     m_periode = new QComboBox;
     m_periode->setObjectName(QStringLiteral("Serveur_SelectionDureeStats"));
-    for (int i = 0; i < kNombrePeriodes; ++i)
+    m_legendes.Nom(m_periode, kTexteStatistiques);
+    for (int i = 0; i < kNombrePeriodes; ++i) {
         m_periode->addItem(QString());
+        m_legendes.Element(m_periode, i, kTextePeriodes + i);
+    }
     connect(m_periode, &QComboBox::activated, this, [this] { Serveur_SelectionDureeStatsSelect(); });
 
-    m_recalculer = Bouton(QStringLiteral("Serveurs_Recalculer"), {});
+    m_recalculer = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_Recalculer"), {}), kTexteRecalculer);
     connect(m_recalculer, &QPushButton::clicked, this, [this] { Serveurs_RecalculerClick(); });
-    m_stopper = Bouton(QStringLiteral("Serveurs_StopperCalcul"), {});
+    m_stopper = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_StopperCalcul"), {}), kTexteStopper);
     connect(m_stopper, &QPushButton::clicked, this, [this] { Serveurs_StopperCalculClick(true); });
     m_labelCalcul = LabelInformation(QStringLiteral("Serveur_LabelCalcul"));
 
     m_grille = creerGrille(TGrilleAudience::Directe);
     m_grilleCumul = creerGrille(TGrilleAudience::Cumul);
+    m_legendes.Nom(m_grille, kNomGrille);
+    m_legendes.Nom(m_grilleCumul, kNomGrilleCumul);
 
     auto *haut = new QHBoxLayout;
     haut->addWidget(m_periode);
@@ -528,258 +518,6 @@ void TPageStatistiquesAudience::afficherResultats(qint64 debut, qint64 fin, qint
     ActualiserAudience();
 }
 
-// --- The journal ----------------------------------------------------------------------------
-
-QWidget *TPageStatistiquesAudience::construireJournal()
-{
-    m_groupeJournal = new QGroupBox;
-    m_groupeJournal->setObjectName(QStringLiteral("GroupeJournal"));
-
-    m_serveurJournal = new QComboBox;
-    m_serveurJournal->setObjectName(QStringLiteral("Serveurs_SelectionServeurJournal"));
-    connect(m_serveurJournal, &QComboBox::currentIndexChanged, this, [this] { Serveurs_MaintenanceLabel1Click(); });
-
-    m_periode1 = new QRadioButton;
-    m_periode1->setObjectName(QStringLiteral("Serveurs_Periode1"));
-    m_labelPeriodeComplete = new QLabel;
-    m_labelPeriodeComplete->setObjectName(QStringLiteral("Serveurs_LabelPeriodeComplete"));
-    m_labelPeriodeComplete->installEventFilter(this);
-    m_periode2 = new QRadioButton;
-    m_periode2->setObjectName(QStringLiteral("Serveurs_Periode2"));
-    for (QRadioButton *radio : {m_periode1, m_periode2})
-        connect(radio, &QRadioButton::toggled, this, [this](bool coche) {
-            if (!coche || m_chargement)
-                return;
-            m_reglages.PeriodeComplete = m_periode1->isChecked();
-            Serveurs_MaintenanceLabel1Click();
-        });
-
-    m_dateDebut = new QDateEdit;
-    m_dateDebut->setObjectName(QStringLiteral("Serveurs_DateDebutArchiver"));
-    m_dateFin = new QDateEdit;
-    m_dateFin->setObjectName(QStringLiteral("Serveurs_DateFinArchiver"));
-    m_labelDebut = Etiquette({}, m_dateDebut);
-    m_labelFin = Etiquette({}, m_dateFin);
-    for (QDateEdit *date : {m_dateDebut, m_dateFin}) {
-        date->setCalendarPopup(true);
-        date->installEventFilter(this);
-        connect(date, &QDateEdit::dateChanged, this, [this, date] {
-            if (!m_chargement)
-                Serveurs_DateDebutArchiverChange(date);
-        });
-    }
-    m_labelDebut->installEventFilter(this);
-    m_labelFin->installEventFilter(this);
-
-    m_generer = Bouton(QStringLiteral("Serveurs_GenererJournal"), {});
-    connect(m_generer, &QPushButton::clicked, this, [this] { Serveurs_GenererJournalClick(); });
-    m_vider = Bouton(QStringLiteral("Serveurs_ViderJournal"), {});
-    connect(m_vider, &QPushButton::clicked, this, [this] { Serveurs_ViderJournalClick(); });
-    m_enregistrer = Bouton(QStringLiteral("Serveurs_EnregistrerJournal"), {});
-    connect(m_enregistrer, &QPushButton::clicked, this, [this] { Serveurs_EnregistrerJournalClick(); });
-
-    m_journal = new QPlainTextEdit;
-    m_journal->setObjectName(QStringLiteral("Serveurs_Journal"));
-    m_journal->setReadOnly(true);
-    m_journal->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont police(QStringLiteral("Courier New"));
-    police.setStyleHint(QFont::Monospace);
-    m_journal->setFont(police);
-    connect(m_journal, &QPlainTextEdit::textChanged, this, [this] { Serveurs_JournalChange(); });
-
-    auto *choix = new QGridLayout;
-    choix->addWidget(m_serveurJournal, 0, 0, 1, 4);
-    choix->addWidget(m_periode1, 1, 0);
-    choix->addWidget(m_labelPeriodeComplete, 1, 1, 1, 3);
-    choix->addWidget(m_periode2, 2, 0);
-    choix->addWidget(m_labelDebut, 2, 1);
-    choix->addWidget(m_dateDebut, 2, 2);
-    choix->addWidget(m_labelFin, 3, 1);
-    choix->addWidget(m_dateFin, 3, 2);
-    choix->setColumnStretch(3, 1);
-    auto *boutons = new QHBoxLayout;
-    boutons->addWidget(m_generer);
-    boutons->addWidget(m_vider);
-    boutons->addWidget(m_enregistrer);
-    boutons->addStretch(1);
-    auto *disposition = new QVBoxLayout(m_groupeJournal);
-    disposition->addLayout(choix);
-    disposition->addLayout(boutons);
-    disposition->addWidget(m_journal, 1);
-    Serveurs_JournalChange();
-    return m_groupeJournal;
-}
-
-void TPageStatistiquesAudience::Serveurs_GenererJournalClick()
-{
-    Serveurs_DateDebutArchiverChange(m_dateDebut);
-    m_statistiques.ArreterJournal();
-    m_generer->setEnabled(false);
-    TParametresJournal p;
-    const int choix = m_serveurJournal->currentIndex();
-    if (choix > 0 && choix <= m_listes.Serveurs.elements.size())
-        p.Serveur = m_listes.Serveurs.elements.at(choix - 1).Id;
-    const qint64 a = unixLocaleJour(m_dateDebut->date());
-    const qint64 b = unixLocaleJour(m_dateFin->date().addDays(1)) - 1;
-    p.Debut = std::min(a, b);
-    p.Fin = std::max(a, b);
-    p.HistoriqueComplet = m_periode1->isChecked();
-    if (!m_statistiques.LancerJournal(p))
-        m_generer->setEnabled(true);
-}
-
-void TPageStatistiquesAudience::afficherJournal(const QString &texte)
-{
-    m_journal->setPlainText(texte);
-    m_generer->setEnabled(true);
-}
-
-void TPageStatistiquesAudience::Serveurs_ViderJournalClick()
-{
-    m_journal->clear();
-}
-
-void TPageStatistiquesAudience::Serveurs_EnregistrerJournalClick()
-{
-    const QString chemin = choixFichier ? choixFichier(this) : QString();
-    if (chemin.isEmpty())
-        return;
-    QSaveFile fichier(chemin);
-    const QByteArray octets = OctetsFichierJournal(m_journal->toPlainText());
-    if (fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() && fichier.commit())
-        return;
-    if (message)
-        message(this, QMessageBox::Critical,
-                Texte(kTexteErreur) + QStringLiteral("\n") + chemin + QStringLiteral("\n\n")
-                    + Texte(kTexteErreurEnregistrement) + u'\n' + fichier.errorString());
-}
-
-void TPageStatistiquesAudience::Serveurs_JournalChange()
-{
-    const bool plein = !m_journal->document()->isEmpty();
-    m_vider->setEnabled(plein);
-    m_enregistrer->setEnabled(plein);
-}
-
-void TPageStatistiquesAudience::Serveurs_DateDebutArchiverChange(QDateEdit *changee)
-{
-    if (m_dateDebut->date() > m_dateFin->date()) {
-        const QScopedValueRollback garde(m_chargement, true);
-        (changee == m_dateFin ? m_dateDebut : m_dateFin)->setDate(changee->date());
-    }
-    enregistrerDates();
-    Serveurs_MaintenanceLabel1Click();
-}
-
-void TPageStatistiquesAudience::enregistrerDates()
-{
-    m_reglages.ArchivageStart = unixLocaleJour(m_dateDebut->date());
-    m_reglages.ArchivageStop = unixLocaleJour(m_dateFin->date());
-}
-
-void TPageStatistiquesAudience::Serveurs_DateDebutArchiverClick()
-{
-    m_periode2->setChecked(true);
-}
-
-void TPageStatistiquesAudience::Serveurs_LabelPeriodeCompleteClick()
-{
-    m_periode1->setChecked(true);
-}
-
-// --- The maintenance ------------------------------------------------------------------------
-
-QWidget *TPageStatistiquesAudience::construireMaintenance()
-{
-    m_groupeMaintenance = new QGroupBox;
-    m_groupeMaintenance->setObjectName(QStringLiteral("GroupeMaintenance"));
-    auto *grille = new QGridLayout;
-    for (int i = 0; i < 4; ++i) {
-        m_maintenance[i] = new QRadioButton;
-        m_maintenance[i]->setObjectName(QStringLiteral("Serveurs_Maintenance%1").arg(i + 1));
-        // The action chosen, by click, key or the accessibility bus.
-        connect(m_maintenance[i], &QRadioButton::toggled, this, [this, i](bool coche) {
-            if (coche)
-                Serveurs_MaintenanceLabel1Click(m_maintenance[i]);
-        });
-        m_labelsMaintenance[i] = new QLabel;
-        m_labelsMaintenance[i]->setObjectName(QStringLiteral("Serveurs_MaintenanceLabel%1").arg(i + 1));
-        m_labelsMaintenance[i]->setWordWrap(true);
-        m_labelsMaintenance[i]->installEventFilter(this);
-        grille->addWidget(m_maintenance[i], i, 0);
-        grille->addWidget(m_labelsMaintenance[i], i, 1);
-    }
-    grille->setColumnStretch(1, 1);
-    m_infoMaintenance = LabelInformation(QStringLiteral("Serveurs_LabelMaintenanceInfo"));
-    m_infoMaintenance->setWordWrap(true);
-    m_baseVider = Bouton(QStringLiteral("Serveurs_BaseVider"), {});
-    connect(m_baseVider, &QPushButton::clicked, this, [this] { Serveurs_BaseViderClick(); });
-
-    auto *disposition = new QVBoxLayout(m_groupeMaintenance);
-    disposition->addLayout(grille);
-    disposition->addWidget(m_infoMaintenance);
-    disposition->addStretch(1);
-    auto *bas = new QHBoxLayout;
-    bas->addStretch(1);
-    bas->addWidget(m_baseVider);
-    disposition->addLayout(bas);
-    return m_groupeMaintenance;
-}
-
-TChoixMaintenance TPageStatistiquesAudience::choixMaintenance() const
-{
-    TChoixMaintenance c;
-    for (int i = 0; i < 4; ++i)
-        if (m_maintenance[i]->isChecked())
-            c.Action = i + 1;
-    const QList<TServeur> &serveurs = m_listes.Serveurs.elements;
-    const int choix = m_serveurJournal->currentIndex();
-    if (choix > 0 && choix <= serveurs.size()) {
-        c.Serveur = serveurs.at(choix - 1).Id;
-        c.NomServeur = serveurs.at(choix - 1).NomServeur();
-    }
-    c.PeriodeComplete = m_periode1->isChecked();
-    c.Debut = unixLocaleJour(m_dateDebut->date());
-    c.Fin = unixLocaleJour(m_dateFin->date());
-    for (const TServeur &s : serveurs)
-        c.Serveurs.append(s.Id);
-    return c;
-}
-
-void TPageStatistiquesAudience::Serveurs_MaintenanceLabel1Click(QObject *emetteur)
-{
-    for (int i = 0; i < 4; ++i)
-        if (emetteur == m_labelsMaintenance[i])
-            m_maintenance[i]->setChecked(true);
-    if (const std::optional<QString> texte = TexteInformationMaintenance(choixMaintenance()))
-        m_infoMaintenance->setText(TexteEnLignes(*texte));
-}
-
-void TPageStatistiquesAudience::Serveurs_BaseViderClick()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const TIssueMaintenance issue = ExecuterMaintenance(
-        choixMaintenance(), [this] { return !confirmation || confirmation(this, u'\n' + Texte(kTexteConfirmation)); },
-        m_listes.Serveurs.elements);
-    switch (issue) {
-    case TIssueMaintenance::AucuneDonnee:
-        if (message)
-            message(this, QMessageBox::Information, u'\n' + Texte(kTexteAucuneDonnee));
-        return;
-    case TIssueMaintenance::Abandon:
-        return;
-    case TIssueMaintenance::Terminee:
-    case TIssueMaintenance::Erreur:
-        ActualiserAudience();
-        if (message) {
-            const bool erreur = issue == TIssueMaintenance::Erreur;
-            message(this, erreur ? QMessageBox::Critical : QMessageBox::Information,
-                    u'\n' + Texte(erreur ? kTexteErreurMaintenance : kTexteTerminee));
-        }
-        return;
-    }
-}
-
 // --- Settings, language, events ---------------------------------------------------------------
 
 void TPageStatistiquesAudience::ChargerReglages()
@@ -800,6 +538,7 @@ void TPageStatistiquesAudience::ChargerReglages()
 void TPageStatistiquesAudience::ChangementLangue()
 {
     arreterJournal();
+    m_legendes.Appliquer();
     appliquerTextes();
     actualiserTextesComposes();
 }
@@ -812,40 +551,6 @@ void TPageStatistiquesAudience::arreterJournal()
 
 void TPageStatistiquesAudience::appliquerTextes()
 {
-    setWindowTitle(Texte(kTexteStatistiques));
-    AppliquerLegendes({
-        {m_groupeStatistiques, kTexteStatistiques},
-        {m_recalculer, kTexteRecalculer},
-        {m_stopper, kTexteStopper},
-        {m_groupeJournal, kTexteJournal},
-        {m_labelPeriodeComplete, kTextePeriodeComplete},
-        {m_labelDebut, kTexteDu},
-        {m_labelFin, kTexteAu},
-        {m_generer, kTexteGenerer},
-        {m_vider, kTexteVider},
-        {m_enregistrer, kTexteEnregistrer},
-        {m_groupeMaintenance, kTexteMaintenance},
-        {m_baseVider, kTexteOK},
-    });
-    for (int i = 0; i < 4; ++i)
-        AppliquerLegendes({{m_labelsMaintenance[i], kTexteMaintenance1 + i}});
-    // The radio buttons' captions are labels of their own.
-    AppliquerNomsAccessibles({
-        {m_periode, kTexteStatistiques},
-        {m_grille, kNomGrille},
-        {m_grilleCumul, kNomGrilleCumul},
-        {m_serveurJournal, kTexteServeurs},
-        {m_periode1, kTextePeriodeComplete},
-        {m_periode2, kNomDates},
-        {m_journal, kTexteJournal},
-        {m_baseVider, kTexteMaintenance},
-    });
-    for (int i = 0; i < 4; ++i)
-        AppliquerNomsAccessibles({{m_maintenance[i], kTexteMaintenance1 + i}});
-    QStringList periodes;
-    for (int i = 0; i < kNombrePeriodes; ++i)
-        periodes << Texte(kTextePeriodes + i);
-    RemplacerElementsListe(m_periode, periodes);
     entetes(m_grille, TGrilleAudience::Directe);
     entetes(m_grilleCumul, TGrilleAudience::Cumul);
 }

@@ -9,6 +9,7 @@
 #include "audience/audience_lists.h"
 #include "audience/live_statistics.h"
 #include "audience/statistics_maintenance.h"
+#include "foundation/ui/caption_table.h"
 
 #include <QColor>
 #include <QMessageBox>
@@ -156,8 +157,9 @@ private:
     void enregistrerDates();
     bool outil() const;
     // A language applied: the journal worker stops and "Générer" is given
-    // back; the captions, hints, items and grid headers; then what the page
-    // composes from them (grids, server choices, maintenance line).
+    // back; the captions, names and items (the table), the grid headers;
+    // then what the page composes from them (grids, server choices,
+    // maintenance line).
     void arreterJournal();
     void appliquerTextes();
     void actualiserTextesComposes();
@@ -198,6 +200,7 @@ private:
     QLabel *m_infoMaintenance = nullptr;
     QPushButton *m_baseVider = nullptr;
     bool m_chargement = false;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

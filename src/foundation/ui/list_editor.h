@@ -56,6 +56,78 @@ public:
     virtual void apresAffichage(int /*index*/) {}
 };
 
+// A kind whose items are values of T: the list box line and the prompt's
+// name are read from the item, a new item is the kind's defaults appended
+// and saved, and the panel is filled from the item itself. Where the items
+// live is left to the two ways below; the kind supplies its fields.
+template<class T> class AdaptateurListeDe : public AdaptateurListe
+{
+public:
+    TTypeListe type() const final { return m_type; }
+    int maximum() const override { return m_maximum; }
+    QString nomInvite(int index) const final { return nomElement(element(index)); }
+    QString texteListe(int index) const final { return ligneElement(element(index)); }
+    void creerElement() final
+    {
+        ajouter(nouvelElement());
+        apresCreation();
+    }
+    void remplir(int index) final { remplirChamps(element(index)); }
+
+protected:
+    // maximum as AdaptateurListe::maximum: 0 for no limit.
+    explicit AdaptateurListeDe(TTypeListe type, int maximum = 0)
+        : m_type(type)
+        , m_maximum(maximum)
+    {
+    }
+
+    // Where the items live: the item at index, and a new item appended and
+    // saved.
+    virtual const T &element(int index) const = 0;
+    virtual void ajouter(const T &element) = 0;
+
+    // What is the kind's own.
+    virtual T nouvelElement() const = 0;
+    // The name the save prompt quotes; by default the list box line too.
+    virtual QString nomElement(const T &element) const = 0;
+    virtual QString ligneElement(const T &element) const { return nomElement(element); }
+    // After a new item was saved (what the page tells others).
+    virtual void apresCreation() {}
+    virtual void remplirChamps(const T &element) = 0;
+
+private:
+    TTypeListe m_type;
+    int m_maximum;
+};
+
+// A kind kept in a TListe<T> and saved with EnregistrerListe under its
+// number.
+template<class T> class AdaptateurTListe : public AdaptateurListeDe<T>
+{
+public:
+    int nombre() const final { return int(m_liste.elements.size()); }
+
+protected:
+    AdaptateurTListe(TTypeListe type, TListe<T> &liste, int maximum = 0)
+        : AdaptateurListeDe<T>(type, maximum)
+        , m_liste(liste)
+    {
+    }
+
+    const T &element(int index) const final { return m_liste.elements.at(index); }
+    void ajouter(const T &element) final
+    {
+        m_liste.elements.append(element);
+        EnregistrerListe(this->type());
+    }
+    // The stored items, for the kind's own handlers.
+    QList<T> &elements() const { return m_liste.elements; }
+
+private:
+    TListe<T> &m_liste;
+};
+
 // The controls of one page that the editor drives. Ajouter and Supprimer may
 // be left out.
 struct ControlesListe

@@ -18,7 +18,8 @@ namespace ondi {
 
 TAdaptateurTelechargements::TAdaptateurTelechargements(TTelechargementsPlanifies &planifies,
                                                        const TChampsTelechargements &champs, TPageTelechargements &page)
-    : m_planifies(planifies)
+    : AdaptateurListeDe(kListeTelechargements)
+    , m_planifies(planifies)
     , m_champs(champs)
     , m_page(page)
 {
@@ -34,22 +35,22 @@ int TAdaptateurTelechargements::maximum() const
     return MaxTelechargements();
 }
 
-QString TAdaptateurTelechargements::nomInvite(int index) const
+const TTelechargement &TAdaptateurTelechargements::element(int index) const
 {
-    return m_planifies.Element(index)->Ligne.ModeleURL;
+    return m_planifies.Element(index)->Ligne;
 }
 
-QString TAdaptateurTelechargements::texteListe(int index) const
+void TAdaptateurTelechargements::ajouter(const TTelechargement &telechargement)
 {
-    return m_planifies.Element(index)->Ligne.ModeleURL;
+    m_planifies.Ajouter(telechargement);
+    m_planifies.Enregistrer();
 }
 
-void TAdaptateurTelechargements::creerElement()
+TTelechargement TAdaptateurTelechargements::nouvelElement() const
 {
     TTelechargement t;
     t.Repertoire = m_page.dossierBureau ? m_page.dossierBureau() + u'/' : QString();
-    m_planifies.Ajouter(t);
-    m_planifies.Enregistrer();
+    return t;
 }
 
 bool TAdaptateurTelechargements::valider()
@@ -57,9 +58,8 @@ bool TAdaptateurTelechargements::valider()
     return m_page.enregistrerTelechargement();
 }
 
-void TAdaptateurTelechargements::remplir(int index)
+void TAdaptateurTelechargements::remplirChamps(const TTelechargement &t)
 {
-    const TTelechargement &t = m_planifies.Element(index)->Ligne;
     const TChampsTelechargements &c = m_champs;
     c.Telechargements_Source->setText(t.ModeleURL);
     c.Telechargements_Login->setText(t.Login);

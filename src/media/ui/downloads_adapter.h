@@ -3,6 +3,7 @@
 // panel looks like. The page's handlers do the rest.
 #pragma once
 
+#include "media/media_lists.h"
 #include "foundation/ui/list_editor.h"
 
 class QCheckBox;
@@ -63,25 +64,28 @@ struct TChampsTelechargements
     QPushButton *Telechargements_AlertesPHP = nullptr;
 };
 
-class TAdaptateurTelechargements final : public AdaptateurListe
+// The items live in the download engine, which saves them itself.
+class TAdaptateurTelechargements final : public AdaptateurListeDe<TTelechargement>
 {
 public:
     TAdaptateurTelechargements(TTelechargementsPlanifies &planifies, const TChampsTelechargements &champs,
                                TPageTelechargements &page);
 
-    TTypeListe type() const override { return kListeTelechargements; }
     int nombre() const override;
+    // Set by the options, so read each time.
     int maximum() const override;
-    QString nomInvite(int index) const override;
-    QString texteListe(int index) const override;
-    void creerElement() override;
     bool valider() override;
-    void remplir(int index) override;
     void vider() override;
     void rendreEditable(bool editable) override;
     void apresAffichage(int index) override;
 
 private:
+    const TTelechargement &element(int index) const override;
+    void ajouter(const TTelechargement &telechargement) override;
+    TTelechargement nouvelElement() const override;
+    QString nomElement(const TTelechargement &telechargement) const override { return telechargement.ModeleURL; }
+    void remplirChamps(const TTelechargement &t) override;
+
     TTelechargementsPlanifies &m_planifies;
     const TChampsTelechargements &m_champs;
     TPageTelechargements &m_page;

@@ -24,8 +24,8 @@ bool actif(const QWidget *champ)
 } // namespace
 
 TAdaptateurFiltres::TAdaptateurFiltres(TListesTitrage &listes, const ChampsFiltre &champs)
-    : avertir(AvertirParBoite)
-    , m_listes(listes)
+    : AdaptateurTListe(kListeFiltresTitre, listes.ModificationsTitrage)
+    , avertir(AvertirParBoite)
     , m_panel(champs.panel)
     , m_liste(champs.liste)
     , m_remplacer(champs.remplacer)
@@ -39,22 +39,7 @@ TAdaptateurFiltres::TAdaptateurFiltres(TListesTitrage &listes, const ChampsFiltr
 {
 }
 
-int TAdaptateurFiltres::nombre() const
-{
-    return int(m_listes.ModificationsTitrage.elements.size());
-}
-
-QString TAdaptateurFiltres::nomInvite(int index) const
-{
-    return m_listes.ModificationsTitrage.elements.at(index).Avant;
-}
-
-QString TAdaptateurFiltres::texteListe(int index) const
-{
-    return m_listes.ModificationsTitrage.elements.at(index).Avant;
-}
-
-void TAdaptateurFiltres::creerElement()
+TTitre TAdaptateurFiltres::nouvelElement() const
 {
     TTitre filtre;
     filtre.Id = 0;
@@ -62,8 +47,7 @@ void TAdaptateurFiltres::creerElement()
     filtre.Avant = QStringLiteral("www");
     filtre.Apres.clear();
     filtre.Occurrence = 0;
-    m_listes.ModificationsTitrage.elements.append(filtre);
-    EnregistrerListe(kListeFiltresTitre);
+    return filtre;
 }
 
 bool TAdaptateurFiltres::valider()
@@ -76,7 +60,7 @@ bool TAdaptateurFiltres::valider()
             avertir(m_panel ? m_panel->window() : nullptr, TexteEnLignes(Texte(79)));
         return false;
     }
-    TTitre &filtre = m_listes.ModificationsTitrage.elements[index];
+    TTitre &filtre = elements()[index];
     filtre.TypeModification = m_remplacer->isChecked() ? 0 : 1;
     filtre.Avant = m_avant->text();
     filtre.Apres = m_apres->text();
@@ -87,9 +71,8 @@ bool TAdaptateurFiltres::valider()
     return true;
 }
 
-void TAdaptateurFiltres::remplir(int index)
+void TAdaptateurFiltres::remplirChamps(const TTitre &filtre)
 {
-    const TTitre &filtre = m_listes.ModificationsTitrage.elements.at(index);
     if (filtre.TypeModification != 0)
         m_ignorer->setChecked(true);
     else

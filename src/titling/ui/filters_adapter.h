@@ -35,7 +35,7 @@ struct ChampsFiltre
     QLabel *note = nullptr; // TitreLabel2
 };
 
-class TAdaptateurFiltres final : public AdaptateurListe
+class TAdaptateurFiltres final : public AdaptateurTListe<TTitre>
 {
 public:
     // Shows a warning over parent; replaced by tests.
@@ -45,17 +45,9 @@ public:
     TAdaptateurFiltres(const TAdaptateurFiltres &) = delete;
     TAdaptateurFiltres &operator=(const TAdaptateurFiltres &) = delete;
 
-    TTypeListe type() const override { return kListeFiltresTitre; }
-    int nombre() const override;
-    QString nomInvite(int index) const override;
-    QString texteListe(int index) const override;
-    // Replace "www" by nothing, whole title: a title naming a web site is
-    // dropped until the operator says otherwise.
-    void creerElement() override;
     // Refuses a pattern that is blank (warning); otherwise stores the fields
     // into the filter shown and saves the list.
     bool valider() override;
-    void remplir(int index) override;
     void vider() override;
     // The two whole/part buttons are left disabled here: RegleIgnorer decides.
     void rendreEditable(bool editable) override;
@@ -70,9 +62,14 @@ public:
     Avertissement avertir;
 
 private:
+    // Replace "www" by nothing, whole title: a title naming a web site is
+    // dropped until the operator says otherwise.
+    TTitre nouvelElement() const override;
+    QString nomElement(const TTitre &filtre) const override { return filtre.Avant; }
+    void remplirChamps(const TTitre &filtre) override;
+
     int indexAffiche() const;
 
-    TListesTitrage &m_listes;
     QPointer<QWidget> m_panel;
     QPointer<QListWidget> m_liste;
     QPointer<QRadioButton> m_remplacer;

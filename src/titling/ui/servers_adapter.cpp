@@ -18,47 +18,29 @@ namespace ondi {
 
 TAdaptateurServeurs::TAdaptateurServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &poussee,
                                          const TChampsServeur &champs, TPageServeurs &page)
-    : m_listes(listes)
+    : AdaptateurTListe(kListeServeursDiffusion, listes.ServeursDiffusion, kMaxServeursDiffusion)
     , m_poussee(poussee)
     , m_champs(champs)
     , m_page(page)
 {
 }
 
-int TAdaptateurServeurs::nombre() const
+TServeurDiffusion TAdaptateurServeurs::nouvelElement() const
 {
-    return int(m_listes.ServeursDiffusion.elements.size());
-}
-
-int TAdaptateurServeurs::maximum() const
-{
-    return kMaxServeursDiffusion;
-}
-
-QString TAdaptateurServeurs::nomInvite(int index) const
-{
-    return m_listes.ServeursDiffusion.elements.at(index).Adresse;
-}
-
-QString TAdaptateurServeurs::texteListe(int index) const
-{
-    return m_listes.ServeursDiffusion.elements.at(index).Adresse;
-}
-
-void TAdaptateurServeurs::creerElement()
-{
-    auto &serveurs = m_listes.ServeursDiffusion.elements;
     TServeurDiffusion serveur;
     serveur.Id = 0; // no row yet
-    serveur.Adresse = QStringLiteral("Serveur ") + QString::number(serveurs.size() + 1);
+    serveur.Adresse = QStringLiteral("Serveur ") + QString::number(nombre() + 1);
     serveur.Login = QStringLiteral("admin");
     serveur.Montage = QStringLiteral("/");
     serveur.Actif = true;
     serveur.Etat = kEtatServeurNonEssaye;
     serveur.TypeServeur = kServeurShoutcast;
     serveur.Encodage = kEncodageLatin1;
-    serveurs.append(serveur);
-    EnregistrerListe(kListeServeursDiffusion);
+    return serveur;
+}
+
+void TAdaptateurServeurs::apresCreation()
+{
     m_page.ActualiserMiseAJour();
 }
 
@@ -67,9 +49,8 @@ bool TAdaptateurServeurs::valider()
     return m_page.enregistrerServeur();
 }
 
-void TAdaptateurServeurs::remplir(int index)
+void TAdaptateurServeurs::remplirChamps(const TServeurDiffusion &serveur)
 {
-    const TServeurDiffusion &serveur = m_listes.ServeursDiffusion.elements.at(index);
     const TChampsServeur &c = m_champs;
     c.ServeurActif->setPalette(c.PanelServeurs->palette());
     c.ServeurActif->setChecked(serveur.Actif);

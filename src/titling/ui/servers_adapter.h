@@ -49,26 +49,23 @@ struct TChampsServeur
     QPushButton *TitreMiseAJour = nullptr;
 };
 
-class TAdaptateurServeurs final : public AdaptateurListe
+class TAdaptateurServeurs final : public AdaptateurTListe<TServeurDiffusion>
 {
 public:
     TAdaptateurServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &poussee, const TChampsServeur &champs,
                         TPageServeurs &page);
 
-    TTypeListe type() const override { return kListeServeursDiffusion; }
-    int nombre() const override;
-    int maximum() const override;
-    QString nomInvite(int index) const override;
-    QString texteListe(int index) const override;
-    void creerElement() override;
     bool valider() override;
-    void remplir(int index) override;
     void vider() override;
     void rendreEditable(bool editable) override;
     void apresAffichage(int index) override;
 
 private:
-    TListesTitrage &m_listes;
+    TServeurDiffusion nouvelElement() const override;
+    QString nomElement(const TServeurDiffusion &serveur) const override { return serveur.Adresse; }
+    void apresCreation() override;
+    void remplirChamps(const TServeurDiffusion &serveur) override;
+
     TPousseeServeursDiffusion &m_poussee;
     const TChampsServeur &m_champs;
     TPageServeurs &m_page;

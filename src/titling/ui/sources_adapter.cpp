@@ -15,30 +15,15 @@
 namespace ondi {
 
 TAdaptateurSources::TAdaptateurSources(TListesTitrage &listes, const TChampsSource &champs, TPageSources &page)
-    : m_listes(listes)
+    : AdaptateurTListe(kListeSourcesTitrage, listes.SourcesTitrage)
     , m_champs(champs)
     , m_page(page)
 {
 }
 
-int TAdaptateurSources::nombre() const
+TTitreSource TAdaptateurSources::nouvelElement() const
 {
-    return int(m_listes.SourcesTitrage.elements.size());
-}
-
-QString TAdaptateurSources::nomInvite(int index) const
-{
-    return m_listes.SourcesTitrage.elements.at(index).Nom;
-}
-
-QString TAdaptateurSources::texteListe(int index) const
-{
-    return m_listes.SourcesTitrage.elements.at(index).Nom;
-}
-
-void TAdaptateurSources::creerElement()
-{
-    auto &sources = m_listes.SourcesTitrage.elements;
+    const QList<TTitreSource> &sources = elements();
     TTitreSource source;
     source.Id = -1;
     source.Defaut = std::none_of(sources.cbegin(), sources.cend(), [](const TTitreSource &s) { return s.Defaut; });
@@ -47,10 +32,13 @@ void TAdaptateurSources::creerElement()
     source.Offset = 1;
     source.Tag = QStringLiteral("Current Song:");
     source.Duree = 1;
-    sources.append(source);
-    // The save names the new row after its id ("Source <id>"): the list box
+    return source;
+}
+
+void TAdaptateurSources::apresCreation()
+{
+    // The save named the new row after its id ("Source <id>"): the list box
     // and the broadcast editor show that name from the start.
-    EnregistrerListe(kListeSourcesTitrage);
     emit m_page.sourcesModifiees(m_page.nomsSources());
 }
 
@@ -59,9 +47,8 @@ bool TAdaptateurSources::valider()
     return m_page.enregistrerSource();
 }
 
-void TAdaptateurSources::remplir(int index)
+void TAdaptateurSources::remplirChamps(const TTitreSource &source)
 {
-    const TTitreSource &source = m_listes.SourcesTitrage.elements.at(index);
     // The default source cannot be unticked: another source takes the role
     // through its own box.
     m_champs.Source_Defaut->setEnabled(!source.Defaut);

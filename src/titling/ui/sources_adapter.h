@@ -70,24 +70,22 @@ struct TChampsSource
 constexpr int kNombreTypesSource = 5;
 constexpr int kPageSourceVide = kNombreTypesSource;
 
-class TAdaptateurSources final : public AdaptateurListe
+class TAdaptateurSources final : public AdaptateurTListe<TTitreSource>
 {
 public:
     TAdaptateurSources(TListesTitrage &listes, const TChampsSource &champs, TPageSources &page);
 
-    TTypeListe type() const override { return kListeSourcesTitrage; }
-    int nombre() const override;
-    QString nomInvite(int index) const override;
-    QString texteListe(int index) const override;
-    void creerElement() override;
     bool valider() override;
-    void remplir(int index) override;
     void vider() override;
     void rendreEditable(bool editable) override;
     void apresAffichage(int index) override;
 
 private:
-    TListesTitrage &m_listes;
+    TTitreSource nouvelElement() const override;
+    QString nomElement(const TTitreSource &source) const override { return source.Nom; }
+    void apresCreation() override;
+    void remplirChamps(const TTitreSource &source) override;
+
     const TChampsSource &m_champs;
     TPageSources &m_page;
 };

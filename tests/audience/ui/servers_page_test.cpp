@@ -14,6 +14,7 @@
 #include "foundation/ui/shared_handlers.h"
 #include "shell/script_viewer.h"
 #include "support/database_fixture.h"
+#include "support/list_page_fixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -42,31 +43,15 @@ namespace {
 
 using Page = TPageServeursAudience;
 
-class PageServeursAudience : public test::FixtureBase
+class PageServeursAudience : public test::FixturePageListe<Page, TListesAudience, InscrireListesAudience>
 {
 protected:
-    void SetUp() override
-    {
-        RetablirTextesFrancais();
-        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
-        InscrireListesAudience(RegistreListes(), listes);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        RegistreListes().Vider();
-        FixtureBase::TearDown();
-    }
-
     // The page over the servers in memory, as at start-up.
     void creer()
     {
         page = std::make_unique<Page>(listes, reglages);
-        page->confirmation = [this](QWidget *, const QString &texte) {
-            questions.append(texte);
-            return reponseOui;
-        };
-        page->avertissement = [this](QWidget *, const QString &texte) { avertissements.append(texte); };
+        page->confirmation = confirmationNotee();
+        page->avertissement = avertissementNote();
         // The test buttons are the window's shared URL tests.
         auto *partages = new TGestionnairesPartages(page.get());
         partages->Ouvrir = [this](const QUrl &url) { ouvertes.append(url); };
@@ -99,14 +84,9 @@ protected:
     int lignesTable() { return ValeurUnique("SELECT COUNT(*) FROM serveurs").toInt(); }
     const QList<TServeur> &serveurs() const { return listes.Serveurs.elements; }
 
-    TListesAudience listes;
     TReglagesAudience reglages;
-    std::unique_ptr<Page> page;
     const TChampsServeursAudience *c = nullptr;
-    bool reponseOui = true;
     QMessageBox::StandardButton reponseInvite = QMessageBox::No;
-    QStringList questions;
-    QStringList avertissements;
     QStringList invites;
     QList<QUrl> ouvertes;
 };

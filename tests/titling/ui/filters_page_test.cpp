@@ -5,6 +5,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "support/database_fixture.h"
+#include "support/list_page_fixture.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/title_filters.h"
 #include "titling/ui/filters_adapter.h"
@@ -34,22 +35,9 @@ struct Ligne
     int occurrence = 0;
 };
 
-class PageFiltrage : public test::FixtureBase
+class PageFiltrage : public test::FixturePageListe<TPageFiltrage, TListesTitrage, InscrireListesTitrage>
 {
 protected:
-    void SetUp() override
-    {
-        RetablirTextesFrancais();
-        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
-        InscrireListesTitrage(RegistreListes(), listes);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        RegistreListes().Vider();
-        FixtureBase::TearDown();
-    }
-
     // Filters stored before the page exists, as a start-up load leaves them.
     void stocker(const QList<TTitre> &filtres)
     {
@@ -61,11 +49,8 @@ protected:
     {
         page = std::make_unique<TPageFiltrage>(listes);
         page->resize(600, 400);
-        page->adaptateur().avertir = [this](QWidget *, const QString &texte) { avertissements.append(texte); };
-        page->confirmer = [this](QWidget *, const QString &texte) {
-            questions.append(texte);
-            return oui;
-        };
+        page->adaptateur().avertir = avertissementNote();
+        page->confirmer = confirmationNotee();
     }
 
     template<class T> T *controle(const char *nom) const
@@ -100,12 +85,6 @@ protected:
         }
         return resultat;
     }
-
-    TListesTitrage listes;
-    std::unique_ptr<TPageFiltrage> page;
-    QStringList avertissements;
-    QStringList questions;
-    bool oui = true;
 };
 
 TTitre filtre(const QString &avant, int type = 0, const QString &apres = {}, int occurrence = 0)
@@ -318,14 +297,14 @@ TEST_F(PageFiltrage, DeleteAsksThenRemovesAndShowsTheNext)
     cliquer(1);
     ASSERT_TRUE(bouton("TitreSupprimer")->isEnabled());
 
-    oui = false;
+    reponseOui = false;
     bouton("TitreSupprimer")->click();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0], "\nSupprimer la ligne sélectionnée ?");
     EXPECT_EQ(lignes().size(), 3);
     EXPECT_EQ(liste()->count(), 3);
 
-    oui = true;
+    reponseOui = true;
     bouton("TitreSupprimer")->click();
     QList<Ligne> stockees = lignes();
     ASSERT_EQ(stockees.size(), 2);

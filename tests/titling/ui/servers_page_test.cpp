@@ -6,6 +6,7 @@
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
 #include "support/database_fixture.h"
+#include "support/list_page_fixture.h"
 #include "titling/title_push.h"
 #include "titling/ui/servers_page.h"
 
@@ -26,32 +27,27 @@ using namespace ondi;
 
 namespace {
 
-class PageServeurs : public test::FixtureBase
+class PageServeurs : public test::FixturePageListe<TPageServeurs, TListesTitrage, InscrireListesTitrage>
 {
 protected:
     void SetUp() override
     {
-        RetablirTextesFrancais();
-        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
-        InscrireListesTitrage(RegistreListes(), listes);
+        ASSERT_NO_FATAL_FAILURE(FixturePageListe::SetUp());
         poussee = std::make_unique<TPousseeServeursDiffusion>(listes.ServeursDiffusion);
     }
     void TearDown() override
     {
+        // The page goes before the push it shows.
         page.reset();
         poussee.reset();
-        RegistreListes().Vider();
-        FixtureBase::TearDown();
+        FixturePageListe::TearDown();
     }
 
     void creer()
     {
         page = std::make_unique<TPageServeurs>(listes, *poussee);
-        page->confirmation = [this](QWidget *, const QString &texte) {
-            questions.append(texte);
-            return reponseOui;
-        };
-        page->avertissement = [this](QWidget *, const QString &texte) { avertissements.append(texte); };
+        page->confirmation = confirmationNotee();
+        page->avertissement = avertissementNote();
         page->editeur().question = [](QWidget *, const QString &) { return QMessageBox::No; };
         page->AfficherPremierServeur();
         c = &page->champs();
@@ -71,13 +67,8 @@ protected:
     }
     const QList<TServeurDiffusion> &serveurs() const { return listes.ServeursDiffusion.elements; }
 
-    TListesTitrage listes;
     std::unique_ptr<TPousseeServeursDiffusion> poussee;
-    std::unique_ptr<TPageServeurs> page;
     const TChampsServeur *c = nullptr;
-    bool reponseOui = true;
-    QStringList questions;
-    QStringList avertissements;
 };
 
 } // namespace

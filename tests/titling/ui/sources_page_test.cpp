@@ -6,6 +6,7 @@
 #include "foundation/texts.h"
 #include "foundation/ui/shared_handlers.h"
 #include "support/database_fixture.h"
+#include "support/list_page_fixture.h"
 #include "titling/ui/sources_page.h"
 #include "titling/ui/titling_page.h"
 
@@ -30,22 +31,9 @@ using namespace ondi;
 
 namespace {
 
-class PageSources : public test::FixtureBase
+class PageSources : public test::FixturePageListe<TPageSources, TListesTitrage, InscrireListesTitrage>
 {
 protected:
-    void SetUp() override
-    {
-        RetablirTextesFrancais();
-        ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
-        InscrireListesTitrage(RegistreListes(), listes);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        RegistreListes().Vider();
-        FixtureBase::TearDown();
-    }
-
     // The page over the sources in memory, as at start-up.
     void creer()
     {
@@ -58,11 +46,8 @@ protected:
             return true;
         };
         page = std::make_unique<TPageSources>(listes, service);
-        page->confirmation = [this](QWidget *, const QString &texte) {
-            questions.append(texte);
-            return reponseOui;
-        };
-        page->avertissement = [this](QWidget *, const QString &texte) { avertissements.append(texte); };
+        page->confirmation = confirmationNotee();
+        page->avertissement = avertissementNote();
         // The test buttons are the window's shared URL tests.
         auto *partages = new TGestionnairesPartages(page.get());
         partages->Ouvrir = [this](const QUrl &url) { ouvertes.append(url); };
@@ -108,12 +93,7 @@ protected:
         ASSERT_TRUE(page->Source_ValiderClick());
     }
 
-    TListesTitrage listes;
-    std::unique_ptr<TPageSources> page;
     const TChampsSource *c = nullptr;
-    bool reponseOui = true;
-    QStringList questions;
-    QStringList avertissements;
     QList<QUrl> ouvertes;
     QList<QStringList> testsLances;
     std::function<void(qint64, const QString &)> finTest;
