@@ -1,6 +1,6 @@
 // The page "Messages": the custom message editor (tab "Messages
 // personnalisés": message combo, add/rename/delete, the seven days with
-// their times), the week's planning text (tab "Planning de la semaine"),
+// their times, see TEditeurHebdomadaire), the week's planning text (tab "Planning de la semaine"),
 // the post's settings (tool box, address with its test and "PHP..." buttons,
 // default message), the message of the moment and the next one.
 //
@@ -9,17 +9,16 @@
 // TMessagesPersonnalises.
 #pragma once
 
-#include "titling/broadcasts.h"
-#include "titling/custom_messages.h"
-
-#include <QString>
-#include <QUrl>
-#include <QWidget>
-
 #include <functional>
 
+#include <QString>
+#include <QWidget>
+
+#include "titling/broadcasts.h"
+#include "titling/custom_messages.h"
+#include "foundation/ui/caption_table.h"
+
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,7 +27,7 @@ class QTabWidget;
 
 namespace ondi {
 
-class TGrilleJours;
+class TEditeurHebdomadaire;
 
 class TPageMessages final : public QWidget
 {
@@ -50,18 +49,6 @@ public:
     // The settings' controls from the core (after the keys were read).
     void Recharger();
 
-    // --- Handlers -------------------------------------------------------
-
-    void ListeEvenementsChange();
-    void AjouterClick();
-    void RenommerClick();
-    // Asks first (see confirmation).
-    void SupprimerClick();
-    void CheckLundiClick(int jour);
-    void CheckLundiExit();
-    // jour 0 Monday. Reads the day's field into the shown message.
-    void EditLundiChange(int jour);
-    void EditLundiEnter(int jour);
     void Message_OutilClick();
     void Message_URLChange();
     void EnvoiURLMessageClick();
@@ -87,17 +74,9 @@ signals:
     void afficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
                         const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
 
-protected:
-    bool eventFilter(QObject *objet, QEvent *evenement) override;
-
 private:
     void construire();
-    void appliquerLangue();
     void planningRecalcule(int type);
-    void actualiserBoutons(int trouve);
-    void informer(const QString &texte, const QColor &couleur);
-    int chercherEvenement(const QString &texte) const;
-    bool indexValide(int index) const;
 
     TEmissions &m_emissions;
     TMessagesPersonnalises &m_messages;
@@ -116,13 +95,9 @@ private:
     QLabel *m_prochain = nullptr;      // Prochain_Message
     QLabel *m_heureProchain = nullptr; // HeureProchainMessage
     QTabWidget *m_classeur = nullptr;
-    QComboBox *m_liste = nullptr; // ListeEvenements
-    QPushButton *m_ajouter = nullptr;
-    QPushButton *m_renommer = nullptr;
-    QPushButton *m_supprimer = nullptr;
-    TGrilleJours *m_grille = nullptr;
-    QLabel *m_info = nullptr;             // LabelInfo
+    TEditeurHebdomadaire *m_editeur = nullptr;
     QPlainTextEdit *m_planning = nullptr; // PlanningEvenements
+    TLegendes m_legendes;
 };
 
 } // namespace ondi
