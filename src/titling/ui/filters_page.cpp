@@ -140,20 +140,19 @@ void TPageFiltrage::construire()
 
     m_valider = new QPushButton(m_panel);
     m_valider->setObjectName(QStringLiteral("TitreValider"));
-    RegistreTraduction().Inscrire(this, [this] {
-        setWindowTitle(Texte(68));
-        m_liste->setAccessibleName(Texte(662));
-        m_ajouter->setText(Texte(70));
-        m_supprimer->setText(Texte(71));
-        m_remplacer->setText(Texte(72));
-        m_ignorer->setText(Texte(73));
-        m_avant->setAccessibleName(Texte(663));
-        m_par->setText(Texte(74));
-        m_remplaceOccurrence->setText(Texte(75));
-        m_remplaceTitre->setText(Texte(661));
-        m_note->setText(TexteEnLignes(Texte(76)));
-        m_valider->setText(Texte(69));
-    });
+    m_legendes.Legende(this, 68);
+    m_legendes.Nom(m_liste, 662);
+    m_legendes.Legende(m_ajouter, 70);
+    m_legendes.Legende(m_supprimer, 71);
+    m_legendes.Legende(m_remplacer, 72);
+    m_legendes.Legende(m_ignorer, 73);
+    m_legendes.Nom(m_avant, 663);
+    m_legendes.Legende(m_par, 74);
+    m_legendes.Legende(m_remplaceOccurrence, 75);
+    m_legendes.Legende(m_remplaceTitre, 661);
+    m_legendes.Legende(m_note, 76);
+    m_legendes.Legende(m_valider, 69);
+    m_legendes.Inscrire(this);
 
     auto *champs = new QGridLayout(m_panel);
     champs->addWidget(m_remplacer, 0, 0);
