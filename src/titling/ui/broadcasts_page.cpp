@@ -28,26 +28,25 @@ constexpr int kLargeurNomVisible = 20;
 // Today's times of a broadcast being recorded.
 const QColor kFondVerrouille(228, 226, 222);
 
+// Broadcasts are sorted by name, whatever its case, under a caption.
 TDescriptionEditeur descriptionEmissions()
 {
-    TDescriptionEditeur d;
-    d.Type = kTypeEmissions;
-    d.Liste = QStringLiteral("EmissionListe");
-    d.Ajouter = QStringLiteral("EmissionAjouter");
-    d.Renommer = QStringLiteral("EmissionRenommer");
-    d.Supprimer = QStringLiteral("EmissionSupprimer");
-    d.PrefixeBoite = QStringLiteral("EmissionCheck");
-    d.PrefixeChamp = QStringLiteral("EmissionEdit");
-    d.Info = QStringLiteral("EmissionLabelInfo");
-    d.OrdreAlphabetique = true;
-    d.LargeurNomVisible = kLargeurNomVisible;
-    d.TexteEtiquette = 31;
-    d.TexteBulle = 41;
-    d.TexteAjouter = 32;
-    d.TexteRenommer = 33;
-    d.TexteSupprimer = 34;
-    d.TexteSuppression = 45;
-    return d;
+    return {.Type = kTypeEmissions,
+            .Liste = QStringLiteral("EmissionListe"),
+            .Ajouter = QStringLiteral("EmissionAjouter"),
+            .Renommer = QStringLiteral("EmissionRenommer"),
+            .Supprimer = QStringLiteral("EmissionSupprimer"),
+            .PrefixeBoite = QStringLiteral("EmissionCheck"),
+            .PrefixeChamp = QStringLiteral("EmissionEdit"),
+            .Info = QStringLiteral("EmissionLabelInfo"),
+            .OrdreAlphabetique = true,
+            .LargeurNomVisible = kLargeurNomVisible,
+            .TexteEtiquette = 31,
+            .TexteBulle = 41,
+            .TexteAjouter = 32,
+            .TexteRenommer = 33,
+            .TexteSupprimer = 34,
+            .TexteSuppression = 45};
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The page "Emissions": the broadcast editor of its tab "Programmation"
-// (name combo, add/rename/delete, the seven days with their times, the
-// ad-free box and the broadcast's own title source), the week's planning
-// text and the next-broadcast labels.
+// (name combo, add/rename/delete, the seven days with their times: a
+// TEditeurHebdomadaire, to which the page adds the ad-free box and the
+// broadcast's own title source), the week's planning text and the
+// next-broadcast labels.
 //
 // The broadcasts themselves live in TEmissions; the page edits that list in
 // place and asks the core to store it. The recording page, built later, keeps

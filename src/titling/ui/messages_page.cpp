@@ -25,24 +25,24 @@ constexpr int kTexteOngletMessages = 413;
 const QString kRessourceScript = QStringLiteral("PHPMessages");
 const QString kNomScript = QStringLiteral("phpmessages.php");
 
+// Messages keep the order they were added in, the case counting, and their
+// combo is named by its hint.
 TDescriptionEditeur descriptionMessages()
 {
-    TDescriptionEditeur d;
-    d.Type = kTypeEvenements;
-    d.Liste = QStringLiteral("ListeEvenements");
-    d.Ajouter = QStringLiteral("Ajouter");
-    d.Renommer = QStringLiteral("Renommer");
-    d.Supprimer = QStringLiteral("Supprimer");
-    d.PrefixeBoite = QStringLiteral("Check");
-    d.PrefixeChamp = QStringLiteral("Edit");
-    d.Info = QStringLiteral("LabelInfo");
-    d.TexteBulle = 93;
-    d.TexteNom = 93;
-    d.TexteAjouter = 668;
-    d.TexteRenommer = 669;
-    d.TexteSupprimer = 670;
-    d.TexteSuppression = 95;
-    return d;
+    return {.Type = kTypeEvenements,
+            .Liste = QStringLiteral("ListeEvenements"),
+            .Ajouter = QStringLiteral("Ajouter"),
+            .Renommer = QStringLiteral("Renommer"),
+            .Supprimer = QStringLiteral("Supprimer"),
+            .PrefixeBoite = QStringLiteral("Check"),
+            .PrefixeChamp = QStringLiteral("Edit"),
+            .Info = QStringLiteral("LabelInfo"),
+            .TexteBulle = 93,
+            .TexteNom = 93,
+            .TexteAjouter = 668,
+            .TexteRenommer = 669,
+            .TexteSupprimer = 670,
+            .TexteSuppression = 95};
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The page "Messages": the custom message editor (tab "Messages
 // personnalisés": message combo, add/rename/delete, the seven days with
-// their times, see TEditeurHebdomadaire), the week's planning text (tab "Planning de la semaine"),
-// the post's settings (tool box, address with its test and "PHP..." buttons,
-// default message), the message of the moment and the next one.
+// their times: a TEditeurHebdomadaire), the week's planning text (tab
+// "Planning de la semaine"), the post's settings (tool box, address with its
+// test and "PHP..." buttons, default message), the message of the moment and
+// the next one.
 //
 // The messages live in TEmissions; the page edits that list in place and
 // asks the core to store it. The post's settings live in
