@@ -1,33 +1,32 @@
 // The page "Emissions": the broadcast editor of its tab "Programmation"
-// (name combo, add/rename/delete, the seven days with their times, the
-// ad-free box and the broadcast's own title source), the week's planning
-// text and the next-broadcast labels.
+// (name combo, add/rename/delete, the seven days with their times: a
+// TEditeurHebdomadaire, to which the page adds the ad-free box and the
+// broadcast's own title source), the week's planning text and the
+// next-broadcast labels.
 //
 // The broadcasts themselves live in TEmissions; the page edits that list in
 // place and asks the core to store it. The recording page, built later, keeps
 // its own broadcast combo in step through the signals below.
 #pragma once
 
-#include "titling/titling_lists.h"
-#include "titling/broadcasts.h"
+#include <functional>
 
 #include <QString>
 #include <QWidget>
 
-#include <array>
-#include <functional>
+#include "titling/broadcasts.h"
+#include "titling/titling_lists.h"
+#include "foundation/ui/caption_table.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
 
 namespace ondi {
 
-class TGrilleJours;
+class TEditeurHebdomadaire;
 
 class TPageEmissions final : public QWidget
 {
@@ -51,28 +50,16 @@ public:
     // shows its first item, or leaves the editor disabled and cleared.
     void RemplirListeEmissions();
 
-    // --- Handlers -------------------------------------------------------
-
-    void EmissionListeChange();
-    void EmissionAjouterClick();
-    void EmissionRenommerClick();
-    // Asks first (see confirmation).
-    void EmissionSupprimerClick();
-    // One of the seven day boxes, the ad-free box or the source combo.
-    void EmissionCheckDimancheClick(QWidget *emetteur);
-    // jour 0 Monday. Reads the day's field into the shown broadcast.
-    void EmissionEditLundiChange(int jour);
-    void EmissionEditDimancheEnter(int jour);
-    void EmissionCheckDimancheExit();
-    void EmissionLabelPublicitesClick();
-    void PageEmissionsShow();
-
     // Fills the editor with broadcast index; with selectionner its name also
     // goes into the combo.
     void AfficherEmission(int index, bool selectionner);
     // Disables the editor and, with effacer, clears it. The shown broadcast
     // (EmissionAffichee) stays what it was.
     void DesactiverEditeur(bool effacer);
+    // Adds the name typed in the combo, if it may be.
+    void EmissionAjouterClick();
+    // Shows the broadcast on air, if any.
+    void PageEmissionsShow();
     // Today's field is read-only while the shown broadcast is being recorded.
     void VerrouillerHorairesEnregistrement();
 
@@ -108,16 +95,15 @@ protected:
 
 private:
     void construire();
-    void appliquerLangue();
     void planningRecalcule(int type);
-    void activerEditeur(bool actif);
-    void actualiserBoutons(int trouvee);
-    void informer(const QString &texte, const QColor &couleur);
-    int chercherEmission(const QString &nom) const;
-    void insererNom(const QString &nom);
-    void retirerNom(const QString &nom);
-    void selectionnerNom(const QString &nom);
-    bool indexValide(int index) const;
+    // The editor shows broadcast index, or is disabled (and cleared).
+    void afficherChamps(int index);
+    void desactiverChamps(bool effacer);
+    // The ad-free box and the source into broadcast index.
+    void lireChamps(int index);
+    // The ad-free box or the source changed: stored at once.
+    void champModifie();
+    int indexSource(qint64 id) const;
 
     TEmissions &m_emissions;
     const TListesTitrage &m_listes;
@@ -128,20 +114,13 @@ private:
     QTabWidget *m_classeur = nullptr;
     QLabel *m_prochainMessage = nullptr; // EmissionProchain_Message
     QLabel *m_heureProchaine = nullptr;  // HeureProchaineEmission
-    QComboBox *m_liste = nullptr;        // EmissionListe
-    QLabel *m_labelListe = nullptr;
-    QPushButton *m_ajouter = nullptr;
-    QPushButton *m_renommer = nullptr;
-    QPushButton *m_supprimer = nullptr;
-    TGrilleJours *m_grille = nullptr;
-    std::array<QCheckBox *, 7> m_jours{};
-    std::array<QLineEdit *, 7> m_horaires{};
+    TEditeurHebdomadaire *m_editeur = nullptr;
     QCheckBox *m_publicites = nullptr;
     QLabel *m_labelPublicites = nullptr;
     QComboBox *m_source = nullptr;
     QLabel *m_labelSource = nullptr;
-    QLabel *m_info = nullptr;             // EmissionLabelInfo
     QPlainTextEdit *m_planning = nullptr; // EmissionPlanning
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

@@ -32,6 +32,7 @@ TGrilleJours::TGrilleJours(const QString &prefixeBoite, const QString &prefixeCh
         champ->setObjectName(prefixeChamp + suffixe);
         champ->setPlaceholderText(QStringLiteral("HH:MM - HH:MM"));
         champ->installEventFilter(this);
+        m_legendes.Bulle(champ, 43);
         connect(champ, &QLineEdit::textChanged, this, [this, j] { emit ChampModifie(j); });
         m_boites[std::size_t(j)] = boite;
         m_champs[std::size_t(j)] = champ;
@@ -39,12 +40,11 @@ TGrilleJours::TGrilleJours(const QString &prefixeBoite, const QString &prefixeCh
         grille->addWidget(champ, j, 1);
     }
     // The boxes show the language's day names, which also name the fields.
-    RegistreTraduction().Inscrire(this, [this] {
+    m_legendes.Inscrire(this, [this] {
         const QStringList jours = NomsJours();
         for (std::size_t j = 0; j < 7; ++j) {
             m_boites[j]->setText(jours.value(int(j)));
             m_champs[j]->setAccessibleName(jours.value(int(j)));
-            m_champs[j]->setToolTip(Texte(43));
         }
     });
 }

@@ -3,11 +3,12 @@
 // message editors both use it; each decides what a change means.
 #pragma once
 
-#include "titling/weekly_planning.h"
+#include <array>
 
 #include <QWidget>
 
-#include <array>
+#include "titling/weekly_planning.h"
+#include "foundation/ui/caption_table.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -48,6 +49,7 @@ protected:
 private:
     std::array<QCheckBox *, 7> m_boites{};
     std::array<QLineEdit *, 7> m_champs{};
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

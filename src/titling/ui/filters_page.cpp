@@ -90,23 +90,25 @@ TPageFiltrage::~TPageFiltrage()
 
 void TPageFiltrage::construire()
 {
+    m_legendes.Legende(this, 68);
     m_liste = new QListWidget(this);
     m_liste->setObjectName(QStringLiteral("TitreListe"));
     m_liste->setSelectionMode(QAbstractItemView::SingleSelection);
     m_liste->setItemDelegate(new DessinFiltres(m_liste));
+    m_legendes.Nom(m_liste, 662);
 
-    m_ajouter = new QPushButton(this);
+    m_ajouter = m_legendes.Legende(new QPushButton(this), 70);
     m_ajouter->setObjectName(QStringLiteral("TitreAjouter"));
-    m_supprimer = new QPushButton(this);
+    m_supprimer = m_legendes.Legende(new QPushButton(this), 71);
     m_supprimer->setObjectName(QStringLiteral("TitreSupprimer"));
     m_supprimer->setEnabled(false);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("PanelTitres"));
 
-    m_remplacer = new QRadioButton(m_panel);
+    m_remplacer = m_legendes.Legende(new QRadioButton(m_panel), 72);
     m_remplacer->setObjectName(QStringLiteral("TitreRemplacer"));
-    m_ignorer = new QRadioButton(m_panel);
+    m_ignorer = m_legendes.Legende(new QRadioButton(m_panel), 73);
     m_ignorer->setObjectName(QStringLiteral("TitreIgnorer"));
     auto *genre = new QButtonGroup(m_panel);
     genre->addButton(m_remplacer);
@@ -115,8 +117,9 @@ void TPageFiltrage::construire()
     m_avant = new QLineEdit(m_panel);
     m_avant->setObjectName(QStringLiteral("TitreAvant"));
     m_avant->setMaxLength(kLongueurMax);
+    m_legendes.Nom(m_avant, 663);
 
-    m_par = new QLabel(m_panel);
+    m_par = m_legendes.Legende(new QLabel(m_panel), 74);
     m_par->setObjectName(QStringLiteral("TitreLabel1"));
     m_par->setTextFormat(Qt::PlainText);
     m_apres = new QLineEdit(m_panel);
@@ -124,36 +127,23 @@ void TPageFiltrage::construire()
     m_apres->setMaxLength(kLongueurMax);
     m_par->setBuddy(m_apres);
 
-    m_remplaceOccurrence = new QRadioButton(m_panel);
+    m_remplaceOccurrence = m_legendes.Legende(new QRadioButton(m_panel), 75);
     m_remplaceOccurrence->setObjectName(QStringLiteral("TitreRemplaceOccurrence"));
-    m_remplaceTitre = new QRadioButton(m_panel);
+    m_remplaceTitre = m_legendes.Legende(new QRadioButton(m_panel), 661);
     m_remplaceTitre->setObjectName(QStringLiteral("TitreRemplaceTitre"));
     auto *etendue = new QButtonGroup(m_panel);
     etendue->addButton(m_remplaceOccurrence);
     etendue->addButton(m_remplaceTitre);
 
     // Texts from the language file are shown as typed, never as markup.
-    m_note = new QLabel(m_panel);
+    m_note = m_legendes.Legende(new QLabel(m_panel), 76);
     m_note->setObjectName(QStringLiteral("TitreLabel2"));
     m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
 
-    m_valider = new QPushButton(m_panel);
+    m_valider = m_legendes.Legende(new QPushButton(m_panel), 69);
     m_valider->setObjectName(QStringLiteral("TitreValider"));
-    RegistreTraduction().Inscrire(this, [this] {
-        setWindowTitle(Texte(68));
-        m_liste->setAccessibleName(Texte(662));
-        m_ajouter->setText(Texte(70));
-        m_supprimer->setText(Texte(71));
-        m_remplacer->setText(Texte(72));
-        m_ignorer->setText(Texte(73));
-        m_avant->setAccessibleName(Texte(663));
-        m_par->setText(Texte(74));
-        m_remplaceOccurrence->setText(Texte(75));
-        m_remplaceTitre->setText(Texte(661));
-        m_note->setText(TexteEnLignes(Texte(76)));
-        m_valider->setText(Texte(69));
-    });
+    m_legendes.Inscrire(this);
 
     auto *champs = new QGridLayout(m_panel);
     champs->addWidget(m_remplacer, 0, 0);

@@ -2,12 +2,13 @@
 // list, one filter's fields in the panel beside it.
 #pragma once
 
-#include "titling/titling_lists.h"
+#include <functional>
+#include <memory>
 
 #include <QWidget>
 
-#include <functional>
-#include <memory>
+#include "titling/titling_lists.h"
+#include "foundation/ui/caption_table.h"
 
 class QLabel;
 class QLineEdit;
@@ -73,6 +74,7 @@ private:
     QRadioButton *m_remplaceTitre = nullptr;
     QLabel *m_note = nullptr;
     QPushButton *m_valider = nullptr;
+    TLegendes m_legendes;
     std::unique_ptr<TAdaptateurFiltres> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
 };

@@ -1,26 +1,26 @@
 // The page "Messages": the custom message editor (tab "Messages
 // personnalisés": message combo, add/rename/delete, the seven days with
-// their times), the week's planning text (tab "Planning de la semaine"),
-// the post's settings (tool box, address with its test and "PHP..." buttons,
-// default message), the message of the moment and the next one.
+// their times: a TEditeurHebdomadaire), the week's planning text (tab
+// "Planning de la semaine"), the post's settings (tool box, address with its
+// test and "PHP..." buttons, default message), the message of the moment and
+// the next one.
 //
 // The messages live in TEmissions; the page edits that list in place and
 // asks the core to store it. The post's settings live in
 // TMessagesPersonnalises.
 #pragma once
 
-#include "foundation/script_request.h"
-#include "titling/broadcasts.h"
-#include "titling/custom_messages.h"
-
-#include <QString>
-#include <QUrl>
-#include <QWidget>
-
 #include <functional>
 
+#include <QString>
+#include <QWidget>
+
+#include "titling/broadcasts.h"
+#include "titling/custom_messages.h"
+#include "foundation/script_request.h"
+#include "foundation/ui/caption_table.h"
+
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,7 +29,7 @@ class QTabWidget;
 
 namespace ondi {
 
-class TGrilleJours;
+class TEditeurHebdomadaire;
 
 class TPageMessages final : public QWidget
 {
@@ -51,18 +51,6 @@ public:
     // The settings' controls from the core (after the keys were read).
     void Recharger();
 
-    // --- Handlers -------------------------------------------------------
-
-    void ListeEvenementsChange();
-    void AjouterClick();
-    void RenommerClick();
-    // Asks first (see confirmation).
-    void SupprimerClick();
-    void CheckLundiClick(int jour);
-    void CheckLundiExit();
-    // jour 0 Monday. Reads the day's field into the shown message.
-    void EditLundiChange(int jour);
-    void EditLundiEnter(int jour);
     void Message_OutilClick();
     void Message_URLChange();
     void EnvoiURLMessageClick();
@@ -86,17 +74,9 @@ signals:
     // The companion script for the script viewer.
     void afficherScript(const TDemandeScript &demande);
 
-protected:
-    bool eventFilter(QObject *objet, QEvent *evenement) override;
-
 private:
     void construire();
-    void appliquerLangue();
     void planningRecalcule(int type);
-    void actualiserBoutons(int trouve);
-    void informer(const QString &texte, const QColor &couleur);
-    int chercherEvenement(const QString &texte) const;
-    bool indexValide(int index) const;
 
     TEmissions &m_emissions;
     TMessagesPersonnalises &m_messages;
@@ -115,13 +95,9 @@ private:
     QLabel *m_prochain = nullptr;      // Prochain_Message
     QLabel *m_heureProchain = nullptr; // HeureProchainMessage
     QTabWidget *m_classeur = nullptr;
-    QComboBox *m_liste = nullptr; // ListeEvenements
-    QPushButton *m_ajouter = nullptr;
-    QPushButton *m_renommer = nullptr;
-    QPushButton *m_supprimer = nullptr;
-    TGrilleJours *m_grille = nullptr;
-    QLabel *m_info = nullptr;             // LabelInfo
+    TEditeurHebdomadaire *m_editeur = nullptr;
     QPlainTextEdit *m_planning = nullptr; // PlanningEvenements
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

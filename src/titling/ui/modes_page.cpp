@@ -64,7 +64,7 @@ TPageMode::TPageMode(TReglagesModes &reglages, QWidget *parent)
 {
     setObjectName(QStringLiteral("PageMode"));
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    m_legendes.Inscrire(this);
     // The information labels are composed from the texts and the delays.
     RegistreTraduction().InscrireActualisation(this, [this] { ActualiserTextes(); });
 
@@ -98,6 +98,7 @@ TPageMode::TPageMode(TReglagesModes &reglages, QWidget *parent)
 
 void TPageMode::construire()
 {
+    m_legendes.Legende(this, 549);
     auto *modes = new QButtonGroup(this);
     auto *grilleModes = new QGridLayout;
     const struct
@@ -106,17 +107,19 @@ void TPageMode::construire()
         QLabel *&label;
         const char *nomBouton;
         const char *nomLabel;
+        int texte;
     } lignes[] = {
-        {m_priorite1, m_legendePriorite1, "Emission_Priorite1", "Emission_Priorite1Label"},
-        {m_priorite2, m_legendePriorite2, "Emission_Priorite2", "Emission_Priorite2Label"},
-        {m_priorite3, m_legendePriorite3, "Emission_Priorite3", "Emission_Priorite3Label"},
+        {m_priorite1, m_legendePriorite1, "Emission_Priorite1", "Emission_Priorite1Label", 46},
+        {m_priorite2, m_legendePriorite2, "Emission_Priorite2", "Emission_Priorite2Label", 50},
+        {m_priorite3, m_legendePriorite3, "Emission_Priorite3", "Emission_Priorite3Label", 53},
     };
     int rang = 0;
     for (const auto &ligne : lignes) {
         ligne.bouton = new QRadioButton(this);
         ligne.bouton->setObjectName(QLatin1String(ligne.nomBouton));
         modes->addButton(ligne.bouton, rang);
-        ligne.label = legende(ligne.nomLabel, ligne.bouton, this);
+        // The label names its radio button for a screen reader.
+        ligne.label = m_legendes.Legende(legende(ligne.nomLabel, ligne.bouton, this), ligne.texte);
         grilleModes->addWidget(ligne.bouton, rang, 0);
         grilleModes->addWidget(ligne.label, rang, 1);
         ++rang;
@@ -126,6 +129,7 @@ void TPageMode::construire()
     m_panelDelai = new QWidget(this);
     m_panelDelai->setObjectName(QStringLiteral("PanelDelai"));
     m_delai = champDelai("SourcePrioritaire_Delai", m_panelDelai);
+    m_legendes.Nom(m_delai, 55);
     auto *dispositionDelai = new QHBoxLayout(m_panelDelai);
     dispositionDelai->setContentsMargins(0, 0, 0, 0);
     dispositionDelai->addWidget(m_delai);
@@ -138,8 +142,9 @@ void TPageMode::construire()
 
     m_nomAlternes = new QCheckBox(this);
     m_nomAlternes->setObjectName(QStringLiteral("Titre_Nom_Alternes"));
-    m_legendeNomAlternes = legende("Titre_Nom_AlternesLabel", m_nomAlternes, this);
+    m_legendeNomAlternes = m_legendes.Legende(legende("Titre_Nom_AlternesLabel", m_nomAlternes, this), 54);
     m_nomDuree = champDelai("Titres_Nom_Alternance", this);
+    m_legendes.Nom(m_nomDuree, 56);
     auto *ligneNom = new QHBoxLayout;
     ligneNom->addWidget(m_nomAlternes);
     ligneNom->addWidget(m_legendeNomAlternes);
@@ -158,6 +163,8 @@ void TPageMode::construire()
     boite->setAutoEnableComponents(false);
     m_annonce = boite;
     m_annonce->setObjectName(QStringLiteral("Annonce_Prioritaire"));
+    m_legendes.Legende(m_annonce, 26);
+    m_legendes.Bulle(m_annonce, 27);
     auto *choix = new QButtonGroup(m_annonce);
     m_annonceARadio = new QRadioButton(m_annonce);
     m_annonceARadio->setObjectName(QStringLiteral("Annonce_A_Radio"));
@@ -171,8 +178,13 @@ void TPageMode::construire()
     m_annonceB = new QLineEdit(m_annonce);
     m_annonceB->setObjectName(QStringLiteral("Annonce_B"));
     m_annonceB->setMaxLength(kLongueurAnnonce);
-    m_legendeAnnonceA = legende("Annonce_A_Label", m_annonceA, m_annonce);
-    m_legendeAnnonceB = legende("Annonce_B_Label", m_annonceB, m_annonce);
+    m_legendes.Bulle(m_annonceA, 28);
+    m_legendes.Bulle(m_annonceB, 28);
+    // A caption names its field; its radio button is named by it too.
+    m_legendeAnnonceA = m_legendes.Legende(legende("Annonce_A_Label", m_annonceA, m_annonce), 641);
+    m_legendes.Nom(m_annonceARadio, 641);
+    m_legendeAnnonceB = m_legendes.Legende(legende("Annonce_B_Label", m_annonceB, m_annonce), 642);
+    m_legendes.Nom(m_annonceBRadio, 642);
     auto *grilleAnnonce = new QGridLayout(m_annonce);
     grilleAnnonce->addWidget(m_annonceARadio, 0, 0);
     grilleAnnonce->addWidget(m_legendeAnnonceA, 0, 1);
@@ -193,28 +205,6 @@ void TPageMode::construire()
     disposition->addSpacing(12);
     disposition->addWidget(m_annonce);
     disposition->addStretch(1);
-}
-
-void TPageMode::appliquerLangue()
-{
-    setWindowTitle(Texte(549));
-    // A radio button or a check box whose caption is a label apart is named
-    // by that caption.
-    const std::pair<QLabel *, QWidget *> legendes[] = {
-        {m_legendePriorite1, m_priorite1},    {m_legendePriorite2, m_priorite2},
-        {m_legendePriorite3, m_priorite3},    {m_legendeNomAlternes, m_nomAlternes},
-        {m_legendeAnnonceA, m_annonceARadio}, {m_legendeAnnonceB, m_annonceBRadio}};
-    const int numeros[] = {46, 50, 53, 54, 641, 642};
-    for (std::size_t i = 0; i < std::size(legendes); ++i) {
-        legendes[i].first->setText(Texte(numeros[i]));
-        legendes[i].second->setAccessibleName(Texte(numeros[i]));
-    }
-    m_delai->setAccessibleName(Texte(55));
-    m_nomDuree->setAccessibleName(Texte(56));
-    m_annonce->setTitle(Texte(26));
-    m_annonce->setToolTip(Texte(27));
-    m_annonceA->setToolTip(Texte(28));
-    m_annonceB->setToolTip(Texte(28));
 }
 
 void TPageMode::Recharger()

@@ -4,9 +4,10 @@
 // place; the cycle reads them at its next tick.
 #pragma once
 
-#include "titling/title_cycle.h"
-
 #include <QWidget>
+
+#include "titling/title_cycle.h"
+#include "foundation/ui/caption_table.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -55,7 +56,6 @@ protected:
 
 private:
     void construire();
-    void appliquerLangue();
     void ecrireAnnonce();
 
     TReglagesModes &m_reglages;
@@ -83,6 +83,7 @@ private:
     QLabel *m_legendeAnnonceB = nullptr;
     QLineEdit *m_annonceA = nullptr;
     QLineEdit *m_annonceB = nullptr;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

@@ -34,8 +34,10 @@ TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
 
     m_url = new QLineEdit(this);
     m_url->setObjectName(QStringLiteral("URLEnvoi"));
-    m_test = Bouton(QStringLiteral("URLEnvoiTest"), QString());
-    m_php = Bouton(QStringLiteral("EnvoiURLPHP"), QString());
+    m_test = m_legendes.Legende(Bouton(QStringLiteral("URLEnvoiTest"), QString()), 651);
+    m_legendes.Nom(m_test, 673);
+    m_php = m_legendes.Legende(Bouton(QStringLiteral("EnvoiURLPHP"), QString()), 653);
+    m_legendes.Nom(m_php, 674);
 
     m_decalage = new QSpinBox(this);
     m_decalage->setObjectName(QStringLiteral("Decalage"));
@@ -47,20 +49,18 @@ TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     m_journal->setReadOnly(true);
     // Lines are long (date, code, titles): a scroll bar rather than wrapping.
     m_journal->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_vider = Bouton(QStringLiteral("EnvoiURLJournalVider"), QString());
+    m_vider = m_legendes.Legende(Bouton(QStringLiteral("EnvoiURLJournalVider"), QString()), 672);
+    m_legendes.Nom(m_vider, 675);
     m_vider->setEnabled(false);
 
     auto *grille = new QGridLayout(this);
-    auto *legendeURL = Etiquette(QString(), m_url);
-    grille->addWidget(legendeURL, 0, 0);
+    grille->addWidget(m_legendes.Etiquette(138, m_url), 0, 0);
     grille->addWidget(m_url, 0, 1, 1, 2);
     grille->addWidget(m_test, 0, 3);
     grille->addWidget(m_php, 0, 4);
-    auto *legendeDecalage = Etiquette(QString(), m_decalage);
-    grille->addWidget(legendeDecalage, 1, 0);
+    grille->addWidget(m_legendes.Etiquette(139, m_decalage), 1, 0);
     grille->addWidget(m_decalage, 1, 1);
-    auto *legendeJournal = Etiquette(QString(), m_journal);
-    grille->addWidget(legendeJournal, 2, 0, 1, 5);
+    grille->addWidget(m_legendes.Etiquette(671, m_journal), 2, 0, 1, 5);
     grille->addWidget(m_journal, 3, 0, 1, 5);
     auto *basJournal = new QHBoxLayout;
     basJournal->addStretch(1);
@@ -71,18 +71,8 @@ TPageEnvoi::TPageEnvoi(TFileEnvoi &file, QWidget *parent)
     // The buttons of the address's row come before the rows below it.
     OrdreTabulation({m_url, m_test, m_php, m_decalage, m_journal, m_vider});
 
-    RegistreTraduction().Inscrire(this, [this, legendeURL, legendeDecalage, legendeJournal] {
-        setWindowTitle(Texte(137));
-        Legender(legendeURL, Texte(138));
-        Legender(legendeDecalage, Texte(139));
-        Legender(legendeJournal, Texte(671));
-        m_test->setText(Texte(651));
-        m_test->setAccessibleName(Texte(673));
-        m_php->setText(Texte(653));
-        m_php->setAccessibleName(Texte(674));
-        m_vider->setText(Texte(672));
-        m_vider->setAccessibleName(Texte(675));
-    });
+    m_legendes.Legende(this, 137);
+    m_legendes.Inscrire(this);
 
     connect(m_url, &QLineEdit::textChanged, this, &TPageEnvoi::URLEnvoiChange);
     connect(m_decalage, &QSpinBox::valueChanged, this, &TPageEnvoi::Decalage2Change);

@@ -4,9 +4,11 @@
 // edits the queue's settings in place; the queue reads them at its next tick.
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
-#include <functional>
+#include "foundation/ui/caption_table.h"
 
 #include "foundation/script_request.h"
 
@@ -61,6 +63,7 @@ private:
     QPushButton *m_php = nullptr;
     QPlainTextEdit *m_journal = nullptr;
     QPushButton *m_vider = nullptr;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

@@ -85,7 +85,10 @@ TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &
     setObjectName(QStringLiteral("PageServeurs"));
     envoiTitreConfigure = [this] { return m_poussee.ServeursActifs() > 0; };
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    m_legendes.Inscrire(this, [this] {
+        legenderMontage(m_champs.ServeurType->currentIndex());
+        m_champs.ServeurIPPort->setPlaceholderText(Texte(51));
+    });
     // The sending delay is written into its explanation.
     RegistreTraduction().InscrireActualisation(this, [this] { ActualiserInfoEnvoi(); });
 
@@ -110,51 +113,56 @@ TPageServeurs::~TPageServeurs() = default;
 void TPageServeurs::construire()
 {
     TChampsServeur &c = m_champs;
+    m_legendes.Legende(this, 80);
 
     c.ServeurListe = new QListWidget;
     c.ServeurListe->setObjectName(QStringLiteral("ServeurListe"));
     c.ServeurListe->setItemDelegate(new TDessinServeurs(m_listes.ServeursDiffusion, c.ServeurListe));
     c.ServeurListe->installEventFilter(this);
-    c.ServeurAjouter = Bouton(QStringLiteral("ServeurAjouter"), QString());
-    c.ServeurSupprimer = Bouton(QStringLiteral("ServeurSupprimer"), QString());
+    m_legendes.Nom(c.ServeurListe, 81);
+    c.ServeurAjouter = m_legendes.Legende(Bouton(QStringLiteral("ServeurAjouter"), QString()), 70);
+    c.ServeurSupprimer = m_legendes.Legende(Bouton(QStringLiteral("ServeurSupprimer"), QString()), 71);
     connect(c.ServeurSupprimer, &QPushButton::clicked, this, &TPageServeurs::ServeurSupprimerClick);
 
     c.PanelServeurs = new QWidget;
     c.PanelServeurs->setObjectName(QStringLiteral("PanelServeurs"));
-    c.ServeurActif = new QCheckBox;
+    c.ServeurActif = m_legendes.Legende(new QCheckBox, 82);
     c.ServeurActif->setObjectName(QStringLiteral("ServeurActif"));
+    m_legendes.Nom(c.ServeurActif, 82);
     connect(c.ServeurActif, &QCheckBox::toggled, this, &TPageServeurs::ServeurActifClick);
 
     c.ServeurType = combo(QStringLiteral("ServeurType"),
                           {QStringLiteral("Shoutcast"), QStringLiteral("Icecast"), QStringLiteral("Steamcast"),
                            QStringLiteral("Radionomy"), QStringLiteral("Shoutcast 2")});
-    c.ServeurTypeLabel = Etiquette(QString(), c.ServeurType);
+    c.ServeurTypeLabel = m_legendes.Etiquette(60, c.ServeurType);
     connect(c.ServeurType, &QComboBox::activated, this, &TPageServeurs::ServeurTypeSelect);
 
     c.ServeurIPPort = EditionNommee(QStringLiteral("ServeurIPPort"));
-    c.ServeurIPPortLabel = Etiquette(QString(), c.ServeurIPPort);
-    c.ServeurIPPortTest = Bouton(QStringLiteral("ServeurIPPortTest"), QString());
+    c.ServeurIPPortLabel = m_legendes.Etiquette(83, c.ServeurIPPort);
+    c.ServeurIPPortTest = m_legendes.Legende(Bouton(QStringLiteral("ServeurIPPortTest"), QString()), 651);
+    m_legendes.Nom(c.ServeurIPPortTest, 652);
 
     c.ServeurLogin = EditionNommee(QStringLiteral("ServeurLogin"));
-    c.ServeurLoginLabel = Etiquette(QString(), c.ServeurLogin);
+    c.ServeurLoginLabel = m_legendes.Etiquette(654, c.ServeurLogin);
     c.ServeurPasse = EditionNommee(QStringLiteral("ServeurPasse"));
     c.ServeurPasse->setEchoMode(QLineEdit::Password);
-    c.ServeurPasseLabel = Etiquette(QString(), c.ServeurPasse);
+    c.ServeurPasseLabel = m_legendes.Etiquette(84, c.ServeurPasse);
     c.ServeurMontage = EditionNommee(QStringLiteral("ServeurMontage"));
+    // Its caption follows the type (see legenderMontage).
     c.ServeurMontageLabel = Etiquette(QString(), c.ServeurMontage);
     c.ServeurEncodage = combo(QStringLiteral("ServeurEncodage"), {QStringLiteral("Latin1"), QStringLiteral("UTF-8")});
-    c.ServeurEncodageLabel = Etiquette(QString(), c.ServeurEncodage);
+    c.ServeurEncodageLabel = m_legendes.Etiquette(210, c.ServeurEncodage);
     c.ServeurDernierRetour = new QPlainTextEdit;
     c.ServeurDernierRetour->setObjectName(QStringLiteral("ServeurDernierRetour"));
     c.ServeurDernierRetour->setReadOnly(true);
-    c.ServeurDernierRetourLabel = Etiquette(QString(), c.ServeurDernierRetour);
+    c.ServeurDernierRetourLabel = m_legendes.Etiquette(640, c.ServeurDernierRetour);
 
     for (QLineEdit *e : {c.ServeurIPPort, c.ServeurLogin, c.ServeurPasse, c.ServeurMontage})
         connect(e, &QLineEdit::textEdited, this, &TPageServeurs::ServeurActifClick);
     connect(c.ServeurIPPort, &QLineEdit::textChanged, this, &TPageServeurs::actualiserTest);
     connect(c.ServeurEncodage, &QComboBox::activated, this, &TPageServeurs::ServeurActifClick);
 
-    c.ServeurValider = Bouton(QStringLiteral("ServeurValider"), QString());
+    c.ServeurValider = m_legendes.Legende(Bouton(QStringLiteral("ServeurValider"), QString()), 69);
 
     auto *formulaire = new QGridLayout(c.PanelServeurs);
     formulaire->addWidget(c.ServeurActif, 0, 1);
@@ -179,7 +187,8 @@ void TPageServeurs::construire()
 
     c.LabelInfoEnvoi = LabelInformation(QStringLiteral("LabelInfoEnvoi"));
     c.LabelInfoEnvoi->setWordWrap(true);
-    c.TitreMiseAJour = Bouton(QStringLiteral("TitreMiseAJour"), QString());
+    c.TitreMiseAJour = m_legendes.Legende(Bouton(QStringLiteral("TitreMiseAJour"), QString()), 22);
+    m_legendes.Bulle(c.TitreMiseAJour, 23);
     connect(c.TitreMiseAJour, &QPushButton::clicked, this, &TPageServeurs::TitreMiseAJourClick);
 
     auto *gauche = new QVBoxLayout;
@@ -198,36 +207,12 @@ void TPageServeurs::construire()
     bas->addWidget(c.TitreMiseAJour);
 
     // What the page is for, above the list.
-    m_labelServeurs = LabelInformation(QStringLiteral("LabelServeurs"));
+    m_labelServeurs = m_legendes.Legende(LabelInformation(QStringLiteral("LabelServeurs")), 85);
 
     auto *disposition = new QVBoxLayout(this);
     disposition->addWidget(m_labelServeurs);
     disposition->addLayout(haut, 1);
     disposition->addLayout(bas);
-}
-
-void TPageServeurs::appliquerLangue()
-{
-    TChampsServeur &c = m_champs;
-    setWindowTitle(Texte(80));
-    m_labelServeurs->setText(TexteEnLignes(Texte(85)));
-    c.ServeurListe->setAccessibleName(Texte(81));
-    c.ServeurAjouter->setText(Texte(70));
-    c.ServeurSupprimer->setText(Texte(71));
-    c.ServeurActif->setText(Texte(82));
-    c.ServeurActif->setAccessibleName(Texte(82));
-    const std::pair<QLabel *, int> legendes[] = {{c.ServeurTypeLabel, 60},      {c.ServeurIPPortLabel, 83},
-                                                 {c.ServeurLoginLabel, 654},    {c.ServeurPasseLabel, 84},
-                                                 {c.ServeurEncodageLabel, 210}, {c.ServeurDernierRetourLabel, 640}};
-    for (const auto &[legende, numero] : legendes)
-        Legender(legende, Texte(numero));
-    legenderMontage(c.ServeurType->currentIndex());
-    c.ServeurIPPort->setPlaceholderText(Texte(51));
-    c.ServeurIPPortTest->setText(Texte(651));
-    c.ServeurIPPortTest->setAccessibleName(Texte(652));
-    c.ServeurValider->setText(Texte(69));
-    c.TitreMiseAJour->setText(Texte(22));
-    c.TitreMiseAJour->setToolTip(Texte(23));
 }
 
 void TPageServeurs::legenderMontage(int type)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "titling/titling_lists.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/ui/servers_adapter.h"
 
@@ -110,7 +111,6 @@ protected:
 
 private:
     void construire();
-    void appliquerLangue();
     // The mount field's caption names the stream identifier for Shoutcast 2.
     void legenderMontage(int type);
 
@@ -118,6 +118,7 @@ private:
     TPousseeServeursDiffusion &m_poussee;
     TChampsServeur m_champs;
     QLabel *m_labelServeurs = nullptr; // LabelServeurs
+    TLegendes m_legendes;
     std::unique_ptr<TAdaptateurServeurs> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
 };

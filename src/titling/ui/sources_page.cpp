@@ -76,7 +76,11 @@ TPageSources::TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset
 {
     setObjectName(QStringLiteral("PageSource"));
     construire();
-    RegistreTraduction().Inscrire(this, [this] { appliquerLangue(); });
+    m_legendes.Inscrire(this, [this] {
+        // The syntax reminders stand apart from the fields by a space.
+        for (QLabel *syntaxe : m_syntaxes)
+            syntaxe->setText(QLatin1Char(' ') + Texte(51).trimmed() + QLatin1Char(' '));
+    });
     // The delay explanations are composed from the text and the delays.
     RegistreTraduction().InscrireActualisation(this, [this] { Source_PHPDelai1Change(); });
 
@@ -102,25 +106,29 @@ void TPageSources::construire()
     c.Source_Liste->setObjectName(QStringLiteral("Source_Liste"));
     c.Source_Liste->setItemDelegate(new TDessinSources(m_listes.SourcesTitrage, c.Source_Liste));
     c.Source_Liste->installEventFilter(this);
-    c.Source_Ajouter = Bouton(QStringLiteral("Source_Ajouter"), QString());
-    c.Source_Supprimer = Bouton(QStringLiteral("Source_Supprimer"), QString());
+    m_legendes.Nom(c.Source_Liste, 58);
+    c.Source_Ajouter = m_legendes.Legende(Bouton(QStringLiteral("Source_Ajouter"), QString()), 70);
+    c.Source_Supprimer = m_legendes.Legende(Bouton(QStringLiteral("Source_Supprimer"), QString()), 71);
     connect(c.Source_Supprimer, &QPushButton::clicked, this, &TPageSources::Source_SupprimerClick);
 
     // The panel: name, type, default box.
     c.PanelSource = new QWidget;
     c.PanelSource->setObjectName(QStringLiteral("PanelSource"));
     c.Source_Nom = EditionNommee(QStringLiteral("Source_Nom"));
-    c.Source_NomLabel = etiquette(c.Source_Nom);
-    m_legendes.push_back({c.Source_NomLabel, 59});
+    c.Source_NomLabel = m_legendes.Legende(etiquette(c.Source_Nom), 59);
     c.Source_Type = new QComboBox;
     c.Source_Type->setObjectName(QStringLiteral("Source_Type"));
-    c.Source_TypeLabel = etiquette(c.Source_Type);
-    m_legendes.push_back({c.Source_TypeLabel, 60});
+    // The five types, in the order of their pages; none chosen yet.
+    for (int type = 0; type < 5; ++type) {
+        c.Source_Type->addItem(QString());
+        m_legendes.Element(c.Source_Type, type, 61 + type);
+    }
+    c.Source_Type->setCurrentIndex(-1);
+    c.Source_TypeLabel = m_legendes.Legende(etiquette(c.Source_Type), 60);
     connect(c.Source_Type, &QComboBox::activated, this, &TPageSources::Source_TypeSelect);
     c.Source_Defaut = new QCheckBox;
     c.Source_Defaut->setObjectName(QStringLiteral("Source_Defaut"));
-    c.Source_DefautLabel = etiquette(c.Source_Defaut);
-    m_legendes.push_back({c.Source_DefautLabel, 66});
+    c.Source_DefautLabel = m_legendes.Legende(etiquette(c.Source_Defaut), 66);
     c.Source_DefautLabel->setObjectName(QStringLiteral("Source_DefautLabel"));
     c.Source_DefautLabel->installEventFilter(this);
 
@@ -134,10 +142,10 @@ void TPageSources::construire()
         c.Source_Fichier = EditionNommee(QStringLiteral("Source_Fichier"));
         c.Source_Fichier->setReadOnly(true);
         c.Source_FichierChoisir = Bouton(QStringLiteral("Source_FichierChoisir"), QStringLiteral("..."));
+        m_legendes.Nom(c.Source_FichierChoisir, 657);
         connect(c.Source_FichierChoisir, &QPushButton::clicked, this, &TPageSources::Source_FichierChoisirClick);
         auto *grille = new QGridLayout(page);
-        QLabel *legende = etiquette(c.Source_Fichier);
-        m_legendes.push_back({legende, 387});
+        QLabel *legende = m_legendes.Legende(etiquette(c.Source_Fichier), 387);
         grille->addWidget(legende, 0, 0);
         grille->addWidget(c.Source_Fichier, 0, 1);
         grille->addWidget(c.Source_FichierChoisir, 0, 2);
@@ -151,11 +159,10 @@ void TPageSources::construire()
         auto *page = new QWidget;
         page->setObjectName(nomPage);
         url = EditionNommee(nomURL);
-        test = Bouton(nomTest, QString());
-        m_testsAdresse.push_back(test);
+        test = m_legendes.Legende(Bouton(nomTest, QString()), 651);
+        m_legendes.Nom(test, 652);
         auto *grille = new QGridLayout(page);
-        QLabel *legende = etiquette(url);
-        m_legendes.push_back({legende, 388});
+        QLabel *legende = m_legendes.Legende(etiquette(url), 388);
         grille->addWidget(legende, 0, 0);
         grille->addWidget(url, 0, 1);
         grille->addWidget(test, 0, 2);
@@ -171,8 +178,7 @@ void TPageSources::construire()
     };
     const auto ligneDelai = [this](QGridLayout *grille, QSpinBox *spin, QLabel *info) {
         const int ligne = grille->rowCount();
-        QLabel *legende = etiquette(spin);
-        m_legendes.push_back({legende, 389});
+        QLabel *legende = m_legendes.Legende(etiquette(spin), 389);
         grille->addWidget(legende, ligne, 0);
         grille->addWidget(spin, ligne, 1);
         grille->addWidget(info, ligne + 1, 0, 1, 3);
@@ -205,7 +211,9 @@ void TPageSources::construire()
         c.Source_IceCastMontage = EditionNommee(QStringLiteral("Source_IceCastMontage"));
         c.Source_IceCastOffset = EditionNommee(QStringLiteral("Source_IceCastOffset"));
         c.Source_IceCastOffset->installEventFilter(this);
-        c.Source_IceCastOffsetTest = Bouton(QStringLiteral("Source_IceCastOffsetTest"), QString());
+        c.Source_IceCastOffsetTest = m_legendes.Legende(Bouton(QStringLiteral("Source_IceCastOffsetTest"), QString()),
+                                                        651);
+        m_legendes.Nom(c.Source_IceCastOffsetTest, 656);
         c.Source_IceCastTag = EditionNommee(QStringLiteral("Source_IceCastTag"));
         c.Source_IceCastTag->setPlaceholderText(kTagParDefaut);
         c.Source_IceCastTag->setToolTip(kTagParDefaut);
@@ -213,8 +221,7 @@ void TPageSources::construire()
             {c.Source_IceCastMontage, 52}, {c.Source_IceCastOffset, 391}, {c.Source_IceCastTag, 655}};
         for (const auto &[champ, numero] : champs) {
             const int ligne = grille->rowCount();
-            QLabel *legende = etiquette(champ);
-            m_legendes.push_back({legende, numero});
+            QLabel *legende = m_legendes.Legende(etiquette(champ), numero);
             grille->addWidget(legende, ligne, 0);
             grille->addWidget(champ, ligne, 1);
             if (champ == c.Source_IceCastOffset)
@@ -233,8 +240,7 @@ void TPageSources::construire()
                                            QStringLiteral("Source_SteamCastURLTest"), true);
         c.Source_SteamCastMontage = EditionNommee(QStringLiteral("Source_SteamCastMontage"));
         const int ligne = grille->rowCount();
-        QLabel *legende = etiquette(c.Source_SteamCastMontage);
-        m_legendes.push_back({legende, 52});
+        QLabel *legende = m_legendes.Legende(etiquette(c.Source_SteamCastMontage), 52);
         grille->addWidget(legende, ligne, 0);
         grille->addWidget(c.Source_SteamCastMontage, ligne, 1);
         c.Source_SteamCastDelai = delai(QStringLiteral("Source_SteamCastDelai"));
@@ -253,7 +259,7 @@ void TPageSources::construire()
     for (QSpinBox *s : {c.Source_PHPDelai, c.Source_ShoutCastDelai, c.Source_IceCastDelai, c.Source_SteamCastDelai})
         connect(s, &QSpinBox::valueChanged, this, &TPageSources::Source_PHPDelai1Change);
 
-    c.Source_Valider = Bouton(QStringLiteral("Source_Valider"), QString());
+    c.Source_Valider = m_legendes.Legende(Bouton(QStringLiteral("Source_Valider"), QString()), 69);
 
     auto *formulaire = new QGridLayout(c.PanelSource);
     formulaire->addWidget(c.Source_NomLabel, 0, 0);
@@ -283,27 +289,6 @@ void TPageSources::construire()
     // Every type's fields at their defaults, the explanations written.
     afficherPageType(kPageSourceVide);
     Source_PHPDelai1Change();
-}
-
-void TPageSources::appliquerLangue()
-{
-    TChampsSource &c = m_champs;
-    for (const auto &[legende, numero] : m_legendes)
-        Legender(legende, Texte(numero));
-    for (QLabel *syntaxe : m_syntaxes)
-        syntaxe->setText(QLatin1Char(' ') + Texte(51).trimmed() + QLatin1Char(' '));
-    for (QPushButton *test : m_testsAdresse) {
-        test->setText(Texte(651));
-        test->setAccessibleName(Texte(652));
-    }
-    c.Source_IceCastOffsetTest->setText(Texte(651));
-    c.Source_IceCastOffsetTest->setAccessibleName(Texte(656));
-    c.Source_FichierChoisir->setAccessibleName(Texte(657));
-    c.Source_Liste->setAccessibleName(Texte(58));
-    c.Source_Ajouter->setText(Texte(70));
-    c.Source_Supprimer->setText(Texte(71));
-    RemplacerElementsListe(c.Source_Type, {Texte(61), Texte(62), Texte(63), Texte(64), Texte(65)});
-    c.Source_Valider->setText(Texte(69));
 }
 
 void TPageSources::AfficherPremiereSource()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "titling/titling_lists.h"
+#include "foundation/ui/caption_table.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/ui/sources_adapter.h"
 #include "titling/ui/sources_painter.h"
@@ -102,7 +103,6 @@ protected:
 
 private:
     void construire();
-    void appliquerLangue();
     void signalerNoms();
     void finTestOffset(qint64 idSource, const QString &offset);
     void activerTestOffset();
@@ -110,11 +110,9 @@ private:
     TListesTitrage &m_listes;
     TServiceTestOffset m_testOffset;
     TChampsSource m_champs;
-    // The captions the language sets, with their text numbers; the syntax
-    // reminders and the address test buttons of the fetched types.
-    std::vector<std::pair<QLabel *, int>> m_legendes;
+    TLegendes m_legendes;
+    // The syntax reminders beside the fetched types' addresses.
     std::vector<QLabel *> m_syntaxes;
-    std::vector<QPushButton *> m_testsAdresse;
     std::unique_ptr<TAdaptateurSources> m_adaptateur;
     std::unique_ptr<TEditeurListe> m_editeur;
     bool m_reglesEnCours = false;

@@ -3,8 +3,8 @@
 #include "foundation/database.h"
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "support/database_fixture.h"
+#include "support/language_support.h"
 #include "support/list_page_fixture.h"
 #include "foundation/ui/list_editor.h"
 #include "titling/title_filters.h"
@@ -118,12 +118,11 @@ TEST_F(PageFiltrage, WithoutFiltersThePanelIsEmptyAndDisabled)
               "L'utilisation des jokers (* et ?) est autorisée.");
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
     // A language applied while the page is open reaches its texts.
-    DefinirTexte(76, "Rules|for the titles");
-    DefinirTexte(69, "Save");
-    RegistreTraduction().Actualiser();
-    EXPECT_EQ(note->text(), "Rules\nfor the titles");
-    EXPECT_EQ(bouton("TitreValider")->text(), "Save");
-    RetablirTextesFrancais();
+    {
+        const test::LangueAppliquee anglais({{76, "Rules|for the titles"}, {69, "Save"}});
+        EXPECT_EQ(note->text(), "Rules\nfor the titles");
+        EXPECT_EQ(test::Legende(bouton("TitreValider")), "Save");
+    }
     // Every input is named for a screen reader.
     EXPECT_FALSE(avant()->accessibleName().isEmpty());
     EXPECT_EQ(controle<QLabel>("TitreLabel1")->buddy(), apres());

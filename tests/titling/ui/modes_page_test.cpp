@@ -2,6 +2,7 @@
 // writes back, what the page shows for each mode, the emergency box colours,
 // the caption labels that act as their controls, and a reload.
 #include "foundation/texts.h"
+#include "support/language_support.h"
 #include "titling/title_cycle.h"
 #include "titling/ui/modes_page.h"
 
@@ -289,12 +290,13 @@ TEST_F(PageMode, ReloadWritesBackWhatTheWidgetsCanHold)
 
 TEST_F(PageMode, ATranslatedMessageIsShownAsPlainText)
 {
-    DefinirTexte(48, "<b>Every % s</b>");
-    cliquer(w<QRadioButton>("Emission_Priorite2"));
-    EXPECT_EQ(infoSource(), QString("<b>Every 30 s</b>"));
-    EXPECT_EQ(w<QLabel>("LabelSourceInfo")->textFormat(), Qt::PlainText);
-    RetablirTextesFrancais();
-    page->ActualiserTextes();
+    {
+        const test::LangueAppliquee anglais({{48, "<b>Every % s</b>"}});
+        cliquer(w<QRadioButton>("Emission_Priorite2"));
+        EXPECT_EQ(infoSource(), QString("<b>Every 30 s</b>"));
+        EXPECT_EQ(w<QLabel>("LabelSourceInfo")->textFormat(), Qt::PlainText);
+    }
+    // French is back once the language goes.
     EXPECT_TRUE(infoSource().startsWith("Durant une émission"));
 }
 
