@@ -292,7 +292,7 @@ TEST_F(PageCourbes, UneAutreLangueReecritLaPageEtLesTitres)
 
     RetablirTextesFrancais();
     RegistreTraduction().Actualiser();
-    for (int i = 0; i < std::size(cas); ++i)
+    for (int i = 0; i < std::ssize(cas); ++i)
         EXPECT_EQ(cas[i].lu(), francais.at(i)) << cas[i].numero;
     EXPECT_EQ(p.graphique(1)->title(), QStringLiteral("Audience du<br>mardi 15 décembre 2026"));
 }

@@ -777,7 +777,7 @@ TEST_F(PageServeursAudienceTraduite, CaptionsNamesAndTheTypesCaptionsFollowTheLa
 
     RetablirTextesFrancais();
     RegistreTraduction().Actualiser();
-    for (int i = 0; i < std::size(cas); ++i)
+    for (int i = 0; i < std::ssize(cas); ++i)
         EXPECT_EQ(cas[i].lu(), francais.at(i)) << cas[i].numero;
     EXPECT_EQ(c->Serveurs_LoginLabel->text(), "Radio UID :");
 }
