@@ -307,9 +307,9 @@ TEST(FicheOndivelkaster, EveryScriptButtonReachesTheScriptViewer)
     InitialiserDossierDonnees();
     RetablirTextesFrancais();
     ASSERT_NO_FATAL_FAILURE(activerMessagesAnimateurs());
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
     TFicheCode code;
     fiche.DefinirFicheCode(&code);
     const struct
@@ -343,7 +343,7 @@ TEST(FicheOndivelkaster, EveryScriptButtonReachesTheScriptViewer)
     fiche.DefinirFicheCode(nullptr);
     emit fiche.findChild<QAbstractButton *>(QStringLiteral("EnvoiURLPHP"))->clicked(false);
     EXPECT_FALSE(code.isVisible());
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // The pages their factories wire to the run: the downloads journal, the
@@ -353,9 +353,10 @@ TEST(FicheOndivelkaster, TheFactoriesWireJournalsLabelsAndBroadcasts)
 {
     test::DomicileTemporaire domicile;
     InitialiserDossierDonnees();
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster fiche(programme);
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    TProgramme &programme = execution.programme();
 
     auto *telechargements = fiche.findChild<QPlainTextEdit *>(QStringLiteral("Telechargements_Memo"));
     ASSERT_NE(telechargements, nullptr);
@@ -376,7 +377,7 @@ TEST(FicheOndivelkaster, TheFactoriesWireJournalsLabelsAndBroadcasts)
     EXPECT_EQ(liste->itemText(liste->findData(4242)), QString("Jazz de nuit"));
     emit emissions->EmissionSupprimee(4242);
     EXPECT_LT(liste->findData(4242), 0);
-    programme.Arreter(fiche.EtapesArret());
+    execution.arreter();
 }
 
 // The history archive's folder shows from its start, as stored and as the
