@@ -7,7 +7,10 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <stdexcept>
+#include <string>
 
 namespace ondi::bench {
 
@@ -26,5 +29,17 @@ protected:
     // The database's folder, where the fixture may put its other files.
     QTemporaryDir m_dossier;
 };
+
+// One statement of a bare baseline through the C API; SQLite's message as
+// the exception's.
+inline void ExecuterNu(sqlite3 *handle, const char *sql)
+{
+    char *erreur = nullptr;
+    if (sqlite3_exec(handle, sql, nullptr, nullptr, &erreur) != SQLITE_OK) {
+        const std::string message = erreur ? erreur : "sqlite3_exec failed";
+        sqlite3_free(erreur);
+        throw std::runtime_error(message);
+    }
+}
 
 } // namespace ondi::bench

@@ -20,16 +20,6 @@ namespace {
 // About 120 repeated rows spread over the years of the fixture.
 constexpr qint64 kPeriodeRepetition = 8'333;
 
-void executerNu(sqlite3 *handle, const char *sql)
-{
-    char *erreur = nullptr;
-    if (sqlite3_exec(handle, sql, nullptr, nullptr, &erreur) != SQLITE_OK) {
-        const std::string message = erreur ? erreur : "sqlite3_exec failed";
-        sqlite3_free(erreur);
-        throw std::runtime_error(message);
-    }
-}
-
 qint64 compter(sqlite3 *handle, const char *sql)
 {
     sqlite3_stmt *stmt = nullptr;
@@ -48,7 +38,7 @@ public:
     BaseAvecRepetitions()
     {
         sqlite3 *h = ConnexionBDD()->handle;
-        executerNu(h, "BEGIN");
+        bench::ExecuterNu(h, "BEGIN");
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(h,
                                "UPDATE `diffusion_historique` SET `titre_id` = (SELECT p.`titre_id` FROM "
@@ -62,18 +52,18 @@ public:
         sqlite3_finalize(stmt);
         if (code != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(h));
-        executerNu(h, "CREATE TABLE `historique_origine` AS SELECT * FROM `diffusion_historique`");
-        executerNu(h, "COMMIT");
+        bench::ExecuterNu(h, "CREATE TABLE `historique_origine` AS SELECT * FROM `diffusion_historique`");
+        bench::ExecuterNu(h, "COMMIT");
     }
 
     // The history as the fixture made it, its repeats back.
     void remettre()
     {
         sqlite3 *h = ConnexionBDD()->handle;
-        executerNu(h, "BEGIN");
-        executerNu(h, "DELETE FROM `diffusion_historique`");
-        executerNu(h, "INSERT INTO `diffusion_historique` SELECT * FROM `historique_origine` ORDER BY `id`");
-        executerNu(h, "COMMIT");
+        bench::ExecuterNu(h, "BEGIN");
+        bench::ExecuterNu(h, "DELETE FROM `diffusion_historique`");
+        bench::ExecuterNu(h, "INSERT INTO `diffusion_historique` SELECT * FROM `historique_origine` ORDER BY `id`");
+        bench::ExecuterNu(h, "COMMIT");
     }
 
 private:
@@ -100,7 +90,7 @@ void DoublonsHistorique(benchmark::State &state)
             return;
         SupprimerDoublonsHistorique();
         if (state.range(0) == 1)
-            executerNu(h,
+            bench::ExecuterNu(h,
                        "UPDATE `diffusion_historique` SET `titre_id` = (SELECT p.`titre_id` FROM "
                        "`diffusion_historique` p WHERE p.`id` = `diffusion_historique`.`id` - 1) "
                        "WHERE `id` = (SELECT MAX(`id`) - 100 FROM `diffusion_historique`)");
@@ -128,18 +118,18 @@ void ReconstructionNue(benchmark::State &state)
     sqlite3 *h = ConnexionBDD()->handle;
     base().remettre();
     for (auto _ : state) {
-        executerNu(h, "BEGIN");
-        executerNu(h,
+        bench::ExecuterNu(h, "BEGIN");
+        bench::ExecuterNu(h,
                    "CREATE TABLE `historique_reconstruit` (`id` INTEGER PRIMARY KEY, `date` INT( 11 ) NOT NULL , "
                    "`titre_id` INTEGER NOT NULL, `auditeurs` INT( 5 ) NOT NULL DEFAULT 0)");
-        executerNu(h,
+        bench::ExecuterNu(h,
                    "INSERT INTO `historique_reconstruit` (`id`, `date`, `titre_id`, `auditeurs`) "
                    "SELECT `id`, `date`, `titre_id`, `auditeurs` FROM `diffusion_historique` ORDER BY `id`");
-        executerNu(h, "CREATE INDEX `index_reconstruit_date` ON `historique_reconstruit` (`date`)");
-        executerNu(h, "CREATE INDEX `index_reconstruit_titre` ON `historique_reconstruit` (`titre_id`, `date`)");
-        executerNu(h, "COMMIT");
+        bench::ExecuterNu(h, "CREATE INDEX `index_reconstruit_date` ON `historique_reconstruit` (`date`)");
+        bench::ExecuterNu(h, "CREATE INDEX `index_reconstruit_titre` ON `historique_reconstruit` (`titre_id`, `date`)");
+        bench::ExecuterNu(h, "COMMIT");
         state.PauseTiming();
-        executerNu(h, "DROP TABLE `historique_reconstruit`");
+        bench::ExecuterNu(h, "DROP TABLE `historique_reconstruit`");
         state.ResumeTiming();
     }
     state.counters["rows"] = double(compter(h, "SELECT COUNT(*) FROM `diffusion_historique`"));

@@ -105,16 +105,6 @@ void BM_Import(benchmark::State &etat)
     }
 }
 
-void executerNu(sqlite3 *handle, const char *sql)
-{
-    char *erreur = nullptr;
-    if (sqlite3_exec(handle, sql, nullptr, nullptr, &erreur) != SQLITE_OK) {
-        const std::string message = erreur ? erreur : "sqlite3_exec failed";
-        sqlite3_free(erreur);
-        throw std::runtime_error(message);
-    }
-}
-
 // The reference of the import: the exported file attached as it is, the
 // artists and titles it lacks added, and the history spliced from the own
 // rows before and after the file's period and the file's rows, their
@@ -134,27 +124,27 @@ void BM_ImportNu(benchmark::State &etat)
         sqlite3_finalize(attacher);
         if (code != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(h));
-        executerNu(h, "BEGIN");
-        executerNu(h,
+        bench::ExecuterNu(h, "BEGIN");
+        bench::ExecuterNu(h,
                    "INSERT INTO `main`.`diffusion_playlist_artistes` (`artiste`, `nom`, `prenom`) "
                    "SELECT f.`artiste`, f.`nom`, f.`prenom` FROM `nu`.`diffusion_playlist_artistes` f "
                    "WHERE NOT EXISTS (SELECT 1 FROM `main`.`diffusion_playlist_artistes` a "
                    "WHERE a.`artiste` = f.`artiste`)");
-        executerNu(h,
+        bench::ExecuterNu(h,
                    "INSERT INTO `main`.`diffusion_playlist_titres` (`titre`, `artiste_id`) "
                    "SELECT f.`titre`, a.`id` FROM `nu`.`diffusion_playlist_titres` f "
                    "JOIN `nu`.`diffusion_playlist_artistes` fa ON fa.`id` = f.`artiste_id` "
                    "JOIN `main`.`diffusion_playlist_artistes` a ON a.`artiste` = fa.`artiste` "
                    "WHERE NOT EXISTS (SELECT 1 FROM `main`.`diffusion_playlist_titres` t "
                    "WHERE t.`titre` = f.`titre` AND t.`artiste_id` = a.`id`)");
-        executerNu(h,
+        bench::ExecuterNu(h,
                    "CREATE TABLE `historique_nu` (`id` INTEGER PRIMARY KEY, `date` INT( 11 ) NOT NULL , "
                    "`titre_id` INTEGER NOT NULL, `auditeurs` INT( 5 ) NOT NULL DEFAULT 0)");
-        executerNu(h,
+        bench::ExecuterNu(h,
                    "INSERT INTO `historique_nu` (`date`, `titre_id`, `auditeurs`) "
                    "SELECT `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique` "
                    "WHERE `date` < (SELECT MIN(`date`) FROM `nu`.`diffusion_historique`) ORDER BY `date`, `id`");
-        executerNu(h,
+        bench::ExecuterNu(h,
                    "INSERT INTO `historique_nu` (`date`, `titre_id`, `auditeurs`) "
                    "WITH `correspondance` AS MATERIALIZED (SELECT f.`id` AS `ancien`, t.`id` AS `nouveau` "
                    "FROM `nu`.`diffusion_playlist_titres` f "
@@ -163,20 +153,20 @@ void BM_ImportNu(benchmark::State &etat)
                    "JOIN `main`.`diffusion_playlist_titres` t ON t.`titre` = f.`titre` AND t.`artiste_id` = a.`id`) "
                    "SELECT h.`date`, COALESCE(c.`nouveau`, -1), h.`auditeurs` FROM `nu`.`diffusion_historique` h "
                    "LEFT JOIN `correspondance` c ON c.`ancien` = h.`titre_id` ORDER BY h.`id`");
-        executerNu(h,
+        bench::ExecuterNu(h,
                    "INSERT INTO `historique_nu` (`date`, `titre_id`, `auditeurs`) "
                    "SELECT `date`, `titre_id`, `auditeurs` FROM `main`.`diffusion_historique` "
                    "WHERE `date` > (SELECT MAX(`date`) FROM `nu`.`diffusion_historique`) ORDER BY `date`, `id`");
-        executerNu(h, "CREATE INDEX `index_nu_date` ON `historique_nu` (`date`)");
-        executerNu(h, "CREATE INDEX `index_nu_titre` ON `historique_nu` (`titre_id`, `date`)");
-        executerNu(h, "COMMIT");
+        bench::ExecuterNu(h, "CREATE INDEX `index_nu_date` ON `historique_nu` (`date`)");
+        bench::ExecuterNu(h, "CREATE INDEX `index_nu_titre` ON `historique_nu` (`titre_id`, `date`)");
+        bench::ExecuterNu(h, "COMMIT");
         etat.PauseTiming();
         sqlite3_stmt *compte = nullptr;
         sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM `historique_nu`", -1, &compte, nullptr);
         lignes = sqlite3_step(compte) == SQLITE_ROW ? sqlite3_column_int64(compte, 0) : -1;
         sqlite3_finalize(compte);
-        executerNu(h, "DROP TABLE `historique_nu`");
-        executerNu(h, "DETACH DATABASE `nu`");
+        bench::ExecuterNu(h, "DROP TABLE `historique_nu`");
+        bench::ExecuterNu(h, "DETACH DATABASE `nu`");
         etat.ResumeTiming();
     }
     etat.counters["lignes"] = double(lignes);

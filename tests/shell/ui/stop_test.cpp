@@ -38,6 +38,7 @@
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 #include "support/large_database.h"
+#include "support/report_settings.h"
 #include "support/started_run_window.h"
 #include "support/watchdog.h"
 
@@ -98,15 +99,7 @@ public:
         rapportPerso = domicile.racine() + "/rapport.csv";
         exportPlaylist = domicile.racine() + "/playlist.db";
         exportBase = domicile.racine() + "/copie.db";
-        programme.ReglagesShell().NomRadio = QStringLiteral("Radio Test");
-        TRapportGlobal &rapport = programme.Historique().RapportGlobal;
-        rapport.Reglages.CodeSACEM = QStringLiteral("ABC");
-        rapport.Reglages.RepertoireSACEM = dossierSACEM;
-        rapport.Reglages.Debut = DebutJour(grande.DernierePassage - 20 * 86400);
-        rapport.Reglages.Fin = DebutJour(grande.DernierePassage);
-        rapport.ReglagesPerso.Regroupement = kRegroupementTitre;
-        rapport.ReglagesPerso.Classement = CodeTriDefaut(kRegroupementTitre);
-        rapport.ReglagesPerso.Fichier = rapportPerso;
+        test::ReglerRapportsGrandeBase(programme, grande, dossierSACEM, rapportPerso);
         fiche = &execution.construireFenetre();
         programme.Lancer(MaintenantUnixLocale());
         fiche->show();
