@@ -1,5 +1,7 @@
 #include "foundation/ui/page_widgets.h"
 
+#include "foundation/ui/dialogs.h"
+
 #include <functional>
 #include <memory>
 
@@ -125,19 +127,14 @@ void RemplacerElementListe(QListWidget *liste, int index, const QString &texte)
 
 bool ConfirmerParBoite(QWidget *parent, const QString &texte)
 {
-    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte, QMessageBox::Yes | QMessageBox::No,
-                      parent);
-    boite.setTextFormat(Qt::PlainText);
-    boite.setDefaultButton(QMessageBox::Yes);
-    boite.setEscapeButton(QMessageBox::No);
-    return boite.exec() == QMessageBox::Yes;
+    return Demander(parent, QMessageBox::Question, texte, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                    QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void AvertirParBoite(QWidget *parent, const QString &texte)
 {
-    QMessageBox boite(QMessageBox::Warning, QStringLiteral("Ondivelkaster"), texte, QMessageBox::Ok, parent);
-    boite.setTextFormat(Qt::PlainText);
-    boite.exec();
+    Avertir(parent, texte);
 }
 
 void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, const QColor &fond, const QColor &texte,

@@ -1,0 +1,128 @@
+#include "foundation/ui/dialogs.h"
+
+#include <QFileDialog>
+
+namespace ondi {
+
+namespace {
+
+TDialogues *g_enPlace = nullptr;
+
+} // namespace
+
+QMessageBox::StandardButton TDialogues::Montrer(QWidget *parent, const TBoite &boite)
+{
+    QMessageBox fenetre(boite.icone, boite.titre, boite.texte, boite.boutons, parent);
+    fenetre.setTextFormat(Qt::PlainText);
+    if (boite.defaut != QMessageBox::NoButton)
+        fenetre.setDefaultButton(boite.defaut);
+    if (boite.echap != QMessageBox::NoButton)
+        fenetre.setEscapeButton(boite.echap);
+    return static_cast<QMessageBox::StandardButton>(fenetre.exec());
+}
+
+QString TDialogues::Choisir(QWidget *parent, const TChoixFichier &choix, QString *filtreChoisi)
+{
+    QFileDialog dialogue(parent, choix.titre, choix.dossier);
+    if (!choix.nomObjet.isEmpty())
+        dialogue.setObjectName(choix.nomObjet);
+    switch (choix.mode) {
+    case TChoixFichier::Mode::Ouvrir:
+        dialogue.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case TChoixFichier::Mode::Enregistrer:
+        dialogue.setAcceptMode(QFileDialog::AcceptSave);
+        dialogue.setFileMode(QFileDialog::AnyFile);
+        dialogue.setOption(QFileDialog::DontConfirmOverwrite, !choix.confirmerEcrasement);
+        if (!choix.suffixe.isEmpty())
+            dialogue.setDefaultSuffix(choix.suffixe);
+        break;
+    case TChoixFichier::Mode::Dossier:
+        dialogue.setFileMode(QFileDialog::Directory);
+        dialogue.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (!choix.filtres.isEmpty())
+        dialogue.setNameFilters(choix.filtres);
+    if (!choix.filtre.isEmpty())
+        dialogue.selectNameFilter(choix.filtre);
+    if (!choix.fichier.isEmpty())
+        dialogue.selectFile(choix.fichier);
+    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
+        return {};
+    if (filtreChoisi)
+        *filtreChoisi = dialogue.selectedNameFilter();
+    return dialogue.selectedFiles().constFirst();
+}
+
+TDialogues &Dialogues()
+{
+    static TDialogues reels;
+    return g_enPlace ? *g_enPlace : reels;
+}
+
+TDialoguesEnPlace::TDialoguesEnPlace(TDialogues &dialogues)
+    : m_precedent(g_enPlace)
+{
+    g_enPlace = &dialogues;
+}
+
+TDialoguesEnPlace::~TDialoguesEnPlace()
+{
+    g_enPlace = m_precedent;
+}
+
+QMessageBox::StandardButton Demander(QWidget *parent, QMessageBox::Icon icone, const QString &texte,
+                                     QMessageBox::StandardButtons boutons, QMessageBox::StandardButton defaut,
+                                     QMessageBox::StandardButton echap)
+{
+    TBoite boite;
+    boite.icone = icone;
+    boite.texte = texte;
+    boite.boutons = boutons;
+    boite.defaut = defaut;
+    boite.echap = echap;
+    return Dialogues().Montrer(parent, boite);
+}
+
+void Informer(QWidget *parent, const QString &texte)
+{
+    Demander(parent, QMessageBox::Information, texte, QMessageBox::Ok);
+}
+
+void Avertir(QWidget *parent, const QString &texte)
+{
+    Demander(parent, QMessageBox::Warning, texte, QMessageBox::Ok);
+}
+
+void SignalerErreur(QWidget *parent, const QString &texte)
+{
+    Demander(parent, QMessageBox::Critical, texte, QMessageBox::Ok);
+}
+
+QString ChoisirFichierAOuvrir(QWidget *parent, const QString &titre, const QString &dossier, const QString &filtres)
+{
+    TChoixFichier choix;
+    choix.titre = titre;
+    choix.dossier = dossier;
+    if (!filtres.isEmpty())
+        choix.filtres = filtres.split(QStringLiteral(";;"));
+    return Dialogues().Choisir(parent, choix);
+}
+
+QString ChoisirFichierAEnregistrer(QWidget *parent, TChoixFichier choix)
+{
+    choix.mode = TChoixFichier::Mode::Enregistrer;
+    return Dialogues().Choisir(parent, choix);
+}
+
+QString ChoisirDossier(QWidget *parent, const QString &titre, const QString &depart)
+{
+    TChoixFichier choix;
+    choix.mode = TChoixFichier::Mode::Dossier;
+    choix.titre = titre;
+    choix.dossier = depart;
+    return Dialogues().Choisir(parent, choix);
+}
+
+} // namespace ondi
