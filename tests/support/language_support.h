@@ -7,11 +7,13 @@
 #include "foundation/translation_registry.h"
 
 #include <QAbstractButton>
+#include <QList>
 #include <QGroupBox>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -20,22 +22,49 @@ namespace ondi::test {
 class LangueAppliquee final
 {
 public:
+    // Texts built at run time (a whole table, marks made from numbers), and
+    // what must follow a change of texts before the pages are told (the
+    // composed texts, for one): it runs after the texts are set and again
+    // once French is back.
+    using Textes = QList<std::pair<int, QString>>;
+
     explicit LangueAppliquee(std::initializer_list<std::pair<int, const char *>> textes,
                              const char *formatDateCourt = nullptr)
     {
+        Textes liste;
         for (const auto &[numero, texte] : textes)
-            DefinirTexte(numero, QString::fromUtf8(texte));
-        if (formatDateCourt)
-            DefinirFormatsDate(QString::fromUtf8(formatDateCourt), FormatDateLong());
-        RegistreTraduction().Actualiser();
+            liste.append({numero, QString::fromUtf8(texte)});
+        appliquer(liste, formatDateCourt);
+    }
+    explicit LangueAppliquee(const Textes &textes, std::function<void()> avantActualiser = {},
+                             const char *formatDateCourt = nullptr)
+        : m_avantActualiser(std::move(avantActualiser))
+    {
+        appliquer(textes, formatDateCourt);
     }
     ~LangueAppliquee()
     {
         RetablirTextesFrancais();
+        if (m_avantActualiser)
+            m_avantActualiser();
         RegistreTraduction().Actualiser();
     }
     LangueAppliquee(const LangueAppliquee &) = delete;
     LangueAppliquee &operator=(const LangueAppliquee &) = delete;
+
+private:
+    void appliquer(const Textes &textes, const char *formatDateCourt)
+    {
+        for (const auto &[numero, texte] : textes)
+            DefinirTexte(numero, texte);
+        if (formatDateCourt)
+            DefinirFormatsDate(QString::fromUtf8(formatDateCourt), FormatDateLong());
+        if (m_avantActualiser)
+            m_avantActualiser();
+        RegistreTraduction().Actualiser();
+    }
+
+    std::function<void()> m_avantActualiser;
 };
 
 // The caption a control shows: a label's or button's text, a group box's
