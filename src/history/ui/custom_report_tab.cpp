@@ -2,6 +2,7 @@
 
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/report_controls.h"
 #include "foundation/ui/shared_handlers.h"
@@ -12,7 +13,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,25 +121,10 @@ private:
     TOngletRapportPerso &m_onglet;
 };
 
-QString choisirFichierCsv(QWidget *parent, const QString &proposition)
-{
-    QFileDialog dialogue(parent);
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setFileMode(QFileDialog::AnyFile);
-    dialogue.setNameFilter(QStringLiteral("CSV (*.csv)"));
-    dialogue.setDefaultSuffix(QStringLiteral("csv"));
-    if (!proposition.isEmpty())
-        dialogue.selectFile(proposition);
-    if (dialogue.exec() != QDialog::Accepted)
-        return {};
-    return dialogue.selectedFiles().value(0);
-}
-
 } // namespace
 
 TOngletRapportPerso::TOngletRapportPerso(TReglagesRapportPerso &reglages, QWidget *parent)
     : QWidget(parent)
-    , ChoisirFichier(choisirFichierCsv)
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("OngletRapportPerso"));
@@ -291,7 +276,11 @@ void TOngletRapportPerso::Personnalise_FichierChoisirClick()
         const QFileInfo actuel(proposition);
         proposition = actuel.dir().filePath(actuel.completeBaseName() + QStringLiteral(".csv"));
     }
-    m_fichier->setText(ChoisirFichier ? ChoisirFichier(window(), proposition) : QString());
+    TChoixFichier choix;
+    choix.fichier = proposition;
+    choix.filtres = QStringList{QStringLiteral("CSV (*.csv)")};
+    choix.suffixe = QStringLiteral("csv");
+    m_fichier->setText(ChoisirFichierAEnregistrer(window(), choix));
     m_reglages.Fichier = m_fichier->text();
 }
 

@@ -41,9 +41,6 @@ public:
     // then does a grouping button refill the sort list, so that the settings
     // loaded at start keep their order. Unset: not started.
     std::function<bool()> HorlogeActive;
-    // The save dialog: the path chosen, empty when cancelled. proposition is
-    // the current target with the extension ".csv".
-    std::function<QString(QWidget *parent, const QString &proposition)> ChoisirFichier;
 
     // Refills the controls from the settings (after they are loaded).
     void Recharger();

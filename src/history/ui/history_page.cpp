@@ -5,6 +5,7 @@
 #include "foundation/translation_registry.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/date_pickers.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/history_grid.h"
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -186,22 +186,6 @@ TPageHistorique::TPageHistorique(TMiseAJourHistorique &historique, QWidget *pare
     , m_reglages(historique.Reglages)
 {
     setObjectName(QStringLiteral("PageHistorique"));
-    QuestionOuiNonAnnuler = [this](const QString &texte) {
-        return int(QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
-    };
-    Confirmer = [this](const QString &texte) { return ConfirmerParBoite(this, TexteEnLignes(texte)); };
-    ChoisirFichierPlaylist = [](QWidget *p, const QString &fichier) {
-        QFileDialog dialogue(p);
-        dialogue.setAcceptMode(QFileDialog::AcceptSave);
-        dialogue.setFileMode(QFileDialog::AnyFile);
-        dialogue.setNameFilters({QStringLiteral("HTML (*.html *.htm)"), QStringLiteral("XML (*.xml)")});
-        dialogue.setDefaultSuffix(QStringLiteral("html"));
-        dialogue.setDirectory(QFileInfo(fichier).path());
-        if (dialogue.exec() != QDialog::Accepted)
-            return QString();
-        return dialogue.selectedFiles().value(0);
-    };
     construire();
     m_legendes.Inscrire(this, [this] { LegenderPage(this, Texte(kTexteLegendePage)); });
     relier();
@@ -561,19 +545,20 @@ void TPageHistorique::Supprimer1Click()
     const auto [haut, bas] = bornesSelection();
     if (haut < 0 || bas >= m_modele->rowCount())
         return;
-    if (!Confirmer(QStringLiteral("|") + Texte(410)))
+    if (!ConfirmerParBoite(this, TexteEnLignes(QStringLiteral("|") + Texte(410))))
         return;
     EffacerHistorique(valeur(haut, 2), valeur(bas, 2));
 }
 
 void TPageHistorique::Playlist_Historique_ViderClick()
 {
-    const int sauvegarde = QuestionOuiNonAnnuler(QStringLiteral("|") + Texte(260));
+    const int sauvegarde = Demander(this, QMessageBox::Warning, TexteEnLignes(QStringLiteral("|") + Texte(260)),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (sauvegarde == QMessageBox::Cancel)
         return;
     if (sauvegarde == QMessageBox::Yes && !(SauvegarderBaseDonnees && SauvegarderBaseDonnees()))
         return;
-    if (!Confirmer(QStringLiteral("|") + Texte(411)))
+    if (!ConfirmerParBoite(this, TexteEnLignes(QStringLiteral("|") + Texte(411))))
         return;
     EffacerHistorique(0, maintenant());
 }
@@ -760,7 +745,11 @@ void TPageHistorique::Playlist_EnregistrementURLChange()
 
 void TPageHistorique::Playlist_EnregistrementSelectionDisqueClick()
 {
-    const QString fichier = ChoisirFichierPlaylist ? ChoisirFichierPlaylist(this, m_fichier->text()) : QString();
+    TChoixFichier choix;
+    choix.dossier = QFileInfo(m_fichier->text()).path();
+    choix.filtres = QStringList{QStringLiteral("HTML (*.html *.htm)"), QStringLiteral("XML (*.xml)")};
+    choix.suffixe = QStringLiteral("html");
+    const QString fichier = ChoisirFichierAEnregistrer(this, choix);
     m_fichier->setText(fichier);
     m_reglages.FichierPublication = fichier;
     Playlist_Enregistrement2Click();

@@ -56,12 +56,6 @@ public:
     // The copy of the database offered before the clearing; false when it
     // failed (nothing is cleared then).
     std::function<bool()> SauvegarderBaseDonnees;
-    // Yes / No / Cancel (a QMessageBox button) and a Yes / No confirmation
-    // (true for Yes); message boxes by default.
-    std::function<int(const QString &texte)> QuestionOuiNonAnnuler;
-    std::function<bool(const QString &texte)> Confirmer;
-    // The playlist file's save dialog (empty when cancelled).
-    std::function<QString(QWidget *parent, const QString &fichier)> ChoisirFichierPlaylist;
 
     // The controls from the settings (after they are loaded).
     void Recharger();

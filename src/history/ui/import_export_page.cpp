@@ -3,9 +3,9 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
-#include "foundation/platform/program.h"
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/title_file_import.h"
 #include "history/ui/page_texts.h"
@@ -18,7 +18,6 @@
 #include <QDateEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -208,10 +207,6 @@ TPageImportExport::TPageImportExport(TReglagesImportExport &reglages, QWidget *p
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageImportExport"));
-    QuestionOuiNon = [this](const QString &texte) { return ConfirmerParBoite(this, TexteEnLignes(texte)); };
-    Erreur = [this](const QString &texte) {
-        QMessageBox::critical(this, QLatin1String(kNomProduit), TexteEnLignes(texte));
-    };
     construire();
     m_legendes.Inscrire(this, [this] { LegenderPage(this, Texte(kTexteLegendePage)); });
     Charger();
@@ -337,11 +332,13 @@ void TPageImportExport::construire()
         // One field serves the import (a file that exists) and the export
         // (mostly a new one): the save form of the dialog takes both. It asks
         // nothing about an existing file; the export asks before it writes.
-        const QString choix = QFileDialog::getSaveFileName(this, Texte(kTexteOuvrirBase), m_fichier->text(),
-                                                           Texte(kTexteBaseDonnees) + QStringLiteral(" (*.db);;")
-                                                               + Texte(kTexteTousFichiers) + QStringLiteral(" (*)"),
-                                                           nullptr, QFileDialog::DontConfirmOverwrite);
-        m_fichier->setText(choix);
+        TChoixFichier choix;
+        choix.titre = Texte(kTexteOuvrirBase);
+        choix.fichier = m_fichier->text();
+        choix.filtres = QStringList{Texte(kTexteBaseDonnees) + QStringLiteral(" (*.db)"),
+                                    Texte(kTexteTousFichiers) + QStringLiteral(" (*)")};
+        choix.confirmerEcrasement = false;
+        m_fichier->setText(ChoisirFichierAEnregistrer(this, choix));
     });
     connect(m_exporter, &QPushButton::clicked, this, [this] { PlaylistIE_ExporterClick(false); });
     connect(m_importer, &QPushButton::clicked, this, [this] { PlaylistIE_ExporterClick(true); });
@@ -437,8 +434,7 @@ void TPageImportExport::PlaylistIE_ExporterClick(bool importer)
         requete.DateFin = moment(m_date2, m_heure2);
     }
     if (memeFichierCanonique(requete.Fichier, CheminBDD())) {
-        if (Erreur)
-            Erreur(u'|' + Texte(183));
+        SignalerErreur(this, TexteEnLignes(u'|' + Texte(183)));
         return;
     }
     if (!importer) {
@@ -460,7 +456,7 @@ void TPageImportExport::PlaylistIE_ExporterClick(bool importer)
                 question.clear();
             }
         }
-        if (!question.isEmpty() && QuestionOuiNon && !QuestionOuiNon(question))
+        if (!question.isEmpty() && !ConfirmerParBoite(this, TexteEnLignes(question)))
             return;
     }
     if (Lancer)
@@ -546,17 +542,14 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
     });
 
     QPointer<TPageImportExport> pageP(&page);
-    maintenance.Questions.Erreur = [pageP](const QString &texte) {
-        QMessageBox::critical(pageP, QLatin1String(kNomProduit), TexteEnLignes(texte));
-    };
+    maintenance.Questions.Erreur = [pageP](const QString &texte) { SignalerErreur(pageP, TexteEnLignes(texte)); };
     maintenance.Questions.OuiNonAnnuler = [pageP](const QString &texte) {
-        const auto reponse = QMessageBox::question(pageP, QLatin1String(kNomProduit), TexteEnLignes(texte),
-                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto reponse = Demander(pageP, QMessageBox::Question, TexteEnLignes(texte),
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return reponse == QMessageBox::Yes ? 1 : reponse == QMessageBox::No ? 0 : -1;
     };
     maintenance.Questions.OkAnnuler = [pageP](const QString &texte) {
-        return QMessageBox::warning(pageP, QLatin1String(kNomProduit), TexteEnLignes(texte),
-                                    QMessageBox::Ok | QMessageBox::Cancel)
+        return Demander(pageP, QMessageBox::Warning, TexteEnLignes(texte), QMessageBox::Ok | QMessageBox::Cancel)
             == QMessageBox::Ok;
     };
 
@@ -598,7 +591,7 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
                              pageP->CacherProgression();
                          QApplication::restoreOverrideCursor();
                          if (erreur)
-                             QMessageBox::critical(p, QLatin1String(kNomProduit), TexteEnLignes(u'|' + Texte(185)));
+                             SignalerErreur(p, TexteEnLignes(u'|' + Texte(185)));
                      });
     // The CD button stays hidden while either page shows a batch's progress
     // (connected after the handlers above, so the bars are as they will

@@ -42,9 +42,6 @@ public:
     std::function<bool()> GrilleALignes;
     // Starts operation 0 or 1.
     std::function<void(const TRequeteMaintenance &)> Lancer;
-    // Yes / No (true for Yes) and the error box; message boxes by default.
-    std::function<bool(const QString &texte)> QuestionOuiNon;
-    std::function<void(const QString &texte)> Erreur;
 
     // The settings into the controls (after they were read).
     void Charger();

@@ -1,13 +1,13 @@
 #include "history/ui/intro_timing_page.h"
 
 #include "foundation/texts.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/page_texts.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -368,12 +368,9 @@ void TPageIntroTiming::IntroTiming_Options_CouleurFondClick(QFrame *panel)
 
 void TPageIntroTiming::IntroTiming_ProchainTitre_FichierTestClick()
 {
-    const QString chemin = ChoisirFichier
-        ? ChoisirFichier()
-        : QFileDialog::getOpenFileName(this, Texte(kTexteFichierSource), m_fichier->text(),
-                                       Texte(kTexteFichierTexte) + QStringLiteral(" (*.txt);;")
-                                           + Texte(kTexteTousFichiers) + QStringLiteral(" (*)"));
-    m_fichier->setText(chemin);
+    m_fichier->setText(ChoisirFichierAOuvrir(this, Texte(kTexteFichierSource), m_fichier->text(),
+                                             Texte(kTexteFichierTexte) + QStringLiteral(" (*.txt);;")
+                                                 + Texte(kTexteTousFichiers) + QStringLiteral(" (*)")));
 }
 
 void TPageIntroTiming::IntroTiming_ProchainTitre_FichierChange()

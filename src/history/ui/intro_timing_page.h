@@ -32,8 +32,6 @@ public:
     // The colour dialog, opened once its custom colours are set; returns
     // the chosen colour, nothing when cancelled. Empty: QColorDialog.
     std::function<std::optional<int>(int couleur)> ChoisirCouleur;
-    // The "..." file dialog; returns the chosen file, empty when cancelled.
-    std::function<QString()> ChoisirFichier;
 
     // Shows the settings (after a load).
     void Actualiser();

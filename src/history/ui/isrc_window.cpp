@@ -3,6 +3,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/ui/caption_table.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/ui/page_texts.h"
 #include "media/cd_info.h"
@@ -133,9 +134,7 @@ void TFicheISRC::construire()
     m_legendes.Bulle(m_choix, kTexteNomChoix);
     m_legendes.Nom(m_choix, kTexteNomChoix);
     connect(m_choix, &QPushButton::clicked, this, [this] {
-        if (!choisirDossier)
-            return;
-        const QString choix = choisirDossier(this, m_lecteurs->currentText());
+        const QString choix = ChoisirDossier(this, {}, m_lecteurs->currentText());
         if (choix.isEmpty())
             return;
         m_lecteurs->setEditText(QDir::toNativeSeparators(choix));

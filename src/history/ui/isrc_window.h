@@ -49,7 +49,6 @@ public:
     std::function<QStringList()> lecteursCD = LecteursCD;
     std::function<QList<TPeripheriqueSortie>()> listerSorties = [] { return ListerPeripheriquesSortie(); };
     std::function<bool()> decodeurWMA = DecodeurWMADisponible;
-    std::function<QString(QWidget *parent, const QString &depart)> choisirDossier;
     // True while the desktop session ends: the window may then close.
     std::function<bool()> arretSession = [] { return false; };
     // The output chosen on the crossfading page (shown name), selected here too.

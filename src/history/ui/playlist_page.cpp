@@ -1,6 +1,7 @@
 #include "history/ui/playlist_page.h"
 
 #include "foundation/database.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/safe_format.h"
 #include "foundation/text_routines.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -571,8 +571,7 @@ void TPagePlaylist::MenuPlaylist_Item7Click()
         QString texte = Texte(491);
         texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + copie->Valeurs.Titre + u'"');
         texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + copie->Valeurs.Artiste + u'"');
-        if (InformerISRC)
-            InformerISRC(texte);
+        Informer(this, TexteEnLignes(texte));
     } else if (copie && copie->ArtisteChange) {
         recharger();
     } else if (copie) {

@@ -57,18 +57,12 @@ public:
     // Enter (or Space) on a cell: by default a check column toggles at
     // once and any other opens its editor.
     std::function<void(int ligne, int champ)> EditerCellule;
-    // The edits' questions: Yes / No / Cancel (a QMessageBox button) and
-    // an OK / Cancel warning (true for OK); message boxes by default.
-    std::function<int(const QString &texte)> QuestionOuiNonAnnuler;
-    std::function<bool(const QString &texte)> AvertissementOkAnnuler;
     // The batch operations on the titles (merges, links), handed to the
     // maintenance worker; logged until it is plugged in.
     std::function<void(int operation, const QList<qint64> &ids, int colonne, qint64 idCible, qint64 idSelection)>
         LancerMaintenancePlaylist;
     // A title's intro timing changed (the counters window shows it).
     std::function<void(qint64 titreId, const QString &introTiming)> IntroTimingModifie;
-    // A warning with Yes / No (true for Yes); a message box by default.
-    std::function<bool(const QString &texte)> ConfirmerAvertissement;
     // The backup of the whole database before the clearing; false when it
     // failed (nothing is cleared then).
     std::function<bool()> SauvegarderBaseDonnees;
@@ -143,9 +137,6 @@ public:
     // The CD button gives way while a batch shows its progress, and the
     // popups' analysis item with it.
     void AfficherBoutonCD(bool visible);
-    // The information box of a "Copier" onto an existing title; a message
-    // box by default.
-    std::function<void(const QString &texte)> InformerISRC;
 
     // --- Reading the grid ---
     qint64 IdLignePlaylist(int champ, int ligne) const;

@@ -6,6 +6,8 @@
 #include "foundation/safe_format.h"
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
+#include "foundation/ui/dialogs.h"
+#include "foundation/ui/page_widgets.h"
 #include "history/history_update.h"
 #include "history/playlist_editing.h"
 #include "history/ui/isrc_window.h"
@@ -19,6 +21,30 @@
 Q_DECLARE_LOGGING_CATEGORY(lcPlaylist)
 
 namespace ondi {
+
+namespace {
+
+// The edits' questions: Yes / No / Cancel, an OK / Cancel warning (true for
+// OK) and a Yes / No warning (true for Yes).
+int questionOuiNonAnnuler(QWidget *page, const QString &texte)
+{
+    return Demander(page, QMessageBox::Question, TexteEnLignes(texte),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+bool avertissementOkAnnuler(QWidget *page, const QString &texte)
+{
+    return Demander(page, QMessageBox::Warning, TexteEnLignes(texte), QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Ok;
+}
+
+bool confirmerAvertissement(QWidget *page, const QString &texte)
+{
+    return Demander(page, QMessageBox::Warning, TexteEnLignes(texte), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+} // namespace
 
 // --- Editing ------------------------------------------------------------------------------------
 
@@ -121,7 +147,8 @@ void TPagePlaylist::editerAlias(int ligne, const QString &texte)
     if (portee == TPorteeAlias::Demander) {
         const QString qTitre = GuillemetsPlaylist(modele->Valeur(ligne, kColonneTitre));
         const QString qNouveau = GuillemetsPlaylist(nouveau), qAncien = GuillemetsPlaylist(ancien);
-        const int reponse = QuestionOuiNonAnnuler(
+        const int reponse = questionOuiNonAnnuler(
+            this,
             FormaterSansErreur(Texte(486), {qTitre, qNouveau, qAncien, qAncien, qAncien, qNouveau, qAncien, qNouveau}));
         if (reponse == QMessageBox::Yes)
             portee = TPorteeAlias::CeTitre;
@@ -134,11 +161,11 @@ void TPagePlaylist::editerAlias(int ligne, const QString &texte)
     const bool identique = autre > 0 && TitreDeLArtiste(autre, modele->Valeur(ligne, kColonneTitre), id) > 0;
     const TDecisionAlias decision = DecisionAlias(portee, autre > 0, identique);
     if (decision.Avertissement == 273
-        && !AvertissementOkAnnuler(
-            RemplirPlaylist(Texte(273), GuillemetsPlaylist(modele->Valeur(ligne, kColonneTitre)))))
+        && !avertissementOkAnnuler(
+            this, RemplirPlaylist(Texte(273), GuillemetsPlaylist(modele->Valeur(ligne, kColonneTitre)))))
         return;
     if (decision.Avertissement == 272
-        && !AvertissementOkAnnuler(RemplirPlaylist(Texte(272), GuillemetsPlaylist(nouveau))))
+        && !avertissementOkAnnuler(this, RemplirPlaylist(Texte(272), GuillemetsPlaylist(nouveau))))
         return;
     switch (decision.Action) {
     case TActionAlias::LierAArtiste:
@@ -176,7 +203,7 @@ void TPagePlaylist::editerTitre(int ligne, const QString &texte)
     const qint64 autre = TitreDeLArtiste(artisteId, nouveau, id);
     if (autre > 0) {
         if (!m_reglages.IgnorerAvertissementPlaylist
-            && !AvertissementOkAnnuler(RemplirPlaylist(Texte(273), GuillemetsPlaylist(nouveau))))
+            && !avertissementOkAnnuler(this, RemplirPlaylist(Texte(273), GuillemetsPlaylist(nouveau))))
             return;
         LancerMaintenancePlaylist(2, {id}, kColonneTitre, autre, autre);
         return;
@@ -187,7 +214,7 @@ void TPagePlaylist::editerTitre(int ligne, const QString &texte)
 
 bool TPagePlaylist::confirmer(const QString &texte)
 {
-    return m_reglages.IgnorerAvertissementPlaylist || ConfirmerAvertissement(texte);
+    return m_reglages.IgnorerAvertissementPlaylist || confirmerAvertissement(this, texte);
 }
 
 void TPagePlaylist::MenuPlaylist_Item5Click()
@@ -300,12 +327,12 @@ void TPagePlaylist::Playlist_ViderClick()
 {
     if (m_ferme)
         return;
-    const int sauvegarde = QuestionOuiNonAnnuler(QStringLiteral("|") + Texte(260));
+    const int sauvegarde = questionOuiNonAnnuler(this, QStringLiteral("|") + Texte(260));
     if (sauvegarde == QMessageBox::Cancel)
         return;
     if (sauvegarde == QMessageBox::Yes && !(SauvegarderBaseDonnees && SauvegarderBaseDonnees()))
         return;
-    if (!ConfirmerAvertissement(QStringLiteral("|") + Texte(450)))
+    if (!confirmerAvertissement(this, QStringLiteral("|") + Texte(450)))
         return;
     m_grille->setFocus(); // closes an open cell editor
     SuspendrePlaylist(TSuspension::Suspendre);

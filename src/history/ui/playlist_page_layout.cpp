@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
@@ -57,24 +56,10 @@ TPagePlaylist::TPagePlaylist(TMiseAJourHistorique &historique, QWidget *parent)
     m_rangs.resize(kNombreColonnesPlaylist);
     for (int champ = 0; champ < kNombreColonnesPlaylist; ++champ)
         m_rangs[champ] = champ + 1;
-    QuestionOuiNonAnnuler = [this](const QString &texte) {
-        return int(QMessageBox::question(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
-    };
-    AvertissementOkAnnuler = [this](const QString &texte) {
-        return QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
-                                    QMessageBox::Ok | QMessageBox::Cancel)
-            == QMessageBox::Ok;
-    };
     LancerMaintenancePlaylist = [](int operation, const QList<qint64> &ids, int colonne, qint64 cible,
                                    qint64 selection) {
         qCInfo(lcPlaylist).nospace() << "titles maintenance " << operation << " not available: ids " << ids
                                      << ", column " << colonne << ", target " << cible << ", select " << selection;
-    };
-    ConfirmerAvertissement = [this](const QString &texte) {
-        return QMessageBox::warning(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
-                                    QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
     };
     Vider = [this] { Playlist_ViderClick(); };
     SupprimerParTitre = [this] { MenuPlaylist_Item3Click(QStringLiteral("MenuPlaylist_Item3")); };
@@ -125,9 +110,6 @@ void TPagePlaylist::construire()
     m_analyserCD = analyserCD;
     connect(analyserCD, &QPushButton::clicked, this, [this] { AnalyserCD(); });
     AnalyserCD = [this] { MenuPlaylist_Item7Click(); };
-    InformerISRC = [this](const QString &texte) {
-        QMessageBox::information(this, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte));
-    };
 
     auto *barre = new QHBoxLayout;
     barre->addWidget(m_recherche, 1);

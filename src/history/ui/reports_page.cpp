@@ -3,6 +3,7 @@
 #include "foundation/files.h"
 #include "foundation/texts.h"
 #include "foundation/ui/date_pickers.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/report_controls.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +52,7 @@ constexpr int kTexteProgression = 810;    // "Progression"
 const QString kLegendesOnglets[3] = {QStringLiteral("SACEM"), QStringLiteral("SCPP"), QStringLiteral("SPPF")};
 
 constexpr int kPositionMaximum = 500;
+constexpr int kLongueurDossierMaximum = 255;
 
 // Local Unix seconds of a day's 00:00 and back (see foundation/dates.h:
 // the wall-clock reading counted as UTC, so no time-zone rule applies).
@@ -91,57 +92,21 @@ QFormLayout *formulaireEnHaut(QWidget *page)
     return formulaire;
 }
 
-QString choisirArchive(QWidget *parent, const QString &actuel)
+// The save dialog of one kind of file, named by its extension ("zip": the
+// filter "ZIP (*.zip)", and ".zip" added to a name typed without one).
+QString choisirFichierAEnregistrer(QWidget *parent, const QString &proposition, const QString &extension)
 {
-    QFileDialog dialogue(parent);
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setFileMode(QFileDialog::AnyFile);
-    dialogue.setNameFilter(QStringLiteral("ZIP (*.zip)"));
-    dialogue.setDefaultSuffix(QStringLiteral("zip"));
-    if (!actuel.isEmpty())
-        dialogue.selectFile(actuel);
-    if (dialogue.exec() != QDialog::Accepted)
-        return {};
-    return dialogue.selectedFiles().value(0);
-}
-
-QString choisirDossier(QWidget *parent, const QString &actuel)
-{
-    TDirBrowseDialog dialogue(parent);
-    dialogue.Title = Texte(kTexteChoisirDossier);
-    dialogue.StartDir = actuel;
-    return dialogue.Execute() ? dialogue.DirName : QString();
-}
-
-QString choisirJournal(QWidget *parent)
-{
-    QFileDialog dialogue(parent);
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setFileMode(QFileDialog::AnyFile);
-    dialogue.setNameFilter(QStringLiteral("LOG (*.log)"));
-    dialogue.setDefaultSuffix(QStringLiteral("log"));
-    if (dialogue.exec() != QDialog::Accepted)
-        return {};
-    return dialogue.selectedFiles().value(0);
-}
-
-void afficherFin(QWidget *parent, TBoiteRapport boite, const QString &texte)
-{
-    QMessageBox message(boite == TBoiteRapport::Erreur ? QMessageBox::Critical : QMessageBox::Information,
-                        QStringLiteral("Ondivelkaster"), texte, QMessageBox::Ok, parent);
-    message.setTextFormat(Qt::PlainText);
-    message.exec();
+    TChoixFichier choix;
+    choix.fichier = proposition;
+    choix.filtres = QStringList{extension.toUpper() + QStringLiteral(" (*.") + extension + u')'};
+    choix.suffixe = extension;
+    return ChoisirFichierAEnregistrer(parent, choix);
 }
 
 } // namespace
 
 TPageRapports::TPageRapports(TRapportGlobal &rapport, QWidget *parent)
     : QWidget(parent)
-    , Avertir(AvertirParBoite)
-    , AfficherFin(afficherFin)
-    , ChoisirArchive(choisirArchive)
-    , ChoisirDossier(choisirDossier)
-    , ChoisirJournal(choisirJournal)
     , m_rapport(rapport)
     , m_reglages(rapport.Reglages)
 {
@@ -438,8 +403,7 @@ void TPageRapports::RapportGlobal_GenererClick()
     const TVerificationRapport verification = VerifierDemandeRapport(
         type, m_reglages, NomRadio ? NomRadio() : QString(), perso.Fichier, perso.CodeTri);
     if (!verification.Message.isEmpty()) {
-        if (Avertir)
-            Avertir(this, verification.Message);
+        Avertir(this, verification.Message);
         if (verification.AfficherOptions && AfficherOptions)
             AfficherOptions();
         return;
@@ -480,7 +444,7 @@ void TPageRapports::RapportGlobal_ViderClick()
 
 void TPageRapports::RapportGlobal_EnregistrerClick()
 {
-    const QString chemin = ChoisirJournal ? ChoisirJournal(this) : QString();
+    const QString chemin = choisirFichierAEnregistrer(this, QString(), QStringLiteral("log"));
     if (chemin.isEmpty())
         return;
     QByteArray octets;
@@ -495,7 +459,9 @@ void TPageRapports::RapportGlobal_EnregistrerClick()
 
 void TPageRapports::SACEM_RepertoireChoisirClick()
 {
-    const QString dossier = ChoisirDossier ? ChoisirDossier(this, m_repertoire->text()) : QString();
+    // The folder's path is kept to the length the settings have always held.
+    const QString dossier =
+        ChoisirDossier(this, Texte(kTexteChoisirDossier), m_repertoire->text()).left(kLongueurDossierMaximum);
     if (!dossier.isEmpty())
         m_repertoire->setText(dossier);
 }
@@ -506,17 +472,20 @@ QString TPageRapports::propositionArchive(const QString &actuel) const
     return NomFichierStation(actuel, NomRadio ? NomRadio() : QString(), QStringLiteral("ZIP"));
 }
 
+QString TPageRapports::choisirArchive(const QString &actuel)
+{
+    return choisirFichierAEnregistrer(this, propositionArchive(actuel), QStringLiteral("zip"));
+}
+
 void TPageRapports::SCPP_FichierChoisirClick()
 {
-    m_fichierSCPP->setText(ChoisirArchive ? ChoisirArchive(this, propositionArchive(m_fichierSCPP->text()))
-                                          : QString());
+    m_fichierSCPP->setText(choisirArchive(m_fichierSCPP->text()));
     m_reglages.FichierSCPP = m_fichierSCPP->text();
 }
 
 void TPageRapports::SPPF_FichierChoisirClick()
 {
-    m_fichierSPPF->setText(ChoisirArchive ? ChoisirArchive(this, propositionArchive(m_fichierSPPF->text()))
-                                          : QString());
+    m_fichierSPPF->setText(choisirArchive(m_fichierSPPF->text()));
     m_reglages.FichierSPPF = m_fichierSPPF->text();
 }
 
@@ -551,8 +520,9 @@ void TPageRapports::masquerTravail()
 void TPageRapports::terminer(TBoiteRapport boite, const QString &texte)
 {
     masquerTravail();
-    if (boite != TBoiteRapport::Aucune && AfficherFin)
-        AfficherFin(this, boite, texte);
+    if (boite != TBoiteRapport::Aucune)
+        Demander(this, boite == TBoiteRapport::Erreur ? QMessageBox::Critical : QMessageBox::Information, texte,
+                 QMessageBox::Ok);
 }
 
 } // namespace ondi

@@ -49,20 +49,8 @@ public:
     std::function<QString()> NomRadio;
     // Brings the options page into view (the station name is missing).
     std::function<void()> AfficherOptions;
-    // The warning box of a request that cannot start.
-    std::function<void(QWidget *parent, const QString &texte)> Avertir;
-    // The box at the end of a job (never called with TBoiteRapport::Aucune).
-    std::function<void(QWidget *parent, TBoiteRapport boite, const QString &texte)> AfficherFin;
-    // The dialogs: the path chosen, empty when cancelled. The archive's save
-    // dialog (".zip") starts from the current path; the folder picker from
-    // the current folder; the log's save dialog (".log") asks before
-    // overwriting.
-    std::function<QString(QWidget *parent, const QString &actuel)> ChoisirArchive;
-    std::function<QString(QWidget *parent, const QString &actuel)> ChoisirDossier;
-    std::function<QString(QWidget *parent)> ChoisirJournal;
 
-    // The tab sheet "Personnalisé" (its own hooks: HorlogeActive, the CSV
-    // dialog).
+    // The tab sheet "Personnalisé" (its own hook: HorlogeActive).
     TOngletRapportPerso &OngletPerso() const { return *m_perso; }
     // The captions of the SACEM, SCPP and SPPF tab sheets, which the titles
     // page's balloons name.
@@ -85,8 +73,10 @@ public:
     void SACEM_Ordonnancement_AutomatiqueClick();
 
 private:
-    // The archive name the save dialog proposes.
+    // The archive name the save dialog proposes, and the dialog (".zip")
+    // starting from it: the path chosen, empty when cancelled.
     QString propositionArchive(const QString &actuel) const;
+    QString choisirArchive(const QString &actuel);
     void construire();
     // What the caption table does not hold: the page's tab, the date
     // pickers' format and Stop's hint while it shows.

@@ -1,6 +1,5 @@
 #include "shell/ui/side_windows.h"
 
-#include <QFileDialog>
 #include <QPointer>
 
 #include "advertising/ad_break_driver.h"
@@ -48,9 +47,6 @@ std::unique_ptr<TFicheISRC> CreerFicheISRC(TProgramme &programme)
     auto isrc = std::make_unique<TFicheISRC>(programme.ReglagesFicheISRC());
     isrc->arretSession = ArretWindows;
     isrc->peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
-    isrc->choisirDossier = [](QWidget *parent, const QString &depart) {
-        return QFileDialog::getExistingDirectory(parent, {}, depart);
-    };
     RegistreTraitements().Inscrire(QStringLiteral("ThreadAnalyzeCD"), [fenetre = QPointer<TFicheISRC>(isrc.get())] {
         if (fenetre)
             fenetre->LibererAnalyse();

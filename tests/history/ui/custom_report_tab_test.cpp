@@ -6,6 +6,7 @@
 #include "foundation/texts.h"
 #include "history/custom_report.h"
 #include "history/ui/custom_report_tab.h"
+#include "support/dialog_capture.h"
 #include "support/language_support.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@ class OngletRapportPerso : public ::testing::Test
 {
 protected:
     TReglagesRapportPerso reglages;
+    test::DialoguesCaptures dialogues;
     std::unique_ptr<TOngletRapportPerso> onglet;
     bool horlogeActive = true;
 
@@ -43,7 +45,7 @@ protected:
     {
         onglet = std::make_unique<TOngletRapportPerso>(reglages);
         onglet->HorlogeActive = [this] { return horlogeActive; };
-        onglet->ChoisirFichier = [](QWidget *, const QString &) -> QString {
+        dialogues.CheminChoisi = [](const TChoixFichier &) -> QString {
             ADD_FAILURE() << "no dialog expected";
             return {};
         };
@@ -237,8 +239,8 @@ TEST_F(OngletRapportPerso, TheChooserProposesACsvNameAndCancellingEmptiesTheFiel
     const QString choisi = QDir(dossier.path()).filePath(QStringLiteral("rapport.csv"));
     QStringList propositions;
     QString reponse = choisi;
-    onglet->ChoisirFichier = [&](QWidget *, const QString &proposition) {
-        propositions << proposition;
+    dialogues.CheminChoisi = [&](const TChoixFichier &choix) {
+        propositions << choix.fichier;
         return reponse;
     };
     auto *choisir = w<QAbstractButton>("Personnalise_FichierChoisir");
@@ -256,6 +258,11 @@ TEST_F(OngletRapportPerso, TheChooserProposesACsvNameAndCancellingEmptiesTheFiel
     reponse.clear();
     cliquer(choisir);
     EXPECT_EQ(propositions, (QStringList{QString(), QStringLiteral("/srv/rapports/janvier.csv")}));
+    // A name typed without an extension is saved as a CSV file.
+    ASSERT_FALSE(dialogues.choix.isEmpty());
+    EXPECT_EQ(dialogues.choix.last().choix.mode, TChoixFichier::Mode::Enregistrer);
+    EXPECT_EQ(dialogues.choix.last().choix.filtres, QStringList{QStringLiteral("CSV (*.csv)")});
+    EXPECT_EQ(dialogues.choix.last().choix.suffixe, QStringLiteral("csv"));
     EXPECT_TRUE(fichier->text().isEmpty());
     EXPECT_TRUE(reglages.Fichier.isEmpty());
 

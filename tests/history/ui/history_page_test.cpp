@@ -4,11 +4,13 @@
 // period and publication controls writing the settings.
 #include "foundation/database.h"
 #include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 #include "history/history_update.h"
 #include "history/playlist_columns.h"
 #include "history/ui/history_page.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/local_time.h"
 
 #include <QApplication>
@@ -72,13 +74,12 @@ protected:
     {
         page = std::make_unique<TPageHistorique>(historique);
         page->Maintenant = [this] { return maintenant; };
-        page->QuestionOuiNonAnnuler = [this](const QString &texte) {
-            questions << texte;
-            return reponseSauvegarde;
-        };
-        page->Confirmer = [this](const QString &texte) {
-            questions << texte;
-            return confirmation;
+        // The backup question offers Cancel; the confirmations do not.
+        dialogues.Repondre = [this](const TBoite &boite) {
+            questions << boite.texte;
+            if (boite.boutons.testFlag(QMessageBox::Cancel))
+                return QMessageBox::StandardButton(reponseSauvegarde);
+            return confirmation ? QMessageBox::Yes : QMessageBox::No;
         };
         page->resize(1100, 600);
         page->show();
@@ -118,6 +119,7 @@ protected:
     }
 
     TMiseAJourHistorique historique;
+    test::DialoguesCaptures dialogues;
     std::unique_ptr<TPageHistorique> page;
     QStringList questions;
     int reponseSauvegarde = QMessageBox::No;
@@ -193,7 +195,7 @@ TEST_F(PageHistorique, BlankingASelectionAsksThenTurnsItsRowsIntoMarkers)
     page->Supprimer1Click();
     EXPECT_EQ(titresHistorique(), (QList<qint64>{70, 71, 80, 70, 71}));
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions.at(0), QStringLiteral("|") + Texte(410));
+    EXPECT_EQ(questions.at(0), TexteEnLignes(QStringLiteral("|") + Texte(410)));
 
     confirmation = true;
     page->Supprimer1Click();
@@ -245,9 +247,9 @@ TEST_F(PageHistorique, ClearingOffersABackupThenAsksAgain)
         page->Playlist_Historique_ViderClick();
         EXPECT_EQ(appels, c.appelsSauvegarde) << c.nom;
         ASSERT_EQ(questions.size(), c.questions) << c.nom;
-        EXPECT_EQ(questions.at(0), QStringLiteral("|") + Texte(260)) << c.nom;
+        EXPECT_EQ(questions.at(0), TexteEnLignes(QStringLiteral("|") + Texte(260))) << c.nom;
         if (c.questions > 1) {
-            EXPECT_EQ(questions.at(1), QStringLiteral("|") + Texte(411)) << c.nom;
+            EXPECT_EQ(questions.at(1), TexteEnLignes(QStringLiteral("|") + Texte(411))) << c.nom;
         }
         EXPECT_EQ(titresHistorique().isEmpty(), c.efface) << c.nom;
         EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM diffusion_playlist_titres")).toInt(), 3);
@@ -383,12 +385,10 @@ TEST_F(PageHistorique, ThePublicationControlsFollowTheirSettings)
     controle<QCheckBox>("Playlist_Enregistrement2")->click();
     controle<QCheckBox>("Playlist_Enregistrement1")->click();
     EXPECT_FALSE(maj->isEnabled()) << "no file yet";
-    page->ChoisirFichierPlaylist = [this](QWidget *, const QString &) {
-        return dossierBase().filePath(QStringLiteral("playlist.html"));
-    };
+    dialogues.ChoisirToujours(dossierBase().filePath(QStringLiteral("playlist.html")));
     page->Playlist_EnregistrementSelectionDisqueClick();
     EXPECT_TRUE(maj->isEnabled());
-    page->ChoisirFichierPlaylist = [](QWidget *, const QString &) { return QString(); };
+    dialogues.CheminChoisi = nullptr;
     page->Playlist_EnregistrementSelectionDisqueClick();
     EXPECT_TRUE(historique.Reglages.FichierPublication.isEmpty());
     EXPECT_TRUE(controle<QLineEdit>("Playlist_EnregistrementDisque")->text().isEmpty());

@@ -4,12 +4,15 @@
 #include "foundation/dates.h"
 #include "foundation/database.h"
 #include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
 #include "history/ui/import_export_page.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -30,11 +33,15 @@ protected:
         reglages.Fin = UnixLocale(QDateTime(QDate(2026, 3, 2), QTime(20, 30)));
         reglages.Fichier = dossierBase().filePath(QStringLiteral("echange.db"));
         page = std::make_unique<TPageImportExport>(reglages);
-        page->QuestionOuiNon = [this](const QString &texte) {
-            questions << texte;
-            return true;
+        // A question is answered Yes; an error box is only noted.
+        dialogues.Repondre = [this](const TBoite &boite) {
+            if (boite.icone == QMessageBox::Critical) {
+                erreurs << boite.texte;
+                return QMessageBox::Ok;
+            }
+            questions << boite.texte;
+            return QMessageBox::Yes;
         };
-        page->Erreur = [this](const QString &texte) { erreurs << texte; };
         page->Lancer = [this](const TRequeteMaintenance &r) { requetes << r; };
     }
     void TearDown() override
@@ -45,6 +52,7 @@ protected:
     template<class T> T *controle(const char *nom) { return page->findChild<T *>(QString::fromLatin1(nom)); }
 
     TReglagesImportExport reglages;
+    test::DialoguesCaptures dialogues;
     std::unique_ptr<TPageImportExport> page;
     QList<TRequeteMaintenance> requetes;
     QStringList questions;
@@ -98,8 +106,9 @@ TEST_F(PageImportExport, AnExportAsksAboutThePlaysItFoundAndTakesTheirPeriod)
     controle<QRadioButton>("PlaylistIEOption22_Radio")->click();
     page->PlaylistIE_ExporterClick(false);
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].startsWith(Texte(290) + QStringLiteral("|| - ")));
-    EXPECT_TRUE(questions[0].endsWith(QStringLiteral(" : Jingle||") + Texte(291))) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].startsWith(TexteEnLignes(Texte(290) + QStringLiteral("|| - "))));
+    EXPECT_TRUE(questions[0].endsWith(TexteEnLignes(QStringLiteral(" : Jingle||") + Texte(291))))
+        << questions[0].toStdString();
     ASSERT_EQ(requetes.size(), 1);
     EXPECT_EQ(requetes[0].DateDebut, premier);
     EXPECT_EQ(requetes[0].DateFin, dernier);
@@ -107,7 +116,7 @@ TEST_F(PageImportExport, AnExportAsksAboutThePlaysItFoundAndTakesTheirPeriod)
     // Without the history, only the last question.
     controle<QCheckBox>("PlaylistIEOption2_Checkbox")->setChecked(false);
     page->PlaylistIE_ExporterClick(false);
-    EXPECT_EQ(questions.value(1), Texte(291));
+    EXPECT_EQ(questions.value(1), TexteEnLignes(Texte(291)));
 }
 
 TEST_F(PageImportExport, TheLiveDatabaseIsNeverTheFile)
@@ -117,7 +126,7 @@ TEST_F(PageImportExport, TheLiveDatabaseIsNeverTheFile)
     page->PlaylistIE_ExporterClick(false);
     page->PlaylistIE_ExporterClick(true);
     EXPECT_TRUE(requetes.isEmpty());
-    EXPECT_EQ(erreurs, (QStringList{u'|' + Texte(183), u'|' + Texte(183)}));
+    EXPECT_EQ(erreurs, (QStringList{TexteEnLignes(u'|' + Texte(183)), TexteEnLignes(u'|' + Texte(183))}));
 }
 
 TEST_F(PageImportExport, ThePeriodStaysInOrderAndTheButtonsFollowTheChoices)

@@ -4,6 +4,7 @@
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"
+#include "support/dialog_capture.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -172,8 +173,8 @@ TEST_F(PageIntroTiming, TheChosenNextTitleFileIsWatchedAndCancellingEmptiesIt)
 {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("suivant.txt"));
-    QString choix = chemin;
-    m_page.ChoisirFichier = [&] { return choix; };
+    test::DialoguesCaptures dialogues;
+    dialogues.ChoisirToujours(chemin);
     QSignalSpy rafraichi(&m_compteurs, &TCompteursIntro::RafraichirCompteur);
     controle<QPushButton>("IntroTiming_ProchainTitre_FichierTest")->click();
     EXPECT_EQ(controle<QLineEdit>("IntroTiming_ProchainTitre_Fichier")->text(), chemin);
@@ -181,7 +182,7 @@ TEST_F(PageIntroTiming, TheChosenNextTitleFileIsWatchedAndCancellingEmptiesIt)
     // Read at once: "Titre suivant" is off, so the next half is empty.
     ASSERT_EQ(rafraichi.size(), 1);
     EXPECT_EQ(rafraichi.at(0).at(0).toInt(), 1);
-    choix.clear();
+    dialogues.CheminChoisi = nullptr;
     controle<QPushButton>("IntroTiming_ProchainTitre_FichierTest")->click();
     EXPECT_TRUE(m_compteurs.Reglages.ProchainTitreFichier.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QApplication>
@@ -42,7 +43,6 @@ protected:
         fiche->lecteursCD = [] { return QStringList(); };
         fiche->listerSorties = [] { return QList<TPeripheriqueSortie>(); };
         page = std::make_unique<TPagePlaylist>(historique);
-        page->InformerISRC = [this](const QString &texte) { informations << texte; };
         page->resize(900, 400);
         page->show();
         page->Ouvrir();
@@ -86,7 +86,7 @@ protected:
     TMiseAJourHistorique historique;
     std::unique_ptr<TFicheISRC> fiche;
     std::unique_ptr<TPagePlaylist> page;
-    QStringList informations;
+    test::DialoguesCaptures dialogues;
 };
 
 TEST_F(AnalyseCDPlaylist, CopyOntoTheCurrentTitle)
@@ -102,16 +102,17 @@ TEST_F(AnalyseCDPlaylist, CopyOntoTheCurrentTitle)
     EXPECT_EQ(lire("auteur", 1).toString(), QStringLiteral("Auteur"));
     EXPECT_EQ(lire("transmis", 1).toInt(), 0);
     EXPECT_EQ(cellule(1, kColonneTitre), QStringLiteral("Alpha bis"));
-    EXPECT_TRUE(informations.isEmpty());
+    EXPECT_TRUE(dialogues.Textes().isEmpty());
     EXPECT_EQ(reglages.Dossier, m_dossier.path()) << "the window's use is kept";
 
     // Onto a pair that exists: the clipboard and the message, no change.
     page->Grille()->AllerA(ligneDe(1), kColonneTitre);
     Appliquer("ISRC_Copier", 1);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Solo - Gamma"));
-    ASSERT_EQ(informations.size(), 1);
-    EXPECT_TRUE(informations[0].startsWith(QStringLiteral("Le titre \"Gamma\" existe déjà pour l'artiste \"Solo\".")))
-        << informations[0].toStdString();
+    ASSERT_EQ(dialogues.Textes().size(), 1);
+    EXPECT_TRUE(
+        dialogues.Textes()[0].startsWith(QStringLiteral("Le titre \"Gamma\" existe déjà pour l'artiste \"Solo\".")))
+        << dialogues.Textes()[0].toStdString();
     EXPECT_EQ(lire("titre", 1).toString(), QStringLiteral("Alpha bis"));
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM diffusion_playlist_titres").toInt(), 2);
 }

@@ -5,6 +5,7 @@
 #include "history/ui/isrc_window.h"
 
 #include "support/cd_image.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QApplication>
@@ -105,6 +106,34 @@ TEST_F(FicheISRC, FolderRowsWithRepeatedValuesInBlue)
     EXPECT_EQ(grille->rowCount(), 0);
     EXPECT_FALSE(grille->isVisible());
     EXPECT_EQ(controle<QLabel>("ISRC_Panneau")->text(), QStringLiteral("Aucune donnée exploitable"));
+}
+
+// "..." opens the folder chooser at the path shown and analyses the folder
+// chosen; a cancelled chooser leaves the path and the rows as they were.
+TEST_F(FicheISRC, TheFolderButtonAnalysesTheChosenFolder)
+{
+    test::EcrireFichier(m_dossier.filePath("Solo - Trois.ogg"), "pas de son");
+    test::DialoguesCaptures dialogues;
+    dialogues.ChoisirToujours(m_dossier.path());
+    auto *lecteurs = controle<QComboBox>("ISRC_Lecteurs");
+    lecteurs->setEditText(QStringLiteral("/depart"));
+    controle<QPushButton>("ISRC_Choix")->click();
+    ASSERT_EQ(dialogues.choix.size(), 1);
+    EXPECT_EQ(dialogues.choix[0].choix.mode, TChoixFichier::Mode::Dossier);
+    EXPECT_EQ(dialogues.choix[0].choix.dossier, QStringLiteral("/depart"));
+    EXPECT_EQ(lecteurs->currentText(), m_dossier.path());
+    ASSERT_TRUE(test::Attendre([&] {
+        QApplication::processEvents();
+        return !fiche->AnalyseEnCours() && controle<QPushButton>("ISRC_Stopper")->isHidden();
+    }));
+    ASSERT_EQ(fiche->Grille()->rowCount(), 1);
+    EXPECT_EQ(Cellule(0, 2), QStringLiteral("Trois"));
+
+    dialogues.CheminChoisi = nullptr;
+    controle<QPushButton>("ISRC_Choix")->click();
+    EXPECT_EQ(dialogues.choix.size(), 2);
+    EXPECT_EQ(lecteurs->currentText(), m_dossier.path());
+    EXPECT_EQ(fiche->Grille()->rowCount(), 1);
 }
 
 TEST_F(FicheISRC, DiscImageRowsShowTheirISRC)

@@ -8,6 +8,7 @@
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,13 +40,19 @@ protected:
                                 "VALUES (1, 'Alpha', 1, 185, 'FRZ039800212', 1), (2, 'Beta', 1, 0, '', 1), "
                                 "(3, 'Gamma', 2, 0, '', 1)"));
         page = std::make_unique<TPagePlaylist>(historique);
-        page->QuestionOuiNonAnnuler = [this](const QString &texte) {
-            questions.append(texte);
-            return reponse;
-        };
-        page->AvertissementOkAnnuler = [this](const QString &texte) {
-            avertissements.append(texte);
-            return true;
+        // The questions (Yes / No / Cancel), the OK / Cancel warnings
+        // (always OK) and the Yes / No warnings, each kept apart.
+        dialogues.Repondre = [this](const TBoite &boite) {
+            if (boite.icone == QMessageBox::Question) {
+                questions.append(boite.texte);
+                return QMessageBox::StandardButton(reponse);
+            }
+            if (boite.boutons.testFlag(QMessageBox::Ok)) {
+                avertissements.append(boite.texte);
+                return QMessageBox::Ok;
+            }
+            ++confirmations;
+            return accepterAvertissement ? QMessageBox::Yes : QMessageBox::No;
         };
         page->LancerMaintenancePlaylist = [this](int op, const QList<qint64> &ids, int colonne, qint64 cible,
                                                  qint64 selection) {
@@ -105,10 +112,13 @@ protected:
     }
 
     TMiseAJourHistorique historique;
+    test::DialoguesCaptures dialogues;
     std::unique_ptr<TPagePlaylist> page;
     int reponse = QMessageBox::Cancel;
     QStringList questions;
     QStringList avertissements;
+    int confirmations = 0;
+    bool accepterAvertissement = false;
     QStringList operations;
 };
 
@@ -298,12 +308,6 @@ TEST_F(EditionGrille, AddingATitleOpensItsTitleCellOnItsOwnRow)
 
 TEST_F(EditionGrille, BatchItemsAskUnlessWarningsAreOffAndClearingAlwaysAsks)
 {
-    int confirmations = 0;
-    bool accepter = false;
-    page->ConfirmerAvertissement = [&](const QString &) {
-        ++confirmations;
-        return accepter;
-    };
     page->Grille()->AllerA(1, kColonneDuree);
     page->Grille()->SelectionnerLignes(0, 1);
     page->MenuPlaylist_Item3Click(QStringLiteral("MenuPlaylist_Item2"));
@@ -327,7 +331,7 @@ TEST_F(EditionGrille, BatchItemsAskUnlessWarningsAreOffAndClearingAlwaysAsks)
     page->Playlist_ViderClick();
     EXPECT_EQ(confirmations, 1);
     sauvegardee = true;
-    accepter = true;
+    accepterAvertissement = true;
     page->Playlist_ViderClick();
     EXPECT_EQ(confirmations, 2);
     ASSERT_EQ(operations.size(), 2);

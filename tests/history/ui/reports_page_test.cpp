@@ -10,6 +10,7 @@
 #include "history/ui/custom_report_tab.h"
 #include "history/ui/reports_page.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/local_time.h"
 #include "support/zip_reader.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,17 +76,27 @@ protected:
         page = std::make_unique<TPageRapports>(*rapport);
         page->NomRadio = [this] { return nomRadio; };
         page->AfficherOptions = [this] { ++optionsAffichees; };
-        page->Avertir = [this](QWidget *, const QString &texte) { avertissements << texte; };
-        page->AfficherFin = [this](QWidget *, TBoiteRapport boite, const QString &texte) {
-            fins.append({boite, texte});
+        // A warning is a request refused; an error or an information box
+        // is a job's end.
+        dialogues.Repondre = [this](const TBoite &boite) {
+            if (boite.icone == QMessageBox::Warning)
+                avertissements << boite.texte;
+            else
+                fins.append({boite.icone == QMessageBox::Critical ? TBoiteRapport::Erreur : TBoiteRapport::Information,
+                             boite.texte});
+            return QMessageBox::Ok;
         };
-        page->ChoisirArchive = [this](QWidget *, const QString &proposition) {
-            propositions << proposition;
+        // The folder, the log (".log"), the archives (".zip") and the
+        // custom report (".csv").
+        dialogues.CheminChoisi = [this](const TChoixFichier &choix) {
+            if (choix.mode == TChoixFichier::Mode::Dossier)
+                return dossierChoisi;
+            if (choix.suffixe == QStringLiteral("log"))
+                return journalChoisi;
+            if (choix.suffixe == QStringLiteral("zip"))
+                propositions << choix.fichier;
             return archiveChoisie;
         };
-        page->ChoisirDossier = [this](QWidget *, const QString &) { return dossierChoisi; };
-        page->ChoisirJournal = [this](QWidget *) { return journalChoisi; };
-        page->OngletPerso().ChoisirFichier = [this](QWidget *, const QString &) { return archiveChoisie; };
         page->resize(1000, 520);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -119,6 +131,7 @@ protected:
     };
 
     QTemporaryDir dossier;
+    test::DialoguesCaptures dialogues;
     std::unique_ptr<TRapportGlobal> rapport;
     std::unique_ptr<TPageRapports> page;
     QString nomRadio = QStringLiteral("Radio Test");

@@ -41,6 +41,7 @@
 #include "titling/titling.h"
 #include "titling/ui/broadcasts_page.h"
 #include "titling/ui/messages_page.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/started_run_window.h"
 
@@ -217,21 +218,20 @@ TEST(FicheOndivelkaster, TheReportsPageIsWiredToTheRun)
         EXPECT_EQ(diffusion->currentWidget(), rapportArtiste);
         EXPECT_EQ(rapportArtiste->Artistes()->currentText(), QString("Dalida"));
 
-        QStringList boites;
-        rapports->Avertir = [&](QWidget *, const QString &texte) { boites << texte; };
+        test::DialoguesCaptures dialogues;
         fiche.ClasseurPrincipal()->setCurrentWidget(fiche.page("PageDiffusion"));
         diffusion->setCurrentWidget(rapports);
         rapports->RapportGlobal_GenererClick();
-        EXPECT_EQ(boites, QStringList({"\n" + Texte(517)}));
+        EXPECT_EQ(dialogues.Textes(), QStringList({"\n" + Texte(517)}));
         EXPECT_EQ(fiche.ClasseurPrincipal()->currentWidget(), fiche.page("PageOptions"));
         // The name typed on the options page is read at the click.
         programme.ReglagesShell().NomRadio = "Radio Kerne";
         rapports->RapportGlobal_GenererClick();
-        EXPECT_EQ(boites.value(1), "\n" + Texte(518));
+        EXPECT_EQ(dialogues.Textes().value(1), "\n" + Texte(518));
 
         // Before the clock runs a grouping keeps the order loaded at start.
         TOngletRapportPerso &perso = rapports->OngletPerso();
-        perso.ChoisirFichier = [&](QWidget *, const QString &) { return cible; };
+        dialogues.ChoisirToujours(cible);
         perso.Personnalise_FichierChoisirClick();
         perso.Playlist_RapportPerso_Regroupement3LabelClick();
         EXPECT_EQ(perso.Travail().CodeTri, QString("01234"));
