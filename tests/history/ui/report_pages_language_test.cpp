@@ -4,7 +4,6 @@
 // kept) and the texts composed from other captions change at once, and come
 // back when French returns.
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "history/artist_report.h"
 #include "history/general_report.h"
 #include "history/history_update.h"
@@ -82,12 +81,6 @@ protected:
         RetablirTextesFrancais();
         ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
     }
-    void TearDown() override
-    {
-        RetablirTextesFrancais();
-        RegistreTraduction().Actualiser();
-        FixtureBase::TearDown();
-    }
 
     // Every row shows its French or its translated text.
     static void verifier(QWidget *racine, std::initializer_list<Attendu> table, bool traduit)
@@ -98,20 +91,15 @@ protected:
     }
 
     // The language of the rows, plus other texts the page composes from.
-    static void appliquer(std::initializer_list<Attendu> table,
-                          std::initializer_list<std::pair<int, const char *>> autres = {})
+    static test::LangueAppliquee::Textes traduits(std::initializer_list<Attendu> table,
+                                                  std::initializer_list<std::pair<int, const char *>> autres = {})
     {
+        test::LangueAppliquee::Textes textes;
         for (const Attendu &a : table)
-            DefinirTexte(a.numero, QString::fromUtf8(a.traduit));
+            textes.append({a.numero, QString::fromUtf8(a.traduit)});
         for (const auto &[numero, texte] : autres)
-            DefinirTexte(numero, QString::fromUtf8(texte));
-        RegistreTraduction().Actualiser();
-    }
-
-    static void retablir()
-    {
-        RetablirTextesFrancais();
-        RegistreTraduction().Actualiser();
+            textes.append({numero, QString::fromUtf8(texte)});
+        return textes;
     }
 };
 
@@ -161,18 +149,17 @@ TEST_F(LangueRapports, TheReportsPageAndItsCustomTabTakeTheLanguageAndKeepTheSor
     EXPECT_EQ(debut->displayFormat(), QStringLiteral("dd/MM/yyyy"));
 
     verifier(&classeur, table, false);
-    DefinirFormatsDate(QStringLiteral("YYYY/MM/DD"), QStringLiteral("dddd, DD mmmm YYYY"));
-    appliquer(table, {{236, "Title"}, {235, "Artist"}});
-    verifier(&classeur, table, true);
-    EXPECT_EQ(debut->displayFormat(), QStringLiteral("yyyy/MM/dd"));
-    // The criteria are renamed where they stand; the one chosen stays.
-    EXPECT_EQ(criteresTextes(), QStringLiteral("Date|Title|Artist|Durée|Auditeurs"));
-    EXPECT_EQ(criteres->currentRow(), 2);
-    EXPECT_EQ(page->OngletPerso().Travail().CodeTri, QStringLiteral("01234"));
-    // The declarations keep the societies' names.
-    EXPECT_EQ(page->LibellesDeclarations(), QStringList({"SACEM", "SCPP", "SPPF"}));
-
-    retablir();
+    {
+        const test::LangueAppliquee anglais(traduits(table, {{236, "Title"}, {235, "Artist"}}), {}, "YYYY/MM/DD");
+        verifier(&classeur, table, true);
+        EXPECT_EQ(debut->displayFormat(), QStringLiteral("yyyy/MM/dd"));
+        // The criteria are renamed where they stand; the one chosen stays.
+        EXPECT_EQ(criteresTextes(), QStringLiteral("Date|Title|Artist|Durée|Auditeurs"));
+        EXPECT_EQ(criteres->currentRow(), 2);
+        EXPECT_EQ(page->OngletPerso().Travail().CodeTri, QStringLiteral("01234"));
+        // The declarations keep the societies' names.
+        EXPECT_EQ(page->LibellesDeclarations(), QStringList({"SACEM", "SCPP", "SPPF"}));
+    }
     verifier(&classeur, table, false);
     EXPECT_EQ(criteresTextes(), QStringLiteral("Date|Titre|Artiste|Durée|Auditeurs"));
     EXPECT_EQ(debut->displayFormat(), QStringLiteral("dd/MM/yyyy"));
@@ -201,11 +188,11 @@ TEST_F(LangueRapports, TheArtistReportTabTakesTheLanguage)
     ASSERT_NE(fin, nullptr);
 
     verifier(&classeur, table, false);
-    DefinirFormatsDate(QStringLiteral("YYYY/MM/DD"), QStringLiteral("dddd, DD mmmm YYYY"));
-    appliquer(table);
-    verifier(&classeur, table, true);
-    EXPECT_EQ(fin->displayFormat(), QStringLiteral("yyyy/MM/dd"));
-    retablir();
+    {
+        const test::LangueAppliquee anglais(traduits(table), {}, "YYYY/MM/DD");
+        verifier(&classeur, table, true);
+        EXPECT_EQ(fin->displayFormat(), QStringLiteral("yyyy/MM/dd"));
+    }
     verifier(&classeur, table, false);
     EXPECT_EQ(fin->displayFormat(), QStringLiteral("dd/MM/yyyy"));
 }
@@ -223,14 +210,15 @@ TEST_F(LangueRapports, TheSharedDatabaseOptionNamesTheRenamedReadyColumn)
         Attendu{529, "Options_Option5Test", Quoi::Conseil, "Consulter la base commune", "Browse the shared database"},
     };
     verifier(&groupe, table, false);
-    // The caption is composed from the column's caption, which the same
-    // language renames.
-    appliquer(table, {{528, "Allow %s to collect data marked \"%s\""}, {423, "Ready"}});
-    verifier(&groupe, table, true);
-    EXPECT_EQ(legende->text(), QStringLiteral("Allow Ondivelkaster to collect data marked \"Ready\""));
-    EXPECT_EQ(groupe.findChild<QWidget *>(QStringLiteral("Options_Option5"))->accessibleName(), legende->text());
-
-    retablir();
+    {
+        // The caption is composed from the column's caption, which the same
+        // language renames.
+        const test::LangueAppliquee anglais(
+            traduits(table, {{528, "Allow %s to collect data marked \"%s\""}, {423, "Ready"}}));
+        verifier(&groupe, table, true);
+        EXPECT_EQ(legende->text(), QStringLiteral("Allow Ondivelkaster to collect data marked \"Ready\""));
+        EXPECT_EQ(groupe.findChild<QWidget *>(QStringLiteral("Options_Option5"))->accessibleName(), legende->text());
+    }
     verifier(&groupe, table, false);
     EXPECT_TRUE(legende->text().endsWith(QStringLiteral("marquées \"Prêt\", pour gérer la base de données commune "
                                                         "consultable sur le site officiel")));
