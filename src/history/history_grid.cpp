@@ -3,6 +3,7 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "history/history_update.h"
+#include "history/playlist_query.h"
 
 #include <exception>
 #include <utility>
@@ -81,32 +82,19 @@ QString TexteHeureDiffusion(qint64 date)
     return FormaterDate(QStringLiteral(" hh:mm:ss"), true, true, DateHeureDepuisUnixLocale(date), true);
 }
 
-namespace {
-
-QString minusculesAZ(QString texte)
-{
-    for (QChar &c : texte) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return texte;
-}
-
-} // namespace
-
 std::optional<TCelluleHistorique> RechercherHistorique(const std::function<QString(int, int)> &texte, int lignes,
                                                        TCelluleHistorique depart, const QString &recherche)
 {
     if (depart.Ligne < 0 || depart.Ligne >= lignes || recherche.trimmed().isEmpty())
         return std::nullopt;
-    const QString aiguille = minusculesAZ(recherche);
+    const QString aiguille = MinusculesRecherche(recherche);
     // Cells are numbered row by row, two to a row.
     const int total = lignes * 2;
     const int debut = depart.Ligne * 2 + (depart.Colonne == 0 ? 0 : 1);
     for (int pas = 1; pas < total; ++pas) {
         const int n = (debut + pas) % total;
         const TCelluleHistorique cellule{n / 2, n % 2};
-        if (minusculesAZ(texte(cellule.Ligne, cellule.Colonne)).contains(aiguille))
+        if (MinusculesRecherche(texte(cellule.Ligne, cellule.Colonne)).contains(aiguille))
             return cellule;
     }
     return std::nullopt;

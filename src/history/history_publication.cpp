@@ -7,6 +7,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/xml_envelope.h"
+#include "history/playlist_query.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,16 +115,6 @@ QString momentPage(qint64 date, bool avecJour)
     return FormaterDate(QStringLiteral("- hh:mm"), true, avecJour, DateHeureDepuisUnixLocale(date));
 }
 
-// Lower-cases A to Z only, as the page's heading wants.
-QString minusculesAZ(QString texte)
-{
-    for (QChar &c : texte) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return texte;
-}
-
 } // namespace
 
 void ConstruireDocumentHistorique(TXMLDocument &d, const TDonneesPublication &donnees)
@@ -167,7 +158,7 @@ QByteArray PageHistoriqueXHTML(const TDonneesPublication &donnees)
       << QStringLiteral("</head>") << QStringLiteral("<body bgcolor=\"black\">")
       << QStringLiteral("<div align=\"center\" style=\"color: #FFFF00;\">")
       << QStringLiteral("<font size=\"5\"><b>")
-            + EncoderEntitesHTML(minusculesAZ(legende + u' ' + momentPage(donnees.Maintenant, true)))
+            + EncoderEntitesHTML(MinusculesRecherche(legende + u' ' + momentPage(donnees.Maintenant, true)))
             + QStringLiteral("</b></font><br/><br/>")
       << QStringLiteral("<table border=\"1\">") << QStringLiteral("<tr>");
     const int entetes[] = {235, 236, 237};

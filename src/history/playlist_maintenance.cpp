@@ -112,22 +112,35 @@ void fusionnerTitre(qint64 source, qint64 cible, SuiviHistorique &suivi)
     Executer(sql("DELETE FROM `diffusion_playlist_titres` WHERE `id` = ?"), {source});
 }
 
+// The end of a merge: the artists left without titles go, then the plays
+// the merge made repeats of.
+void finirFusion(TMaintenance &m, SuiviHistorique &suivi)
+{
+    SupprimerArtistesOrphelins();
+    suivi.supprimerDoublons();
+    progresser(m);
+}
+
+// A merge title by title: one step for each title of the request, one for
+// the end.
+template<class Titre> void fusionnerParTitre(TMaintenance &m, Titre traiterTitre)
+{
+    m.Total = int(m.Requete.Ids.size()) + 1;
+    SuiviHistorique suivi;
+    for (qint64 id : m.Requete.Ids) {
+        if (arrete(m))
+            return;
+        traiterTitre(id, suivi);
+        progresser(m);
+    }
+    finirFusion(m, suivi);
+}
+
 // --- Operations 2 to 10 --------------------------------------------------------------------
 
 void fusionnerTitres(TMaintenance &m)
 {
-    const auto &r = m.Requete;
-    m.Total = int(r.Ids.size()) + 1;
-    SuiviHistorique suivi;
-    for (qint64 id : r.Ids) {
-        if (arrete(m))
-            return;
-        fusionnerTitre(id, r.IdCible, suivi);
-        progresser(m);
-    }
-    SupprimerArtistesOrphelins();
-    suivi.supprimerDoublons();
-    progresser(m);
+    fusionnerParTitre(m, [&m](qint64 id, SuiviHistorique &suivi) { fusionnerTitre(id, m.Requete.IdCible, suivi); });
 }
 
 void fusionnerArtistes(TMaintenance &m)
@@ -164,19 +177,13 @@ void fusionnerArtistes(TMaintenance &m)
         }
         progresser(m);
     }
-    SupprimerArtistesOrphelins();
-    suivi.supprimerDoublons();
-    progresser(m);
+    finirFusion(m, suivi);
 }
 
 void lierTitres(TMaintenance &m)
 {
     const auto &r = m.Requete;
-    m.Total = int(r.Ids.size()) + 1;
-    SuiviHistorique suivi;
-    for (qint64 id : r.Ids) {
-        if (arrete(m))
-            return;
+    fusionnerParTitre(m, [&r](qint64 id, SuiviHistorique &suivi) {
         qint64 artiste = 0;
         QString texte;
         {
@@ -198,11 +205,7 @@ void lierTitres(TMaintenance &m)
                              "WHERE `id` = ?"),
                          {r.IdCible, id});
         }
-        progresser(m);
-    }
-    SupprimerArtistesOrphelins();
-    suivi.supprimerDoublons();
-    progresser(m);
+    });
 }
 
 void copierValeur(TMaintenance &m)

@@ -89,7 +89,8 @@ QStringList LireLignePlaylist(const QList<TLignePlaylist> &lignes, const QList<i
 // --- Search -------------------------------------------------------------------------
 
 // Lower-cases the letters A to Z only: the search ignores the case of plain
-// letters but tells accented letters apart.
+// letters but tells accented letters apart (the published page's heading is
+// lower-cased the same way).
 QString MinusculesRecherche(const QString &texte);
 // The needle of a text search: lower-cased as above and trimmed.
 QString AiguilleRecherche(const QString &texte);

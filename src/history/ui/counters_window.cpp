@@ -41,33 +41,35 @@ constexpr int kLargeurMoitie = 100;
 constexpr int kHorlogeMs = 30;
 constexpr int kRepeindreMs = 300000;
 
-QPixmap imageEnregistrement()
+// A small square icon on a transparent ground, drawn smooth with a thin
+// outline and a fill.
+template<class Dessin> QPixmap icone(int cote, const QColor &trait, const QColor &fond, Dessin dessiner)
 {
-    QPixmap image(12, 12);
+    QPixmap image(cote, cote);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 1));
-    p.setBrush(QColor(220, 0, 0));
-    p.drawEllipse(QRectF(1, 1, 10, 10));
+    p.setPen(QPen(trait, 1));
+    p.setBrush(fond);
+    dessiner(p);
     return image;
+}
+
+QPixmap imageEnregistrement()
+{
+    return icone(12, Qt::white, QColor(220, 0, 0), [](QPainter &p) { p.drawEllipse(QRectF(1, 1, 10, 10)); });
 }
 
 QPixmap imagePublicites()
 {
-    QPixmap image(16, 16);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(255, 200, 0));
-    p.drawRoundedRect(QRectF(0.5, 2.5, 15, 11), 3, 3);
-    QFont police = p.font();
-    police.setPixelSize(8);
-    police.setBold(true);
-    p.setFont(police);
-    p.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, QStringLiteral("P"));
-    return image;
+    return icone(16, Qt::black, QColor(255, 200, 0), [](QPainter &p) {
+        p.drawRoundedRect(QRectF(0.5, 2.5, 15, 11), 3, 3);
+        QFont police = p.font();
+        police.setPixelSize(8);
+        police.setBold(true);
+        p.setFont(police);
+        p.drawText(QRect(0, 2, 16, 12), Qt::AlignCenter, QStringLiteral("P"));
+    });
 }
 
 QLabel *etiquette(QWidget *parent, const char *nom, int taille, bool gras)
