@@ -238,19 +238,8 @@ void TPageConfigPublicites::appliquerLangue()
     PubConfig_Mode1Label->setText(FormaterSansErreur(TexteLegende(kLegendeMode1), {QString()}).trimmed());
     PubConfig_Mode1->setAccessibleName(PubConfig_Mode1Label->text());
     // Each folder's kind, then what is asked on a line of its own.
-    const struct
-    {
-        QLineEdit *edition;
-        int numero;
-    } dossiers[] = {{PubConfig_Decrochages, kLegendeDecrochages},
-                    {PubConfig_Raccrochages, kLegendeRaccrochages},
-                    {PubConfig_Logos, kLegendeLogos}};
-    for (const auto &d : dossiers) {
-        const QString genre = TexteLegende(d.numero);
-        m_etiquettesDossiers.value(d.edition)->setText(genre + u'\n' + TexteLegende(kLegendeDossier));
-        d.edition->setAccessibleName(genre);
-        m_boutonsDossiers.value(d.edition)->setAccessibleName(TexteLegende(kNomChoisirDossier) + u' ' + genre);
-    }
+    for (const auto &[legende, numero] : std::as_const(m_etiquettesDossiers))
+        legende->setText(TexteLegende(numero) + u'\n' + TexteLegende(kLegendeDossier));
     PubConfig_Minutes_Label->setText(
         TexteLegende(kTexteCopie).replace(QStringLiteral("%s"), QString::number(m_configuration.CopieEcrans)));
 }
@@ -491,7 +480,8 @@ QWidget *TPageConfigPublicites::construireInterface()
     return boite;
 }
 
-QLineEdit *TPageConfigPublicites::dossier(const QString &nom, QString &reglage, QGridLayout *grille, int ligne)
+QLineEdit *TPageConfigPublicites::dossier(const QString &nom, int numero, QString &reglage, QGridLayout *grille,
+                                          int ligne)
 {
     QLineEdit *edition = EditionNommee(nom);
     QPushButton *choisir = boutonParcourir(nom + QStringLiteral("2"));
@@ -502,8 +492,10 @@ QLineEdit *TPageConfigPublicites::dossier(const QString &nom, QString &reglage, 
         actualiserSchema();
     });
     QLabel *legende = Etiquette(QString(), edition);
-    m_etiquettesDossiers.insert(edition, legende);
-    m_boutonsDossiers.insert(edition, choisir);
+    m_etiquettesDossiers.append({legende, numero});
+    // The kind alone names the edit and its chooser.
+    m_legendes.Nom(edition, numero);
+    m_legendes.Nom(choisir, numero, kNomChoisirDossier);
     grille->addWidget(legende, ligne, 0);
     grille->addWidget(edition, ligne, 1);
     grille->addWidget(choisir, ligne, 2);
@@ -517,9 +509,11 @@ QWidget *TPageConfigPublicites::construireDossiers()
     m_legendes.Legende(boite, kLegendeDossiers);
     auto *grille = new QGridLayout(boite);
     TReglagesPublicites &r = m_configuration.Reglages;
-    PubConfig_Decrochages = dossier(QStringLiteral("PubConfig_Decrochages"), r.RepertoireDecrochages, grille, 0);
-    PubConfig_Raccrochages = dossier(QStringLiteral("PubConfig_Raccrochages"), r.RepertoireRaccrochages, grille, 1);
-    PubConfig_Logos = dossier(QStringLiteral("PubConfig_Logos"), r.RepertoireLogos, grille, 2);
+    PubConfig_Decrochages = dossier(QStringLiteral("PubConfig_Decrochages"), kLegendeDecrochages,
+                                    r.RepertoireDecrochages, grille, 0);
+    PubConfig_Raccrochages = dossier(QStringLiteral("PubConfig_Raccrochages"), kLegendeRaccrochages,
+                                     r.RepertoireRaccrochages, grille, 1);
+    PubConfig_Logos = dossier(QStringLiteral("PubConfig_Logos"), kLegendeLogos, r.RepertoireLogos, grille, 2);
     grille->setColumnStretch(1, 1);
     return boite;
 }

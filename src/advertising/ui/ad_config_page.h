@@ -13,12 +13,13 @@
 #include "foundation/script_request.h"
 #include "foundation/ui/caption_table.h"
 
-#include <QHash>
+#include <QList>
 #include <QSpinBox>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QGridLayout;
@@ -177,7 +178,8 @@ private:
     QWidget *construireSpots();
     QWidget *construireInterface();
     QWidget *construireDossiers();
-    QLineEdit *dossier(const QString &nom, QString &reglage, QGridLayout *grille, int ligne);
+    // A folder's row, captioned by the text numero (its kind).
+    QLineEdit *dossier(const QString &nom, int numero, QString &reglage, QGridLayout *grille, int ligne);
     // A caption tied to its number and to the control it names.
     QLabel *etiquette(int numero, QWidget *buddy);
     // The texts of the language in force.
@@ -193,9 +195,9 @@ private:
     TConfigurationPublicites &m_configuration;
     bool m_chargement = false;
     TLegendes m_legendes;
-    // The jingle and logo folders' captions and choosers, by their edit.
-    QHash<QLineEdit *, QLabel *> m_etiquettesDossiers;
-    QHash<QLineEdit *, QPushButton *> m_boutonsDossiers;
+    // The jingle and logo folders' captions, with their kinds' numbers: two
+    // texts on two lines, more than the table holds.
+    QList<std::pair<QLabel *, int>> m_etiquettesDossiers;
 };
 
 } // namespace ondi
