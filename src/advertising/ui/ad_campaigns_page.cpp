@@ -8,6 +8,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
@@ -347,15 +348,11 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     disposition->addWidget(m_groupeAnnonceur, 2);
 
     // --- Handlers -------------------------------------------------------------------
-    const auto question = [this](const QString &texte) {
-        QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
-                          QMessageBox::Yes | QMessageBox::No, this);
-        boite.setTextFormat(Qt::PlainText);
-        boite.setDefaultButton(QMessageBox::No);
-        return boite.exec() == QMessageBox::Yes;
+    // The editor's questions come before a loss: No by default.
+    m_editeur.Confirmer = [this](const QString &texte) {
+        return Demander(this, QMessageBox::Question, texte, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
     };
-    if (!m_editeur.Confirmer)
-        m_editeur.Confirmer = question;
     connect(&m_editeur, &TEditeurCampagnes::Actualiser, this, &TPagePubCampagnes::afficher);
     // The hours list goes back to its top for each campaign chosen.
     connect(ListeCampagnes, &QComboBox::editTextChanged, this, [this](const QString &texte) {

@@ -8,13 +8,13 @@
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -96,23 +96,6 @@ QColor couleurLettre(QChar lettre)
     default:
         return QColor(0x70, 0x70, 0x70); // sound logo
     }
-}
-
-QString choisirFichierParDialogue(QWidget *parent, const TDemandeFichierPlaylist &demande)
-{
-    QFileDialog dialogue(parent);
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setFileMode(QFileDialog::AnyFile);
-    dialogue.setNameFilter(demande.filtre);
-    dialogue.setDefaultSuffix(demande.extensionDefaut);
-    const QFileInfo info(demande.nomFichier);
-    if (!demande.nomFichier.isEmpty()) {
-        dialogue.setDirectory(info.absolutePath());
-        dialogue.selectFile(info.fileName());
-    }
-    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
-        return {};
-    return dialogue.selectedFiles().constFirst();
 }
 
 void ouvrirDossierDuBureau(const QString &dossier)
@@ -210,8 +193,6 @@ void TSpinMinute::keyPressEvent(QKeyEvent *evenement)
 
 TPageConfigPublicites::TPageConfigPublicites(TPlanificationPublicites &planification, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , choisirFichierPlaylist(choisirFichierParDialogue)
     , ouvrirDossier(ouvrirDossierDuBureau)
     , m_planification(planification)
     , m_configuration(planification.Configuration)
@@ -731,8 +712,16 @@ void TPageConfigPublicites::PubConfig_ClasseurInterface_Page1_Fichier2Click()
         initial += QStringLiteral(".pls");
     }
     const QString legende = PubConfig_Playlist1->text();
-    const QString filtre = QStringLiteral("%1 PLS (*.pls *.PLS);;%1 M3U (*.m3u *.M3U)").arg(legende);
-    const QString choisi = choisirFichierPlaylist(window(), {initial, filtre, QStringLiteral("pls")});
+    TChoixFichier choix;
+    choix.filtres = QStringList{QStringLiteral("%1 PLS (*.pls *.PLS)").arg(legende),
+                                QStringLiteral("%1 M3U (*.m3u *.M3U)").arg(legende)};
+    choix.suffixe = QStringLiteral("pls");
+    if (!initial.isEmpty()) {
+        const QFileInfo info(initial);
+        choix.dossier = info.absolutePath();
+        choix.fichier = info.fileName();
+    }
+    const QString choisi = ChoisirFichierAEnregistrer(window(), choix);
     PubConfig_ClasseurInterface_Page1_Fichier->setText(choisi);
     PubConfig_ClasseurInterface_Page1_FichierFin();
 }
@@ -765,10 +754,10 @@ void TPageConfigPublicites::PubConfig_Playlist2Click()
     const QString fichier = cheminPlaylistCourant();
     if (!r.Actif) {
         if (dossierMode) {
-            if (confirmation(window(), Texte(kTexteCreerFichiers)))
+            if (ConfirmerParBoite(window(), Texte(kTexteCreerFichiers)))
                 m_configuration.ReappliquerInterfacePublicites(true);
         } else if (!QFileInfo::exists(fichier)) {
-            if (confirmation(window(), Texte(kTexteCreerPlaylist)))
+            if (ConfirmerParBoite(window(), Texte(kTexteCreerPlaylist)))
                 m_configuration.ReappliquerInterfacePublicites(true);
         }
     }

@@ -75,14 +75,6 @@ protected:
     void keyPressEvent(QKeyEvent *evenement) override;
 };
 
-// What the playlist file's save dialog is opened with.
-struct TDemandeFichierPlaylist
-{
-    QString nomFichier; // proposed path
-    QString filtre;     // "label (patterns);;label (patterns)"
-    QString extensionDefaut;
-};
-
 class TPageConfigPublicites final : public QWidget
 {
     Q_OBJECT
@@ -149,12 +141,8 @@ public:
     QLineEdit *PubConfig_Logos = nullptr;
     TGroupeAccesWebPublicites *Publicites_AccesWeb = nullptr;
 
-    // --- Hooks (replaced by tests; the defaults show the usual dialogs) ---
-    // Yes/No question; true for Yes.
-    std::function<bool(QWidget *parent, const QString &texte)> confirmation;
-    // The playlist file's save dialog: the chosen path, empty when cancelled.
-    std::function<QString(QWidget *parent, const TDemandeFichierPlaylist &demande)> choisirFichierPlaylist;
-    // Shows a folder in the desktop's file manager.
+    // --- Hooks ---
+    // Shows a folder in the desktop's file manager (replaced by tests).
     std::function<void(const QString &dossier)> ouvrirDossier;
     // A click of the user on the tool switch: the advertisers' web access
     // buttons follow.
