@@ -8,6 +8,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
@@ -107,19 +108,48 @@ QDateTime dateHeure(qint64 t)
     return DateHeureDepuisUnixLocale(t);
 }
 
+// A control of the page, known by its name.
+template<class W> W *nomme(QWidget *parent, const char *nom)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(nom));
+    return w;
+}
+
 QPushButton *bouton(QWidget *parent, const char *nom)
 {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(nom));
-    return b;
+    return nomme<QPushButton>(parent, nom);
+}
+
+// A day, chosen in a calendar, and a time to the second.
+QDateEdit *jour(QWidget *parent, const char *nom)
+{
+    auto *d = nomme<QDateEdit>(parent, nom);
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QTimeEdit *heure(QWidget *parent, const char *nom)
+{
+    auto *h = nomme<QTimeEdit>(parent, nom);
+    h->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return h;
+}
+
+// A name combo: what is typed is looked up, never added, nor completed.
+void listeDeNoms(QComboBox *liste)
+{
+    liste->setEditable(true);
+    liste->setInsertPolicy(QComboBox::NoInsert);
+    liste->setCompleter(nullptr);
+    liste->setMinimumContentsLength(24);
 }
 
 // A list of centred items, several of which may be selected
 // (PubCampagnesDiffusions_JoursDrawItem).
 QListWidget *listeCentree(QWidget *parent, const char *nom, const QStringList &items)
 {
-    auto *liste = new QListWidget(parent);
-    liste->setObjectName(QLatin1String(nom));
+    auto *liste = nomme<QListWidget>(parent, nom);
     liste->setSelectionMode(QAbstractItemView::ExtendedSelection);
     liste->addItems(items);
     liste->setItemDelegate(new TDessinCentre(liste));
@@ -178,10 +208,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     };
     ListeCampagnes = listeCampagnes;
     ListeCampagnes->setObjectName(QStringLiteral("ListeCampagnes"));
-    ListeCampagnes->setEditable(true);
-    ListeCampagnes->setInsertPolicy(QComboBox::NoInsert);
-    ListeCampagnes->setCompleter(nullptr);
-    ListeCampagnes->setMinimumContentsLength(24);
+    listeDeNoms(ListeCampagnes);
     auto *libelleCampagnes = etiquette(this, kLegendeCampagne, ListeCampagnes, kDeuxPoints);
     PubCampagnes_Ajouter = bouton(this, "PubCampagnes_Ajouter");
     PubCampagnes_Renommer = bouton(this, "PubCampagnes_Renommer");
@@ -191,11 +218,9 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     t.Legende(PubCampagnes_Supprimer, kLegendeSupprimer);
 
     // The campaign editor.
-    m_groupe = new QGroupBox(this);
-    m_groupe->setObjectName(QStringLiteral("PubCampagnes_Groupe"));
+    m_groupe = nomme<QGroupBox>(this, "PubCampagnes_Groupe");
     t.Legende(m_groupe, kLegendeCampagne);
-    PubCampagnes_Sources = new QLineEdit(m_groupe);
-    PubCampagnes_Sources->setObjectName(QStringLiteral("PubCampagnes_Sources"));
+    PubCampagnes_Sources = nomme<QLineEdit>(m_groupe, "PubCampagnes_Sources");
     m_libelleSources = etiquette(m_groupe, kLegendeSources, PubCampagnes_Sources);
     PubCampagnes_Sources2 = bouton(m_groupe, "PubCampagnes_Sources2");
     PubCampagnes_Sources2->setText(QStringLiteral("..."));
@@ -204,12 +229,8 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     t.Legende(PubCampagnes_SourcesTest, kLegendeOuvrir);
     t.Nom(PubCampagnes_SourcesTest, kNomOuvrirSources);
 
-    ListeAnnonceurs = new QComboBox(m_groupe);
-    ListeAnnonceurs->setObjectName(QStringLiteral("ListeAnnonceurs"));
-    ListeAnnonceurs->setEditable(true);
-    ListeAnnonceurs->setInsertPolicy(QComboBox::NoInsert);
-    ListeAnnonceurs->setCompleter(nullptr);
-    ListeAnnonceurs->setMinimumContentsLength(24);
+    ListeAnnonceurs = nomme<QComboBox>(m_groupe, "ListeAnnonceurs");
+    listeDeNoms(ListeAnnonceurs);
     m_libelleAnnonceurs = etiquette(m_groupe, kLegendeAnnonceur, ListeAnnonceurs, kDeuxPoints);
 
     PubCampagnesDiffusions_Jours = listeCentree(m_groupe, "PubCampagnesDiffusions_Jours", NomsJours());
@@ -220,36 +241,24 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     PubCampagnesDiffusions_Heures = listeCentree(m_groupe, "PubCampagnesDiffusions_Heures", heures);
     auto *libelleHeures = etiquette(m_groupe, kLegendeHeures, PubCampagnesDiffusions_Heures);
 
-    PubCampagnesDiffusions_Quantite = new QSpinBox(m_groupe);
-    PubCampagnesDiffusions_Quantite->setObjectName(QStringLiteral("PubCampagnesDiffusions_Quantite"));
+    PubCampagnesDiffusions_Quantite = nomme<QSpinBox>(m_groupe, "PubCampagnesDiffusions_Quantite");
     PubCampagnesDiffusions_Quantite->setRange(0, TEditeurCampagnes::kQuantiteMax);
     m_libelleQuantite = etiquette(m_groupe, kLegendeQuantite, PubCampagnesDiffusions_Quantite);
-    PubCampagnes_Degre = new QSpinBox(m_groupe);
-    PubCampagnes_Degre->setObjectName(QStringLiteral("PubCampagnes_Degre"));
+    PubCampagnes_Degre = nomme<QSpinBox>(m_groupe, "PubCampagnes_Degre");
     PubCampagnes_Degre->setRange(TEditeurCampagnes::kDegreMin, TEditeurCampagnes::kDegreMax);
     auto *libelleDegre = etiquette(m_groupe, kLegendeDegre, PubCampagnes_Degre);
 
-    PubCampagnesPeriode_DebutJour = new QDateEdit(m_groupe);
-    PubCampagnesPeriode_DebutJour->setObjectName(QStringLiteral("PubCampagnesPeriode_DebutJour"));
-    PubCampagnesPeriode_DebutJour->setCalendarPopup(true);
+    PubCampagnesPeriode_DebutJour = jour(m_groupe, "PubCampagnesPeriode_DebutJour");
     auto *libelleDebut = etiquette(m_groupe, kLegendeDebut, PubCampagnesPeriode_DebutJour);
-    PubCampagnesPeriode_DebutHeure = new QTimeEdit(m_groupe);
-    PubCampagnesPeriode_DebutHeure->setObjectName(QStringLiteral("PubCampagnesPeriode_DebutHeure"));
-    PubCampagnesPeriode_DebutHeure->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    PubCampagnesPeriode_DebutHeure = heure(m_groupe, "PubCampagnesPeriode_DebutHeure");
     t.Nom(PubCampagnesPeriode_DebutHeure, kNomHeureDebut);
-    PubCampagnesPeriode_FinJour = new QDateEdit(m_groupe);
-    PubCampagnesPeriode_FinJour->setObjectName(QStringLiteral("PubCampagnesPeriode_FinJour"));
-    PubCampagnesPeriode_FinJour->setCalendarPopup(true);
+    PubCampagnesPeriode_FinJour = jour(m_groupe, "PubCampagnesPeriode_FinJour");
     auto *libelleFin = etiquette(m_groupe, kLegendeFin, PubCampagnesPeriode_FinJour);
-    PubCampagnesPeriode_FinHeure = new QTimeEdit(m_groupe);
-    PubCampagnesPeriode_FinHeure->setObjectName(QStringLiteral("PubCampagnesPeriode_FinHeure"));
-    PubCampagnesPeriode_FinHeure->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    PubCampagnesPeriode_FinHeure = heure(m_groupe, "PubCampagnesPeriode_FinHeure");
     t.Nom(PubCampagnesPeriode_FinHeure, kNomHeureFin);
-    PubCampagnesPeriode_Suspendre = new QCheckBox(m_groupe);
-    PubCampagnesPeriode_Suspendre->setObjectName(QStringLiteral("PubCampagnesPeriode_Suspendre"));
+    PubCampagnesPeriode_Suspendre = nomme<QCheckBox>(m_groupe, "PubCampagnesPeriode_Suspendre");
     t.Legende(PubCampagnesPeriode_Suspendre, kLegendeSuspendre);
-    PubCampagnesDiffusions_Commentaire = new QPlainTextEdit(m_groupe);
-    PubCampagnesDiffusions_Commentaire->setObjectName(QStringLiteral("PubCampagnesDiffusions_Commentaire"));
+    PubCampagnesDiffusions_Commentaire = nomme<QPlainTextEdit>(m_groupe, "PubCampagnesDiffusions_Commentaire");
     auto *libelleCommentaire = etiquette(m_groupe, kLegendeCommentaire, PubCampagnesDiffusions_Commentaire);
     // After the caption, which would name it too.
     t.Nom(PubCampagnesDiffusions_Commentaire, kNomCommentaireCampagne);
@@ -284,8 +293,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     grille->addWidget(PubCampagnesDiffusions_Commentaire, 7, 0, 1, 4);
 
     // The advertiser editor.
-    m_groupeAnnonceur = new QGroupBox(this);
-    m_groupeAnnonceur->setObjectName(QStringLiteral("PubCampagnes_GroupeAnnonceur"));
+    m_groupeAnnonceur = nomme<QGroupBox>(this, "PubCampagnes_GroupeAnnonceur");
     t.Legende(m_groupeAnnonceur, kLegendeAnnonceur);
     PubCampagnesAnnonceurs_Ajouter = bouton(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Ajouter");
     PubCampagnesAnnonceurs_Renommer = bouton(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Renommer");
@@ -296,26 +304,21 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     t.Nom(PubCampagnesAnnonceurs_Renommer, kNomRenommerAnnonceur);
     t.Legende(PubCampagnesAnnonceurs_Supprimer, kLegendeSupprimer);
     t.Nom(PubCampagnesAnnonceurs_Supprimer, kNomSupprimerAnnonceur);
-    PubCampagnesAnnonceurs_Login = new QLineEdit(m_groupeAnnonceur);
-    PubCampagnesAnnonceurs_Login->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Login"));
+    PubCampagnesAnnonceurs_Login = nomme<QLineEdit>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Login");
     PubCampagnesAnnonceurs_Login->setMaxLength(TEditeurCampagnes::kLongueurMaxIdentifiant);
     auto *libelleLogin = etiquette(m_groupeAnnonceur, kLegendeLogin, PubCampagnesAnnonceurs_Login);
-    PubCampagnesAnnonceurs_LoginInfos = new QLabel(m_groupeAnnonceur);
-    PubCampagnesAnnonceurs_LoginInfos->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_LoginInfos"));
+    PubCampagnesAnnonceurs_LoginInfos = nomme<QLabel>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_LoginInfos");
     PubCampagnesAnnonceurs_LoginInfos->setTextFormat(Qt::PlainText);
     PubCampagnesAnnonceurs_LoginInfos->setVisible(false);
     t.Legende(PubCampagnesAnnonceurs_LoginInfos, kTexteLoginPris);
-    PubCampagnesAnnonceurs_Passe = new QLineEdit(m_groupeAnnonceur);
-    PubCampagnesAnnonceurs_Passe->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Passe"));
+    PubCampagnesAnnonceurs_Passe = nomme<QLineEdit>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Passe");
     PubCampagnesAnnonceurs_Passe->setMaxLength(TEditeurCampagnes::kLongueurMaxIdentifiant);
     PubCampagnesAnnonceurs_Passe->setEchoMode(QLineEdit::Password);
     PubCampagnesAnnonceurs_Passe->setStyleSheet(QStringLiteral("lineedit-password-character: 183"));
     auto *libellePasse = etiquette(m_groupeAnnonceur, kLegendePasse, PubCampagnesAnnonceurs_Passe);
-    PubCampagnesAnnonceurs_Suspendre = new QCheckBox(m_groupeAnnonceur);
-    PubCampagnesAnnonceurs_Suspendre->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Suspendre"));
+    PubCampagnesAnnonceurs_Suspendre = nomme<QCheckBox>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Suspendre");
     t.Legende(PubCampagnesAnnonceurs_Suspendre, kLegendeSuspendreAcces);
-    PubCampagnesAnnonceurs_Commentaire = new QPlainTextEdit(m_groupeAnnonceur);
-    PubCampagnesAnnonceurs_Commentaire->setObjectName(QStringLiteral("PubCampagnesAnnonceurs_Commentaire"));
+    PubCampagnesAnnonceurs_Commentaire = nomme<QPlainTextEdit>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Commentaire");
     auto *libelleCommentaireA = etiquette(m_groupeAnnonceur, kLegendeCommentaire, PubCampagnesAnnonceurs_Commentaire);
     t.Nom(PubCampagnesAnnonceurs_Commentaire, kNomCommentaireAnnonceur);
     auto *grilleA = new QGridLayout(m_groupeAnnonceur);
@@ -347,15 +350,11 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     disposition->addWidget(m_groupeAnnonceur, 2);
 
     // --- Handlers -------------------------------------------------------------------
-    const auto question = [this](const QString &texte) {
-        QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
-                          QMessageBox::Yes | QMessageBox::No, this);
-        boite.setTextFormat(Qt::PlainText);
-        boite.setDefaultButton(QMessageBox::No);
-        return boite.exec() == QMessageBox::Yes;
+    // The editor's questions come before a loss: No by default.
+    m_editeur.Confirmer = [this](const QString &texte) {
+        return Demander(this, QMessageBox::Question, texte, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
     };
-    if (!m_editeur.Confirmer)
-        m_editeur.Confirmer = question;
     connect(&m_editeur, &TEditeurCampagnes::Actualiser, this, &TPagePubCampagnes::afficher);
     // The hours list goes back to its top for each campaign chosen.
     connect(ListeCampagnes, &QComboBox::editTextChanged, this, [this](const QString &texte) {

@@ -8,13 +8,13 @@
 #include "foundation/safe_format.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -96,23 +96,6 @@ QColor couleurLettre(QChar lettre)
     default:
         return QColor(0x70, 0x70, 0x70); // sound logo
     }
-}
-
-QString choisirFichierParDialogue(QWidget *parent, const TDemandeFichierPlaylist &demande)
-{
-    QFileDialog dialogue(parent);
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setFileMode(QFileDialog::AnyFile);
-    dialogue.setNameFilter(demande.filtre);
-    dialogue.setDefaultSuffix(demande.extensionDefaut);
-    const QFileInfo info(demande.nomFichier);
-    if (!demande.nomFichier.isEmpty()) {
-        dialogue.setDirectory(info.absolutePath());
-        dialogue.selectFile(info.fileName());
-    }
-    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
-        return {};
-    return dialogue.selectedFiles().constFirst();
 }
 
 void ouvrirDossierDuBureau(const QString &dossier)
@@ -210,8 +193,6 @@ void TSpinMinute::keyPressEvent(QKeyEvent *evenement)
 
 TPageConfigPublicites::TPageConfigPublicites(TPlanificationPublicites &planification, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , choisirFichierPlaylist(choisirFichierParDialogue)
     , ouvrirDossier(ouvrirDossierDuBureau)
     , m_planification(planification)
     , m_configuration(planification.Configuration)
@@ -238,19 +219,8 @@ void TPageConfigPublicites::appliquerLangue()
     PubConfig_Mode1Label->setText(FormaterSansErreur(TexteLegende(kLegendeMode1), {QString()}).trimmed());
     PubConfig_Mode1->setAccessibleName(PubConfig_Mode1Label->text());
     // Each folder's kind, then what is asked on a line of its own.
-    const struct
-    {
-        QLineEdit *edition;
-        int numero;
-    } dossiers[] = {{PubConfig_Decrochages, kLegendeDecrochages},
-                    {PubConfig_Raccrochages, kLegendeRaccrochages},
-                    {PubConfig_Logos, kLegendeLogos}};
-    for (const auto &d : dossiers) {
-        const QString genre = TexteLegende(d.numero);
-        m_etiquettesDossiers.value(d.edition)->setText(genre + u'\n' + TexteLegende(kLegendeDossier));
-        d.edition->setAccessibleName(genre);
-        m_boutonsDossiers.value(d.edition)->setAccessibleName(TexteLegende(kNomChoisirDossier) + u' ' + genre);
-    }
+    for (const auto &[legende, numero] : std::as_const(m_etiquettesDossiers))
+        legende->setText(TexteLegende(numero) + u'\n' + TexteLegende(kLegendeDossier));
     PubConfig_Minutes_Label->setText(
         TexteLegende(kTexteCopie).replace(QStringLiteral("%s"), QString::number(m_configuration.CopieEcrans)));
 }
@@ -491,7 +461,8 @@ QWidget *TPageConfigPublicites::construireInterface()
     return boite;
 }
 
-QLineEdit *TPageConfigPublicites::dossier(const QString &nom, QString &reglage, QGridLayout *grille, int ligne)
+QLineEdit *TPageConfigPublicites::dossier(const QString &nom, int numero, QString &reglage, QGridLayout *grille,
+                                          int ligne)
 {
     QLineEdit *edition = EditionNommee(nom);
     QPushButton *choisir = boutonParcourir(nom + QStringLiteral("2"));
@@ -502,8 +473,10 @@ QLineEdit *TPageConfigPublicites::dossier(const QString &nom, QString &reglage, 
         actualiserSchema();
     });
     QLabel *legende = Etiquette(QString(), edition);
-    m_etiquettesDossiers.insert(edition, legende);
-    m_boutonsDossiers.insert(edition, choisir);
+    m_etiquettesDossiers.append({legende, numero});
+    // The kind alone names the edit and its chooser.
+    m_legendes.Nom(edition, numero);
+    m_legendes.Nom(choisir, numero, kNomChoisirDossier);
     grille->addWidget(legende, ligne, 0);
     grille->addWidget(edition, ligne, 1);
     grille->addWidget(choisir, ligne, 2);
@@ -517,9 +490,11 @@ QWidget *TPageConfigPublicites::construireDossiers()
     m_legendes.Legende(boite, kLegendeDossiers);
     auto *grille = new QGridLayout(boite);
     TReglagesPublicites &r = m_configuration.Reglages;
-    PubConfig_Decrochages = dossier(QStringLiteral("PubConfig_Decrochages"), r.RepertoireDecrochages, grille, 0);
-    PubConfig_Raccrochages = dossier(QStringLiteral("PubConfig_Raccrochages"), r.RepertoireRaccrochages, grille, 1);
-    PubConfig_Logos = dossier(QStringLiteral("PubConfig_Logos"), r.RepertoireLogos, grille, 2);
+    PubConfig_Decrochages = dossier(QStringLiteral("PubConfig_Decrochages"), kLegendeDecrochages,
+                                    r.RepertoireDecrochages, grille, 0);
+    PubConfig_Raccrochages = dossier(QStringLiteral("PubConfig_Raccrochages"), kLegendeRaccrochages,
+                                     r.RepertoireRaccrochages, grille, 1);
+    PubConfig_Logos = dossier(QStringLiteral("PubConfig_Logos"), kLegendeLogos, r.RepertoireLogos, grille, 2);
     grille->setColumnStretch(1, 1);
     return boite;
 }
@@ -737,8 +712,16 @@ void TPageConfigPublicites::PubConfig_ClasseurInterface_Page1_Fichier2Click()
         initial += QStringLiteral(".pls");
     }
     const QString legende = PubConfig_Playlist1->text();
-    const QString filtre = QStringLiteral("%1 PLS (*.pls *.PLS);;%1 M3U (*.m3u *.M3U)").arg(legende);
-    const QString choisi = choisirFichierPlaylist(window(), {initial, filtre, QStringLiteral("pls")});
+    TChoixFichier choix;
+    choix.filtres = QStringList{QStringLiteral("%1 PLS (*.pls *.PLS)").arg(legende),
+                                QStringLiteral("%1 M3U (*.m3u *.M3U)").arg(legende)};
+    choix.suffixe = QStringLiteral("pls");
+    if (!initial.isEmpty()) {
+        const QFileInfo info(initial);
+        choix.dossier = info.absolutePath();
+        choix.fichier = info.fileName();
+    }
+    const QString choisi = ChoisirFichierAEnregistrer(window(), choix);
     PubConfig_ClasseurInterface_Page1_Fichier->setText(choisi);
     PubConfig_ClasseurInterface_Page1_FichierFin();
 }
@@ -771,10 +754,10 @@ void TPageConfigPublicites::PubConfig_Playlist2Click()
     const QString fichier = cheminPlaylistCourant();
     if (!r.Actif) {
         if (dossierMode) {
-            if (confirmation(window(), Texte(kTexteCreerFichiers)))
+            if (ConfirmerParBoite(window(), Texte(kTexteCreerFichiers)))
                 m_configuration.ReappliquerInterfacePublicites(true);
         } else if (!QFileInfo::exists(fichier)) {
-            if (confirmation(window(), Texte(kTexteCreerPlaylist)))
+            if (ConfirmerParBoite(window(), Texte(kTexteCreerPlaylist)))
                 m_configuration.ReappliquerInterfacePublicites(true);
         }
     }

@@ -13,12 +13,13 @@
 #include "foundation/script_request.h"
 #include "foundation/ui/caption_table.h"
 
-#include <QHash>
+#include <QList>
 #include <QSpinBox>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QGridLayout;
@@ -72,14 +73,6 @@ signals:
 protected:
     QString textFromValue(int valeur) const override;
     void keyPressEvent(QKeyEvent *evenement) override;
-};
-
-// What the playlist file's save dialog is opened with.
-struct TDemandeFichierPlaylist
-{
-    QString nomFichier; // proposed path
-    QString filtre;     // "label (patterns);;label (patterns)"
-    QString extensionDefaut;
 };
 
 class TPageConfigPublicites final : public QWidget
@@ -148,12 +141,8 @@ public:
     QLineEdit *PubConfig_Logos = nullptr;
     TGroupeAccesWebPublicites *Publicites_AccesWeb = nullptr;
 
-    // --- Hooks (replaced by tests; the defaults show the usual dialogs) ---
-    // Yes/No question; true for Yes.
-    std::function<bool(QWidget *parent, const QString &texte)> confirmation;
-    // The playlist file's save dialog: the chosen path, empty when cancelled.
-    std::function<QString(QWidget *parent, const TDemandeFichierPlaylist &demande)> choisirFichierPlaylist;
-    // Shows a folder in the desktop's file manager.
+    // --- Hooks ---
+    // Shows a folder in the desktop's file manager (replaced by tests).
     std::function<void(const QString &dossier)> ouvrirDossier;
     // A click of the user on the tool switch: the advertisers' web access
     // buttons follow.
@@ -177,7 +166,8 @@ private:
     QWidget *construireSpots();
     QWidget *construireInterface();
     QWidget *construireDossiers();
-    QLineEdit *dossier(const QString &nom, QString &reglage, QGridLayout *grille, int ligne);
+    // A folder's row, captioned by the text numero (its kind).
+    QLineEdit *dossier(const QString &nom, int numero, QString &reglage, QGridLayout *grille, int ligne);
     // A caption tied to its number and to the control it names.
     QLabel *etiquette(int numero, QWidget *buddy);
     // The texts of the language in force.
@@ -193,9 +183,9 @@ private:
     TConfigurationPublicites &m_configuration;
     bool m_chargement = false;
     TLegendes m_legendes;
-    // The jingle and logo folders' captions and choosers, by their edit.
-    QHash<QLineEdit *, QLabel *> m_etiquettesDossiers;
-    QHash<QLineEdit *, QPushButton *> m_boutonsDossiers;
+    // The jingle and logo folders' captions, with their kinds' numbers: two
+    // texts on two lines, more than the table holds.
+    QList<std::pair<QLabel *, int>> m_etiquettesDossiers;
 };
 
 } // namespace ondi

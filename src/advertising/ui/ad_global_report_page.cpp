@@ -7,13 +7,13 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -61,40 +61,20 @@ constexpr int kTexteFichierInvalide = 526;
 constexpr int kTexteCree = 502;
 constexpr int kTexteErreur = 504;
 
-QString choisirParDialogue(QWidget *parent, const QString &depart)
+// The report's result, in a box without a title.
+void montrerResultat(QWidget *parent, QMessageBox::Icon icone, const QString &texte)
 {
-    QFileDialog dialogue(parent);
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setNameFilter(QStringLiteral("CSV (*.csv)"));
-    dialogue.setDefaultSuffix(QStringLiteral("csv"));
-    if (!depart.isEmpty()) {
-        QFileInfo info(depart);
-        dialogue.setDirectory(info.absolutePath());
-        dialogue.selectFile(info.completeBaseName() + QStringLiteral(".csv"));
-    }
-    return dialogue.exec() == QDialog::Accepted && !dialogue.selectedFiles().isEmpty()
-        ? dialogue.selectedFiles().constFirst()
-        : QString();
-}
-
-void informerParBoite(QWidget *parent, const QString &texte)
-{
-    QMessageBox::information(parent, QString(), u'\n' + texte);
-}
-
-void erreurParBoite(QWidget *parent, const QString &texte)
-{
-    QMessageBox::critical(parent, QString(), u'\n' + texte);
+    TBoite boite;
+    boite.icone = icone;
+    boite.titre.clear();
+    boite.texte = u'\n' + texte;
+    Dialogues().Montrer(parent, boite);
 }
 
 } // namespace
 
 TPageRapportPubliciteGlobal::TPageRapportPubliciteGlobal(TRapportPubliciteGlobal &rapport, QWidget *parent)
     : QWidget(parent)
-    , EnregistrerRapport(choisirParDialogue)
-    , avertir([](QWidget *p, const QString &t) { AvertirParBoite(p, u'\n' + t); })
-    , informer(informerParBoite)
-    , signalerErreur(erreurParBoite)
     , m_rapport(rapport)
 {
     setObjectName(QStringLiteral("PageRapportPubliciteGlobal"));
@@ -320,9 +300,15 @@ void TPageRapportPubliciteGlobal::ChargerReglages()
 
 void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_FichierChoisirClick()
 {
-    const QString chemin = EnregistrerRapport ? EnregistrerRapport(window(), Publicite_RapportGlobal_Fichier->text())
-                                              : QString();
-    Publicite_RapportGlobal_Fichier->setText(chemin);
+    TChoixFichier choix;
+    choix.filtres = QStringList{QStringLiteral("CSV (*.csv)")};
+    choix.suffixe = QStringLiteral("csv");
+    if (const QString depart = Publicite_RapportGlobal_Fichier->text(); !depart.isEmpty()) {
+        const QFileInfo info(depart);
+        choix.dossier = info.absolutePath();
+        choix.fichier = info.completeBaseName() + QStringLiteral(".csv");
+    }
+    Publicite_RapportGlobal_Fichier->setText(ChoisirFichierAEnregistrer(window(), choix));
 }
 
 void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_FichierChange()
@@ -344,8 +330,7 @@ void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_FichierChange()
 void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_GenererClick()
 {
     if (!FichierRapportValide(Publicite_RapportGlobal_Fichier->text())) {
-        if (avertir)
-            avertir(window(), Texte(kTexteFichierInvalide));
+        Avertir(window(), u'\n' + Texte(kTexteFichierInvalide));
         return;
     }
     lireClassement();
@@ -360,12 +345,10 @@ void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_GenererClick()
 void TPageRapportPubliciteGlobal::terminer(bool succes)
 {
     Publicite_RapportGlobal_FichierChange();
-    if (succes) {
-        if (informer)
-            informer(window(), Texte(kTexteCree));
-    } else if (signalerErreur) {
-        signalerErreur(window(), Texte(kTexteErreur));
-    }
+    if (succes)
+        montrerResultat(window(), QMessageBox::Information, Texte(kTexteCree));
+    else
+        montrerResultat(window(), QMessageBox::Critical, Texte(kTexteErreur));
 }
 
 void TPageRapportPubliciteGlobal::Publicite_RapportGlobal_ProgrammationClick()

@@ -70,13 +70,7 @@ public:
     QPushButton *Publicite_RapportGlobal_FichierChoisir = nullptr;
     QPushButton *Publicite_RapportGlobal_Generer = nullptr;
 
-    // --- Hooks (replaced by tests; the defaults show the usual dialogs) ---
-    // The save dialog (filter "CSV|*.csv", extension "csv"): the chosen
-    // path, empty when cancelled.
-    std::function<QString(QWidget *parent, const QString &depart)> EnregistrerRapport;
-    std::function<void(QWidget *parent, const QString &texte)> avertir;
-    std::function<void(QWidget *parent, const QString &texte)> informer;
-    std::function<void(QWidget *parent, const QString &texte)> signalerErreur;
+    // --- Hooks ---
     // The main clock runs: a grouping chosen then refills the sort list.
     std::function<bool()> HorlogeActive;
 

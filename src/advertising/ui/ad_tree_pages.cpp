@@ -8,11 +8,11 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QAction>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -78,13 +78,11 @@ public:
     }
 };
 
+// Yes/No, No by default: each question here is before a loss.
 bool demanderOuiNon(QWidget *parent, const QString &question)
 {
-    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), question,
-                      QMessageBox::Yes | QMessageBox::No, parent);
-    boite.setTextFormat(Qt::PlainText);
-    boite.setDefaultButton(QMessageBox::No);
-    return boite.exec() == QMessageBox::Yes;
+    return Demander(parent, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 } // namespace
@@ -254,9 +252,9 @@ QString TPageArbrePublicites::TexteExport(int mode)
 
 void TPageArbrePublicites::exporter(int mode)
 {
-    const QString chemin = DemanderFichierExport
-        ? DemanderFichierExport()
-        : QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt"));
+    TChoixFichier choix;
+    choix.filtres = QStringList{QStringLiteral("*.txt")};
+    const QString chemin = ChoisirFichierAEnregistrer(this, choix);
     if (chemin.isEmpty())
         return;
     EcrireExportArbre(chemin, TexteExport(mode));
@@ -338,7 +336,7 @@ void TPageArbrePublicites::MenuItemPublicites_SupprimerClick()
         }))
         return;
     const QString question = Texte(631);
-    if (!(Confirmer ? Confirmer(question) : demanderOuiNon(this, question)))
+    if (!demanderOuiNon(this, question))
         return;
     // The node after the first selected one (or the one before) is selected
     // next, but in the history when a day was deleted.
@@ -430,7 +428,7 @@ TPagePubProgrammation::TPagePubProgrammation(TPlanificationPublicites &planifica
 
     connect(Publicites_Programmation_Recalculer, &QPushButton::clicked, this, [this] {
         const QString question = Texte(612);
-        if (Confirmer ? Confirmer(question) : demanderOuiNon(this, question))
+        if (demanderOuiNon(this, question))
             m_planification.DemanderRecalculPublicites(-1, -1, 127, 0);
     });
     connect(Publicites_Programmation_Recalculer_Jours, &QSpinBox::valueChanged, this,
@@ -620,7 +618,7 @@ void TPagePubHistorique::ActualiserHistoriquePublicites()
 void TPagePubHistorique::Publicites_Historique_ViderClick()
 {
     const QString question = Texte(632);
-    if (!(Confirmer ? Confirmer(question) : demanderOuiNon(this, question)))
+    if (!demanderOuiNon(this, question))
         return;
     signalerEchec(ViderHistoriquePublicites(maintenant()), "the purge of the ad history");
     ActualiserHistoriquePublicites();

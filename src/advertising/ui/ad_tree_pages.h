@@ -36,14 +36,11 @@ class TPageArbrePublicites : public QWidget
     Q_DISABLE_COPY_MOVE(TPageArbrePublicites)
 
 public:
-    // Hooks (optional): the clock, and the Yes/No question.
+    // Hooks (optional): the clock.
     std::function<qint64()> Maintenant;
     // The main clock runs: a change of language then rebuilds the tree
     // (before, only its texts are written again). Unset: it runs.
     std::function<bool()> HorlogeActive;
-    std::function<bool(const QString &)> Confirmer;
-    // The file the export writes (EnregistrerTXT); empty: cancelled.
-    std::function<QString()> DemanderFichierExport;
 
     TArbrePublicites &arbre() { return m_arbre; }
     TModeleArbrePublicites *modele() const { return m_modele; }

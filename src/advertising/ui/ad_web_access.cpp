@@ -47,7 +47,6 @@ const QString kNomScript = QStringLiteral("phppublicites.php");
 
 TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapport, QWidget *parent)
     : QGroupBox(parent)
-    , confirmation(ConfirmerParBoite)
     , m_rapport(rapport)
 {
     setObjectName(QStringLiteral("Publicites_AccesWeb"));
@@ -152,7 +151,7 @@ void TGroupeAccesWebPublicites::Publicites_AccesWeb_URLChange()
 
 void TGroupeAccesWebPublicites::Publicites_AccesWeb_ForcerMAJClick(bool complet)
 {
-    if (complet && !(confirmation && confirmation(window(), Texte(kTexteToutRenvoyer))))
+    if (complet && !ConfirmerParBoite(window(), Texte(kTexteToutRenvoyer)))
         return;
     m_rapport.EnvoyerRapportPublicitesWeb(complet);
     Publicites_AccesWeb_URLChange();

@@ -6,8 +6,6 @@
 
 #include <QGroupBox>
 
-#include <functional>
-
 #include "foundation/script_request.h"
 
 class QLineEdit;
@@ -49,9 +47,6 @@ public:
     QPushButton *Publicites_AccesWeb_PHP = nullptr;
     QPlainTextEdit *Publicites_AccesWeb_Journal = nullptr;
     QPushButton *Publicites_AccesWeb_Journal_Vider = nullptr;
-
-    // --- Hooks (replaced by tests; the defaults show the usual dialogs) ---
-    std::function<bool(QWidget *parent, const QString &texte)> confirmation;
 
 signals:
     // The script for the viewer.

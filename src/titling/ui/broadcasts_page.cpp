@@ -53,7 +53,6 @@ TDescriptionEditeur descriptionEmissions()
 
 TPageEmissions::TPageEmissions(TEmissions &emissions, const TListesTitrage &listes, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
     , m_emissions(emissions)
     , m_listes(listes)
 {
@@ -97,7 +96,6 @@ void TPageEmissions::construire()
     // Name combo and its buttons, the seven days, then the broadcast's own
     // rows.
     m_editeur = new TEditeurHebdomadaire(m_emissions, descriptionEmissions());
-    m_editeur->Confirmer = [this](const QString &texte) { return confirmation && confirmation(this, texte); };
     connect(m_editeur, &TEditeurHebdomadaire::EvenementAffiche, this, &TPageEmissions::afficherChamps);
     connect(m_editeur, &TEditeurHebdomadaire::EditeurDesactive, this, &TPageEmissions::desactiverChamps);
     connect(m_editeur, &TEditeurHebdomadaire::JoursLus, this, &TPageEmissions::lireChamps);

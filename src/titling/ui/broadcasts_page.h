@@ -34,9 +34,6 @@ class TPageEmissions final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageEmissions)
 
 public:
-    // Yes/No question; true for Yes.
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-
     // emissions and listes (for the title sources) must outlive the page. The
     // combo is filled from the broadcasts already in memory, and the first
     // one in it is shown.
@@ -70,8 +67,6 @@ public:
     // The main clock runs: only then does a new week map refresh the
     // next-broadcast labels (before that the start-up is still under way).
     std::function<bool()> HorlogeActive;
-    // Replaced by tests; the default shows a message box.
-    Confirmation confirmation;
 
 public slots:
     // The title sources changed: the combo is filled again and keeps

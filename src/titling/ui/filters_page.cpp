@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,7 +46,6 @@ public:
 
 TPageFiltrage::TPageFiltrage(TListesTitrage &listes, QWidget *parent)
     : QWidget(parent)
-    , confirmer(ConfirmerParBoite)
     , m_listes(listes)
 {
     setObjectName(QStringLiteral("PageFiltrage"));
@@ -189,7 +187,7 @@ void TPageFiltrage::TitreSupprimerClick()
     const int index = m_liste->currentRow();
     if (!m_supprimer->isEnabled() || index < 0 || index >= m_adaptateur->nombre())
         return;
-    if (!confirmer || !confirmer(window(), u'\n' + TexteEnLignes(Texte(77))))
+    if (!ConfirmerParBoite(window(), u'\n' + TexteEnLignes(Texte(77))))
         return;
     m_supprimer->setEnabled(false);
     m_listes.ModificationsTitrage.elements.removeAt(index);

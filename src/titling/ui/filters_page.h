@@ -2,7 +2,6 @@
 // list, one filter's fields in the panel beside it.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -27,9 +26,6 @@ class TPageFiltrage final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageFiltrage)
 
 public:
-    // Asks a Yes/No question over parent; true for Yes. Replaced by tests.
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-
     // The page edits listes.ModificationsTitrage in place and saves every
     // change at once; the lists must outlive the page.
     explicit TPageFiltrage(TListesTitrage &listes, QWidget *parent = nullptr);
@@ -50,9 +46,6 @@ public:
 
     TEditeurListe &editeur() const { return *m_editeur; }
     TAdaptateurFiltres &adaptateur() const { return *m_adaptateur; }
-
-    // The deletion question; the refused-pattern warning is adaptateur().avertir.
-    Confirmation confirmer;
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

@@ -49,7 +49,6 @@ TDescriptionEditeur descriptionMessages()
 
 TPageMessages::TPageMessages(TEmissions &emissions, TMessagesPersonnalises &messages, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
     , m_emissions(emissions)
     , m_messages(messages)
 {
@@ -129,7 +128,6 @@ void TPageMessages::construire()
     onglet->setObjectName(QStringLiteral("OngletMessages"));
     m_classeur->addTab(onglet, QString());
     m_editeur = new TEditeurHebdomadaire(m_emissions, descriptionMessages());
-    m_editeur->Confirmer = [this](const QString &texte) { return confirmation && confirmation(this, texte); };
     (new QVBoxLayout(onglet))->addWidget(m_editeur);
 
     m_planning = new QPlainTextEdit;

@@ -10,8 +10,6 @@
 // TMessagesPersonnalises.
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QWidget>
 
@@ -37,9 +35,6 @@ class TPageMessages final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageMessages)
 
 public:
-    // Yes/No question; true for Yes.
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-
     // Both must outlive the page. The combo is filled from the messages in
     // memory and the first one is shown.
     TPageMessages(TEmissions &emissions, TMessagesPersonnalises &messages, QWidget *parent = nullptr);
@@ -60,11 +55,6 @@ public:
     void AfficherEvenement(int index, bool selectionner);
     // Disables the message editor and, with effacer, clears it.
     void DesactiverEditeur(bool effacer);
-
-    // --- Hooks ----------------------------------------------------------
-
-    // Replaced by tests; the default shows a message box.
-    Confirmation confirmation;
 
 public slots:
     void AfficherMessageEnCours(const QString &texte);

@@ -1,8 +1,6 @@
 #include "titling/ui/titling_page.h"
 
 #include "foundation/dates.h"
-#include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 
 #include "titling/ui/broadcasts_page.h"
 #include "titling/ui/filters_page.h"
@@ -65,11 +63,12 @@ TPageTitrage::TPageTitrage(TTitrage &titrage, QWidget *parent)
     // The broadcasts' source combo follows the sources.
     connect(m_sources, &TPageSources::sourcesModifiees, m_emissions, [this] { m_emissions->RemplirSourcesTitrage(); });
 
-    RegistreTraduction().Inscrire(this, [this] {
-        const std::pair<QWidget *, int> onglets[] = {{m_sources, 57},   {m_filtrage, 68}, {m_mode, 549},
-                                                     {m_emissions, 29}, {m_serveurs, 80}, {m_envoi, 137}};
-        for (const auto &[page, numero] : onglets)
-            m_classeur->setTabText(m_classeur->indexOf(page), Texte(numero));
+    // Each tab shows its page's title. The pages title themselves (their
+    // setters run before this one); the sources page is titled here.
+    m_legendes.Legende(m_sources, 57);
+    m_legendes.Inscrire(this, [this] {
+        for (int i = 0; i < m_classeur->count(); ++i)
+            m_classeur->setTabText(i, m_classeur->widget(i)->windowTitle());
     });
 
     auto *disposition = new QVBoxLayout(this);

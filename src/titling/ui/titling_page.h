@@ -1,13 +1,13 @@
 // The main window's page "Titrage": the titling tool's own pages side by
-// side in one page control. Only the sources page exists so far; the
-// filters, modes and servers pages join it as they are built.
+// side in one page control.
 #pragma once
 
-#include "titling/titling_lists.h"
 #include "titling/sources.h"
-#include "titling/ui/sources_page.h"
-
 #include "titling/titling.h"
+#include "titling/titling_lists.h"
+
+#include "foundation/ui/caption_table.h"
+#include "titling/ui/sources_page.h"
 
 #include <QWidget>
 
@@ -52,6 +52,7 @@ private:
     TPageEmissions *m_emissions = nullptr;
     TPageServeurs *m_serveurs = nullptr;
     TPageEnvoi *m_envoi = nullptr;
+    TLegendes m_legendes;
 };
 
 } // namespace ondi

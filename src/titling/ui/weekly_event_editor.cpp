@@ -290,7 +290,7 @@ void TEditeurHebdomadaire::SupprimerClick()
     const int index = affiche();
     if (!indexValide(index))
         return;
-    if (!Confirmer || !Confirmer(u'\n' + Texte(m_description.TexteSuppression)))
+    if (!ConfirmerParBoite(this, u'\n' + Texte(m_description.TexteSuppression)))
         return;
     emit Supprime(index);
     const QString nom = evenement(index).Nom;

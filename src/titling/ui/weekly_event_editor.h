@@ -8,8 +8,6 @@
 // the signals below tell it when to show, clear or read them.
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QWidget>
 
@@ -92,19 +90,13 @@ public:
     void ListeChange();
     void AjouterClick();
     void RenommerClick();
-    // Asks first (see Confirmer).
+    // Asks first; nothing is deleted without a Yes.
     void SupprimerClick();
     // jour 0 Monday.
     void JourClick(int jour);
     // Reads the day's field into the shown event.
     void ChampChange(int jour);
     void Quitte();
-
-    // --- Hooks ----------------------------------------------------------
-
-    // The question before a delete; true for Yes. Nothing is deleted
-    // without it.
-    std::function<bool(const QString &texte)> Confirmer;
 
 signals:
     // The editor shows event index (while it fills): the host enables and

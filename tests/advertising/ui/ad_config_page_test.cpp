@@ -11,6 +11,7 @@
 #include "foundation/texts.h"
 #include "foundation/ui/shared_handlers.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QAbstractButton>
@@ -78,14 +79,11 @@ protected:
     {
         pub->Configuration.ChargerConfigPublicites();
         page = std::make_unique<TPageConfigPublicites>(*pub);
-        page->confirmation = [this](QWidget *, const QString &texte) {
-            questions.append(texte);
-            return reponseOui;
+        dialogues.Repondre = [this](const TBoite &boite) {
+            questions.append(boite.texte);
+            return reponseOui ? QMessageBox::Yes : QMessageBox::No;
         };
-        page->choisirFichierPlaylist = [this](QWidget *, const TDemandeFichierPlaylist &demande) {
-            demandes.append(demande);
-            return fichierChoisi;
-        };
+        dialogues.CheminChoisi = [this](const TChoixFichier &) { return fichierChoisi; };
         // The folder buttons are the window's shared ones.
         partages = new TGestionnairesPartages(page.get());
         partages->ChoisirDossier = [this](QWidget *, const QString &) { return dossierChoisi; };
@@ -153,9 +151,9 @@ protected:
     std::unique_ptr<TPlanificationPublicites> pub;
     std::unique_ptr<TPageConfigPublicites> page;
     QStringList playlists;
+    test::DialoguesCaptures dialogues;
     QStringList questions;
     bool reponseOui = true;
-    QList<TDemandeFichierPlaylist> demandes;
     QString fichierChoisi;
     QString dossierChoisi;
     TGestionnairesPartages *partages = nullptr; // a child of the page
@@ -332,10 +330,14 @@ TEST_F(PageConfigPublicites, LeFichierPlaylistSAppliqueEnFinDEdition)
     // The chooser proposes the file as a PLS, offers PLS and M3U.
     fichierChoisi = racine.filePath(QStringLiteral("d.pls"));
     QTest::mouseClick(page->PubConfig_ClasseurInterface_Page1_Fichier2, Qt::LeftButton);
-    ASSERT_EQ(demandes.size(), 1);
-    EXPECT_EQ(demandes[0].nomFichier, racine.filePath(QStringLiteral("c.pls")));
-    EXPECT_EQ(demandes[0].filtre, QStringLiteral("Playlist PLS (*.pls *.PLS);;Playlist M3U (*.m3u *.M3U)"));
-    EXPECT_EQ(demandes[0].extensionDefaut, QStringLiteral("pls"));
+    ASSERT_EQ(dialogues.choix.size(), 1);
+    const TChoixFichier &demande = dialogues.choix[0].choix;
+    EXPECT_EQ(demande.mode, TChoixFichier::Mode::Enregistrer);
+    EXPECT_EQ(QDir(demande.dossier).filePath(demande.fichier), racine.filePath(QStringLiteral("c.pls")));
+    EXPECT_EQ(
+        demande.filtres,
+        (QStringList{QStringLiteral("Playlist PLS (*.pls *.PLS)"), QStringLiteral("Playlist M3U (*.m3u *.M3U)")}));
+    EXPECT_EQ(demande.suffixe, QStringLiteral("pls"));
     EXPECT_EQ(fichier->text(), fichierChoisi);
     EXPECT_EQ(playlists, (QStringList{b, c, fichierChoisi}));
 

@@ -8,6 +8,7 @@
 #include "foundation/texts.h"
 #include "foundation/workers.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QCheckBox>
@@ -43,10 +44,16 @@ protected:
         Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs) VALUES (?, ?, 1, 1, 5)",
                  {MaintenantUnixLocale() - 3600, MaintenantUnixLocale() - 7200});
         page = std::make_unique<TPageRapportPubliciteGlobal>(rapport);
-        page->avertir = [this](QWidget *, const QString &t) { messages << QStringLiteral("avertir:") + t; };
-        page->informer = [this](QWidget *, const QString &t) { messages << QStringLiteral("informer:") + t; };
-        page->signalerErreur = [this](QWidget *, const QString &t) { messages << QStringLiteral("erreur:") + t; };
-        page->EnregistrerRapport = [this](QWidget *, const QString &) { return choix; };
+        // Each box as its kind, its title and its text.
+        dialogues.Repondre = [this](const TBoite &b) {
+            const QString genre = b.icone == QMessageBox::Warning ? QStringLiteral("avertir")
+                : b.icone == QMessageBox::Information             ? QStringLiteral("informer")
+                : b.icone == QMessageBox::Critical                ? QStringLiteral("erreur")
+                                                                  : QStringLiteral("autre");
+            messages << genre + u':' + b.titre + u':' + b.texte;
+            return QMessageBox::Ok;
+        };
+        dialogues.CheminChoisi = [this](const TChoixFichier &) { return choix; };
     }
 
     void TearDown() override
@@ -76,6 +83,7 @@ protected:
     QTemporaryDir dossier;
     TRapportPubliciteGlobal rapport;
     std::unique_ptr<TPageRapportPubliciteGlobal> page;
+    test::DialoguesCaptures dialogues;
     QString choix;
     QStringList messages;
 };
@@ -116,7 +124,7 @@ TEST_F(PageRapportPubliciteGlobal, GenererSuitLeFichierEtLesOptions)
 TEST_F(PageRapportPubliciteGlobal, GenererEcritLeFichierOuDitPourquoiNon)
 {
     page->Publicite_RapportGlobal_GenererClick();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("avertir:") + Texte(526)});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("avertir:Ondivelkaster:\n") + Texte(526)});
     EXPECT_FALSE(rapport.ThreadRapportPubliciteGlobal);
 
     messages.clear();
@@ -126,7 +134,7 @@ TEST_F(PageRapportPubliciteGlobal, GenererEcritLeFichierOuDitPourquoiNon)
     page->Publicite_RapportGlobal_ProgrammationClick();
     QTest::mouseClick(page->Publicite_RapportGlobal_Generer, Qt::LeftButton);
     ASSERT_TRUE(attendreFin());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("informer:") + Texte(502)});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("informer::\n") + Texte(502)});
     EXPECT_TRUE(QFile::exists(chemin));
     EXPECT_TRUE(page->Publicite_RapportGlobal_Generer->isEnabled());
 
@@ -134,9 +142,16 @@ TEST_F(PageRapportPubliciteGlobal, GenererEcritLeFichierOuDitPourquoiNon)
     const QString bloque = dossier.filePath(QStringLiteral("bloque.csv"));
     ASSERT_TRUE(QDir().mkpath(bloque));
     choisir(bloque);
+    // The chooser proposed the file chosen before, as a CSV file.
+    const TChoixFichier &demande = dialogues.choix.last().choix;
+    EXPECT_EQ(demande.mode, TChoixFichier::Mode::Enregistrer);
+    EXPECT_EQ(demande.dossier, dossier.path());
+    EXPECT_EQ(demande.fichier, QStringLiteral("r.csv"));
+    EXPECT_EQ(demande.filtres, QStringList{QStringLiteral("CSV (*.csv)")});
+    EXPECT_EQ(demande.suffixe, QStringLiteral("csv"));
     QTest::mouseClick(page->Publicite_RapportGlobal_Generer, Qt::LeftButton);
     ASSERT_TRUE(attendreFin());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("erreur:") + Texte(504)});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("erreur::\n") + Texte(504)});
 }
 
 TEST_F(PageRapportPubliciteGlobal, LaListeDeClassementSeReordonne)

@@ -15,6 +15,7 @@
 #include "foundation/texts.h"
 #include "foundation/ui/shared_handlers.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -42,7 +43,7 @@ protected:
     const qint64 ecran1 = demain + 10 * 3600;
     const qint64 ecran2 = demain + 11 * 3600;
     std::unique_ptr<TPlanificationPublicites> pub;
-    QStringList questions;
+    test::DialoguesCaptures dialogues;
 
     void SetUp() override
     {
@@ -73,10 +74,7 @@ protected:
     template<class Page> void preparer(Page &page)
     {
         page.Maintenant = [this] { return maintenant; };
-        page.Confirmer = [this](const QString &q) {
-            questions.append(q);
-            return true;
-        };
+        dialogues.RepondreToujours(QMessageBox::Yes);
     }
     static QModelIndex trouver(TPageArbrePublicites &page, int nature, qint64 date, qint64 campagne = 0)
     {
@@ -166,7 +164,7 @@ TEST_F(PagesArbresPublicites, PopupOffersWhatTheSelectionAllowsAndKeysAct)
     // Delete asks STRING631 and removes the spot; the break keeps one.
     vue->selectionModel()->setCurrentIndex(trouver(page, kNatureSpot, ecran2, 2), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(vue, Qt::Key_Delete);
-    EXPECT_EQ(questions, QStringList{Texte(631)});
+    EXPECT_EQ(dialogues.Textes(), QStringList{Texte(631)});
     EXPECT_EQ(compte(QString("date=%1 AND id_campagne>0").arg(ecran2)), 1);
     EXPECT_FALSE(trouver(page, kNatureSpot, ecran2, 2).isValid());
 
@@ -195,7 +193,7 @@ TEST_F(PagesArbresPublicites, HistoryPurgeIsOfferedForPastRowsAndAsksFirst)
     EXPECT_EQ(page.modele()->rowCount(), 2);
 
     page.Publicites_Historique_ViderClick();
-    EXPECT_EQ(questions, QStringList{Texte(632)});
+    EXPECT_EQ(dialogues.Textes(), QStringList{Texte(632)});
     EXPECT_EQ(compte("date<" + QString::number(maintenant)), 0);
     EXPECT_EQ(compte("1"), 4); // the planned rows of tomorrow
     EXPECT_FALSE(page.Publicites_Historique_Vider->isEnabled());

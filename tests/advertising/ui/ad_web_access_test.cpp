@@ -14,6 +14,7 @@
 #include "foundation/texts.h"
 #include "foundation/workers.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
 
@@ -51,10 +52,7 @@ protected:
         rapport.URL = pair.url(QStringLiteral("/phppublicites.php"));
         rapport.Cle = QStringLiteral("secret");
         groupe = std::make_unique<TGroupeAccesWebPublicites>(rapport);
-        groupe->confirmation = [this](QWidget *, const QString &texte) {
-            questions << texte;
-            return reponse;
-        };
+        dialogues.Repondre = [this](const TBoite &) { return reponse ? QMessageBox::Yes : QMessageBox::No; };
     }
 
     void TearDown() override
@@ -78,7 +76,7 @@ protected:
     std::unique_ptr<TGroupeAccesWebPublicites> groupe;
     bool outil = true;
     bool reponse = true;
-    QStringList questions;
+    test::DialoguesCaptures dialogues;
 };
 
 TEST_F(AccesWebPublicites, LesBoutonsSuiventLOutilLAdresseEtLaCle)
@@ -123,11 +121,11 @@ TEST_F(AccesWebPublicites, ForcerEnvoieAussitotEtToutRenvoyerDemandeDAbord)
     ASSERT_TRUE(attendreFin());
     EXPECT_TRUE(groupe->Publicites_AccesWeb_ForcerMAJ->isEnabled());
     EXPECT_EQ(journal.size(), 2);
-    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(dialogues.boites.isEmpty());
 
     reponse = false;
     QTest::mouseClick(groupe->Publicites_AccesWeb_ToutRenvoyer, Qt::LeftButton);
-    EXPECT_EQ(questions, QStringList{Texte(624)});
+    EXPECT_EQ(dialogues.Textes(), QStringList{Texte(624)});
     EXPECT_FALSE(rapport.ThreadRapportPubliciteEnvoi.Occupe());
     EXPECT_EQ(pair.nombreRequetes(), 1);
 

@@ -16,6 +16,7 @@
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/failing_commit.h"
 #include "support/started_run_window.h"
@@ -127,7 +128,8 @@ TEST_F(ArbresPublicitesEnCours, TheStartAndEachPlannerRunSetTheProgrammeAndItsTa
     // Once the error is gone, a new run ends with the plain image.
     Executer("DELETE FROM pub_diffusions WHERE erreur<>0");
     ASSERT_TRUE(attendre([&] { return !programme.Publicites().CalculEnCours(); }));
-    programmation->Confirmer = [](const QString &) { return true; };
+    test::DialoguesCaptures dialogues;
+    dialogues.RepondreToujours(QMessageBox::Yes);
     programmation->Publicites_Programmation_Recalculer->click();
     EXPECT_EQ(programmation->ImageOnglet(), kImageEnAttente);
     ASSERT_TRUE(attendre([&] { return programmation->ImageOnglet() != kImageEnAttente; }));
@@ -160,7 +162,9 @@ TEST_F(ArbresPublicitesEnCours, WithoutARequestTheStartShowsTheStoredPlan)
 // folder.
 TEST_F(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaultFolder)
 {
-    programme.EditeurCampagnes().Confirmer = [](const QString &) { return true; };
+    // The campaigns page asks the editor's questions.
+    test::DialoguesCaptures dialogues;
+    dialogues.RepondreToujours(QMessageBox::Yes);
     TFicheOndivelkaster &fiche = execution.construireFenetre();
     programme.Lancer(MaintenantUnixLocale());
     auto *page = fiche.findChild<TPagePubCampagnes *>();
@@ -182,6 +186,10 @@ TEST_F(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaul
     page->ListeCampagnes->setEditText("Boulangerie");
     ASSERT_TRUE(page->PubCampagnes_Supprimer->isEnabled());
     page->PubCampagnes_Supprimer->click();
+    // The editor asked in the page's box, No by default.
+    ASSERT_EQ(dialogues.boites.size(), 1);
+    EXPECT_EQ(dialogues.boites[0].boite.icone, QMessageBox::Question);
+    EXPECT_EQ(dialogues.boites[0].boite.defaut, QMessageBox::No);
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM pub_campagnes").toInt(), 0);
     EXPECT_FALSE(page->PubCampagnes_Sources->isEnabled());
     EXPECT_EQ(page->PubCampagnes_Sources->text(), defaut);
@@ -206,7 +214,8 @@ TEST_F(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowW
     auto *historique = fiche.findChild<TPagePubHistorique *>();
     ASSERT_NE(programmation, nullptr);
     ASSERT_NE(historique, nullptr);
-    historique->Confirmer = [](const QString &) { return true; };
+    test::DialoguesCaptures dialogues;
+    dialogues.RepondreToujours(QMessageBox::Yes);
     programme.Lancer(maintenant);
     ASSERT_TRUE(
         attendre([&] { return !programme.Publicites().CalculEnCours() && programmation->modele()->rowCount() > 0; }));

@@ -6,6 +6,7 @@
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/local_time.h"
 #include "titling/broadcasts.h"
 #include "titling/ui/broadcasts_page.h"
@@ -54,7 +55,7 @@ protected:
     std::unique_ptr<TEmissions> emissions;
     std::unique_ptr<TPageEmissions> page;
     QList<std::tuple<qint64, qint64, int, int>> demandes;
-    QStringList questions;
+    test::DialoguesCaptures dialogues;
     bool reponse = true;
     qint64 maintenant = T(6, 9, 0);
 
@@ -78,10 +79,7 @@ protected:
     void creer()
     {
         page = std::make_unique<TPageEmissions>(*emissions, listes);
-        page->confirmation = [this](QWidget *, const QString &texte) {
-            questions << texte;
-            return reponse;
-        };
+        dialogues.Repondre = [this](const TBoite &) { return reponse ? QMessageBox::Yes : QMessageBox::No; };
     }
 
     template<class W> W *controle(const char *nom)
@@ -318,7 +316,7 @@ TEST_F(PageEmissions, DeleteAsksThenShowsTheNeighbourAndEmptiesTheEditorAtTheEnd
 
     reponse = false;
     supprimer()->click();
-    EXPECT_EQ(questions, QStringList{"\nSupprimer l'émission sélectionnée ?"});
+    EXPECT_EQ(dialogues.Textes(), QStringList{"\nSupprimer l'émission sélectionnée ?"});
     EXPECT_EQ(emissions->Emissions.size(), 3);
 
     reponse = true;

@@ -4,6 +4,7 @@
 #include "titling/titling_lists.h"
 #include "foundation/texts.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/language_support.h"
 #include "support/list_page_fixture.h"
 #include "foundation/ui/list_editor.h"
@@ -50,7 +51,10 @@ protected:
         page = std::make_unique<TPageFiltrage>(listes);
         page->resize(600, 400);
         page->adaptateur().avertir = avertissementNote();
-        page->confirmer = confirmationNotee();
+        dialogues.Repondre = [this](const TBoite &boite) {
+            questions.append(boite.texte);
+            return reponseOui ? QMessageBox::Yes : QMessageBox::No;
+        };
     }
 
     template<class T> T *controle(const char *nom) const
@@ -85,6 +89,9 @@ protected:
         }
         return resultat;
     }
+
+    // The deletion question, noted and answered by reponseOui.
+    test::DialoguesCaptures dialogues;
 };
 
 TTitre filtre(const QString &avant, int type = 0, const QString &apres = {}, int occurrence = 0)

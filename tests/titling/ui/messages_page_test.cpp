@@ -5,6 +5,7 @@
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/local_time.h"
 #include "titling/broadcasts.h"
 #include "titling/custom_messages.h"
@@ -36,7 +37,7 @@ protected:
     std::unique_ptr<TEmissions> emissions;
     std::unique_ptr<TMessagesPersonnalises> messages;
     std::unique_ptr<TPageMessages> page;
-    QStringList questions;
+    test::DialoguesCaptures dialogues;
     bool reponse = true;
     // 2026-07-06 is a Monday.
     qint64 maintenant = test::UnixLocal(2026, 7, 6, 9, 0);
@@ -60,10 +61,7 @@ protected:
     void creer()
     {
         page = std::make_unique<TPageMessages>(*emissions, *messages);
-        page->confirmation = [this](QWidget *, const QString &texte) {
-            questions << texte;
-            return reponse;
-        };
+        dialogues.Repondre = [this](const TBoite &) { return reponse ? QMessageBox::Yes : QMessageBox::No; };
     }
 
     template<class W> W *controle(const char *nom)
@@ -181,7 +179,7 @@ TEST_F(PageMessages, RenameAndDeleteStoreAtOnce)
     EXPECT_EQ(emissions->Evenements.size(), 3);
     reponse = true;
     bouton("Supprimer")->click();
-    EXPECT_EQ(questions.last(), "\nSupprimer le message sélectionné ?");
+    EXPECT_EQ(dialogues.Textes().last(), "\nSupprimer le message sélectionné ?");
     ASSERT_EQ(emissions->Evenements.size(), 2);
     EXPECT_EQ(emissions->EvenementAffiche, 1);
     EXPECT_EQ(liste()->currentText(), "Trois");

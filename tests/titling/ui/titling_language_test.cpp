@@ -4,8 +4,8 @@
 // French comes back the same way.
 #include "foundation/composed_texts.h"
 #include "foundation/texts.h"
-#include "foundation/translation_registry.h"
 #include "support/database_fixture.h"
+#include "support/language_support.h"
 #include "titling/titling.h"
 #include "titling/titling_lists.h"
 #include "titling/ui/broadcasts_page.h"
@@ -98,10 +98,6 @@ protected:
     }
     void TearDown() override
     {
-        // Back to French for the tests that follow.
-        RetablirTextesFrancais();
-        ActualiserTextesComposes();
-        RegistreTraduction().Actualiser();
         messages.reset();
         titrage.reset();
         coeur.reset();
@@ -143,21 +139,22 @@ TEST_F(TitrageEnLangue, EveryTextOfThePagesComesFromTheLanguage)
     titrage->pageSources()->champs().Source_Ajouter->click();
     titrage->pageServeurs()->champs().ServeurAjouter->click();
 
-    for (int n = 1; n <= kNombreTextes; ++n)
-        DefinirTexte(n, marque(n));
-    RegistreTraduction().Actualiser();
-    for (QWidget *page : {static_cast<QWidget *>(titrage.get()), static_cast<QWidget *>(messages.get())}) {
-        const QStringList fautes = textesSansMarque(page);
-        EXPECT_TRUE(fautes.isEmpty()) << fautes.join(u'\n').toStdString();
+    {
+        test::LangueAppliquee::Textes marques;
+        for (int n = 1; n <= kNombreTextes; ++n)
+            marques.append({n, marque(n)});
+        const test::LangueAppliquee langue(marques);
+        for (QWidget *page : {static_cast<QWidget *>(titrage.get()), static_cast<QWidget *>(messages.get())}) {
+            const QStringList fautes = textesSansMarque(page);
+            EXPECT_TRUE(fautes.isEmpty()) << fautes.join(u'\n').toStdString();
+        }
     }
 
     // French comes back the same road.
-    RetablirTextesFrancais();
-    RegistreTraduction().Actualiser();
     EXPECT_EQ(titrage->classeur()->tabText(0), "Source");
-    EXPECT_EQ(controle<QPushButton>("TitreMiseAJour")->text(), "Forcer màj");
-    EXPECT_EQ(controle<QLabel>("Emission_Priorite1Label")->text(), "Emissions prioritaires sur la source");
-    EXPECT_EQ(controle<QCheckBox>("EmissionCheckLundi")->text(), "Lundi");
+    EXPECT_EQ(test::Legende(controle<QPushButton>("TitreMiseAJour")), "Forcer màj");
+    EXPECT_EQ(test::Legende(controle<QLabel>("Emission_Priorite1Label")), "Emissions prioritaires sur la source");
+    EXPECT_EQ(test::Legende(controle<QCheckBox>("EmissionCheckLundi")), "Lundi");
 }
 
 TEST_F(TitrageEnLangue, ALanguageAppliedWhileOpenRewritesCaptionsItemsAndInformationLabels)
@@ -182,25 +179,25 @@ TEST_F(TitrageEnLangue, ALanguageAppliedWhileOpenRewritesCaptionsItemsAndInforma
     auto *planning = controle<QPlainTextEdit>("EmissionPlanning");
     ASSERT_TRUE(QTest::qWaitFor([&] { return planning->toPlainText().contains("(Aucune)"); }, 5000));
 
-    const std::pair<int, const char *> anglais[] = {
-        {1, "Monday"},
-        {23, "Sends the title now"},
-        {25, "Refreshed every % s|on the servers"},
-        {44, "(None)"},
-        {48, "Shown at each change, every % s"},
-        {59, "Name:"},
-        {64, "Icecast source"},
-        {67, "Read every % s"},
-        {316, "Stream ID:"},
-        {378, "Name and title in turn every % s (\"$\" tab)"},
-        {413, "Messages"},
-        {422, "Settings"},
-        {664, "Prefix: http://"},
-    };
-    for (const auto &[numero, texte] : anglais)
-        DefinirTexte(numero, QString::fromUtf8(texte));
-    ActualiserTextesComposes();
-    RegistreTraduction().Actualiser();
+    // The composed texts are made again from the new ones before the pages
+    // are told, and again once French is back.
+    const test::LangueAppliquee anglais(
+        test::LangueAppliquee::Textes{
+            {1, "Monday"},
+            {23, "Sends the title now"},
+            {25, "Refreshed every % s|on the servers"},
+            {44, "(None)"},
+            {48, "Shown at each change, every % s"},
+            {59, "Name:"},
+            {64, "Icecast source"},
+            {67, "Read every % s"},
+            {316, "Stream ID:"},
+            {378, "Name and title in turn every % s (\"$\" tab)"},
+            {413, "Messages"},
+            {422, "Settings"},
+            {664, "Prefix: http://"},
+        },
+        ActualiserTextesComposes);
 
     struct Cas
     {
@@ -209,20 +206,20 @@ TEST_F(TitrageEnLangue, ALanguageAppliedWhileOpenRewritesCaptionsItemsAndInforma
         QString attendu;
     };
     const Cas cas[] = {
-        {"a day box", controle<QCheckBox>("EmissionCheckLundi")->text(), "Monday"},
+        {"a day box", test::Legende(controle<QCheckBox>("EmissionCheckLundi")), "Monday"},
         {"its time field's name", controle<QLineEdit>("EmissionEditLundi")->accessibleName(), "Monday"},
         {"a hint", controle<QPushButton>("TitreMiseAJour")->toolTip(), "Sends the title now"},
-        {"a caption", source.Source_NomLabel->text(), "Name:"},
+        {"a caption", test::Legende(source.Source_NomLabel), "Name:"},
         {"the input it names", source.Source_Nom->accessibleName(), "Name:"},
         {"the chosen type item", source.Source_Type->currentText(), "Icecast source"},
         {"a placeholder", controle<QLineEdit>("Message_URL")->placeholderText(), "Prefix: http://"},
-        {"the mount caption of the type", serveur.ServeurMontageLabel->text(), "Stream ID:"},
-        {"the push delay", serveur.LabelInfoEnvoi->text(), "Refreshed every 10 s\non the servers"},
-        {"a source delay", source.Source_IceCastDelaiInfo->text(), "Read every 10 s"},
-        {"the mode", controle<QLabel>("LabelSourceInfo")->text(), "Shown at each change, every 30 s"},
-        {"the alternation", controle<QLabel>("LabelTitresNomInfo")->text(),
+        {"the mount caption of the type", test::Legende(serveur.ServeurMontageLabel), "Stream ID:"},
+        {"the push delay", test::Legende(serveur.LabelInfoEnvoi), "Refreshed every 10 s\non the servers"},
+        {"a source delay", test::Legende(source.Source_IceCastDelaiInfo), "Read every 10 s"},
+        {"the mode", test::Legende(controle<QLabel>("LabelSourceInfo")), "Shown at each change, every 30 s"},
+        {"the alternation", test::Legende(controle<QLabel>("LabelTitresNomInfo")),
          "Name and title in turn every 30 s (\"Settings\" tab)"},
-        {"a day's report", controle<QLabel>("EmissionLabelInfo")->text(), ""},
+        {"a day's report", test::Legende(controle<QLabel>("EmissionLabelInfo")), ""},
     };
     for (const Cas &c : cas)
         EXPECT_EQ(c.montre, c.attendu) << c.ce;
