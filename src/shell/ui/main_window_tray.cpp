@@ -10,10 +10,6 @@
 #include "shell/ui/options_page.h"
 #include "shell/ui/shortcut_options.h"
 #include "shell/ui/tray_icon.h"
-#include "titling/titling.h"
-#include "titling/ui/broadcasts_page.h"
-#include "titling/ui/messages_page.h"
-#include "titling/ui/titling_page.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -41,8 +37,8 @@ void TFicheOndivelkaster::creerIconePlateau()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     QAction *site = menu->addAction(Texte(109).trimmed(), this, [this] {
-        if (auto *options = findChild<TPageOptions *>())
-            options->LabelTutorielClick();
+        if (m_pages.Options)
+            m_pages.Options->LabelTutorielClick();
     });
     site->setObjectName(QStringLiteral("MenuSiteWeb"));
     site->setEnabled(!AdressesEditeurConstruction().Site.isEmpty());
@@ -121,14 +117,8 @@ void TFicheOndivelkaster::PiconeMouseUp(Qt::MouseButton bouton)
 
 void TFicheOndivelkaster::selectionnerEnCours()
 {
-    auto *titrage = findChild<TPageTitrage *>();
-    if (titrage && titrage->pageEmissions())
-        titrage->pageEmissions()->PageEmissionsShow();
-    if (auto *messages = findChild<TPageMessages *>()) {
-        const int enCours = m_programme.Titrage().Emissions.IndexEvenementEnCours();
-        if (enCours >= 0)
-            messages->AfficherEvenement(enCours, true);
-    }
+    for (const auto &selectionner : m_pages.SelectionnerEnCours)
+        selectionner();
 }
 
 } // namespace ondi
