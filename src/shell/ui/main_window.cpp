@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -38,6 +37,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/date_pickers.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/recording_indicator.h"
 #include "foundation/ui/shared_handlers.h"
@@ -294,16 +294,12 @@ void TFicheOndivelkaster::relierCoeurs()
 
     // The long operations' question, before a quit or a maintenance. Once
     // the window is gone nobody can answer it: the operations keep running.
-    programme.HorlogePrincipale().Operations.Confirmer =
-        [fenetre = QPointer<TFicheOndivelkaster>(this)](const QString &message) {
-            if (!fenetre)
-                return false;
-            QMessageBox boite(QMessageBox::Question, QLatin1String(kNomProduit), message,
-                              QMessageBox::Yes | QMessageBox::No, fenetre);
-            boite.setTextFormat(Qt::PlainText);
-            boite.setDefaultButton(QMessageBox::No);
-            return boite.exec() == QMessageBox::Yes;
-        };
+    programme.HorlogePrincipale().Operations.Confirmer = [fenetre = QPointer<TFicheOndivelkaster>(this)](
+                                                             const QString &message) {
+        return fenetre
+            && Demander(fenetre, QMessageBox::Question, message, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
 }
 
 namespace {

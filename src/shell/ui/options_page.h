@@ -53,7 +53,6 @@ public:
 
     // --- Hooks (the defaults use the desktop and the usual dialogs) ---
     std::function<void(const QUrl &)> Ouvrir;
-    std::function<std::optional<QString>(const QString &depuis)> ChoisirBanniere;
     std::function<std::optional<QColor>(const QColor &courante)> ChoisirCouleur;
     // The translator's mail (the credit label's hint, from the language).
     QString MailTraducteur;

@@ -1,9 +1,9 @@
 #include "shell/ui/side_windows.h"
 
-#include <QFileDialog>
 #include <QPointer>
 
 #include "advertising/ad_break_driver.h"
+#include "foundation/ui/dialogs.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"
@@ -48,9 +48,7 @@ std::unique_ptr<TFicheISRC> CreerFicheISRC(TProgramme &programme)
     auto isrc = std::make_unique<TFicheISRC>(programme.ReglagesFicheISRC());
     isrc->arretSession = ArretWindows;
     isrc->peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
-    isrc->choisirDossier = [](QWidget *parent, const QString &depart) {
-        return QFileDialog::getExistingDirectory(parent, {}, depart);
-    };
+    isrc->choisirDossier = [](QWidget *parent, const QString &depart) { return ChoisirDossier(parent, {}, depart); };
     RegistreTraitements().Inscrire(QStringLiteral("ThreadAnalyzeCD"), [fenetre = QPointer<TFicheISRC>(isrc.get())] {
         if (fenetre)
             fenetre->LibererAnalyse();
