@@ -670,15 +670,15 @@ TEST_F(Programme, AnOpenDataFolderIsTightenedAtStartWithTheFilesInIt)
 // analysis is the window's), and the take-down releases them all.
 TEST_F(Programme, TheStartedRunHoldsEveryWorkerSlotOfTheStopOrder)
 {
-    TProgramme programme;
-    ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
+    test::ExecutionProgramme execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     QStringList attendus = TRegistreTraitements::OrdreArret();
     attendus.removeOne("ThreadAnalyzeCD");
     attendus.sort();
     QStringList inscrits = RegistreTraitements().Inscrits();
     inscrits.sort();
     EXPECT_EQ(inscrits, attendus);
-    programme.Arreter();
+    execution.arreter();
     EXPECT_TRUE(RegistreTraitements().Inscrits().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QObject>
@@ -20,6 +21,12 @@ QLabel *TLegendes::Etiquette(int numero, QWidget *buddy)
     return Legende(ondi::Etiquette(TexteLegende(numero), buddy), numero);
 }
 
+QAction *TLegendes::Legende(QAction *action, int numero, const QString &suffixe)
+{
+    m_liens.append({action, Cible::Legende, numero, 0, suffixe});
+    return action;
+}
+
 void TLegendes::Nom(QWidget *controle, int numero, int prefixe)
 {
     m_liens.append({controle, Cible::Nom, numero, prefixe, {}});
@@ -30,6 +37,11 @@ void TLegendes::Bulle(QWidget *controle, int numero)
     m_liens.append({controle, Cible::Bulle, numero, 0, {}});
 }
 
+void TLegendes::Bulle(QAction *action, int numero)
+{
+    m_liens.append({action, Cible::Bulle, numero, 0, {}});
+}
+
 void TLegendes::Element(QComboBox *liste, int index, int numero)
 {
     m_liens.append({liste, Cible::Element, numero, index, {}});
@@ -38,7 +50,17 @@ void TLegendes::Element(QComboBox *liste, int index, int numero)
 void TLegendes::Appliquer() const
 {
     for (const Lien &lien : m_liens) {
-        QWidget *controle = lien.Controle;
+        if (auto *action = qobject_cast<QAction *>(lien.Controle.data())) {
+            // A menu item is one line; a translator's padding has no place
+            // in it.
+            const QString texte = Texte(lien.Numero).trimmed() + lien.Suffixe;
+            if (lien.Quoi == Cible::Legende)
+                action->setText(texte);
+            else if (lien.Quoi == Cible::Bulle)
+                action->setToolTip(texte);
+            continue;
+        }
+        auto *controle = qobject_cast<QWidget *>(lien.Controle.data());
         if (!controle)
             continue;
         const QString texte = TexteLegende(lien.Numero) + lien.Suffixe;

@@ -1,7 +1,7 @@
 // The captions of a page kept with the numbers of their texts: each control
 // is tied to its number once, and the page's language setter puts every text
 // in place again (a caption, a name for screen readers, a hint, an item of a
-// list). A label's caption also names its buddy.
+// list, a menu item). A label's caption also names its buddy.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QObject;
@@ -32,11 +33,15 @@ public:
         m_liens.append({controle, Cible::Legende, numero, 0, suffixe});
         return controle;
     }
+    // The text of a menu item or window action, without the spaces a
+    // language may put around it.
+    QAction *Legende(QAction *action, int numero, const QString &suffixe = {});
     // The name a screen reader gives the control, when its caption says too
     // little (prefixe, when given, is the number of a text put before it).
     void Nom(QWidget *controle, int numero, int prefixe = 0);
     // The control's hint, which is its accessible description too.
     void Bulle(QWidget *controle, int numero);
+    void Bulle(QAction *action, int numero);
     // The text of one item of a list (a fixed item among the data, such as
     // "all servers" at the top); an item not there yet is left alone.
     void Element(QComboBox *liste, int index, int numero);
@@ -55,7 +60,7 @@ private:
     enum class Cible { Legende, Nom, Bulle, Element };
     struct Lien
     {
-        QPointer<QWidget> Controle;
+        QPointer<QObject> Controle; // a widget or an action
         Cible Quoi;
         int Numero;
         int Parametre; // the prefix's number of a name, the index of an item

@@ -3,10 +3,10 @@
 #include "foundation/database.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/texts.h"
+#include "foundation/ui/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -40,18 +40,16 @@ QString FiltreBaseDonnees()
 
 bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde)
 {
-    const QString fichier = sauvegarde.ChoisirFichier
-        ? sauvegarde.ChoisirFichier(sauvegarde.Dossier)
-        : QFileDialog::getSaveFileName(sauvegarde.Parent, QString(), sauvegarde.Dossier, FiltreBaseDonnees());
+    TChoixFichier choix;
+    choix.dossier = sauvegarde.Dossier;
+    choix.filtres = FiltreBaseDonnees().split(QStringLiteral(";;"));
+    const QString fichier = ChoisirFichierAEnregistrer(sauvegarde.Parent, choix);
     if (fichier.isEmpty())
         return false;
-    const auto signaler = [&sauvegarde] {
-        const QString texte = u'\r' + Texte(183);
-        if (sauvegarde.Signaler)
-            sauvegarde.Signaler(texte);
-        else
-            QMessageBox::critical(sauvegarde.Parent, QApplication::applicationName(), texte.trimmed());
+    const auto boite = [&sauvegarde](QMessageBox::Icon icone, int numero) {
+        Dialogues().Montrer(sauvegarde.Parent, {icone, QApplication::applicationName(), Texte(numero).trimmed()});
     };
+    const auto signaler = [&boite] { boite(QMessageBox::Critical, 183); };
     if (EstFichierBase(fichier, CheminBDD())) {
         signaler();
         return false;
@@ -63,11 +61,7 @@ bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde)
         signaler();
         return false;
     }
-    const QString texte = u'\r' + Texte(182);
-    if (sauvegarde.Informer)
-        sauvegarde.Informer(texte);
-    else
-        QMessageBox::information(sauvegarde.Parent, QApplication::applicationName(), texte.trimmed());
+    boite(QMessageBox::Information, 182);
     return true;
 }
 

@@ -16,15 +16,10 @@ struct TSauvegardeBaseDonnees
     QString Dossier; // where the dialog opens (the weekly backup folder)
     // The settings save, handed in by the shell: the copy holds them.
     std::function<bool()> EnregistrerParametres;
-    // The save dialog; an empty answer is a cancel. Default: the file dialog.
-    std::function<QString(const QString &dossier)> ChoisirFichier;
-    // The information and error boxes. Default: message boxes.
-    std::function<void(const QString &texte)> Informer;
-    std::function<void(const QString &texte)> Signaler;
 };
 
-// True when the database (the open connection's) was copied over the chosen
-// file, with the database file's time. Cancelled: false with no box. The
+// True when the database (the open connection's) was copied over the file
+// chosen in the save chooser, with the database file's time. Cancelled: false with no box. The
 // database itself, under any spelling or through a link, is refused with the
 // error box, as is a failed copy.
 bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde);

@@ -8,6 +8,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/ui/database_save.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 #include "shell/finalization.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -157,9 +157,6 @@ bool TPageBaseDonnees::SauvegarderBaseDonnees()
     sauvegarde.Parent = this;
     sauvegarde.Dossier = m_option4Repertoire->text();
     sauvegarde.EnregistrerParametres = EnregistrerParametres;
-    sauvegarde.ChoisirFichier = ChoisirFichierExport;
-    sauvegarde.Informer = Informer;
-    sauvegarde.Signaler = Signaler;
     return ondi::SauvegarderBaseDonnees(sauvegarde);
 }
 
@@ -183,7 +180,7 @@ void TPageBaseDonnees::Instantane_SupprimerClick()
     if (chemin.isEmpty())
         return;
     const QString texte = texteBoite(484);
-    if (!(ConfirmerOuiNon ? ConfirmerOuiNon(texte) : ConfirmerParBoite(this, texte)))
+    if (!ConfirmerParBoite(this, texte))
         return;
     SupprimerFichier(chemin);
     ActualiserInstantanes(false);
@@ -211,9 +208,7 @@ void TPageBaseDonnees::Options_ImporterClick()
     if (!preparerRemplacement(true))
         return;
     const QString dossier = m_option4Repertoire->text();
-    const QString chemin = ChoisirFichierImport
-        ? ChoisirFichierImport(dossier)
-        : QFileDialog::getOpenFileName(this, Texte(262), dossier, FiltreBaseDonnees());
+    const QString chemin = ChoisirFichierAOuvrir(this, Texte(262), dossier, FiltreBaseDonnees());
     if (chemin.isEmpty() || EstFichierBase(chemin, CheminBDD()))
         return;
     if (!fichierAccepte(chemin) || !confirmerRedemarrage())
@@ -275,6 +270,12 @@ bool TPageBaseDonnees::eventFilter(QObject *objet, QEvent *evenement)
     return QWidget::eventFilter(objet, evenement);
 }
 
+QMessageBox::StandardButton TPageBaseDonnees::boite(QMessageBox::Icon icone, const QString &texte,
+                                                    QMessageBox::StandardButtons boutons)
+{
+    return Dialogues().Montrer(this, {icone, QApplication::applicationName(), texte.trimmed(), boutons});
+}
+
 bool TPageBaseDonnees::preparerRemplacement(bool offrirSauvegarde)
 {
     if (PoserQuestionOperationLongues && !PoserQuestionOperationLongues())
@@ -282,10 +283,8 @@ bool TPageBaseDonnees::preparerRemplacement(bool offrirSauvegarde)
     if (!offrirSauvegarde)
         return true;
     const QString texte = texteBoite(260);
-    const QMessageBox::StandardButton reponse = DemanderSauvegarde
-        ? DemanderSauvegarde(texte)
-        : QMessageBox::warning(this, QApplication::applicationName(), texte.trimmed(),
-                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const QMessageBox::StandardButton reponse = boite(QMessageBox::Warning, texte,
+                                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (reponse == QMessageBox::Cancel)
         return false;
     return reponse != QMessageBox::Yes || SauvegarderBaseDonnees();
@@ -296,21 +295,14 @@ bool TPageBaseDonnees::fichierAccepte(const QString &chemin)
     if (EstBaseDonneesImportable(chemin))
         return true;
     const QString texte = u'\r' + RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151));
-    if (Signaler)
-        Signaler(texte);
-    else
-        QMessageBox::critical(this, QApplication::applicationName(), texte.trimmed());
+    boite(QMessageBox::Critical, texte, QMessageBox::Ok);
     return false;
 }
 
 bool TPageBaseDonnees::confirmerRedemarrage()
 {
     const QString texte = texteBoite(207);
-    if (ConfirmerOkAnnuler)
-        return ConfirmerOkAnnuler(texte);
-    return QMessageBox::warning(this, QApplication::applicationName(), texte.trimmed(),
-                                QMessageBox::Ok | QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    return boite(QMessageBox::Warning, texte, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void TPageBaseDonnees::arreterOperationsLongues()

@@ -32,8 +32,8 @@ public:
     // reglages holds the weekly backup's box and folder and outlives the page.
     explicit TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent = nullptr);
 
-    // What the page asks of the program. The boxes default to message boxes
-    // and the dialogs to file dialogs; the restart to RedemarrerProgramme.
+    // What the page asks of the program; the restart defaults to
+    // RedemarrerProgramme. Its boxes and file choosers go through Dialogues().
     std::function<bool()> EnregistrerParametres;
     std::function<bool()> PoserQuestionOperationLongues;
     // Called once the replacement really begins, after every question and
@@ -41,13 +41,6 @@ public:
     std::function<void()> ArreterOperationsLongues;
     std::function<void()> FermerDefinitivement;
     std::function<bool(const QString &parametres)> Redemarrer;
-    std::function<bool(const QString &texte)> ConfirmerOuiNon;                           // true for Yes
-    std::function<QMessageBox::StandardButton(const QString &texte)> DemanderSauvegarde; // Yes/No/Cancel
-    std::function<bool(const QString &texte)> ConfirmerOkAnnuler;                        // true for OK
-    std::function<void(const QString &texte)> Informer;
-    std::function<void(const QString &texte)> Signaler;
-    std::function<QString(const QString &dossier)> ChoisirFichierExport; // empty: cancelled
-    std::function<QString(const QString &dossier)> ChoisirFichierImport; // empty: cancelled
 
     // Renumbers the snapshots, takes a new one when asked and the database
     // changed since the newest, and lists them.
@@ -69,6 +62,10 @@ protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 private:
+    // The page's boxes carry the application's name and the text without
+    // the blank line it starts with.
+    QMessageBox::StandardButton boite(QMessageBox::Icon icone, const QString &texte,
+                                      QMessageBox::StandardButtons boutons);
     // PoserQuestionOperationLongues, then the backup offer: false stops.
     bool preparerRemplacement(bool offrirSauvegarde);
     // Refuses, with the error box, a file that is not a database of the

@@ -10,6 +10,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/rebuild_window.h"
 #include "history/history_recording.h"
 #include "history/ui/counters_window.h"
@@ -35,7 +36,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
@@ -132,13 +132,19 @@ bool questionVersionPlusRecente()
     const QString site = QStringLiteral(ONDI_ADRESSE_EDITEUR);
     QString texte = RemplacerTout(QStringLiteral("%"), site.isEmpty() ? QStringLiteral("internet") : site, Texte(303));
     texte.replace(u'|', u'\n');
-    return QMessageBox::warning(nullptr, QLatin1String(kNomProduit), texte, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return Demander(nullptr, QMessageBox::Warning, texte, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void afficherErreurEcriture(const QString &texte)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Ondivelkaster"), texte);
+    SignalerErreur(nullptr, texte);
+}
+
+// A box of the uninstall start, titled as it asks.
+QMessageBox::StandardButton boiteDesinstallation(QMessageBox::Icon icone, const QString &titre, const QString &texte,
+                                                 QMessageBox::StandardButtons boutons)
+{
+    return Dialogues().Montrer(nullptr, {icone, titre, texte, boutons});
 }
 
 } // namespace
@@ -151,11 +157,11 @@ ServicesDesinstallation &Desinstallation()
     static ServicesDesinstallation services{
         [] {
             desinstallation.Confirmer = [](const QString &titre, const QString &texte) {
-                return QMessageBox::question(nullptr, titre, texte, QMessageBox::Yes | QMessageBox::No)
+                return boiteDesinstallation(QMessageBox::Question, titre, texte, QMessageBox::Yes | QMessageBox::No)
                     == QMessageBox::Yes;
             };
             desinstallation.Demander = [](const QString &titre, const QString &texte) {
-                switch (QMessageBox::warning(nullptr, titre, texte,
+                switch (boiteDesinstallation(QMessageBox::Warning, titre, texte,
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
                 case QMessageBox::Yes:
                     return TDesinstallation::Reponse::Oui;
@@ -166,7 +172,11 @@ ServicesDesinstallation &Desinstallation()
                 }
             };
             desinstallation.ChoisirFichier = [](const QString &titre, const QString &dossier, const QString &filtre) {
-                return QFileDialog::getSaveFileName(nullptr, titre, dossier, filtre);
+                TChoixFichier choix;
+                choix.titre = titre;
+                choix.dossier = dossier;
+                choix.filtres = filtre.split(QStringLiteral(";;"));
+                return ChoisirFichierAEnregistrer(nullptr, choix);
             };
             return desinstallation.ConfirmerDesinstallation();
         },
@@ -288,15 +298,10 @@ int Principal(int argc, char **argv)
         programme.Arguments = arguments;
         QObject::connect(&programme, &TProgramme::Avancer, avancer);
         programme.QuestionVersionPlusRecente = questionVersionPlusRecente;
-        programme.AvertirEchecDemarrage = [](const QString &texte) {
-            QMessageBox::warning(nullptr, QLatin1String(kNomProduit), texte);
-        };
-        // The notices carry a URL the operator typed: shown as plain text.
-        programme.AfficherAvertissement = [](const QString &texte) {
-            QMessageBox boite(QMessageBox::Warning, QLatin1String(kNomProduit), texte, QMessageBox::Ok);
-            boite.setTextFormat(Qt::PlainText);
-            boite.exec();
-        };
+        programme.AvertirEchecDemarrage = [](const QString &texte) { Avertir(nullptr, texte); };
+        // The notices carry a URL the operator typed: the seam shows them
+        // as plain text.
+        programme.AfficherAvertissement = [](const QString &texte) { Avertir(nullptr, texte); };
         std::unique_ptr<TFicheOndivelkaster> fiche;
         try {
             if (programme.Demarrer() == TResultatDemarrage::BaseDonneesInaccessible) {
@@ -305,7 +310,7 @@ int Principal(int argc, char **argv)
                 const QString texte = TexteBaseDonneesInaccessible(programme.EchecBaseDonnees());
                 qCCritical(lcEntree).noquote() << texte.trimmed();
                 splash.reset();
-                QMessageBox::critical(nullptr, QLatin1String(kNomProduit), texte);
+                SignalerErreur(nullptr, texte);
                 programme.Arreter();
                 TerminerSQLite();
                 return 0;

@@ -2,6 +2,7 @@
 
 #include "advertising/ad_planning_core.h"
 #include "advertising/ui/ad_global_report_page.h"
+#include "advertising/ui/ad_campaigns_page.h"
 #include "advertising/ui/ad_config_page.h"
 #include "advertising/ui/ad_page.h"
 #include "advertising/ui/ad_web_access.h"
@@ -41,6 +42,7 @@
 #include "shell/ui/journal_memo.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/options_page.h"
+#include "shell/ui/shortcut_options.h"
 #include "advertising/ad_break_driver.h"
 #include "titling/titling.h"
 #include "titling/ui/broadcasts_page.h"
@@ -64,10 +66,11 @@ TStationRapport stationRapport(TProgramme &programme)
     return {r.NomRadio, r.URLRadio, r.ResponsableRadio, r.MailRadio, r.TelephoneRadio, r.BanniereRadio};
 }
 
-void afficherPageOptions(QWidget *depuis)
+// Read at the click: the settings page is built after the pages that lead
+// to it.
+std::function<void()> afficherPageOptions(const TLiensPages &liens)
 {
-    // Looked up at the click: the page is built before the window holds it.
-    AfficherOnglets(depuis->window()->findChild<QWidget *>(QStringLiteral("PageOptions")));
+    return [&liens] { AfficherOnglets(liens.Options); };
 }
 
 // Each journal memo shows its core's lines, newest first.
@@ -78,7 +81,7 @@ void relierJournal(const Emetteur *coeur, Signal signal, QPlainTextEdit *journal
         QObject::connect(coeur, signal, journal, [journal](const QString &texte) { AjouterJournal(journal, texte); });
 }
 
-QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
+QWidget *creerPageTitrage(TProgramme &programme, TLiensPages &liens, QWidget *parent)
 {
     auto *page = new TPageTitrage(programme.Titrage(), parent);
     // The next-broadcast labels follow the cycle; a broadcast being recorded
@@ -90,24 +93,38 @@ QWidget *creerPageTitrage(TProgramme &programme, QWidget *parent)
     emissions->EmissionEnregistree = [&programme] { return programme.Enregistrements().SuivreEmissionEnregistree(); };
     QObject::connect(&programme.Enregistrements(), &TEnregistrementsEmissions::VerrouillerHorairesEnregistrement,
                      emissions, &TPageEmissions::VerrouillerHorairesEnregistrement);
+    liens.Emissions = emissions;
+    // Back from the tray, the broadcast running now is selected.
+    liens.SelectionnerEnCours.push_back([emissions = QPointer(emissions)] {
+        if (emissions)
+            emissions->PageEmissionsShow();
+    });
     return page;
 }
 
 // The custom messages exist only with the settings file's [Options]
 // "Messages animateurs"; without it the page stays empty and disabled.
-QWidget *creerPageMessages(TProgramme &programme, QWidget *parent)
+QWidget *creerPageMessages(TProgramme &programme, TLiensPages &liens, QWidget *parent)
 {
     if (!ParametresFichier().MessagesAnimateurs) {
         auto *page = new QWidget(parent);
         page->setEnabled(false);
         return page;
     }
-    return new TPageMessages(programme.Titrage().Emissions, programme.Titrage().Messages, parent);
+    TEmissions &emissions = programme.Titrage().Emissions;
+    auto *page = new TPageMessages(emissions, programme.Titrage().Messages, parent);
+    // Back from the tray, the message running now is selected.
+    liens.SelectionnerEnCours.push_back([page = QPointer(page), &emissions] {
+        const int enCours = emissions.IndexEvenementEnCours();
+        if (page && enCours >= 0)
+            page->AfficherEvenement(enCours, true);
+    });
+    return page;
 }
 
 // The recording tool: the recording page beside the journal of the
 // recordings and the podcast uploads, with the podcast pages.
-QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
+QWidget *creerPageEnregistrement(TProgramme &programme, TLiensPages &liens, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     auto *classeur = new QTabWidget(page);
@@ -120,10 +137,18 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
     QObject::connect(&programme.HorlogePrincipale(), &THorlogePrincipale::MontrerIndicateursEnregistrement,
                      enregistrement, &TPageEnregistrement::MontrerIndicateurEnregistrement);
     classeur->addTab(enregistrement, enregistrement->windowTitle());
+    const QPointer<TPageEnregistrement> pointeur(enregistrement);
+    liens.SauvegardesDifferees.push_back([pointeur] {
+        if (pointeur)
+            pointeur->EnregistrerSiEnAttente();
+    });
+    liens.DossierChoisi.insert(QStringLiteral("Enregistrement_Repertoire"), [pointeur] {
+        if (pointeur)
+            pointeur->Enregistrement_RepertoireChange();
+    });
     // The broadcasts added, renamed or deleted on the titling page, built
     // before this one, reach the recording list.
-    if (auto *titrage = parent->findChild<TPageTitrage *>()) {
-        TPageEmissions *emissions = titrage->pageEmissions();
+    if (TPageEmissions *emissions = liens.Emissions) {
         QObject::connect(emissions, &TPageEmissions::EmissionAjoutee, enregistrement,
                          &TPageEnregistrement::EmissionAjoutee);
         QObject::connect(emissions, &TPageEmissions::EmissionRenommee, enregistrement,
@@ -156,7 +181,7 @@ QWidget *creerPageEnregistrement(TProgramme &programme, QWidget *parent)
 
 // The broadcast pages in one page control: the titles database and the
 // reports; the history joins them.
-QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
+QWidget *creerPageDiffusion(TProgramme &programme, TLiensPages &liens, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     auto *classeur = new QTabWidget(page);
@@ -175,16 +200,13 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
 
     auto *rapports = new TPageRapports(programme.Historique().RapportGlobal);
     rapports->NomRadio = [&programme] { return programme.ReglagesShell().NomRadio; };
-    // Looked up at the click: the page is built before the window holds it.
-    rapports->AfficherOptions = [rapports] {
-        AfficherOnglets(rapports->window()->findChild<QWidget *>(QStringLiteral("PageOptions")));
-    };
+    rapports->AfficherOptions = afficherPageOptions(liens);
     rapports->OngletPerso().HorlogeActive = [&programme] { return programme.HorlogeActive(); };
     classeur->addTab(rapports, rapports->windowTitle());
     // The per-artist report, beside the general reports.
     auto *rapportArtiste = new TOngletRapportArtiste(programme.Historique().RapportArtiste);
     rapportArtiste->Station = [&programme] { return stationRapport(programme); };
-    rapportArtiste->AfficherOptions = [rapportArtiste] { afficherPageOptions(rapportArtiste); };
+    rapportArtiste->AfficherOptions = afficherPageOptions(liens);
     classeur->addTab(rapportArtiste, rapportArtiste->windowTitle());
     playlist->RapportArtiste = [rapportArtiste](const QString &artiste) {
         rapportArtiste->MenuPlaylist_Item8Click(artiste);
@@ -236,21 +258,37 @@ QWidget *creerPageDiffusion(TProgramme &programme, QWidget *parent)
     };
 
     playlist->Ouvrir();
+    // The take-down closes the grid; a title file imported shows its title.
+    liens.FermerPlaylist = [playlist = QPointer(playlist)] {
+        if (playlist)
+            playlist->Fermer();
+    };
+    liens.AfficherTitreImporte = [playlist = QPointer(playlist)](qint64 titreId) {
+        if (playlist)
+            AfficherTitreImporte(*playlist, titreId);
+    };
     auto *disposition = new QVBoxLayout(page);
     disposition->setContentsMargins(0, 0, 0, 0);
     disposition->addWidget(classeur);
     return page;
 }
 
-QWidget *creerPageTelechargements(TProgramme &programme, QWidget *parent)
+QWidget *creerPageTelechargements(TProgramme &programme, TLiensPages &liens, QWidget *parent)
 {
     auto *page = new TPageTelechargements(programme.Telechargements(), *programme.Telechargements().Alerte, parent);
     relierJournal(&programme.Telechargements(), &TTelechargementsPlanifies::Journal,
                   page->champs().Telechargements_Memo);
+    liens.InitialisationTelechargementPossible = [page = QPointer(page)] {
+        return page && page->InitialisationFichierPossible();
+    };
+    liens.InitialiserTelechargement = [page = QPointer(page)] {
+        if (page)
+            page->InitialiserFichierClick();
+    };
     return page;
 }
 
-QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
+QWidget *creerPageAudience(TProgramme &programme, TLiensPages &liens, QWidget *parent)
 {
     auto *page = new TPageAudience(programme.Audience(), programme.Listes().Audience, programme.ReglagesAudience(),
                                    parent, &programme.GraphiquesAudience());
@@ -261,10 +299,17 @@ QWidget *creerPageAudience(TProgramme &programme, QWidget *parent)
     QTimer::singleShot(0, page->pageCourbes(), [courbes = page->pageCourbes()] {
         courbes->ActualiserGraphiques(true, courbes->Serveurs_GraphiqueSwitch->isChecked());
     });
+    // The window's refresh key redraws the charts while they are shown.
+    liens.ActualiserGraphiques = [courbes = QPointer(page->pageCourbes())] {
+        if (!courbes || !courbes->isVisible())
+            return false;
+        courbes->ActualiserGraphiques(true, courbes->Serveurs_GraphiqueSwitch->isChecked());
+        return true;
+    };
     return page;
 }
 
-QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
+QWidget *creerPagePublicites(TProgramme &programme, TLiensPages &liens, QWidget *parent)
 {
     auto *page = new TPagePublicites(programme.Publicites(), parent);
     page->AjouterPagesCampagnes(programme.EditeurCampagnes(), &programme.EcransPublicitaires());
@@ -272,7 +317,7 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
     page->HorlogeActive = [&programme] { return programme.HorlogeActive(); };
     TOngletRapportAnnonceur *rapport = page->ongletRapportAnnonceur();
     rapport->Station = [&programme] { return stationRapport(programme); };
-    rapport->AfficherOptions = [rapport] { afficherPageOptions(rapport); };
+    rapport->AfficherOptions = afficherPageOptions(liens);
     // The web access journal: the report's exchanges and the spots a break
     // could not place.
     QPlainTextEdit *journal = page->pageConfiguration()->Publicites_AccesWeb->Publicites_AccesWeb_Journal;
@@ -291,11 +336,20 @@ QWidget *creerPagePublicites(TProgramme &programme, QWidget *parent)
         if (arbre)
             arbre->ActualiserHistoriquePublicites();
     };
+    liens.DossierChoisi.insert(QStringLiteral("PubConfig_RepertoireDestination"),
+                               [config = QPointer(page->pageConfiguration())] {
+                                   if (config)
+                                       config->PubConfig_RepertoireDestinationFin();
+                               });
+    liens.DossierChoisi.insert(QStringLiteral("PubCampagnes_Sources"), [campagnes = QPointer(page->pageCampagnes())] {
+        if (campagnes)
+            campagnes->PubCampagnes_SourcesChoisi();
+    });
     return page;
 }
 
 // The cron page shows the main clock's countdown and moves its count.
-QWidget *creerPageCron(TProgramme &programme, QWidget *parent)
+QWidget *creerPageCron(TProgramme &programme, TLiensPages &, QWidget *parent)
 {
     auto *page = new TPageCron(programme.Cron(), parent);
     THorlogePrincipale &horloge = programme.HorlogePrincipale();
@@ -305,7 +359,7 @@ QWidget *creerPageCron(TProgramme &programme, QWidget *parent)
 }
 
 // The crossfading page reads its folder only once the start-up is over.
-QWidget *creerPageOverlapping(TProgramme &programme, QWidget *parent)
+QWidget *creerPageOverlapping(TProgramme &programme, TLiensPages &, QWidget *parent)
 {
     auto *page = new TPageOverlapping(programme.ReglagesOverlap(), parent);
     page->demarrageTermine = [&programme] { return programme.HorlogeActive(); };
@@ -313,7 +367,7 @@ QWidget *creerPageOverlapping(TProgramme &programme, QWidget *parent)
 }
 
 // The database page; its replacements close the main window it sits in.
-QWidget *creerPageBaseDonnees(TProgramme &programme, QWidget *parent)
+QWidget *creerPageBaseDonnees(TProgramme &programme, TLiensPages &, QWidget *parent)
 {
     auto *page = new TPageBaseDonnees(programme.ReglagesShell(), parent);
     page->EnregistrerParametres = [] { return EnregistrerParametres(); };
@@ -333,13 +387,16 @@ QWidget *creerPageBaseDonnees(TProgramme &programme, QWidget *parent)
 
 // The settings page, with the shared titles database option among the
 // program's options.
-QWidget *creerPageOptions(TProgramme &programme, QWidget *parent)
+QWidget *creerPageOptions(TProgramme &programme, TLiensPages &liens, QWidget *parent)
 {
     auto *page = new TPageOptions(programme.ReglagesShell(), AdressesEditeurConstruction(), parent);
     page->AjouterOptionConfiguration(new TGroupeEnvoiBDD(programme.Historique().EnvoiBDD));
     page->RemplirLangues(programme.Langues());
     QObject::connect(page, &TPageOptions::LangueChoisie, page,
                      [&programme](const QString &langue) { programme.ListeLanguesSelect(langue); });
+    liens.Options = page;
+    // The shortcut options act on the page's two boxes.
+    liens.Raccourcis = new TOptionsRaccourcis(page, page->Options_Option1(), page->Options_Option2());
     return page;
 }
 

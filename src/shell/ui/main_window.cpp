@@ -20,7 +20,6 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -28,11 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "advertising/ui/ad_campaigns_page.h"
-#include "advertising/ui/ad_config_page.h"
 #include "audience/listener_polling.h"
-#include "audience/ui/audience_page.h"
-#include "audience/ui/curves_page.h"
 #include "foundation/configuration.h"
 #include "foundation/configuration_keys.h"
 #include "foundation/database.h"
@@ -42,14 +37,11 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/date_pickers.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/recording_indicator.h"
 #include "foundation/ui/shared_handlers.h"
 #include "history/title_file_import.h"
-#include "history/ui/import_export_page.h"
-#include "history/ui/playlist_page.h"
-#include "media/ui/downloads_page.h"
-#include "media/ui/recording_page.h"
 #include "shell/data_folder.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
@@ -302,16 +294,12 @@ void TFicheOndivelkaster::relierCoeurs()
 
     // The long operations' question, before a quit or a maintenance. Once
     // the window is gone nobody can answer it: the operations keep running.
-    programme.HorlogePrincipale().Operations.Confirmer =
-        [fenetre = QPointer<TFicheOndivelkaster>(this)](const QString &message) {
-            if (!fenetre)
-                return false;
-            QMessageBox boite(QMessageBox::Question, QLatin1String(kNomProduit), message,
-                              QMessageBox::Yes | QMessageBox::No, fenetre);
-            boite.setTextFormat(Qt::PlainText);
-            boite.setDefaultButton(QMessageBox::No);
-            return boite.exec() == QMessageBox::Yes;
-        };
+    programme.HorlogePrincipale().Operations.Confirmer = [fenetre = QPointer<TFicheOndivelkaster>(this)](
+                                                             const QString &message) {
+        return fenetre
+            && Demander(fenetre, QMessageBox::Question, message, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
 }
 
 namespace {
@@ -351,7 +339,7 @@ void TFicheOndivelkaster::relierMiseAJour()
     mise.OuvrirLien = [](const QString &url) { OuvrirDansNavigateur(QUrl(url)); };
     if (notice) {
         // The settings page's "Site web" link makes way while the notice shows.
-        const QPointer<QLabel> site = findChild<QLabel *>(QStringLiteral("LabelTutoriel"));
+        const QPointer<QLabel> site = m_pages.Options ? m_pages.Options->LabelTutoriel() : nullptr;
         connect(&mise, &TMiseAJourInfos::NoticeChangee, notice, [notice, site](bool visible, const QString &texte) {
             notice->setText(texte);
             notice->setVisible(visible);
@@ -369,29 +357,16 @@ void TFicheOndivelkaster::relierMiseAJour()
 
 void TFicheOndivelkaster::creerOptionsRaccourcis()
 {
-    // The settings page's two shortcut boxes, in its "Configuration" group;
-    // a window without that page gets a group of its own.
-    QWidget *options = page(QStringLiteral("PageOptions"));
-    auto *option1 = options ? options->findChild<QCheckBox *>(QStringLiteral("Options_Option1")) : nullptr;
-    auto *option2 = options ? options->findChild<QCheckBox *>(QStringLiteral("Options_Option2")) : nullptr;
-    if (option1 && option2) {
-        m_raccourcis = new TOptionsRaccourcis(options, option1, option2);
-    } else {
-        auto *groupe = new QGroupBox(QStringLiteral("Configuration"), options ? options : this);
+    // The settings page's factory made them on its two boxes; a window
+    // without that page gets a group of its own.
+    m_raccourcis = m_pages.Raccourcis;
+    if (!m_raccourcis) {
+        auto *groupe = new QGroupBox(QStringLiteral("Configuration"), this);
         groupe->setObjectName(QStringLiteral("GroupeConfiguration"));
         m_raccourcis = new TOptionsRaccourcis(groupe);
         auto *disposition = new QVBoxLayout(groupe);
         disposition->addWidget(m_raccourcis->Options_Option1);
         disposition->addWidget(m_raccourcis->Options_Option2);
-        if (options) {
-            auto *dispositionPage = qobject_cast<QVBoxLayout *>(options->layout());
-            if (!dispositionPage && !options->layout()) {
-                dispositionPage = new QVBoxLayout(options);
-                dispositionPage->addStretch();
-            }
-            if (dispositionPage)
-                dispositionPage->insertWidget(0, groupe);
-        }
     }
     TProgramme &programme = m_programme;
     m_raccourcis->Description = [&programme] { return TitreFenetre(0, programme.ReglagesShell().NomRadio); };
@@ -412,19 +387,13 @@ void TFicheOndivelkaster::libererPages()
 TArretFenetres TFicheOndivelkaster::EtapesArret()
 {
     TArretFenetres etapes;
-    etapes.SauvegardesDifferees = {[this] {
-        if (auto *enregistrement = findChild<TPageEnregistrement *>())
-            enregistrement->EnregistrerSiEnAttente();
-    }};
+    etapes.SauvegardesDifferees = m_pages.SauvegardesDifferees;
     etapes.ArreterHorloges = [this] {
         for (QTimer *horloge : findChildren<QTimer *>())
             horloge->stop();
     };
     etapes.LibererPages = [this] { libererPages(); };
-    etapes.FermerPlaylist = [playlist = QPointer<TPagePlaylist>(findChild<TPagePlaylist *>())] {
-        if (playlist)
-            playlist->Fermer();
-    };
+    etapes.FermerPlaylist = m_pages.FermerPlaylist;
     return etapes;
 }
 
@@ -458,7 +427,7 @@ void TFicheOndivelkaster::construireClasseurs()
     const auto &pages = PagesPrincipales();
     for (std::size_t position = 0; position < pages.size(); ++position) {
         const TDescriptionPage &description = pages[position];
-        QWidget *page = description.creer ? description.creer(m_programme, m_classeurPrincipal)
+        QWidget *page = description.creer ? description.creer(m_programme, m_pages, m_classeurPrincipal)
                                           : new QWidget(m_classeurPrincipal);
         page->setObjectName(QLatin1String(description.nom));
         // The page's identifying number: the saved tab order refers to it.
@@ -586,11 +555,10 @@ void TFicheOndivelkaster::ImporterFichierTitre(const QString &chemin)
     const auto fichier = LireFichierTitre(chemin);
     const qint64 id = fichier ? EnregistrerFichierTitre(*fichier) : 0;
     qCInfo(lcFenetre).noquote() << (id > 0 ? "title file imported, title" : "title file not imported") << id;
-    auto *playlist = findChild<TPagePlaylist *>();
-    if (id <= 0 || !playlist)
+    if (id <= 0 || !m_pages.AfficherTitreImporte)
         return;
     MontrerApplication();
-    AfficherTitreImporte(*playlist, id);
+    m_pages.AfficherTitreImporte(id);
 }
 
 void TFicheOndivelkaster::DefinirFicheCode(TFicheCode *code)
@@ -678,34 +646,20 @@ void TFicheOndivelkaster::hideEvent(QHideEvent *evenement)
 void TFicheOndivelkaster::installerGestionnairesPartages()
 {
     // The pages are built: their shared buttons, menus and keys are found
-    // by name. Everything they open goes through the window's opener.
+    // by name. Everything they open goes through the window's opener; what
+    // a chosen folder or the downloads' menu sets off on a page, the page's
+    // factory registered.
     m_partages = new TGestionnairesPartages(this);
     m_partages->Ouvrir = [this](const QUrl &url) {
         if (Ouvrir)
             Ouvrir(url);
     };
-    if (auto *telechargements = findChild<TPageTelechargements *>()) {
-        const QPointer<TPageTelechargements> page(telechargements);
-        m_partages->InitialisationTelechargementPossible = [page] {
-            return page && page->InitialisationFichierPossible();
-        };
-        m_partages->InitialiserTelechargement = [page] {
-            if (page)
-                page->InitialiserFichierClick();
-        };
-    }
+    m_partages->InitialisationTelechargementPossible = m_pages.InitialisationTelechargementPossible;
+    m_partages->InitialiserTelechargement = m_pages.InitialiserTelechargement;
     connect(m_partages, &TGestionnairesPartages::DossierChoisi, this, [this](QLineEdit *edition) {
-        const QString nom = edition->objectName();
-        if (nom == QLatin1String("PubConfig_RepertoireDestination")) {
-            if (auto *config = findChild<TPageConfigPublicites *>())
-                config->PubConfig_RepertoireDestinationFin();
-        } else if (nom == QLatin1String("PubCampagnes_Sources")) {
-            if (auto *campagnes = findChild<TPagePubCampagnes *>())
-                campagnes->PubCampagnes_SourcesChoisi();
-        } else if (nom == QLatin1String("Enregistrement_Repertoire")) {
-            if (auto *enregistrement = findChild<TPageEnregistrement *>())
-                enregistrement->Enregistrement_RepertoireChange();
-        }
+        const auto suite = m_pages.DossierChoisi.constFind(edition->objectName());
+        if (suite != m_pages.DossierChoisi.cend())
+            (*suite)();
     });
 }
 

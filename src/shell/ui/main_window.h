@@ -6,6 +6,7 @@
 #include "foundation/script_request.h"
 #include "foundation/ui/caption_table.h"
 #include "shell/program_core.h"
+#include "shell/ui/main_pages.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -156,6 +157,8 @@ private:
     QMenu *m_menuIcones = nullptr;
     TGestionnairesPartages *m_partages = nullptr;
     TLegendes m_legendes;
+    // What the pages' factories registered for the window.
+    TLiensPages m_pages;
 };
 
 } // namespace ondi

@@ -4,70 +4,25 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHideEvent>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QShowEvent>
-#include <QStyle>
-#include <QDir>
-#include <QTabBar>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMenu>
-#include <QMetaMethod>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
-#include "advertising/ui/ad_campaigns_page.h"
-#include "advertising/ui/ad_config_page.h"
-#include "audience/listener_polling.h"
-#include "audience/ui/audience_page.h"
-#include "audience/ui/curves_page.h"
-#include "foundation/configuration.h"
-#include "foundation/configuration_keys.h"
-#include "foundation/database.h"
 #include "foundation/dates.h"
-#include "foundation/platform/program.h"
-#include "foundation/composed_texts.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/date_pickers.h"
 #include "foundation/ui/page_widgets.h"
-#include "foundation/ui/recording_indicator.h"
-#include "foundation/ui/shared_handlers.h"
-#include "history/title_file_import.h"
-#include "history/ui/import_export_page.h"
-#include "history/ui/playlist_page.h"
-#include "media/ui/downloads_page.h"
-#include "media/ui/recording_page.h"
 #include "shell/data_folder.h"
 #include "shell/settings.h"
-#include "shell/shutdown.h"
-#include "shell/start_request.h"
-#include "shell/version_exchange.h"
 #include "shell/window_title.h"
-#include "shell/ui/shortcut_options.h"
-#include "shell/startup.h"
-#include "shell/ui/application.h"
-#include "shell/ui/journal_memo.h"
-#include "shell/ui/main_pages.h"
 #include "shell/ui/options_page.h"
-#include "shell/ui/window_frame.h"
-#include "shell/ui/script_window.h"
 #include "shell/ui/tray_icon.h"
-#include "titling/titling.h"
+#include "shell/ui/window_frame.h"
 
 namespace ondi {
 
@@ -120,7 +75,7 @@ void TFicheOndivelkaster::preparerApparence()
             [this, principal](const QPoint &ou) { m_menuIcones->popup(principal->Barre()->mapToGlobal(ou)); });
 
     // The station's name in the caption.
-    if (auto *options = findChild<TPageOptions *>()) {
+    if (TPageOptions *options = m_pages.Options) {
         connect(options, &TPageOptions::IdentiteModifiee, this, &TFicheOndivelkaster::Options_NomRadioChange);
         connect(options, &TPageOptions::CouleurChoisie, this, &TFicheOndivelkaster::AppliquerCouleur);
     }
@@ -212,14 +167,7 @@ bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
     };
     raccourcis.DossierDonnees = [] { return DossierDonnees(); };
     raccourcis.FichierParametres = [] { return CheminFichierParametres(); };
-    raccourcis.ActualiserGraphiques = [this] {
-        auto *audience = findChild<TPageAudience *>();
-        TPageCourbesAudience *courbes = audience ? audience->pageCourbes() : nullptr;
-        if (!courbes || !courbes->isVisible())
-            return false;
-        courbes->ActualiserGraphiques(true, courbes->Serveurs_GraphiqueSwitch->isChecked());
-        return true;
-    };
+    raccourcis.ActualiserGraphiques = m_pages.ActualiserGraphiques;
     return raccourcis.Traiter(*static_cast<QKeyEvent *>(evenement));
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/composed_texts.h"
 #include "foundation/platform/program.h"
 #include "foundation/texts.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
@@ -15,7 +16,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -111,14 +111,6 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
     , m_adresses(adresses)
 {
     Ouvrir = [](const QUrl &url) { OuvrirDansNavigateur(url); };
-    ChoisirBanniere = [this](const QString &depuis) -> std::optional<QString> {
-        const QString choisi = QFileDialog::getOpenFileName(this, QString(), QFileInfo(depuis).absolutePath(),
-                                                            Texte(983)
-                                                                + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)"));
-        if (choisi.isEmpty())
-            return std::nullopt;
-        return choisi;
-    };
     ChoisirCouleur = [this](const QColor &courante) -> std::optional<QColor> {
         const QColor choisie = QColorDialog::getColor(courante, this);
         if (!choisie.isValid())
@@ -333,8 +325,9 @@ void TPageOptions::ChargerBanniereRadio(const QString &chemin)
 
 void TPageOptions::Options_BanniereRadioClick()
 {
-    const std::optional<QString> choisi = ChoisirBanniere ? ChoisirBanniere(m_reglages.BanniereRadio) : std::nullopt;
-    ChargerBanniereRadio(choisi.value_or(QString()));
+    // A cancelled chooser empties the banner.
+    ChargerBanniereRadio(ChoisirFichierAOuvrir(this, QString(), QFileInfo(m_reglages.BanniereRadio).absolutePath(),
+                                               Texte(983) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)")));
 }
 
 void TPageOptions::Option6_CouleurClick()

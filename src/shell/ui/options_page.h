@@ -53,7 +53,6 @@ public:
 
     // --- Hooks (the defaults use the desktop and the usual dialogs) ---
     std::function<void(const QUrl &)> Ouvrir;
-    std::function<std::optional<QString>(const QString &depuis)> ChoisirBanniere;
     std::function<std::optional<QColor>(const QColor &courante)> ChoisirCouleur;
     // The translator's mail (the credit label's hint, from the language).
     QString MailTraducteur;
@@ -77,6 +76,12 @@ public:
     QHBoxLayout *EmplacementLangue() const { return m_emplacementLangue; }
     // Where the shared titles database option goes.
     void AjouterOptionConfiguration(QWidget *option);
+    // The two shortcut boxes, "Lancer avec la session" and "Icône sur le
+    // bureau": the window's shortcut options act on them.
+    QCheckBox *Options_Option1() const { return m_option1; }
+    QCheckBox *Options_Option2() const { return m_option2; }
+    // The publisher's site link, which makes way for a new version's notice.
+    QLabel *LabelTutoriel() const { return m_tutoriel; }
 
 signals:
     // The station name, mail or telephone changed (the caption follows).

@@ -2,13 +2,12 @@
 
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "shell/script_viewer.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -18,36 +17,10 @@ namespace {
 constexpr int kLargeur = 750;
 constexpr int kHauteur = 600;
 
-QString choisirFichierParDialogue(QWidget *parent, const DemandeEnregistrement &demande)
-{
-    QFileDialog dialogue(parent, demande.titre);
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setFileMode(QFileDialog::AnyFile);
-    dialogue.setNameFilter(demande.filtre);
-    dialogue.setDefaultSuffix(demande.extensionDefaut);
-    const int separateur = int(demande.nomFichier.lastIndexOf(u'/'));
-    if (separateur >= 0)
-        dialogue.setDirectory(demande.nomFichier.left(separateur + 1));
-    dialogue.selectFile(demande.nomFichier.mid(separateur + 1));
-    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
-        return QString();
-    return dialogue.selectedFiles().constFirst();
-}
-
-void afficherErreur(QWidget *parent, const QString &titre, const QString &message)
-{
-    QMessageBox boite(QMessageBox::Critical, titre, message, QMessageBox::Ok, parent);
-    // The path and the system's reason come from outside: never rich text.
-    boite.setTextFormat(Qt::PlainText);
-    boite.exec();
-}
-
 } // namespace
 
 TFicheCode::TFicheCode(QWidget *parent)
     : QMainWindow(parent, Qt::Window)
-    , choisirFichier(choisirFichierParDialogue)
-    , signalerErreur(afficherErreur)
 {
     setObjectName(QStringLiteral("FicheCode"));
 
@@ -67,10 +40,10 @@ TFicheCode::TFicheCode(QWidget *parent)
     m_memo->setFont(police);
     setCentralWidget(m_memo);
 
-    m_enregistrer = menuBar()->addAction(QString());
+    m_enregistrer = m_legendes.Legende(menuBar()->addAction(QString()), 145);
     m_enregistrer->setObjectName(QStringLiteral("Enregistrer"));
     connect(m_enregistrer, &QAction::triggered, this, &TFicheCode::EnregistrerClick);
-    m_quitter = menuBar()->addAction(QString());
+    m_quitter = m_legendes.Legende(menuBar()->addAction(QString()), 116);
     m_quitter->setObjectName(QStringLiteral("Quitter"));
     connect(m_quitter, &QAction::triggered, this, &TFicheCode::QuitterClick);
 
@@ -81,9 +54,8 @@ TFicheCode::TFicheCode(QWidget *parent)
 
 void TFicheCode::FormCreate()
 {
-    m_quitter->setText(Texte(116));
+    m_legendes.Appliquer();
     m_titreEnregistrement = Texte(129);
-    m_enregistrer->setText(Texte(145));
 }
 
 void TFicheCode::AfficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
@@ -126,13 +98,24 @@ QString TFicheCode::texte() const
 
 void TFicheCode::EnregistrerClick()
 {
-    const QString chemin = choisirFichier(this, {m_titreEnregistrement, m_nomFichier, m_filtre, m_extensionDefaut});
+    // The chooser opens in the folder of the file proposed.
+    TChoixFichier choix;
+    choix.titre = m_titreEnregistrement;
+    const qsizetype separateur = m_nomFichier.lastIndexOf(u'/');
+    if (separateur >= 0)
+        choix.dossier = m_nomFichier.left(separateur + 1);
+    choix.fichier = m_nomFichier.mid(separateur + 1);
+    choix.filtres = m_filtre.split(QStringLiteral(";;"));
+    choix.suffixe = m_extensionDefaut;
+    const QString chemin = ChoisirFichierAEnregistrer(this, choix);
     if (chemin.isEmpty())
         return;
     m_nomFichier = chemin;
     QString erreur;
-    if (!EcrireScript(chemin, texte(), erreur) && signalerErreur)
-        signalerErreur(this, Texte(99), chemin + QStringLiteral("\n\n") + Texte(183) + u'\n' + erreur);
+    if (EcrireScript(chemin, texte(), erreur))
+        return;
+    Dialogues().Montrer(
+        this, {QMessageBox::Critical, Texte(99), chemin + QStringLiteral("\n\n") + Texte(183) + u'\n' + erreur});
 }
 
 void TFicheCode::QuitterClick()

@@ -2,25 +2,16 @@
 // texts) and saves them. One instance for the whole run; quitting hides it.
 #pragma once
 
+#include "foundation/ui/caption_table.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-
-#include <functional>
 
 class QAction;
 class QPlainTextEdit;
 
 namespace ondi {
-
-// What the save dialog is opened with.
-struct DemandeEnregistrement
-{
-    QString titre;
-    QString nomFichier; // proposed path
-    QString filtre;     // "label (patterns);;..."
-    QString extensionDefaut;
-};
 
 class TFicheCode final : public QMainWindow
 {
@@ -32,10 +23,6 @@ public:
 
     // The window whose caption the viewer takes each time it is shown.
     QPointer<QWidget> fenetrePrincipale;
-    // The save dialog: the chosen path, or an empty text when cancelled.
-    std::function<QString(QWidget *parent, const DemandeEnregistrement &demande)> choisirFichier;
-    // Tells the user a save failed (the text names the file and the cause).
-    std::function<void(QWidget *parent, const QString &titre, const QString &message)> signalerErreur;
 
     // Shows the companion script nomRessource, or texte when it is not
     // empty (then nothing is replaced), with every recherche replaced by
@@ -47,13 +34,14 @@ public:
     // Captions of the language in force; again after every language change.
     void FormCreate();
 
-    // The save dialog's current file name and filter.
+    // The save chooser's proposed path and filters ("label (patterns);;...").
     const QString &nomFichier() const { return m_nomFichier; }
     const QString &filtre() const { return m_filtre; }
     // The memo's text, lines ended by LF.
     QString texte() const;
 
 public slots:
+    // A failed save is told in an error box naming the file and the cause.
     void EnregistrerClick();
     void QuitterClick();
 
@@ -61,6 +49,7 @@ private:
     QPlainTextEdit *m_memo = nullptr;
     QAction *m_enregistrer = nullptr;
     QAction *m_quitter = nullptr;
+    TLegendes m_legendes;
     QString m_titreEnregistrement;
     QString m_nomFichier;
     QString m_filtre;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "advertising/ad_break_driver.h"
+#include "foundation/ui/dialogs.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"

@@ -89,7 +89,9 @@ void TPiconeBarreTache::DefinirMenuSiClicDroit(bool actif)
 void TPiconeBarreTache::activation(QSystemTrayIcon::ActivationReason raison)
 {
     // The notification area opens the context menu on a right click by
-    // itself; the other clicks are told first, then acted on.
+    // itself; a released button is told first, then acted on. The window
+    // opens on the left button's release: a double click only shows it
+    // with OuvreSiDblClick.
     switch (raison) {
     case QSystemTrayIcon::Trigger:
         emit OnMouseUp(Qt::LeftButton);
@@ -99,7 +101,6 @@ void TPiconeBarreTache::activation(QSystemTrayIcon::ActivationReason raison)
             m_menu->popup(QCursor::pos());
         break;
     case QSystemTrayIcon::DoubleClick:
-        emit OnDblClick();
         if (OuvreSiDblClick)
             DefinirApplicationCachee(false);
         break;

@@ -120,7 +120,6 @@ public:
 signals:
     // A button released on the icon (left: a click; right: the menu).
     void OnMouseUp(Qt::MouseButton bouton);
-    void OnDblClick();
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

@@ -7,9 +7,11 @@
 #include "foundation/ui/page_widgets.h"
 #include "support/language_support.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -92,4 +94,32 @@ TEST(TableDeLegendes, EveryTextFollowsTheLanguageAndTheTableGoesWithItsPage)
     EXPECT_EQ(&TLegendes::Pour(p.page), &TLegendes::Pour(p.page));
     delete p.page;
     RegistreTraduction().Actualiser();
+}
+
+// A menu's items follow the language as the page's controls do: one line,
+// whatever padding a language puts around it, and an item deleted before
+// its menu is simply skipped.
+TEST(TableDeLegendes, MenuItemsFollowTheLanguageWithoutPadding)
+{
+    TLegendes t;
+    QMenu menu;
+    QAction *ouvrir = menu.addAction(QString());
+    QAction *enregistrer = menu.addAction(QString());
+    QPointer<QAction> perdu = menu.addAction(QString());
+    EXPECT_EQ(t.Legende(ouvrir, kBouton), ouvrir);
+    t.Legende(enregistrer, kGroupe, QStringLiteral("..."));
+    t.Bulle(enregistrer, kBulle);
+    t.Legende(perdu.data(), kLibelle);
+    t.Inscrire(&menu);
+    EXPECT_EQ(ouvrir->text(), Texte(kBouton).trimmed());
+    delete perdu;
+    {
+        const test::LangueAppliquee langue(
+            {{kBouton, "  &Open "}, {kGroupe, "Save|as"}, {kBulle, "Saves the text"}, {kLibelle, "Lost"}});
+        EXPECT_EQ(ouvrir->text(), QStringLiteral("&Open"));
+        EXPECT_EQ(enregistrer->text(), QStringLiteral("Save|as..."));
+        EXPECT_EQ(enregistrer->toolTip(), QStringLiteral("Saves the text"));
+    }
+    EXPECT_EQ(ouvrir->text(), Texte(kBouton).trimmed());
+    EXPECT_EQ(enregistrer->text(), Texte(kGroupe).trimmed() + QStringLiteral("..."));
 }

@@ -2,6 +2,7 @@
 // placeholder carries the password, the file is UTF-8 with CR LF line ends.
 #include "foundation/checksums.h"
 #include "shell/ui/script_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QCoreApplication>
@@ -28,13 +29,12 @@ TEST(ScriptServi, SavedFromTheViewerRunsOnTheWebServer)
     const QString motDePasse = QStringLiteral("s3cret-é");
 
     TFicheCode fiche;
-    fiche.choisirFichier = [&](QWidget *, const DemandeEnregistrement &) { return chemin; };
-    QString erreur;
-    fiche.signalerErreur = [&](QWidget *, const QString &, const QString &message) { erreur = message; };
+    test::DialoguesCaptures dialogues;
+    dialogues.ChoisirToujours(chemin);
     fiche.AfficherScript(QStringLiteral("testservi"), QStringLiteral("*"), motDePasse, nom, QString(), QString(),
                          QString());
     fiche.EnregistrerClick();
-    ASSERT_TRUE(erreur.isEmpty()) << erreur.toStdString();
+    ASSERT_TRUE(dialogues.boites.isEmpty()) << dialogues.Textes().join(u'\n').toStdString();
     ASSERT_TRUE(QFile::exists(chemin));
 
     QNetworkAccessManager reseau;

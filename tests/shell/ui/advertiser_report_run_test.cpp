@@ -4,10 +4,10 @@
 #include "advertising/ad_planning_core.h"
 #include "advertising/ui/advertiser_report_tab.h"
 #include "foundation/texts.h"
-#include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/started_run_window.h"
 #include "support/period_targets.h"
 
 #include <QRadioButton>
@@ -15,8 +15,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace ondi;
 
@@ -40,28 +38,18 @@ template<typename T> T *controle(QWidget *dans, const char *nom)
 
 } // namespace
 
-class RapportAnnonceurEnCours : public ::testing::Test
+class RapportAnnonceurEnCours : public test::FixtureExecutionFenetre
 {
 protected:
     void SetUp() override
     {
         RetablirTextesFrancais();
-        InitialiserDossierDonnees();
-        ASSERT_EQ(programme.Demarrer(), TResultatDemarrage::Demarre);
-        fiche = std::make_unique<TFicheOndivelkaster>(programme);
+        ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+        fiche = execution.fiche();
         fiche->show();
     }
 
-    void TearDown() override
-    {
-        if (fiche)
-            programme.Arreter(fiche->EtapesArret());
-        fiche.reset();
-    }
-
-    test::DomicileTemporaire domicile;
-    TProgramme programme;
-    std::unique_ptr<TFicheOndivelkaster> fiche;
+    TFicheOndivelkaster *fiche = nullptr;
 };
 
 TEST_F(RapportAnnonceurEnCours, AClickOnThePeriodsCaptionsOrPickersChoosesIt)

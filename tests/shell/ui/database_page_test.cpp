@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "shell/ui/database_page.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QCheckBox>
@@ -54,22 +55,29 @@ protected:
             redemarrages << parametres;
             return true;
         };
-        page->ConfirmerOuiNon = [this](const QString &texte) {
-            questions << texte;
-            return reponseOuiNon;
+        // The boxes tell one another by their buttons: the snapshot's
+        // deletion asks Yes/No, the backup offer Yes/No/Cancel, the restart
+        // OK/Cancel; the copy's outcome has OK alone.
+        dialogues.Repondre = [this](const TBoite &boite) {
+            const QString &texte = boite.texte;
+            if (boite.boutons == (QMessageBox::Yes | QMessageBox::No)) {
+                questions << texte;
+                return reponseOuiNon ? QMessageBox::Yes : QMessageBox::No;
+            }
+            if (boite.boutons == (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+                questions << texte;
+                return reponseSauvegarde;
+            }
+            if (boite.boutons == (QMessageBox::Ok | QMessageBox::Cancel)) {
+                questions << texte;
+                return reponseOk ? QMessageBox::Ok : QMessageBox::Cancel;
+            }
+            (boite.icone == QMessageBox::Critical ? erreurs : informations) << texte;
+            return QMessageBox::Ok;
         };
-        page->DemanderSauvegarde = [this](const QString &texte) {
-            questions << texte;
-            return reponseSauvegarde;
+        dialogues.CheminChoisi = [this](const TChoixFichier &choix) {
+            return choix.mode == TChoixFichier::Mode::Enregistrer ? fichierExport : fichierImport;
         };
-        page->ConfirmerOkAnnuler = [this](const QString &texte) {
-            questions << texte;
-            return reponseOk;
-        };
-        page->Informer = [this](const QString &texte) { informations << texte; };
-        page->Signaler = [this](const QString &texte) { erreurs << texte; };
-        page->ChoisirFichierExport = [this](const QString &) { return fichierExport; };
-        page->ChoisirFichierImport = [this](const QString &) { return fichierImport; };
     }
     void TearDown() override
     {
@@ -110,6 +118,7 @@ protected:
     bool reponseOk = true;
     QStringList redemarrages, questions, informations, erreurs;
     QString fichierExport, fichierImport;
+    test::DialoguesCaptures dialogues;
 
 private:
     QTemporaryDir m_donnees;
@@ -193,8 +202,8 @@ TEST_F(PageBaseDonnees, RestoreAsksThenRequestsTheSnapshotAcrossARestart)
     }
     EXPECT_TRUE(EstBaseDonneesProgramme(copie));
     EXPECT_EQ(DateFichier(copie), DateFichier(CheminBDD()));
-    EXPECT_EQ(informations, QStringList{u'\r' + Texte(182)});
-    EXPECT_EQ(erreurs, QStringList{u'\r' + Texte(183)});
+    EXPECT_EQ(informations, QStringList{Texte(182)});
+    EXPECT_EQ(erreurs, QStringList{Texte(183)});
 }
 
 TEST_F(PageBaseDonnees, ImportRefusesWhatIsNotADatabaseOfOursBeforeWritingAnything)
@@ -244,7 +253,7 @@ TEST_F(PageBaseDonnees, CompactSavesAndClosesForARebuild)
     EXPECT_EQ(arretsOperations, 0);
     reponseOk = true;
     controle<QPushButton>("Options_Compacter")->click();
-    EXPECT_EQ(questions.back(), u'\r' + Texte(207));
+    EXPECT_EQ(questions.back(), Texte(207));
     EXPECT_EQ(enregistrements, 1);
     EXPECT_EQ(fermetures, 1);
     EXPECT_EQ(arretsOperations, 1);
@@ -287,7 +296,7 @@ TEST_F(PageBaseDonnees, ExportRefusesTheDatabaseUnderAnyNameAndAFolderItCannotWr
         erreurs.clear();
         fichierExport = cible;
         EXPECT_FALSE(page->SauvegarderBaseDonnees()) << qPrintable(cible);
-        EXPECT_EQ(erreurs, QStringList{u'\r' + Texte(183)}) << qPrintable(cible);
+        EXPECT_EQ(erreurs, QStringList{Texte(183)}) << qPrintable(cible);
     }
     EXPECT_TRUE(QFileInfo(lien).isSymLink());
     EXPECT_EQ(DateFichier(CheminBDD()), date);

@@ -9,6 +9,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/database_page.h"
 #include "shell/ui/main_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/started_run_window.h"
 
@@ -36,8 +37,11 @@ void Executer(const std::function<void(TPageBaseDonnees &, TFicheOndivelkaster &
     auto *page = fiche.findChild<TPageBaseDonnees *>();
     ASSERT_NE(page, nullptr);
     page->PoserQuestionOperationLongues = [] { return true; };
-    page->DemanderSauvegarde = [](const QString &) { return QMessageBox::No; };
-    page->ConfirmerOkAnnuler = [](const QString &) { return true; };
+    // No to the backup offer, OK to the restart warning.
+    test::DialoguesCaptures dialogues;
+    dialogues.Repondre = [](const TBoite &boite) {
+        return boite.boutons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
+    };
     page->Redemarrer = [redemarrages](const QString &parametres) {
         if (redemarrages)
             *redemarrages << parametres;

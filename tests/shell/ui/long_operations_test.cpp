@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 #include "shell/ui/database_page.h"
 #include "shell/ui/main_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
 #include "support/started_run_window.h"
@@ -112,13 +113,21 @@ TEST_F(OperationsLongues, AnImportStopsTheDownloadOnlyOnceItBegins)
     ASSERT_NE(page, nullptr);
     const QString autre = domicile.racine() + "/autre.db";
     ASSERT_TRUE(CopierBaseDonneesOuverte(autre));
-    // The page's own questions and dialog, after the program's question.
+    // The page's own questions and dialog, after the program's question,
+    // which stays the real box.
     QMessageBox::StandardButton sauvegarde = QMessageBox::No;
     QString fichier;
     bool ok = false;
-    page->DemanderSauvegarde = [&](const QString &) { return sauvegarde; };
-    page->ChoisirFichierImport = [&](const QString &) { return fichier; };
-    page->ConfirmerOkAnnuler = [&](const QString &) { return ok; };
+    test::DialoguesCaptures dialogues;
+    TDialogues reelles;
+    dialogues.Repondre = [&](const TBoite &boite) {
+        if (boite.icone == QMessageBox::Question)
+            return reelles.Montrer(fiche, boite);
+        if (boite.boutons.testFlag(QMessageBox::Yes))
+            return sauvegarde;
+        return ok ? QMessageBox::Ok : QMessageBox::Cancel;
+    };
+    dialogues.CheminChoisi = [&](const TChoixFichier &) { return fichier; };
 
     struct Cas
     {

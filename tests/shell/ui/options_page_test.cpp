@@ -9,9 +9,11 @@
 #include "foundation/ui/shared_handlers.h"
 #include "shell/ui/options_page.h"
 #include "shell/ui/window_frame.h"
+#include "support/dialog_capture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QSignalSpy>
 #include <QImage>
@@ -92,12 +94,15 @@ TEST_F(PageOptionsTest, TheBannerIsAPictureOrEmptyWithItsPathForgotten)
     }
 
     // The dialog: a chosen picture loads, a cancelled dialog empties it.
-    std::optional<QString> choix = banniere;
-    page->ChoisirBanniere = [&](const QString &) { return choix; };
+    test::DialoguesCaptures dialogues;
+    dialogues.ChoisirToujours(banniere);
     QTest::mouseClick(panneau, Qt::LeftButton);
     EXPECT_EQ(reglages.BanniereRadio, banniere);
-    choix.reset();
+    dialogues.CheminChoisi = nullptr;
     QTest::mouseClick(panneau, Qt::LeftButton);
+    ASSERT_EQ(dialogues.choix.size(), 2);
+    EXPECT_EQ(dialogues.choix[1].choix.mode, TChoixFichier::Mode::Ouvrir);
+    EXPECT_EQ(dialogues.choix[1].choix.dossier, QFileInfo(banniere).absolutePath()) << "opens beside the banner";
     EXPECT_EQ(reglages.BanniereRadio, QString());
     EXPECT_EQ(panneau->text(), QString("(vide)"));
 }

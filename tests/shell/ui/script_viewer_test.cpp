@@ -6,10 +6,12 @@
 #include "shell/script_viewer.h"
 #include "shell/ui/script_window.h"
 #include "shell/ui/splash_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -29,13 +31,17 @@ protected:
     {
         RetablirTextesFrancais();
         ASSERT_TRUE(m_dossier.isValid());
-        fiche.choisirFichier = [this](QWidget *, const DemandeEnregistrement &demande) {
-            demandes.push_back(demande);
-            return reponse;
-        };
-        fiche.signalerErreur = [this](QWidget *, const QString &titre, const QString &message) {
-            erreurs.append(titre + u'|' + message);
-        };
+        dialogues.CheminChoisi = [this](const TChoixFichier &) { return reponse; };
+    }
+
+    // The save choosers asked, and the boxes shown as "title|text".
+    const QList<test::DialoguesCaptures::Choix> &demandes() const { return dialogues.choix; }
+    QStringList erreurs() const
+    {
+        QStringList textes;
+        for (const auto &b : dialogues.boites)
+            textes << b.boite.titre + u'|' + b.boite.texte;
+        return textes;
     }
 
     void afficherRessource(const QString &nom, const QString &recherche = QString(),
@@ -49,8 +55,7 @@ protected:
 
     TFicheCode fiche;
     QString reponse;
-    std::vector<DemandeEnregistrement> demandes;
-    QStringList erreurs;
+    test::DialoguesCaptures dialogues;
 
 private:
     QTemporaryDir m_dossier;
@@ -208,12 +213,15 @@ TEST_F(VisionneuseScript, SavesUtf8WithCrLfAndKeepsTheFolderForTheNextScript)
     reponse = chemin(QStringLiteral("messages.php"));
     fiche.findChild<QAction *>(QStringLiteral("Enregistrer"))->trigger();
 
-    ASSERT_EQ(demandes.size(), 1u);
-    EXPECT_EQ(demandes[0].titre, QStringLiteral("Sélection du fichier à enregistrer"));
-    EXPECT_EQ(demandes[0].nomFichier, QStringLiteral("phptest.php"));
-    EXPECT_EQ(demandes[0].filtre, QStringLiteral("Fichiers PHP (*.php *.PHP);;Tous les fichiers (*.*) (*)"));
-    EXPECT_EQ(demandes[0].extensionDefaut, QStringLiteral("php"));
-    EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'\n').toStdString();
+    ASSERT_EQ(demandes().size(), 1);
+    const TChoixFichier &demande = demandes()[0].choix;
+    EXPECT_EQ(demande.mode, TChoixFichier::Mode::Enregistrer);
+    EXPECT_EQ(demande.titre, QStringLiteral("Sélection du fichier à enregistrer"));
+    EXPECT_EQ(demande.dossier + demande.fichier, QStringLiteral("phptest.php"));
+    EXPECT_EQ(demande.filtres.join(QStringLiteral(";;")),
+              QStringLiteral("Fichiers PHP (*.php *.PHP);;Tous les fichiers (*.*) (*)"));
+    EXPECT_EQ(demande.suffixe, QStringLiteral("php"));
+    EXPECT_TRUE(erreurs().isEmpty()) << erreurs().join(u'\n').toStdString();
 
     const QByteArray octets = test::LireFichier(reponse);
     EXPECT_FALSE(octets.startsWith("\xef\xbb\xbf"));
@@ -228,6 +236,10 @@ TEST_F(VisionneuseScript, SavesUtf8WithCrLfAndKeepsTheFolderForTheNextScript)
     afficherRessource(QStringLiteral("TestAnsi"));
     EXPECT_EQ(fiche.nomFichier(), chemin(QStringLiteral("phptest.php")));
     fiche.EnregistrerClick();
+    ASSERT_EQ(demandes().size(), 2);
+    EXPECT_EQ(demandes()[1].choix.dossier, QFileInfo(reponse).absolutePath() + u'/')
+        << "the chooser opens where the last save went";
+    EXPECT_EQ(demandes()[1].choix.fichier, QStringLiteral("phptest.php"));
     EXPECT_EQ(test::LireFichier(reponse), QByteArray("\xc3\xa9t\xc3\xa9\r\nd\xc3\xa9j\xc3\xa0 \xe2\x82\xac\r\n"));
 
     fiche.AfficherScript(QStringLiteral("TestAnsi"), QString(), QString(), QStringLiteral("ignore.php"),
@@ -240,8 +252,8 @@ TEST_F(VisionneuseScript, CancelledSaveWritesNothing)
     afficherRessource(QStringLiteral("TestMessages"));
     reponse.clear();
     fiche.EnregistrerClick();
-    EXPECT_EQ(demandes.size(), 1u);
-    EXPECT_TRUE(erreurs.isEmpty());
+    EXPECT_EQ(demandes().size(), 1);
+    EXPECT_TRUE(erreurs().isEmpty());
     EXPECT_EQ(fiche.nomFichier(), QStringLiteral("phptest.php"));
 }
 
@@ -250,9 +262,10 @@ TEST_F(VisionneuseScript, FailedSaveIsReported)
     afficherRessource(QStringLiteral("TestMessages"));
     reponse = chemin(QStringLiteral("absent/messages.php"));
     fiche.EnregistrerClick();
-    ASSERT_EQ(erreurs.size(), 1);
-    EXPECT_TRUE(erreurs[0].startsWith(QStringLiteral("Erreur|") + reponse + QStringLiteral("\n\n")))
-        << erreurs[0].toStdString();
+    ASSERT_EQ(erreurs().size(), 1);
+    EXPECT_TRUE(erreurs()[0].startsWith(QStringLiteral("Erreur|") + reponse + QStringLiteral("\n\n")))
+        << erreurs()[0].toStdString();
+    EXPECT_EQ(dialogues.boites[0].boite.icone, QMessageBox::Critical);
     EXPECT_FALSE(QFile::exists(reponse));
     EXPECT_TRUE(fiche.texte().startsWith(QStringLiteral("<?php")));
 }

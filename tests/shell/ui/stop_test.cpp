@@ -7,6 +7,7 @@
 // file, and the title changes it had seen recorded.
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include "shell/ui/database_page.h"
 #include "shell/ui/entry.h"
 #include "shell/ui/main_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/large_database.h"
 #include "support/report_settings.h"
@@ -80,6 +82,8 @@ public:
     QString exportPlaylist;
     QString exportBase;
     bool finDeclenchee = false;
+    // The boxes and choosers a job answers, from its start to the test's end.
+    std::optional<test::DialoguesCaptures> dialogues;
 
     void SetUp() override
     {
@@ -273,7 +277,10 @@ const std::vector<Travail> &travaux()
          [](Arret &a) {
              TPageBaseDonnees *page = a.pageBase();
              ASSERT_NE(page, nullptr);
-             page->ChoisirFichierExport = [&a](const QString &) { return a.exportBase; };
+             a.dialogues.emplace();
+             a.dialogues->CheminChoisi = [&a](const TChoixFichier &) { return a.exportBase; };
+             // The copy's outcome stays the real box: the stop meets it open.
+             a.dialogues->Repondre = [page](const TBoite &boite) { return TDialogues().Montrer(page, boite); };
              if (auto *bouton = a.trouver<QPushButton>("Options_Exporter"))
                  bouton->click();
          },
@@ -301,7 +308,13 @@ const std::vector<Travail> &travaux()
          [](Arret &a) {
              TPageBaseDonnees *page = a.pageBase();
              ASSERT_NE(page, nullptr);
-             page->ConfirmerOkAnnuler = [](const QString &) { return true; };
+             // OK to the restart warning; any other box stays the real one.
+             a.dialogues.emplace();
+             a.dialogues->Repondre = [page](const TBoite &boite) {
+                 return boite.boutons.testFlag(QMessageBox::Ok) && boite.boutons.testFlag(QMessageBox::Cancel)
+                     ? QMessageBox::Ok
+                     : TDialogues().Montrer(page, boite);
+             };
              if (auto *bouton = a.trouver<QPushButton>("Options_Compacter"))
                  bouton->click();
          },

@@ -143,9 +143,7 @@ TEST(PiconeBarreTache, ClicksAreToldThenOpenTheWindowOrTheMenuAsAsked)
     EXPECT_EQ(picone.IconeSysteme()->contextMenu(), nullptr);
 
     QList<Qt::MouseButton> relaches;
-    int doubles = 0;
     QObject::connect(&picone, &TPiconeBarreTache::OnMouseUp, [&](Qt::MouseButton b) { relaches << b; });
-    QObject::connect(&picone, &TPiconeBarreTache::OnDblClick, [&] { ++doubles; });
     const struct
     {
         QSystemTrayIcon::ActivationReason raison;
@@ -163,7 +161,6 @@ TEST(PiconeBarreTache, ClicksAreToldThenOpenTheWindowOrTheMenuAsAsked)
         EXPECT_EQ(fenetre.isVisible(), c.montree) << c.raison;
     }
     EXPECT_EQ(relaches, (QList<Qt::MouseButton>{Qt::LeftButton, Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}));
-    EXPECT_EQ(doubles, 2);
 }
 
 // Minimising hides the window only with CacherSiMinimize and a tray icon to

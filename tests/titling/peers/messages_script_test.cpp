@@ -5,6 +5,7 @@
 // printed as text.
 #include "shell/embedded_resources.h"
 #include "shell/ui/script_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "foundation/http.h"
 #include "titling/custom_messages.h"
@@ -41,14 +42,13 @@ TEST(ScriptMessages, EnregistreParLaVisionneuseSousPHP)
 
     // What the Messages page's "PHP..." button asks of the viewer.
     TFicheCode fiche;
-    fiche.choisirFichier = [&](QWidget *, const DemandeEnregistrement &) { return chemin; };
-    QString erreur;
-    fiche.signalerErreur = [&](QWidget *, const QString &, const QString &message) { erreur = message; };
+    test::DialoguesCaptures dialogues;
+    dialogues.ChoisirToujours(chemin);
     fiche.AfficherScript(QStringLiteral("PHPMessages"), QStringLiteral("*"), EchapperChainePHP(motDePasse),
                          QStringLiteral("phpmessages.php"), url, QString(), QString());
     ASSERT_TRUE(fiche.texte().contains(QStringLiteral("hash_equals")));
     fiche.EnregistrerClick();
-    ASSERT_TRUE(erreur.isEmpty()) << erreur.toStdString();
+    ASSERT_TRUE(dialogues.boites.isEmpty()) << dialogues.Textes().join(u'\n').toStdString();
     ASSERT_TRUE(QFile::exists(chemin));
 
     const QString php = QStandardPaths::findExecutable(QStringLiteral("php"));
