@@ -124,8 +124,6 @@ void TDessinServeursAudience::paint(QPainter *painter, const QStyleOptionViewIte
 
 TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesAudience &reglages, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , avertissement(AvertirParBoite)
     , m_listes(listes)
     , m_reglages(reglages)
 {
@@ -400,7 +398,7 @@ void TPageServeursAudience::Serveurs_SupprimerClick()
     const int ligne = c.Serveurs_Liste->currentRow();
     if (!c.Serveurs_Supprimer->isEnabled() || ligne < 0 || ligne >= serveurs.size())
         return;
-    if (!confirmation(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimer))))
+    if (!ConfirmerParBoite(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimer))))
         return;
 
     serveurs.removeAt(ligne);
@@ -432,7 +430,7 @@ bool TPageServeursAudience::enregistrerServeur()
     const QString adresse = c.Serveurs_Adresse->text().trimmed();
     // A server of the audience service is found by its login alone.
     if (adresse.isEmpty() && type != kTypeRadionomy) {
-        avertissement(window(), TexteEnLignes(Texte(kTexteVide)));
+        AvertirParBoite(window(), TexteEnLignes(Texte(kTexteVide)));
         return false;
     }
 

@@ -21,7 +21,6 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,10 +72,6 @@ public:
     static constexpr int kIntervalleMin = 1;
     static constexpr int kIntervalleMax = 60;
 
-    // Yes/No question; true for Yes.
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-
     // The page edits listes.Serveurs and reglages; both must outlive it. The
     // controls show the settings at once; the panel starts empty and
     // AfficherPremierServeur shows the first server.
@@ -120,10 +115,6 @@ public:
 
     const TChampsServeursAudience &champs() const { return m_champs; }
     TEditeurListe &editeur() { return *m_editeur; }
-
-    // Replaced by tests; the defaults show the usual dialogs.
-    Confirmation confirmation;
-    Avertissement avertissement;
 
 public slots:
     // "Forcer màj" follows whether polling is configured and idle.

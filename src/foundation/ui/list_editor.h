@@ -8,13 +8,11 @@
 #pragma once
 
 #include "foundation/lists.h"
+#include "foundation/ui/dialogs.h"
 
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-#include <functional>
 
 class QListWidget;
 class QPushButton;
@@ -145,10 +143,6 @@ class TEditeurListe final : public QObject
     Q_DISABLE_COPY_MOVE(TEditeurListe)
 
 public:
-    // Answers the save prompt; replaced by tests. The default shows a
-    // Yes/No/Cancel question box over the panel's window.
-    using Question = std::function<QMessageBox::StandardButton(QWidget *parent, const QString &texte)>;
-
     // The editor connects the list box, Valider and Ajouter itself; the
     // page's Supprimer handler calls elementSupprime. The panel's "Tag"
     // starts at -1; the page clears its fields with AfficherElementListe
@@ -193,7 +187,10 @@ public:
     // The save prompt's text for the item in the panel.
     QString texteInvite() const;
 
-    Question question;
+    // The save prompt's box, shown over the panel's window with
+    // texteInvite: a Yes/No/Cancel question, Yes by default, Escape
+    // cancelling. A page may dress it otherwise.
+    TBoite boiteInvite;
 
 private:
     void peindreMarque();

@@ -5,6 +5,7 @@
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 #include "media/media_lists.h"
@@ -81,12 +82,16 @@ QString PourAffichage(QString texte)
     return texte.replace(u'&', QStringLiteral("&&"));
 }
 
-QMessageBox::StandardButton DemanderParBoite(QWidget *parent, const QString &texte)
+// The page's Yes/No/Cancel save prompts, untitled, with Qt's default and
+// escape buttons.
+TBoite boiteQuestion(const QString &texte = {})
 {
-    QMessageBox boite(QMessageBox::Question, QString(), texte, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                      parent);
-    boite.setTextFormat(Qt::PlainText);
-    return QMessageBox::StandardButton(boite.exec());
+    TBoite boite;
+    boite.icone = QMessageBox::Question;
+    boite.titre.clear();
+    boite.texte = texte;
+    boite.boutons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    return boite;
 }
 
 } // namespace
@@ -129,9 +134,6 @@ void TDessinTelechargements::paint(QPainter *painter, const QStyleOptionViewItem
 TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
                                            TParametresAlerteTelechargement &alerte, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , avertissement(AvertirParBoite)
-    , question(DemanderParBoite)
     , dossierBureau([] { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); })
     , m_planifies(planifies)
     , m_alerte(alerte)
@@ -145,7 +147,7 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
         *m_adaptateur,
         ControlesListe{m_champs.Telechargements_Panel, m_champs.Telechargements_Liste, m_champs.Telechargements_Valider,
                        m_champs.Telechargements_Ajouter, m_champs.Telechargements_Supprimer});
-    m_editeur->question = [this](QWidget *parent, const QString &texte) { return question(parent, texte); };
+    m_editeur->boiteInvite = boiteQuestion();
     m_editeur->suivreModifications(m_champs.Telechargements_Panel);
     m_editeur->remplirListe();
     m_editeur->AfficherElementListe(false, -1);
@@ -421,7 +423,7 @@ bool TPageTelechargements::enregistrerTelechargement()
         return false;
     const QString source = c.Telechargements_Source->text().trimmed();
     if (source.isEmpty()) {
-        avertissement(window(), TexteEnLignes(Texte(kTexteVide)));
+        AvertirParBoite(window(), TexteEnLignes(Texte(kTexteVide)));
         return false;
     }
     if (e->Etat == 1)
@@ -470,7 +472,7 @@ void TPageTelechargements::Telechargements_SupprimerClick()
     const int ligne = c.Telechargements_Liste->currentRow();
     if (!c.Telechargements_Supprimer->isEnabled() || ligne < 0 || ligne >= m_planifies.Nombre())
         return;
-    if (!confirmation(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimerLigne))))
+    if (!ConfirmerParBoite(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimerLigne))))
         return;
     // Out of the engine's list: stopped, its ".part" deleted.
     m_planifies.Supprimer(ligne);
@@ -487,7 +489,7 @@ bool TPageTelechargements::traiterModifications(bool relireSurNon)
         return true;
     const QString texte = TexteEnLignes(
         Texte(kTexteNonEnregistre).replace(u'%', PourAffichage(m_champs.Telechargements_Source->text())));
-    switch (question(window(), texte)) {
+    switch (Dialogues().Montrer(window(), boiteQuestion(texte))) {
     case QMessageBox::Yes:
         return m_editeur->valider();
     case QMessageBox::No:

@@ -48,20 +48,13 @@ class TPageTelechargements final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageTelechargements)
 
 public:
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-    using Question = std::function<QMessageBox::StandardButton(QWidget *parent, const QString &texte)>;
-
     // The page edits the downloads of planifies and the alert settings,
     // which must outlive it.
     TPageTelechargements(TTelechargementsPlanifies &planifies, TParametresAlerteTelechargement &alerte,
                          QWidget *parent = nullptr);
     ~TPageTelechargements() override;
 
-    // Replaced by the tests.
-    Confirmation confirmation;
-    Avertissement avertissement;
-    Question question; // the Yes/No/Cancel save prompt
+    // Where a new download's file goes first; replaced by the tests.
     std::function<QString()> dossierBureau;
 
     const TChampsTelechargements &champs() const { return m_champs; }

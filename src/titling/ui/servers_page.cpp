@@ -77,8 +77,6 @@ void TDessinServeurs::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
 TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &poussee, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , avertissement(AvertirParBoite)
     , m_listes(listes)
     , m_poussee(poussee)
 {
@@ -254,7 +252,7 @@ void TPageServeurs::ServeurSupprimerClick()
     const int ligne = c.ServeurListe->currentRow();
     if (!c.ServeurSupprimer->isEnabled() || ligne < 0 || ligne >= serveurs.size())
         return;
-    if (!confirmation(window(), QLatin1Char('\n') + TexteEnLignes(Texte(87))))
+    if (!ConfirmerParBoite(window(), QLatin1Char('\n') + TexteEnLignes(Texte(87))))
         return;
 
     c.ServeurSupprimer->setEnabled(false);
@@ -288,7 +286,7 @@ bool TPageServeurs::enregistrerServeur()
 
     const QString adresse = c.ServeurIPPort->text().trimmed();
     if (adresse.isEmpty()) {
-        avertissement(window(), TexteEnLignes(Texte(79)));
+        AvertirParBoite(window(), TexteEnLignes(Texte(79)));
         return false;
     }
 

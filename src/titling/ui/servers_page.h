@@ -52,10 +52,6 @@ class TPageServeurs final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageServeurs)
 
 public:
-    // Yes/No question; true for Yes.
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-
     // The page edits listes.ServeursDiffusion and shows the replies kept by
     // poussee; both must outlive it. The panel starts empty;
     // AfficherPremierServeur shows the first server.
@@ -94,9 +90,6 @@ public:
     const TChampsServeur &champs() const { return m_champs; }
     TEditeurListe &editeur() { return *m_editeur; }
 
-    // Replaced by tests; the defaults show the usual dialogs.
-    Confirmation confirmation;
-    Avertissement avertissement;
     // Whether sending titles is configured; by default, at least one server
     // is enabled. The window may add its own sends (the title web address).
     std::function<bool()> envoiTitreConfigure;

@@ -11,6 +11,7 @@
 #include "foundation/texts.h"
 #include "foundation/ui/shared_handlers.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QAbstractButton>
@@ -88,7 +89,7 @@ protected:
         };
         // The folder buttons are the window's shared ones.
         partages = new TGestionnairesPartages(page.get());
-        partages->ChoisirDossier = [this](QWidget *, const QString &) { return dossierChoisi; };
+        dialoguesDossier.CheminChoisi = [this](const TChoixFichier &) { return dossierChoisi; };
         QObject::connect(partages, &TGestionnairesPartages::DossierChoisi, page.get(), [this](QLineEdit *e) {
             if (e == page->PubConfig_RepertoireDestination)
                 page->PubConfig_RepertoireDestinationFin();
@@ -158,6 +159,7 @@ protected:
     QList<TDemandeFichierPlaylist> demandes;
     QString fichierChoisi;
     QString dossierChoisi;
+    test::DialoguesCaptures dialoguesDossier;   // the folder buttons' chooser
     TGestionnairesPartages *partages = nullptr; // a child of the page
     QStringList ouverts;
     int compteursOublies = 0;

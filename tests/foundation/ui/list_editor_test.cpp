@@ -2,6 +2,7 @@
 // page: a name and a note field, and a scripted answer to the save prompt.
 #include "foundation/texts.h"
 #include "foundation/ui/list_editor.h"
+#include "support/dialog_capture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,8 +105,8 @@ protected:
         editeur = std::make_unique<TEditeurListe>(page, ControlesListe{panel, liste, valider, ajouter, supprimer});
         page.editeur = editeur.get();
         editeur->suivreModifications(panel);
-        editeur->question = [this](QWidget *, const QString &texte) {
-            questions.append(texte);
+        dialogues.Repondre = [this](const TBoite &boite) {
+            questions.append(boite.texte);
             return reponse;
         };
     }
@@ -130,6 +131,7 @@ protected:
 
     bool rouge() const { return valider->palette().color(QPalette::Active, QPalette::ButtonText) == QColor(Qt::red); }
 
+    test::DialoguesCaptures dialogues;
     PageFactice page;
     std::unique_ptr<QWidget> fenetre;
     QListWidget *liste = nullptr;
@@ -237,7 +239,15 @@ TEST_P(InviteAvantChangement, FollowsTheAnswer)
     page.refuser = c.refuser;
     cliquer(1);
 
-    EXPECT_EQ(questions.size(), 1);
+    ASSERT_EQ(questions.size(), 1);
+    // A question over the page's window: Yes by default, Escape cancels.
+    const TBoite &invite = dialogues.boites.first().boite;
+    EXPECT_EQ(dialogues.boites.first().parent, fenetre.get());
+    EXPECT_EQ(invite.icone, QMessageBox::Question);
+    EXPECT_EQ(invite.titre, "Ondivelkaster");
+    EXPECT_EQ(invite.boutons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(invite.defaut, QMessageBox::Yes);
+    EXPECT_EQ(invite.echap, QMessageBox::Cancel);
     EXPECT_EQ(editeur->tag(), c.tagAttendu);
     EXPECT_EQ(liste->currentRow(), c.tagAttendu);
     EXPECT_EQ(rouge(), c.rougeAttendu);

@@ -49,7 +49,6 @@ protected:
     {
         page = std::make_unique<TPageFiltrage>(listes);
         page->resize(600, 400);
-        page->adaptateur().avertir = avertissementNote();
         page->confirmer = confirmationNotee();
     }
 
