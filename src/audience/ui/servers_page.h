@@ -16,9 +16,8 @@
 #include "foundation/script_request.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/list_editor.h"
+#include "foundation/ui/list_painter.h"
 
-#include <QColor>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <memory>
@@ -33,23 +32,16 @@ struct TReglagesAudience;
 // How a line of the server list is drawn: the selected line on yellow; the
 // text green for a server that answered, red for one that failed, black for
 // a disabled or not yet tested one.
-class TDessinServeursAudience final : public QStyledItemDelegate
+class TDessinServeursAudience final : public TDessinListe
 {
     Q_OBJECT
 
 public:
     TDessinServeursAudience(const TListe<TServeur> &serveurs, QObject *parent = nullptr);
 
-    struct Apparence
-    {
-        QColor fond; // invalid: the list's own ground
-        QColor texte;
-    };
-    Apparence apparence(int ligne, bool selectionnee) const;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
 private:
+    void habiller(int ligne, Apparence &a) const override;
+
     const TListe<TServeur> &m_serveurs;
 };
 

@@ -60,6 +60,30 @@ TEditeurListe::TEditeurListe(AdaptateurListe &adaptateur, const ControlesListe &
         connect(m_liste, &QListWidget::currentRowChanged, this, &TEditeurListe::planifierClic);
 }
 
+void TEditeurListe::Demarrer()
+{
+    suivreModifications(m_panel);
+    afficherVide();
+}
+
+void TEditeurListe::AfficherPremierElement()
+{
+    afficherVide();
+    if (m_adaptateur.nombre() > 0) {
+        AfficherElementListe(true, 0);
+        if (m_supprimer)
+            m_supprimer->setEnabled(true);
+    }
+}
+
+void TEditeurListe::afficherVide()
+{
+    remplirListe();
+    AfficherElementListe(false, -1);
+    if (m_supprimer)
+        m_supprimer->setEnabled(false);
+}
+
 int TEditeurListe::tag() const
 {
     if (!m_panel)

@@ -145,9 +145,17 @@ class TEditeurListe final : public QObject
 public:
     // The editor connects the list box, Valider and Ajouter itself; the
     // page's Supprimer handler calls elementSupprime. The panel's "Tag"
-    // starts at -1; the page clears its fields with AfficherElementListe
-    // (false, -1) once they exist.
+    // starts at -1; the page calls Demarrer once its fields exist.
     TEditeurListe(AdaptateurListe &adaptateur, const ControlesListe &controles, QObject *parent = nullptr);
+
+    // The page's first display: the edits of every field of the panel
+    // followed, the list box filled from memory, the panel cleared and
+    // Supprimer disabled.
+    void Demarrer();
+    // The start-up display once the list is loaded: the list box filled
+    // from memory, the panel cleared, then the first item shown when there
+    // is one (Supprimer enabled with it).
+    void AfficherPremierElement();
 
     // Shows the item Index for editing (Editable true), creates and shows a
     // new item (Editable true, Index -1), or clears and disables the panel
@@ -193,6 +201,7 @@ public:
     TBoite boiteInvite;
 
 private:
+    void afficherVide();
     void peindreMarque();
     void selectionner(int index);
     void limiterAjout();

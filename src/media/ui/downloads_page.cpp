@@ -99,34 +99,20 @@ TBoite boiteQuestion(const QString &texte = {})
 // ---------------------------------------------------------------------------
 
 TDessinTelechargements::TDessinTelechargements(const TTelechargementsPlanifies &planifies, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : TDessinListe(parent)
     , m_planifies(planifies)
 {
 }
 
-TDessinTelechargements::Apparence TDessinTelechargements::apparence(int ligne, bool selectionnee) const
+void TDessinTelechargements::habiller(int ligne, Apparence &a) const
 {
-    Apparence a;
-    if (selectionnee)
-        a.fond = QColor(Qt::yellow);
-    a.texte = QColor(Qt::black);
-    if (ligne >= 0 && ligne < m_planifies.Nombre()) {
-        const quint8 etat = m_planifies.Element(ligne)->Etat;
-        if (etat == 1)
-            a.texte = QColor(Qt::red);
-        else if (etat == 3)
-            a.texte = QColor(Qt::blue);
-    }
-    return a;
-}
-
-void TDessinTelechargements::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const
-{
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
-    DessinerLigneListe(painter, opt, a.fond, a.texte);
+    if (ligne < 0 || ligne >= m_planifies.Nombre())
+        return;
+    const quint8 etat = m_planifies.Element(ligne)->Etat;
+    if (etat == 1)
+        a.texte = QColor(Qt::red);
+    else if (etat == 3)
+        a.texte = QColor(Qt::blue);
 }
 
 // ---------------------------------------------------------------------------
@@ -148,9 +134,7 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
         ControlesListe{m_champs.Telechargements_Panel, m_champs.Telechargements_Liste, m_champs.Telechargements_Valider,
                        m_champs.Telechargements_Ajouter, m_champs.Telechargements_Supprimer});
     m_editeur->boiteInvite = boiteQuestion();
-    m_editeur->suivreModifications(m_champs.Telechargements_Panel);
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
+    m_editeur->Demarrer();
 
     // The start/stop button reads the language's caption.
     RegistreTraduction().InscrireActualisation(this, [this] { AfficherEtatTelechargement(); });

@@ -8,10 +8,8 @@
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_adapter.h"
 #include "foundation/ui/caption_table.h"
+#include "foundation/ui/list_painter.h"
 
-#include <QColor>
-#include <QMessageBox>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 class QAction;
@@ -23,22 +21,16 @@ namespace ondi {
 
 // How a line of the list is drawn: the selected line on yellow; the text red
 // for a failed download, blue for a running one, black otherwise.
-class TDessinTelechargements final : public QStyledItemDelegate
+class TDessinTelechargements final : public TDessinListe
 {
     Q_OBJECT
 
 public:
     TDessinTelechargements(const TTelechargementsPlanifies &planifies, QObject *parent = nullptr);
 
-    struct Apparence
-    {
-        QColor fond; // invalid: the list's own ground
-        QColor texte;
-    };
-    Apparence apparence(int ligne, bool selectionnee) const;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
 private:
+    void habiller(int ligne, Apparence &a) const override;
+
     const TTelechargementsPlanifies &m_planifies;
 };
 

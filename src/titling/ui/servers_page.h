@@ -8,10 +8,9 @@
 #include "titling/titling_lists.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/list_editor.h"
+#include "foundation/ui/list_painter.h"
 #include "titling/ui/servers_adapter.h"
 
-#include <QColor>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
@@ -26,23 +25,16 @@ class TPousseeServeursDiffusion;
 // How a line of the server list is drawn: the selected line on yellow, an
 // enabled server in green (accepted), red (failed) or black (not tried), a
 // disabled one in black.
-class TDessinServeurs final : public QStyledItemDelegate
+class TDessinServeurs final : public TDessinListe
 {
     Q_OBJECT
 
 public:
     TDessinServeurs(const TListe<TServeurDiffusion> &serveurs, QObject *parent = nullptr);
 
-    struct Apparence
-    {
-        QColor fond; // invalid: the list's own ground
-        QColor texte;
-    };
-    Apparence apparence(int ligne, bool selectionnee) const;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
 private:
+    void habiller(int ligne, Apparence &a) const override;
+
     const TListe<TServeurDiffusion> &m_serveurs;
 };
 

@@ -21,8 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -80,10 +78,7 @@ TPageSources::TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset
                                                 ControlesListe{m_champs.PanelSource, m_champs.Source_Liste,
                                                                m_champs.Source_Valider, m_champs.Source_Ajouter,
                                                                m_champs.Source_Supprimer});
-    m_editeur->suivreModifications(m_champs.PanelSource);
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
-    m_champs.Source_Supprimer->setEnabled(false);
+    m_editeur->Demarrer();
 }
 
 TPageSources::~TPageSources() = default;
@@ -284,13 +279,7 @@ void TPageSources::construire()
 
 void TPageSources::AfficherPremiereSource()
 {
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
-    m_champs.Source_Supprimer->setEnabled(false);
-    if (!m_listes.SourcesTitrage.elements.isEmpty()) {
-        m_editeur->AfficherElementListe(true, 0);
-        m_champs.Source_Supprimer->setEnabled(true);
-    }
+    m_editeur->AfficherPremierElement();
 }
 
 QStringList TPageSources::nomsSources() const

@@ -161,6 +161,34 @@ TEST_F(EditeurListe, StartsEmptyAndDisabled)
     EXPECT_FALSE(rouge());
 }
 
+// The pages' start-up: the first item shown when there is one, Supprimer
+// following; the list box always refilled from memory.
+TEST_F(EditeurListe, FirstDisplayShowsTheFirstItemOnlyWhenThereIsOne)
+{
+    struct Cas
+    {
+        QStringList noms;
+        int tag;
+        bool supprimer;
+        const char *nom;
+    };
+    for (const Cas &c : {Cas{{}, -1, false, ""}, Cas{{"a", "b"}, 0, true, "a"}}) {
+        page.elements.clear();
+        for (const QString &n : c.noms)
+            page.elements.append({n, QString()});
+        liste->addItem(QStringLiteral("stale"));
+        supprimer->setEnabled(!c.supprimer);
+        editeur->AfficherPremierElement();
+        EXPECT_EQ(liste->count(), c.noms.size());
+        EXPECT_EQ(editeur->tag(), c.tag);
+        EXPECT_EQ(liste->currentRow(), c.tag);
+        EXPECT_EQ(valider->isEnabled(), c.tag >= 0);
+        EXPECT_EQ(supprimer->isEnabled(), c.supprimer);
+        EXPECT_EQ(page.nom->text(), c.nom);
+        EXPECT_FALSE(rouge());
+    }
+}
+
 TEST_F(EditeurListe, ClickShowsTheItemEditTurnsRedValiderTurnsBlack)
 {
     charger({"a", "b"});
