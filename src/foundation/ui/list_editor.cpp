@@ -146,6 +146,10 @@ void TEditeurListe::AfficherElementListe(bool Editable, int Index)
     selectionner(Index);
     limiterAjout();
     m_adaptateur.apresAffichage(Index);
+    // A line's look may follow its item's state (a server's last answer,
+    // the default source), which the display may have changed.
+    if (m_liste)
+        m_liste->viewport()->update();
 }
 
 void TEditeurListe::marquerModification()

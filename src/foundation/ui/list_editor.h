@@ -50,7 +50,7 @@ public:
     // Enables or disables the fields and their labels (not Valider).
     virtual void rendreEditable(bool editable) = 0;
     // Runs after every display that was not cancelled; index -1 when the
-    // panel was cleared.
+    // panel was cleared. The list box's lines are redrawn after it.
     virtual void apresAffichage(int /*index*/) {}
 };
 
