@@ -46,12 +46,7 @@ void ecrireServeurs(TListesAudience &l)
 
 void InscrireListesAudience(TRegistreListes &registre, TListesAudience &listes)
 {
-    registre.Inscrire(
-        kListeServeurs, [&listes] { return chargerServeurs(listes); },
-        [&listes](const TOptionsEnregistrement &) {
-            ecrireServeurs(listes);
-            return TSuiteEnregistrement();
-        });
+    InscrireListe(registre, kListeServeurs, listes, chargerServeurs, ecrireServeurs);
 }
 
 } // namespace ondi

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace ondi {
 
@@ -242,6 +243,23 @@ private:
 
 // The registry of the run.
 TRegistreListes &RegistreListes();
+
+// Registers a kind of a subsystem's lists by its load and its write, each
+// given the lists; such a write leaves nothing to do after its transaction.
+// No write: the kind is load-only.
+template<class Listes>
+void InscrireListe(TRegistreListes &registre, TTypeListe type, Listes &listes, bool (*charger)(Listes &),
+                   void (*ecrire)(Listes &) = nullptr)
+{
+    TRegistreListes::TEcriture ecriture;
+    if (ecrire)
+        ecriture = [&listes, ecrire](const TOptionsEnregistrement &) {
+            ecrire(listes);
+            return TSuiteEnregistrement();
+        };
+    registre.Inscrire(
+        type, [&listes, charger] { return charger(listes); }, std::move(ecriture));
+}
 
 // RegistreListes().Charger / Enregistrer.
 bool ChargerListe(TTypeListe Type);

@@ -106,13 +106,8 @@ int MaxTelechargements()
 
 void InscrireListesMedia(TRegistreListes &registre, TListesMedia &listes)
 {
-    registre.Inscrire(
-        kListeTelechargements, [&listes] { return chargerTelechargements(listes); },
-        [&listes](const TOptionsEnregistrement &) {
-            ecrireTelechargements(listes);
-            return TSuiteEnregistrement();
-        });
-    registre.Inscrire(kListePodcasts, [&listes] { return chargerPodcasts(listes); });
+    InscrireListe(registre, kListeTelechargements, listes, chargerTelechargements, ecrireTelechargements);
+    InscrireListe(registre, kListePodcasts, listes, chargerPodcasts);
 }
 
 } // namespace ondi

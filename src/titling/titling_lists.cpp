@@ -109,24 +109,9 @@ void ecrireSources(TListesTitrage &l)
 
 void InscrireListesTitrage(TRegistreListes &registre, TListesTitrage &listes)
 {
-    registre.Inscrire(
-        kListeServeursDiffusion, [&listes] { return chargerServeursDiffusion(listes); },
-        [&listes](const TOptionsEnregistrement &) {
-            ecrireServeursDiffusion(listes);
-            return TSuiteEnregistrement();
-        });
-    registre.Inscrire(
-        kListeFiltresTitre, [&listes] { return chargerFiltres(listes); },
-        [&listes](const TOptionsEnregistrement &) {
-            ecrireFiltres(listes);
-            return TSuiteEnregistrement();
-        });
-    registre.Inscrire(
-        kListeSourcesTitrage, [&listes] { return chargerSources(listes); },
-        [&listes](const TOptionsEnregistrement &) {
-            ecrireSources(listes);
-            return TSuiteEnregistrement();
-        });
+    InscrireListe(registre, kListeServeursDiffusion, listes, chargerServeursDiffusion, ecrireServeursDiffusion);
+    InscrireListe(registre, kListeFiltresTitre, listes, chargerFiltres, ecrireFiltres);
+    InscrireListe(registre, kListeSourcesTitrage, listes, chargerSources, ecrireSources);
 }
 
 } // namespace ondi

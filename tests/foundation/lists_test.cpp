@@ -197,6 +197,53 @@ TEST_F(Listes, TheRegistryHandsEachKindToItsOwner)
     EXPECT_FALSE(RegistreListes().Inscrit(kListeServeurs));
 }
 
+namespace {
+
+// A subsystem's lists, loaded and written by functions that take them.
+struct ListesEssai
+{
+    TListe<Essai> essais;
+    int ecritures = 0;
+};
+
+bool chargerEssais(ListesEssai &l)
+{
+    return LireListe(l.essais, "SELECT id, nom FROM essais ORDER BY id", [](const Requete &r) {
+        return Essai{r.entier(0), r.texte(1)};
+    });
+}
+
+void ecrireEssais(ListesEssai &l)
+{
+    ++l.ecritures;
+    const QStringList colonnes{"nom"};
+    const auto valeurs = [](const Essai &e) { return QVariantList{e.Nom}; };
+    EcrireListe<Essai>(l.essais, {"essais", colonnes, colonnes, valeurs, valeurs});
+}
+
+} // namespace
+
+TEST_F(Listes, AKindRegisteredByItsFunctionsWorksOnTheListsGiven)
+{
+    ListesEssai listes;
+    InscrireListe(RegistreListes(), kListeSourcesTitrage, listes, chargerEssais, ecrireEssais);
+    InscrireListe(RegistreListes(), kListePodcasts, listes, chargerEssais);
+
+    inserer({"a"});
+    ASSERT_TRUE(ChargerListe(kListeSourcesTitrage));
+    ASSERT_EQ(listes.essais.elements.size(), 1);
+    listes.essais.elements.append(Essai{-1, "b"});
+    ASSERT_TRUE(EnregistrerListe(kListeSourcesTitrage));
+    EXPECT_EQ(listes.ecritures, 1);
+    EXPECT_EQ(noms(), QString("ab"));
+    EXPECT_GT(listes.essais.elements.at(1).Id, 0);
+
+    // Without a write the kind loads and cannot be saved.
+    EXPECT_TRUE(ChargerListe(kListePodcasts));
+    EXPECT_FALSE(EnregistrerListe(kListePodcasts));
+    EXPECT_EQ(listes.ecritures, 1);
+}
+
 // A save whose commit fails stores nothing and says so. The list is as it
 // was before the save (the new item without an id, the removed one still to
 // delete, the known ids) and has not moved, so items the caller holds stay

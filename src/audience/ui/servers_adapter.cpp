@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 
 #include <algorithm>
@@ -113,7 +112,6 @@ void TAdaptateurServeursAudience::apresAffichage(int index)
     m_page.actualiserAdresse();
     if (index < 0)
         c.Serveurs_AdresseTest->setEnabled(false);
-    c.Serveurs_Liste->viewport()->update();
 }
 
 } // namespace ondi

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -90,42 +89,26 @@ void activer(std::initializer_list<QWidget *> controles, bool actif)
 // ---------------------------------------------------------------------------
 
 TDessinServeursAudience::TDessinServeursAudience(const TListe<TServeur> &serveurs, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : TDessinListe(parent)
     , m_serveurs(serveurs)
 {
 }
 
-TDessinServeursAudience::Apparence TDessinServeursAudience::apparence(int ligne, bool selectionnee) const
+void TDessinServeursAudience::habiller(int ligne, Apparence &a) const
 {
-    Apparence a;
-    if (selectionnee)
-        a.fond = QColor(Qt::yellow);
-    a.texte = QColor(Qt::black);
-    if (ligne >= 0 && ligne < m_serveurs.elements.size()) {
-        const TServeur &s = m_serveurs.elements.at(ligne);
-        if (s.Actif && s.Etat == TPageServeursAudience::kEtatOK)
-            a.texte = QColor(Qt::darkGreen);
-        else if (s.Actif && s.Etat >= 0 && s.Etat < TPageServeursAudience::kEtatOK)
-            a.texte = QColor(Qt::red);
-    }
-    return a;
-}
-
-void TDessinServeursAudience::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
-{
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
-    DessinerLigneListe(painter, opt, a.fond, a.texte);
+    if (ligne < 0 || ligne >= m_serveurs.elements.size())
+        return;
+    const TServeur &s = m_serveurs.elements.at(ligne);
+    if (s.Actif && s.Etat == TPageServeursAudience::kEtatOK)
+        a.texte = QColor(Qt::darkGreen);
+    else if (s.Actif && s.Etat >= 0 && s.Etat < TPageServeursAudience::kEtatOK)
+        a.texte = QColor(Qt::red);
 }
 
 // ---------------------------------------------------------------------------
 
 TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesAudience &reglages, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , avertissement(AvertirParBoite)
     , m_listes(listes)
     , m_reglages(reglages)
 {
@@ -138,10 +121,7 @@ TPageServeursAudience::TPageServeursAudience(TListesAudience &listes, TReglagesA
                                                 ControlesListe{m_champs.Serveurs_Panel, m_champs.Serveurs_Liste,
                                                                m_champs.Serveurs_Valider, m_champs.Serveurs_Ajouter,
                                                                m_champs.Serveurs_Supprimer});
-    m_editeur->suivreModifications(m_champs.Serveurs_Panel);
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
-    m_champs.Serveurs_Supprimer->setEnabled(false);
+    m_editeur->Demarrer();
 
     ChargerReglages();
 
@@ -368,15 +348,7 @@ QWidget *TPageServeursAudience::construireAlertes()
 
 void TPageServeursAudience::AfficherPremierServeur()
 {
-    TChampsServeursAudience &c = m_champs;
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
-    c.Serveurs_Supprimer->setEnabled(false);
-    c.Serveurs_Ajouter->setEnabled(m_listes.Serveurs.elements.size() < kMaxServeurs);
-    if (!m_listes.Serveurs.elements.isEmpty()) {
-        m_editeur->AfficherElementListe(true, 0);
-        c.Serveurs_Supprimer->setEnabled(true);
-    }
+    m_editeur->AfficherPremierElement();
 }
 
 // ---------------------------------------------------------------------------
@@ -400,7 +372,7 @@ void TPageServeursAudience::Serveurs_SupprimerClick()
     const int ligne = c.Serveurs_Liste->currentRow();
     if (!c.Serveurs_Supprimer->isEnabled() || ligne < 0 || ligne >= serveurs.size())
         return;
-    if (!confirmation(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimer))))
+    if (!ConfirmerParBoite(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimer))))
         return;
 
     serveurs.removeAt(ligne);
@@ -432,7 +404,7 @@ bool TPageServeursAudience::enregistrerServeur()
     const QString adresse = c.Serveurs_Adresse->text().trimmed();
     // A server of the audience service is found by its login alone.
     if (adresse.isEmpty() && type != kTypeRadionomy) {
-        avertissement(window(), TexteEnLignes(Texte(kTexteVide)));
+        AvertirParBoite(window(), TexteEnLignes(Texte(kTexteVide)));
         return false;
     }
 

@@ -16,12 +16,10 @@
 #include "foundation/script_request.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/list_editor.h"
+#include "foundation/ui/list_painter.h"
 
-#include <QColor>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,23 +32,16 @@ struct TReglagesAudience;
 // How a line of the server list is drawn: the selected line on yellow; the
 // text green for a server that answered, red for one that failed, black for
 // a disabled or not yet tested one.
-class TDessinServeursAudience final : public QStyledItemDelegate
+class TDessinServeursAudience final : public TDessinListe
 {
     Q_OBJECT
 
 public:
     TDessinServeursAudience(const TListe<TServeur> &serveurs, QObject *parent = nullptr);
 
-    struct Apparence
-    {
-        QColor fond; // invalid: the list's own ground
-        QColor texte;
-    };
-    Apparence apparence(int ligne, bool selectionnee) const;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
 private:
+    void habiller(int ligne, Apparence &a) const override;
+
     const TListe<TServeur> &m_serveurs;
 };
 
@@ -72,10 +63,6 @@ public:
     // Minutes between two runs.
     static constexpr int kIntervalleMin = 1;
     static constexpr int kIntervalleMax = 60;
-
-    // Yes/No question; true for Yes.
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
 
     // The page edits listes.Serveurs and reglages; both must outlive it. The
     // controls show the settings at once; the panel starts empty and
@@ -120,10 +107,6 @@ public:
 
     const TChampsServeursAudience &champs() const { return m_champs; }
     TEditeurListe &editeur() { return *m_editeur; }
-
-    // Replaced by tests; the defaults show the usual dialogs.
-    Confirmation confirmation;
-    Avertissement avertissement;
 
 public slots:
     // "Forcer màj" follows whether polling is configured and idle.

@@ -26,22 +26,21 @@ namespace {
 
 constexpr const char *kProprieteTag = "Tag";
 
-QMessageBox::StandardButton demanderParBoite(QWidget *parent, const QString &texte)
+TBoite boiteQuestion()
 {
-    QMessageBox boite(QMessageBox::Question, QStringLiteral("Ondivelkaster"), texte,
-                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    // The item's name comes from the user or a server: never read as markup.
-    boite.setTextFormat(Qt::PlainText);
-    boite.setDefaultButton(QMessageBox::Yes);
-    boite.setEscapeButton(QMessageBox::Cancel);
-    return static_cast<QMessageBox::StandardButton>(boite.exec());
+    TBoite boite;
+    boite.icone = QMessageBox::Question;
+    boite.boutons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    boite.defaut = QMessageBox::Yes;
+    boite.echap = QMessageBox::Cancel;
+    return boite;
 }
 
 } // namespace
 
 TEditeurListe::TEditeurListe(AdaptateurListe &adaptateur, const ControlesListe &controles, QObject *parent)
     : QObject(parent)
-    , question(demanderParBoite)
+    , boiteInvite(boiteQuestion())
     , m_adaptateur(adaptateur)
     , m_panel(controles.panel)
     , m_liste(controles.liste)
@@ -59,6 +58,30 @@ TEditeurListe::TEditeurListe(AdaptateurListe &adaptateur, const ControlesListe &
         connect(m_ajouter, &QPushButton::clicked, this, &TEditeurListe::ajouter);
     if (m_liste)
         connect(m_liste, &QListWidget::currentRowChanged, this, &TEditeurListe::planifierClic);
+}
+
+void TEditeurListe::Demarrer()
+{
+    suivreModifications(m_panel);
+    afficherVide();
+}
+
+void TEditeurListe::AfficherPremierElement()
+{
+    afficherVide();
+    if (m_adaptateur.nombre() > 0) {
+        AfficherElementListe(true, 0);
+        if (m_supprimer)
+            m_supprimer->setEnabled(true);
+    }
+}
+
+void TEditeurListe::afficherVide()
+{
+    remplirListe();
+    AfficherElementListe(false, -1);
+    if (m_supprimer)
+        m_supprimer->setEnabled(false);
 }
 
 int TEditeurListe::tag() const
@@ -79,7 +102,9 @@ void TEditeurListe::AfficherElementListe(bool Editable, int Index)
     const int ancien = tag();
     if (ancien >= 0 && ancien != Index && ancien < m_adaptateur.nombre() && m_modifie) {
         selectionner(ancien);
-        const QMessageBox::StandardButton reponse = question(m_panel ? m_panel->window() : nullptr, texteInvite());
+        TBoite invite = boiteInvite;
+        invite.texte = texteInvite();
+        const QMessageBox::StandardButton reponse = Dialogues().Montrer(m_panel ? m_panel->window() : nullptr, invite);
         if (reponse == QMessageBox::Yes) {
             // A refused save keeps the user on the item with the edits, as a
             // Cancel would, rather than dropping what they asked to keep.
@@ -121,6 +146,10 @@ void TEditeurListe::AfficherElementListe(bool Editable, int Index)
     selectionner(Index);
     limiterAjout();
     m_adaptateur.apresAffichage(Index);
+    // A line's look may follow its item's state (a server's last answer,
+    // the default source), which the display may have changed.
+    if (m_liste)
+        m_liste->viewport()->update();
 }
 
 void TEditeurListe::marquerModification()

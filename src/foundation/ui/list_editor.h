@@ -8,13 +8,11 @@
 #pragma once
 
 #include "foundation/lists.h"
+#include "foundation/ui/dialogs.h"
 
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-#include <functional>
 
 class QListWidget;
 class QPushButton;
@@ -52,7 +50,7 @@ public:
     // Enables or disables the fields and their labels (not Valider).
     virtual void rendreEditable(bool editable) = 0;
     // Runs after every display that was not cancelled; index -1 when the
-    // panel was cleared.
+    // panel was cleared. The list box's lines are redrawn after it.
     virtual void apresAffichage(int /*index*/) {}
 };
 
@@ -145,15 +143,19 @@ class TEditeurListe final : public QObject
     Q_DISABLE_COPY_MOVE(TEditeurListe)
 
 public:
-    // Answers the save prompt; replaced by tests. The default shows a
-    // Yes/No/Cancel question box over the panel's window.
-    using Question = std::function<QMessageBox::StandardButton(QWidget *parent, const QString &texte)>;
-
     // The editor connects the list box, Valider and Ajouter itself; the
     // page's Supprimer handler calls elementSupprime. The panel's "Tag"
-    // starts at -1; the page clears its fields with AfficherElementListe
-    // (false, -1) once they exist.
+    // starts at -1; the page calls Demarrer once its fields exist.
     TEditeurListe(AdaptateurListe &adaptateur, const ControlesListe &controles, QObject *parent = nullptr);
+
+    // The page's first display: the edits of every field of the panel
+    // followed, the list box filled from memory, the panel cleared and
+    // Supprimer disabled.
+    void Demarrer();
+    // The start-up display once the list is loaded: the list box filled
+    // from memory, the panel cleared, then the first item shown when there
+    // is one (Supprimer enabled with it).
+    void AfficherPremierElement();
 
     // Shows the item Index for editing (Editable true), creates and shows a
     // new item (Editable true, Index -1), or clears and disables the panel
@@ -193,9 +195,13 @@ public:
     // The save prompt's text for the item in the panel.
     QString texteInvite() const;
 
-    Question question;
+    // The save prompt's box, shown over the panel's window with
+    // texteInvite: a Yes/No/Cancel question, Yes by default, Escape
+    // cancelling. A page may dress it otherwise.
+    TBoite boiteInvite;
 
 private:
+    void afficherVide();
     void peindreMarque();
     void selectionner(int index);
     void limiterAjout();

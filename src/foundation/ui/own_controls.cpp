@@ -1,10 +1,10 @@
 #include "foundation/ui/own_controls.h"
 
 #include "foundation/input_filters.h"
+#include "foundation/ui/dialogs.h"
 
 #include <QAbstractItemView>
 #include <QChildEvent>
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -323,7 +323,7 @@ TComboboxOwnerDraw::TComboboxOwnerDraw(QWidget *parent)
 
 bool TDirBrowseDialog::Execute()
 {
-    const QString choix = QFileDialog::getExistingDirectory(m_parent, Title, StartDir);
+    const QString choix = ChoisirDossier(m_parent, Title, StartDir);
     if (choix.isEmpty())
         return false;
     DirName = choix.left(255);

@@ -5,9 +5,9 @@
 #include "foundation/rebuild.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
+#include "foundation/ui/dialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -50,8 +50,7 @@ void TFicheReconstruction::termine(bool reussi)
     // A failed compaction leaves the file as it was: say so and start again
     // all the same rather than keep a window that cannot be closed.
     if (!m_ouverte || !reussi)
-        QMessageBox::critical(this, QStringLiteral("Ondivelkaster"),
-                              u'\n' + RemplacerTout(QStringLiteral("%"), QStringLiteral("Ondivelkaster"), Texte(151)));
+        SignalerErreur(this, u'\n' + RemplacerTout(QStringLiteral("%"), QStringLiteral("Ondivelkaster"), Texte(151)));
     RedemarrerApresRegeneration();
 }
 

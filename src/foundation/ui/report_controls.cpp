@@ -5,16 +5,15 @@
 #include "foundation/platform/shell.h"
 #include "foundation/texts.h"
 #include "foundation/ui/date_pickers.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -87,36 +86,31 @@ bool AvertirStationIncomplete(QWidget *parent, const QString &legendeOptions)
 {
     QString texte = Texte(497);
     texte.replace(u'%', legendeOptions);
-    QMessageBox boite(QMessageBox::Warning, QStringLiteral("Ondivelkaster"), TexteEnLignes(texte),
-                      QMessageBox::Ok | QMessageBox::Cancel, parent);
-    boite.setTextFormat(Qt::PlainText);
-    return boite.exec() == QMessageBox::Ok;
+    return Demander(parent, QMessageBox::Warning, TexteEnLignes(texte), QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Ok;
 }
 
 QString ChoisirFichierPdf(QWidget *parent, const QString &proposition)
 {
-    QFileDialog dialogue(parent, Texte(494), proposition, QStringLiteral("PDF (*.pdf)"));
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setDefaultSuffix(QStringLiteral("pdf"));
-    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
-        return {};
-    return dialogue.selectedFiles().constFirst();
+    TChoixFichier choix;
+    choix.titre = Texte(494);
+    // A path here opens the chooser in its folder with its name proposed.
+    choix.dossier = proposition;
+    choix.filtres = {QStringLiteral("PDF (*.pdf)")};
+    choix.suffixe = QStringLiteral("pdf");
+    return ChoisirFichierAEnregistrer(parent, choix);
 }
 
 void AfficherFinRapportPdf(QWidget *parent, bool resultat, const QString &chemin)
 {
     if (!resultat) {
-        QMessageBox boite(QMessageBox::Critical, QStringLiteral("Ondivelkaster"), u'\n' + TexteEnLignes(Texte(504)),
-                          QMessageBox::Ok, parent);
-        boite.setTextFormat(Qt::PlainText);
-        boite.exec();
+        SignalerErreur(parent, u'\n' + TexteEnLignes(Texte(504)));
         return;
     }
-    QMessageBox boite(QMessageBox::Information, QStringLiteral("Ondivelkaster"),
-                      TexteEnLignes(Texte(502)) + QStringLiteral("\n\n") + TexteEnLignes(Texte(503)),
-                      QMessageBox::Yes | QMessageBox::No, parent);
-    boite.setTextFormat(Qt::PlainText);
-    if (boite.exec() == QMessageBox::Yes)
+    if (Demander(parent, QMessageBox::Information,
+                 TexteEnLignes(Texte(502)) + QStringLiteral("\n\n") + TexteEnLignes(Texte(503)),
+                 QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
         OuvrirFichier(chemin, {}, QFileInfo(chemin).absolutePath());
 }
 

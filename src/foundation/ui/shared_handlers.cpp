@@ -187,7 +187,6 @@ void TDessinCentre::paint(QPainter *painter, const QStyleOptionViewItem &option,
 TGestionnairesPartages::TGestionnairesPartages(QWidget *racine)
     : QObject(racine)
     , Ouvrir(OuvrirDansNavigateur)
-    , ChoisirDossier(ondi::ChoisirDossier)
     , m_racine(racine)
 {
     for (QPushButton *bouton : racine->findChildren<QPushButton *>()) {
@@ -264,7 +263,7 @@ void TGestionnairesPartages::PubConfig_LogosTestClick(QPushButton *bouton)
 void TGestionnairesPartages::PubConfig_Decrochages2Click(QPushButton *bouton)
 {
     auto *edition = qobject_cast<QLineEdit *>(partenaire(bouton, EditionPartenaire(bouton->objectName())));
-    if (!edition || !ChoisirDossier)
+    if (!edition)
         return;
     edition->setText(ChoisirDossier(bouton->window(), edition->text()));
     emit DossierChoisi(edition);

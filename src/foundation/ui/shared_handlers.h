@@ -64,7 +64,6 @@ public:
 
     // The desktop's opener of addresses and folders (tests replace it).
     std::function<void(const QUrl &)> Ouvrir;
-    std::function<QString(QWidget *parent, const QString &depart)> ChoisirDossier;
     // Whether the download's file can be created in its folder (the
     // downloads' "Initialiser le fichier").
     std::function<bool()> InitialisationTelechargementPossible;

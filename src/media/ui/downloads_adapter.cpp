@@ -9,7 +9,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -120,7 +119,6 @@ void TAdaptateurTelechargements::rendreEditable(bool editable)
 
 void TAdaptateurTelechargements::apresAffichage(int index)
 {
-    const TChampsTelechargements &c = m_champs;
     if (index >= 0) {
         m_page.Telechargements_SourceChange(false);
         m_page.Telechargements_NomChange();
@@ -128,7 +126,6 @@ void TAdaptateurTelechargements::apresAffichage(int index)
     }
     m_page.AfficherEtatTelechargement();
     m_page.appliquerBoutons();
-    c.Telechargements_Liste->viewport()->update();
 }
 
 } // namespace ondi

@@ -5,6 +5,7 @@
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 #include "media/media_lists.h"
@@ -81,12 +82,16 @@ QString PourAffichage(QString texte)
     return texte.replace(u'&', QStringLiteral("&&"));
 }
 
-QMessageBox::StandardButton DemanderParBoite(QWidget *parent, const QString &texte)
+// The page's Yes/No/Cancel save prompts, untitled, with Qt's default and
+// escape buttons.
+TBoite boiteQuestion(const QString &texte = {})
 {
-    QMessageBox boite(QMessageBox::Question, QString(), texte, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                      parent);
-    boite.setTextFormat(Qt::PlainText);
-    return QMessageBox::StandardButton(boite.exec());
+    TBoite boite;
+    boite.icone = QMessageBox::Question;
+    boite.titre.clear();
+    boite.texte = texte;
+    boite.boutons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    return boite;
 }
 
 } // namespace
@@ -94,34 +99,20 @@ QMessageBox::StandardButton DemanderParBoite(QWidget *parent, const QString &tex
 // ---------------------------------------------------------------------------
 
 TDessinTelechargements::TDessinTelechargements(const TTelechargementsPlanifies &planifies, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : TDessinListe(parent)
     , m_planifies(planifies)
 {
 }
 
-TDessinTelechargements::Apparence TDessinTelechargements::apparence(int ligne, bool selectionnee) const
+void TDessinTelechargements::habiller(int ligne, Apparence &a) const
 {
-    Apparence a;
-    if (selectionnee)
-        a.fond = QColor(Qt::yellow);
-    a.texte = QColor(Qt::black);
-    if (ligne >= 0 && ligne < m_planifies.Nombre()) {
-        const quint8 etat = m_planifies.Element(ligne)->Etat;
-        if (etat == 1)
-            a.texte = QColor(Qt::red);
-        else if (etat == 3)
-            a.texte = QColor(Qt::blue);
-    }
-    return a;
-}
-
-void TDessinTelechargements::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const
-{
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
-    DessinerLigneListe(painter, opt, a.fond, a.texte);
+    if (ligne < 0 || ligne >= m_planifies.Nombre())
+        return;
+    const quint8 etat = m_planifies.Element(ligne)->Etat;
+    if (etat == 1)
+        a.texte = QColor(Qt::red);
+    else if (etat == 3)
+        a.texte = QColor(Qt::blue);
 }
 
 // ---------------------------------------------------------------------------
@@ -129,9 +120,6 @@ void TDessinTelechargements::paint(QPainter *painter, const QStyleOptionViewItem
 TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
                                            TParametresAlerteTelechargement &alerte, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , avertissement(AvertirParBoite)
-    , question(DemanderParBoite)
     , dossierBureau([] { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); })
     , m_planifies(planifies)
     , m_alerte(alerte)
@@ -145,10 +133,8 @@ TPageTelechargements::TPageTelechargements(TTelechargementsPlanifies &planifies,
         *m_adaptateur,
         ControlesListe{m_champs.Telechargements_Panel, m_champs.Telechargements_Liste, m_champs.Telechargements_Valider,
                        m_champs.Telechargements_Ajouter, m_champs.Telechargements_Supprimer});
-    m_editeur->question = [this](QWidget *parent, const QString &texte) { return question(parent, texte); };
-    m_editeur->suivreModifications(m_champs.Telechargements_Panel);
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
+    m_editeur->boiteInvite = boiteQuestion();
+    m_editeur->Demarrer();
 
     // The start/stop button reads the language's caption.
     RegistreTraduction().InscrireActualisation(this, [this] { AfficherEtatTelechargement(); });
@@ -421,7 +407,7 @@ bool TPageTelechargements::enregistrerTelechargement()
         return false;
     const QString source = c.Telechargements_Source->text().trimmed();
     if (source.isEmpty()) {
-        avertissement(window(), TexteEnLignes(Texte(kTexteVide)));
+        AvertirParBoite(window(), TexteEnLignes(Texte(kTexteVide)));
         return false;
     }
     if (e->Etat == 1)
@@ -470,7 +456,7 @@ void TPageTelechargements::Telechargements_SupprimerClick()
     const int ligne = c.Telechargements_Liste->currentRow();
     if (!c.Telechargements_Supprimer->isEnabled() || ligne < 0 || ligne >= m_planifies.Nombre())
         return;
-    if (!confirmation(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimerLigne))))
+    if (!ConfirmerParBoite(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteSupprimerLigne))))
         return;
     // Out of the engine's list: stopped, its ".part" deleted.
     m_planifies.Supprimer(ligne);
@@ -487,7 +473,7 @@ bool TPageTelechargements::traiterModifications(bool relireSurNon)
         return true;
     const QString texte = TexteEnLignes(
         Texte(kTexteNonEnregistre).replace(u'%', PourAffichage(m_champs.Telechargements_Source->text())));
-    switch (question(window(), texte)) {
+    switch (Dialogues().Montrer(window(), boiteQuestion(texte))) {
     case QMessageBox::Yes:
         return m_editeur->valider();
     case QMessageBox::No:

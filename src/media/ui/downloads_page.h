@@ -8,10 +8,8 @@
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_adapter.h"
 #include "foundation/ui/caption_table.h"
+#include "foundation/ui/list_painter.h"
 
-#include <QColor>
-#include <QMessageBox>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 class QAction;
@@ -23,22 +21,16 @@ namespace ondi {
 
 // How a line of the list is drawn: the selected line on yellow; the text red
 // for a failed download, blue for a running one, black otherwise.
-class TDessinTelechargements final : public QStyledItemDelegate
+class TDessinTelechargements final : public TDessinListe
 {
     Q_OBJECT
 
 public:
     TDessinTelechargements(const TTelechargementsPlanifies &planifies, QObject *parent = nullptr);
 
-    struct Apparence
-    {
-        QColor fond; // invalid: the list's own ground
-        QColor texte;
-    };
-    Apparence apparence(int ligne, bool selectionnee) const;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
 private:
+    void habiller(int ligne, Apparence &a) const override;
+
     const TTelechargementsPlanifies &m_planifies;
 };
 
@@ -48,20 +40,13 @@ class TPageTelechargements final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageTelechargements)
 
 public:
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-    using Question = std::function<QMessageBox::StandardButton(QWidget *parent, const QString &texte)>;
-
     // The page edits the downloads of planifies and the alert settings,
     // which must outlive it.
     TPageTelechargements(TTelechargementsPlanifies &planifies, TParametresAlerteTelechargement &alerte,
                          QWidget *parent = nullptr);
     ~TPageTelechargements() override;
 
-    // Replaced by the tests.
-    Confirmation confirmation;
-    Avertissement avertissement;
-    Question question; // the Yes/No/Cancel save prompt
+    // Where a new download's file goes first; replaced by the tests.
     std::function<QString()> dossierBureau;
 
     const TChampsTelechargements &champs() const { return m_champs; }

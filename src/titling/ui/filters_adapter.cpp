@@ -25,7 +25,6 @@ bool actif(const QWidget *champ)
 
 TAdaptateurFiltres::TAdaptateurFiltres(TListesTitrage &listes, const ChampsFiltre &champs)
     : AdaptateurTListe(kListeFiltresTitre, listes.ModificationsTitrage)
-    , avertir(AvertirParBoite)
     , m_panel(champs.panel)
     , m_liste(champs.liste)
     , m_remplacer(champs.remplacer)
@@ -56,8 +55,7 @@ bool TAdaptateurFiltres::valider()
     if (index < 0 || index >= nombre())
         return false;
     if (m_avant->text().trimmed().isEmpty()) {
-        if (avertir)
-            avertir(m_panel ? m_panel->window() : nullptr, TexteEnLignes(Texte(79)));
+        AvertirParBoite(m_panel ? m_panel->window() : nullptr, TexteEnLignes(Texte(79)));
         return false;
     }
     TTitre &filtre = elements()[index];

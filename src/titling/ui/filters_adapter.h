@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -38,9 +36,6 @@ struct ChampsFiltre
 class TAdaptateurFiltres final : public AdaptateurTListe<TTitre>
 {
 public:
-    // Shows a warning over parent; replaced by tests.
-    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-
     TAdaptateurFiltres(TListesTitrage &listes, const ChampsFiltre &champs);
     TAdaptateurFiltres(const TAdaptateurFiltres &) = delete;
     TAdaptateurFiltres &operator=(const TAdaptateurFiltres &) = delete;
@@ -58,8 +53,6 @@ public:
     // Whole title or each occurrence can be chosen only for a replacement of
     // a plain substring: a wildcard pattern always stands for the whole title.
     void RegleOccurrence();
-
-    Avertissement avertir;
 
 private:
     // Replace "www" by nothing, whole title: a title naming a web site is

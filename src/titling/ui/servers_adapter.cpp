@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -107,7 +106,6 @@ void TAdaptateurServeurs::rendreEditable(bool editable)
 void TAdaptateurServeurs::apresAffichage(int /*index*/)
 {
     m_page.actualiserTest();
-    m_champs.ServeurListe->viewport()->update();
 }
 
 } // namespace ondi

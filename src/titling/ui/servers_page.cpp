@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -44,41 +43,26 @@ bool typeAvecMontage(int type)
 // ---------------------------------------------------------------------------
 
 TDessinServeurs::TDessinServeurs(const TListe<TServeurDiffusion> &serveurs, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : TDessinListe(parent)
     , m_serveurs(serveurs)
 {
 }
 
-TDessinServeurs::Apparence TDessinServeurs::apparence(int ligne, bool selectionnee) const
+void TDessinServeurs::habiller(int ligne, Apparence &a) const
 {
-    Apparence a;
-    if (selectionnee)
-        a.fond = QColor(Qt::yellow);
-    a.texte = QColor(Qt::black);
-    if (ligne >= 0 && ligne < m_serveurs.elements.size()) {
-        const TServeurDiffusion &s = m_serveurs.elements.at(ligne);
-        if (s.Actif && s.Etat == kEtatServeurAccepte)
-            a.texte = QColor(Qt::darkGreen);
-        else if (s.Actif && s.Etat == kEtatServeurEchec)
-            a.texte = QColor(Qt::red);
-    }
-    return a;
-}
-
-void TDessinServeurs::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const Apparence a = apparence(index.row(), opt.state & QStyle::State_Selected);
-    DessinerLigneListe(painter, opt, a.fond, a.texte);
+    if (ligne < 0 || ligne >= m_serveurs.elements.size())
+        return;
+    const TServeurDiffusion &s = m_serveurs.elements.at(ligne);
+    if (s.Actif && s.Etat == kEtatServeurAccepte)
+        a.texte = QColor(Qt::darkGreen);
+    else if (s.Actif && s.Etat == kEtatServeurEchec)
+        a.texte = QColor(Qt::red);
 }
 
 // ---------------------------------------------------------------------------
 
 TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &poussee, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , avertissement(AvertirParBoite)
     , m_listes(listes)
     , m_poussee(poussee)
 {
@@ -97,10 +81,7 @@ TPageServeurs::TPageServeurs(TListesTitrage &listes, TPousseeServeursDiffusion &
                                                 ControlesListe{m_champs.PanelServeurs, m_champs.ServeurListe,
                                                                m_champs.ServeurValider, m_champs.ServeurAjouter,
                                                                m_champs.ServeurSupprimer});
-    m_editeur->suivreModifications(m_champs.PanelServeurs);
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
-    m_champs.ServeurSupprimer->setEnabled(false);
+    m_editeur->Demarrer();
 
     // After each push: colours and last reply.
     connect(&m_poussee, &TPousseeServeursDiffusion::ServeursMisAJour, this, &TPageServeurs::ActualiserReponses);
@@ -222,14 +203,7 @@ void TPageServeurs::legenderMontage(int type)
 
 void TPageServeurs::AfficherPremierServeur()
 {
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
-    m_champs.ServeurSupprimer->setEnabled(false);
-    m_champs.ServeurAjouter->setEnabled(m_listes.ServeursDiffusion.elements.size() < kMaxServeursDiffusion);
-    if (!m_listes.ServeursDiffusion.elements.isEmpty()) {
-        m_editeur->AfficherElementListe(true, 0);
-        m_champs.ServeurSupprimer->setEnabled(true);
-    }
+    m_editeur->AfficherPremierElement();
     ActualiserMiseAJour();
 }
 
@@ -254,7 +228,7 @@ void TPageServeurs::ServeurSupprimerClick()
     const int ligne = c.ServeurListe->currentRow();
     if (!c.ServeurSupprimer->isEnabled() || ligne < 0 || ligne >= serveurs.size())
         return;
-    if (!confirmation(window(), QLatin1Char('\n') + TexteEnLignes(Texte(87))))
+    if (!ConfirmerParBoite(window(), QLatin1Char('\n') + TexteEnLignes(Texte(87))))
         return;
 
     c.ServeurSupprimer->setEnabled(false);
@@ -288,7 +262,7 @@ bool TPageServeurs::enregistrerServeur()
 
     const QString adresse = c.ServeurIPPort->text().trimmed();
     if (adresse.isEmpty()) {
-        avertissement(window(), TexteEnLignes(Texte(79)));
+        AvertirParBoite(window(), TexteEnLignes(Texte(79)));
         return false;
     }
 

@@ -8,10 +8,9 @@
 #include "titling/titling_lists.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/list_editor.h"
+#include "foundation/ui/list_painter.h"
 #include "titling/ui/servers_adapter.h"
 
-#include <QColor>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
@@ -26,23 +25,16 @@ class TPousseeServeursDiffusion;
 // How a line of the server list is drawn: the selected line on yellow, an
 // enabled server in green (accepted), red (failed) or black (not tried), a
 // disabled one in black.
-class TDessinServeurs final : public QStyledItemDelegate
+class TDessinServeurs final : public TDessinListe
 {
     Q_OBJECT
 
 public:
     TDessinServeurs(const TListe<TServeurDiffusion> &serveurs, QObject *parent = nullptr);
 
-    struct Apparence
-    {
-        QColor fond; // invalid: the list's own ground
-        QColor texte;
-    };
-    Apparence apparence(int ligne, bool selectionnee) const;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
 private:
+    void habiller(int ligne, Apparence &a) const override;
+
     const TListe<TServeurDiffusion> &m_serveurs;
 };
 
@@ -52,10 +44,6 @@ class TPageServeurs final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageServeurs)
 
 public:
-    // Yes/No question; true for Yes.
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-
     // The page edits listes.ServeursDiffusion and shows the replies kept by
     // poussee; both must outlive it. The panel starts empty;
     // AfficherPremierServeur shows the first server.
@@ -94,9 +82,6 @@ public:
     const TChampsServeur &champs() const { return m_champs; }
     TEditeurListe &editeur() { return *m_editeur; }
 
-    // Replaced by tests; the defaults show the usual dialogs.
-    Confirmation confirmation;
-    Avertissement avertissement;
     // Whether sending titles is configured; by default, at least one server
     // is enabled. The window may add its own sends (the title web address).
     std::function<bool()> envoiTitreConfigure;

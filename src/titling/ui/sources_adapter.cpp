@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSpinBox>
 #include <QStackedWidget>
 
@@ -102,12 +101,6 @@ void TAdaptateurSources::rendreEditable(bool editable)
           static_cast<QWidget *>(m_champs.Source_TypeLabel), static_cast<QWidget *>(m_champs.Source_Type),
           static_cast<QWidget *>(m_champs.Source_DefautLabel), static_cast<QWidget *>(m_champs.Source_Defaut)})
         controle->setEnabled(editable);
-}
-
-void TAdaptateurSources::apresAffichage(int /*index*/)
-{
-    // The default source is drawn in bold: which one it is may have changed.
-    m_champs.Source_Liste->viewport()->update();
 }
 
 } // namespace ondi

@@ -78,7 +78,6 @@ public:
     bool valider() override;
     void vider() override;
     void rendreEditable(bool editable) override;
-    void apresAffichage(int index) override;
 
 private:
     TTitreSource nouvelElement() const override;

@@ -4,16 +4,15 @@
 // (sources_painter.h).
 #include "titling/ui/sources_page.h"
 
-#include "foundation/ui/page_widgets.h"
-
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/urls.h"
+#include "foundation/ui/dialogs.h"
+#include "foundation/ui/page_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -22,8 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -57,20 +54,12 @@ QLabel *etiquette(QWidget *buddy)
     return Etiquette(QString(), buddy);
 }
 
-QString choisirParDialogue(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)
-{
-    return QFileDialog::getOpenFileName(parent, titre, depart, filtre);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 
 TPageSources::TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , avertissement(AvertirParBoite)
-    , choixFichier(choisirParDialogue)
     , m_listes(listes)
     , m_testOffset(std::move(testOffset))
 {
@@ -89,10 +78,7 @@ TPageSources::TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset
                                                 ControlesListe{m_champs.PanelSource, m_champs.Source_Liste,
                                                                m_champs.Source_Valider, m_champs.Source_Ajouter,
                                                                m_champs.Source_Supprimer});
-    m_editeur->suivreModifications(m_champs.PanelSource);
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
-    m_champs.Source_Supprimer->setEnabled(false);
+    m_editeur->Demarrer();
 }
 
 TPageSources::~TPageSources() = default;
@@ -293,13 +279,7 @@ void TPageSources::construire()
 
 void TPageSources::AfficherPremiereSource()
 {
-    m_editeur->remplirListe();
-    m_editeur->AfficherElementListe(false, -1);
-    m_champs.Source_Supprimer->setEnabled(false);
-    if (!m_listes.SourcesTitrage.elements.isEmpty()) {
-        m_editeur->AfficherElementListe(true, 0);
-        m_champs.Source_Supprimer->setEnabled(true);
-    }
+    m_editeur->AfficherPremierElement();
 }
 
 QStringList TPageSources::nomsSources() const
@@ -336,7 +316,7 @@ void TPageSources::Source_SupprimerClick()
     const int ligne = c.Source_Liste->currentRow();
     if (!c.Source_Supprimer->isEnabled() || ligne < 0 || ligne >= sources.size())
         return;
-    if (!confirmation(window(), TexteEnLignes(Texte(77))))
+    if (!ConfirmerParBoite(window(), TexteEnLignes(Texte(77))))
         return;
 
     c.Source_Supprimer->setEnabled(false);
@@ -373,7 +353,7 @@ bool TPageSources::enregistrerSource()
 
     const QString nom = c.Source_Nom->text().trimmed();
     if (nom.isEmpty()) {
-        avertissement(window(), TexteEnLignes(Texte(79)));
+        AvertirParBoite(window(), TexteEnLignes(Texte(79)));
         return false;
     }
 
@@ -595,7 +575,7 @@ void TPageSources::Source_FichierChoisirClick()
     const QString depart = fichier->text().isEmpty() ? QString() : QFileInfo(fichier->text()).absolutePath();
     const QString filtre = Texte(659).trimmed() + QStringLiteral(" (*.txt);;") + Texte(660).trimmed()
         + QStringLiteral(" (*)");
-    const QString choisi = choixFichier(window(), Texte(658), depart, filtre);
+    const QString choisi = ChoisirFichierAOuvrir(window(), Texte(658), depart, filtre);
     if (!choisi.isEmpty())
         fichier->setText(choisi);
 }

@@ -41,13 +41,6 @@ class TPageSources final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageSources)
 
 public:
-    // Yes/No question; true for Yes.
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Avertissement = std::function<void(QWidget *parent, const QString &texte)>;
-    // The chosen file, or an empty text when the dialog was cancelled.
-    using ChoixFichier =
-        std::function<QString(QWidget *parent, const QString &titre, const QString &depart, const QString &filtre)>;
-
     // The page edits listes.SourcesTitrage, which must outlive it. The panel
     // starts empty; AfficherPremiereSource shows the first source.
     TPageSources(TListesTitrage &listes, TServiceTestOffset testOffset, QWidget *parent = nullptr);
@@ -85,11 +78,6 @@ public:
 
     const TChampsSource &champs() const { return m_champs; }
     TEditeurListe &editeur() { return *m_editeur; }
-
-    // Replaced by tests; the defaults show the usual dialogs.
-    Confirmation confirmation;
-    Avertissement avertissement;
-    ChoixFichier choixFichier;
 
 signals:
     // A source was added, renamed or deleted: the names now, in order.

@@ -83,10 +83,12 @@ protected:
             questions.append(boite.texte);
             return reponseOui ? QMessageBox::Yes : QMessageBox::No;
         };
-        dialogues.CheminChoisi = [this](const TChoixFichier &) { return fichierChoisi; };
-        // The folder buttons are the window's shared ones.
+        // The folder buttons are the window's shared ones; the playlist
+        // buttons choose a file.
+        dialogues.CheminChoisi = [this](const TChoixFichier &choix) {
+            return choix.mode == TChoixFichier::Mode::Dossier ? dossierChoisi : fichierChoisi;
+        };
         partages = new TGestionnairesPartages(page.get());
-        partages->ChoisirDossier = [this](QWidget *, const QString &) { return dossierChoisi; };
         QObject::connect(partages, &TGestionnairesPartages::DossierChoisi, page.get(), [this](QLineEdit *e) {
             if (e == page->PubConfig_RepertoireDestination)
                 page->PubConfig_RepertoireDestinationFin();

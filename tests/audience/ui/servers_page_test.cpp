@@ -50,15 +50,9 @@ protected:
     void creer()
     {
         page = std::make_unique<Page>(listes, reglages);
-        page->confirmation = confirmationNotee();
-        page->avertissement = avertissementNote();
         // The test buttons are the window's shared URL tests.
         auto *partages = new TGestionnairesPartages(page.get());
         partages->Ouvrir = [this](const QUrl &url) { ouvertes.append(url); };
-        page->editeur().question = [this](QWidget *, const QString &texte) {
-            invites.append(texte);
-            return reponseInvite;
-        };
         page->AfficherPremierServeur();
         c = &page->champs();
     }
@@ -86,8 +80,6 @@ protected:
 
     TReglagesAudience reglages;
     const TChampsServeursAudience *c = nullptr;
-    QMessageBox::StandardButton reponseInvite = QMessageBox::No;
-    QStringList invites;
     QList<QUrl> ouvertes;
 };
 

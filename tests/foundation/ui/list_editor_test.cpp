@@ -2,6 +2,7 @@
 // page: a name and a note field, and a scripted answer to the save prompt.
 #include "foundation/texts.h"
 #include "foundation/ui/list_editor.h"
+#include "support/dialog_capture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,8 +105,8 @@ protected:
         editeur = std::make_unique<TEditeurListe>(page, ControlesListe{panel, liste, valider, ajouter, supprimer});
         page.editeur = editeur.get();
         editeur->suivreModifications(panel);
-        editeur->question = [this](QWidget *, const QString &texte) {
-            questions.append(texte);
+        dialogues.Repondre = [this](const TBoite &boite) {
+            questions.append(boite.texte);
             return reponse;
         };
     }
@@ -130,6 +131,7 @@ protected:
 
     bool rouge() const { return valider->palette().color(QPalette::Active, QPalette::ButtonText) == QColor(Qt::red); }
 
+    test::DialoguesCaptures dialogues;
     PageFactice page;
     std::unique_ptr<QWidget> fenetre;
     QListWidget *liste = nullptr;
@@ -157,6 +159,34 @@ TEST_F(EditeurListe, StartsEmptyAndDisabled)
     page.nom->setText("x");
     EXPECT_FALSE(editeur->modifie());
     EXPECT_FALSE(rouge());
+}
+
+// The pages' start-up: the first item shown when there is one, Supprimer
+// following; the list box always refilled from memory.
+TEST_F(EditeurListe, FirstDisplayShowsTheFirstItemOnlyWhenThereIsOne)
+{
+    struct Cas
+    {
+        QStringList noms;
+        int tag;
+        bool supprimer;
+        const char *nom;
+    };
+    for (const Cas &c : {Cas{{}, -1, false, ""}, Cas{{"a", "b"}, 0, true, "a"}}) {
+        page.elements.clear();
+        for (const QString &n : c.noms)
+            page.elements.append({n, QString()});
+        liste->addItem(QStringLiteral("stale"));
+        supprimer->setEnabled(!c.supprimer);
+        editeur->AfficherPremierElement();
+        EXPECT_EQ(liste->count(), c.noms.size());
+        EXPECT_EQ(editeur->tag(), c.tag);
+        EXPECT_EQ(liste->currentRow(), c.tag);
+        EXPECT_EQ(valider->isEnabled(), c.tag >= 0);
+        EXPECT_EQ(supprimer->isEnabled(), c.supprimer);
+        EXPECT_EQ(page.nom->text(), c.nom);
+        EXPECT_FALSE(rouge());
+    }
 }
 
 TEST_F(EditeurListe, ClickShowsTheItemEditTurnsRedValiderTurnsBlack)
@@ -237,7 +267,15 @@ TEST_P(InviteAvantChangement, FollowsTheAnswer)
     page.refuser = c.refuser;
     cliquer(1);
 
-    EXPECT_EQ(questions.size(), 1);
+    ASSERT_EQ(questions.size(), 1);
+    // A question over the page's window: Yes by default, Escape cancels.
+    const TBoite &invite = dialogues.boites.first().boite;
+    EXPECT_EQ(dialogues.boites.first().parent, fenetre.get());
+    EXPECT_EQ(invite.icone, QMessageBox::Question);
+    EXPECT_EQ(invite.titre, "Ondivelkaster");
+    EXPECT_EQ(invite.boutons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(invite.defaut, QMessageBox::Yes);
+    EXPECT_EQ(invite.echap, QMessageBox::Cancel);
     EXPECT_EQ(editeur->tag(), c.tagAttendu);
     EXPECT_EQ(liste->currentRow(), c.tagAttendu);
     EXPECT_EQ(rouge(), c.rougeAttendu);

@@ -3,6 +3,7 @@
 // shared routines.
 #include "foundation/texts.h"
 #include "foundation/ui/shared_handlers.h"
+#include "support/dialog_capture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +58,7 @@ struct GestionnairesPartages : ::testing::Test
 {
     QTemporaryDir temporaire;
     QWidget page;
+    test::DialoguesCaptures dialogues;
     QList<QUrl> ouverts;
     QStringList departsDialogue;
     QString choixDialogue;
@@ -84,9 +86,10 @@ struct GestionnairesPartages : ::testing::Test
         ajouter<QListWidget>("PubCampagnesDiffusions_Jours");
         partages = new TGestionnairesPartages(&page);
         partages->Ouvrir = [this](const QUrl &url) { ouverts << url; };
-        partages->ChoisirDossier = [this](QWidget *, const QString &depart) {
-            departsDialogue << depart;
-            return choixDialogue.isNull() ? depart : choixDialogue;
+        dialogues.CheminChoisi = [this](const TChoixFichier &choix) {
+            EXPECT_EQ(choix.mode, TChoixFichier::Mode::Dossier);
+            departsDialogue << choix.dossier;
+            return choixDialogue;
         };
     }
 

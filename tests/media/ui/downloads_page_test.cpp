@@ -10,6 +10,7 @@
 #include "media/scheduled_downloads.h"
 #include "media/ui/downloads_page.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/fake_http_peer.h"
 
@@ -49,14 +50,15 @@ protected:
                          [this](const QString &ligne) { journal << ligne; });
         planifies->Charger();
         page = std::make_unique<TPageTelechargements>(*planifies, alerte);
-        page->confirmation = [this](QWidget *, const QString &texte) {
-            questions << texte;
-            return true;
-        };
-        page->avertissement = [this](QWidget *, const QString &texte) { avertissements << texte; };
-        page->question = [this](QWidget *, const QString &texte) {
-            questions << texte;
-            return reponse;
+        // Deletions are confirmed; the Yes/No/Cancel save prompts answer
+        // reponse.
+        dialogues.Repondre = [this](const TBoite &boite) {
+            if (boite.icone == QMessageBox::Warning) {
+                avertissements << boite.texte;
+                return QMessageBox::Ok;
+            }
+            questions << boite.texte;
+            return boite.boutons.testFlag(QMessageBox::Cancel) ? reponse : QMessageBox::Yes;
         };
         page->dossierBureau = [this] { return dossier.path(); };
     }
@@ -82,6 +84,7 @@ protected:
         ASSERT_TRUE(page->Telechargements_ValiderClick());
     }
 
+    test::DialoguesCaptures dialogues;
     QTemporaryDir dossier;
     TListesMedia listes;
     TParametresAlerteTelechargement alerte;
@@ -149,6 +152,9 @@ TEST_F(PageTelechargements, DupliquerAsksAboutUnsavedEditsAndMakesAnInactiveRow)
     reponse = QMessageBox::Cancel;
     c().Telechargements_Dupliquer->click();
     EXPECT_EQ(questions.size(), 1);
+    // The page's save prompt is untitled, with Qt's default buttons.
+    EXPECT_EQ(dialogues.boites.last().boite.titre, QString());
+    EXPECT_EQ(dialogues.boites.last().boite.defaut, QMessageBox::NoButton);
     EXPECT_EQ(planifies->Nombre(), 1);
 
     // No: the edits are dropped, the stored item is copied.

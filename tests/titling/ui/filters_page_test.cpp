@@ -50,11 +50,6 @@ protected:
     {
         page = std::make_unique<TPageFiltrage>(listes);
         page->resize(600, 400);
-        page->adaptateur().avertir = avertissementNote();
-        dialogues.Repondre = [this](const TBoite &boite) {
-            questions.append(boite.texte);
-            return reponseOui ? QMessageBox::Yes : QMessageBox::No;
-        };
     }
 
     template<class T> T *controle(const char *nom) const
@@ -91,7 +86,6 @@ protected:
     }
 
     // The deletion question, noted and answered by reponseOui.
-    test::DialoguesCaptures dialogues;
 };
 
 TTitre filtre(const QString &avant, int type = 0, const QString &apres = {}, int occurrence = 0)

@@ -46,9 +46,7 @@ protected:
     void creer()
     {
         page = std::make_unique<TPageServeurs>(listes, *poussee);
-        page->confirmation = confirmationNotee();
-        page->avertissement = avertissementNote();
-        page->editeur().question = [](QWidget *, const QString &) { return QMessageBox::No; };
+        reponseInvite = QMessageBox::No;
         page->AfficherPremierServeur();
         c = &page->champs();
     }

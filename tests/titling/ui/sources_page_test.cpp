@@ -46,13 +46,11 @@ protected:
             return true;
         };
         page = std::make_unique<TPageSources>(listes, service);
-        page->confirmation = confirmationNotee();
-        page->avertissement = avertissementNote();
         // The test buttons are the window's shared URL tests.
         auto *partages = new TGestionnairesPartages(page.get());
         partages->Ouvrir = [this](const QUrl &url) { ouvertes.append(url); };
         // Unsaved edits are dropped when another source is shown.
-        page->editeur().question = [](QWidget *, const QString &) { return QMessageBox::No; };
+        reponseInvite = QMessageBox::No;
         page->AfficherPremiereSource();
         c = &page->champs();
     }
@@ -477,16 +475,17 @@ TEST_F(PageSources, DelayExplanationFileChooserAndTitlingPage)
 
     choisirType(0);
     QString titre, filtre;
-    page->choixFichier = [&](QWidget *, const QString &t, const QString &, const QString &f) {
-        titre = t;
-        filtre = f;
+    dialogues.CheminChoisi = [&](const TChoixFichier &choix) {
+        EXPECT_EQ(choix.mode, TChoixFichier::Mode::Ouvrir);
+        titre = choix.titre;
+        filtre = choix.filtres.join(QStringLiteral(";;"));
         return QString("/srv/onair.txt");
     };
     c->Source_FichierChoisir->click();
     EXPECT_EQ(titre, "Fichier de titrage source");
     EXPECT_TRUE(filtre.startsWith("Fichier texte (*.txt)"));
     EXPECT_EQ(c->Source_Fichier->text(), "/srv/onair.txt");
-    page->choixFichier = [](QWidget *, const QString &, const QString &, const QString &) { return QString(); };
+    dialogues.CheminChoisi = nullptr;
     c->Source_FichierChoisir->click();
     EXPECT_EQ(c->Source_Fichier->text(), "/srv/onair.txt") << "a cancelled dialog keeps the path";
 
