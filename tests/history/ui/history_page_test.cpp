@@ -388,8 +388,15 @@ TEST_F(PageHistorique, ThePublicationControlsFollowTheirSettings)
     dialogues.ChoisirToujours(dossierBase().filePath(QStringLiteral("playlist.html")));
     page->Playlist_EnregistrementSelectionDisqueClick();
     EXPECT_TRUE(maj->isEnabled());
+    // The next choice opens in the chosen file's folder, offering HTML first.
     dialogues.CheminChoisi = nullptr;
     page->Playlist_EnregistrementSelectionDisqueClick();
+    ASSERT_EQ(dialogues.choix.size(), 2);
+    const TChoixFichier &choix = dialogues.choix.last().choix;
+    EXPECT_EQ(choix.mode, TChoixFichier::Mode::Enregistrer);
+    EXPECT_EQ(choix.dossier, dossierBase().path());
+    EXPECT_EQ(choix.filtres, QStringList({QStringLiteral("HTML (*.html *.htm)"), QStringLiteral("XML (*.xml)")}));
+    EXPECT_EQ(choix.suffixe, QStringLiteral("html"));
     EXPECT_TRUE(historique.Reglages.FichierPublication.isEmpty());
     EXPECT_TRUE(controle<QLineEdit>("Playlist_EnregistrementDisque")->text().isEmpty());
     EXPECT_FALSE(maj->isEnabled());
