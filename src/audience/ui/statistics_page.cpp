@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,26 +65,6 @@ constexpr int kIndexTotaux = -1;
 // Names for the screen reader only.
 constexpr int kNomGrille = 718;
 constexpr int kNomGrilleCumul = 719;
-
-void afficherMessage(QWidget *parent, QMessageBox::Icon icone, const QString &texte)
-{
-    QMessageBox boite(icone, QCoreApplication::applicationName(), texte, QMessageBox::Ok, parent);
-    boite.setTextFormat(Qt::PlainText);
-    boite.exec();
-}
-
-QString choisirJournal(QWidget *parent)
-{
-    QFileDialog dialogue(parent);
-    dialogue.setObjectName(QStringLiteral("EnregistrerLOG"));
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setFileMode(QFileDialog::AnyFile);
-    dialogue.setDefaultSuffix(QStringLiteral("LOG"));
-    dialogue.setNameFilters({QStringLiteral("LOG (*.LOG *.log)"), Texte(121)});
-    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
-        return {};
-    return dialogue.selectedFiles().constFirst();
-}
 
 QTableWidgetItem *cellule(const QString &texte, int index, Qt::Alignment alignement)
 {
@@ -221,10 +200,7 @@ void TDessinGrilleAudience::paint(QPainter *painter, const QStyleOptionViewItem 
 TPageStatistiquesAudience::TPageStatistiquesAudience(TStatistiquesAudience &statistiques, TListesAudience &listes,
                                                      TReglagesAudience &reglages, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , message(afficherMessage)
     , ouvertureURL(OuvrirDansNavigateur)
-    , choixFichier(choisirJournal)
     , m_statistiques(statistiques)
     , m_listes(listes)
     , m_reglages(reglages)
