@@ -4,6 +4,7 @@
 #include "audience/audience_statistics.h"
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
+#include "audience/polling_answers.h"
 #include "audience/ui/statistics_page_parts.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
@@ -34,8 +35,6 @@
 
 namespace ondi {
 namespace {
-
-constexpr int kEtatOK = 3;
 
 constexpr int kTexteAudience = 140;
 constexpr int kTexteStatistiques = 142;
@@ -136,13 +135,13 @@ TApparenceCellule ApparenceCellule(TGrilleAudience grille, int ligne, int colonn
     a.gras = ligne == kLigneTotaux || colonne == 0 || colonneJaune;
     if (serveur) {
         const bool compte = serveur->Actif && outil;
-        if (compte && serveur->Etat == kEtatOK)
+        if (compte && serveur->Etat == kEtatAudienceOK)
             a.texte = kVert;
         else if (compte)
             a.texte = kRouge;
         else
             a.texte = kMarron;
-        a.coche = grille == TGrilleAudience::Directe && colonne == 7 && compte && serveur->Etat == kEtatOK;
+        a.coche = grille == TGrilleAudience::Directe && colonne == 7 && compte && serveur->Etat == kEtatAudienceOK;
     }
     if (!grilleActive)
         a.texte = kArgent;
