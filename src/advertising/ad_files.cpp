@@ -19,23 +19,6 @@ namespace {
 
 constexpr QStringView kCaracteresInterdits = u"?*:\"<>|\\/";
 
-// Writes the bytes to the file through a temporary file beside it, renamed
-// over it at the end: a reader never meets a half-written file.
-bool ecrireRemplacer(const QString &chemin, const QByteArray &octets)
-{
-    QSaveFile fichier(chemin);
-    // The folder is the playout software's: no backup copy, no permission
-    // change beyond what the user's umask gives.
-    fichier.setDirectWriteFallback(false);
-    if (!fichier.open(QIODevice::WriteOnly))
-        return false;
-    if (fichier.write(octets) != octets.size()) {
-        fichier.cancelWriting();
-        return false;
-    }
-    return fichier.commit();
-}
-
 } // namespace
 
 // --- Generic names ---------------------------------------------------------------
@@ -196,7 +179,7 @@ bool EcrirePlaylistPublicites(const QString &chemin, const QStringList &fichiers
         return false;
     const bool m3u = QFileInfo(chemin).suffix().compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0;
     const QString texte = ConstruirePlaylist(m3u, retenus).join(QStringLiteral("\r\n")).trimmed();
-    if (!ecrireRemplacer(chemin, VersAnsi(texte))) {
+    if (!EcrireFichierEntier(chemin, VersAnsi(texte))) {
         qCWarning(lcFichiersPublicites).noquote() << "cannot write the ad playlist" << chemin;
         return false;
     }

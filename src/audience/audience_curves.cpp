@@ -1,5 +1,6 @@
 #include "audience/audience_curves.h"
 
+#include "audience/polling_answers.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
@@ -19,7 +20,6 @@ constexpr int kTexteServeur = 193;
 constexpr int kTexteEtat = 157;
 constexpr int kTexteAuditeurs = 279;
 constexpr int kTexteNonCommunique = 506;
-constexpr int kEtatEnLigne = 3;
 
 } // namespace
 
@@ -165,7 +165,7 @@ QStringList EnTeteCsv()
 
 QStringList ChampsCsv(const TLigneStatistique &ligne)
 {
-    const bool enLigne = ligne.Etat == kEtatEnLigne;
+    const bool enLigne = ligne.Etat == kEtatAudienceOK;
     return {FormaterDate(QStringLiteral("- hh:nn:ss"), false, false, DateHeureDepuisUnixLocale(ligne.Date)),
             QString::number(ligne.Date), ligne.PseudoNul ? Texte(kTexteNonCommunique) : ligne.Pseudo,
             enLigne ? QStringLiteral("1") : QStringLiteral("0"),

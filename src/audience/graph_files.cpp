@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 
@@ -357,14 +356,7 @@ private:
 bool ecrireFichier(const QString &chemin, const QByteArray &octets)
 {
     SupprimerFichier(chemin);
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        return false;
-    if (fichier.write(octets) != octets.size()) {
-        fichier.cancelWriting();
-        return false;
-    }
-    return fichier.commit();
+    return EcrireFichierEntier(chemin, octets);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "audience/live_statistics.h"
 
+#include "audience/polling_answers.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 
@@ -9,9 +10,6 @@
 
 namespace ondi {
 namespace {
-
-constexpr int kEtatOK = 3;
-constexpr int kEtatNonTeste = -1;
 
 constexpr int kTexteTotal = 158;
 constexpr int kTexteNonTeste = 159;
@@ -28,7 +26,7 @@ qint64 arrondir(double x)
 
 bool compte(const TServeur &s, bool outil)
 {
-    return outil && s.Actif && s.Etat == kEtatOK;
+    return outil && s.Actif && s.Etat == kEtatAudienceOK;
 }
 
 // "Non testé" in the state column, the figures empty.
@@ -135,7 +133,7 @@ QStringList CellulesServeurDirect(const TServeur &s, bool outil)
         return nonTeste(s.NomServeur());
     QStringList cellules(kColonnesGrilleDirecte);
     cellules[0] = s.NomServeur();
-    if (s.Etat == kEtatNonTeste) {
+    if (s.Etat == kEtatAudienceNonTeste) {
         for (int colonne = 1; colonne < kColonnesGrilleDirecte; ++colonne)
             cellules[colonne] = kInconnu;
         return cellules;
@@ -153,7 +151,7 @@ QStringList CellulesServeurDirect(const TServeur &s, bool outil)
 
 QString TexteEtatServeur(int etat)
 {
-    if (etat >= 0 && etat < kEtatOK)
+    if (etat >= 0 && etat < kEtatAudienceOK)
         return Texte(kTexteCoupe + etat);
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "audience/live_statistics.h"
 #include "audience/period_statistics.h"
+#include "audience/polling_answers.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
@@ -19,8 +20,6 @@ Q_LOGGING_CATEGORY(lcJournalIncidents, "ondivelkaster.audience.journal", QtInfoM
 
 namespace ondi {
 namespace {
-
-constexpr int kEtatOK = 3;
 
 constexpr int kTexteLogDu = 100;
 constexpr int kTexteColonneEtat = 157;
@@ -183,7 +182,7 @@ QString GenererJournal(const TParametresJournal &p, const std::function<bool()> 
                                           [id](const TEtatPrecedent &e) { return e.Id == id; });
                 if (suivi == suivis.end() || suivi->Etat == etat)
                     continue;
-                if (suivi->Etat != kEtatOK) {
+                if (suivi->Etat != kEtatAudienceOK) {
                     suivi->Fin = date;
                     bloc(*suivi);
                 }
@@ -193,7 +192,7 @@ QString GenererJournal(const TParametresJournal &p, const std::function<bool()> 
         }
         if (lignes) {
             for (TEtatPrecedent &e : suivis) {
-                if (e.Etat == kEtatOK)
+                if (e.Etat == kEtatAudienceOK)
                     continue;
                 e.Fin = derniere;
                 bloc(e);

@@ -1,5 +1,6 @@
 #include "audience/period_statistics.h"
 
+#include "audience/polling_answers.h"
 #include "foundation/database.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@ Q_LOGGING_CATEGORY(lcStatistiques, "ondivelkaster.audience.statistics", QtInfoMs
 
 namespace ondi {
 namespace {
-
-constexpr int kEtatOK = 3;
 
 // Each statement stands alone: one that fails leaves what the others
 // computed.
@@ -141,7 +140,7 @@ void CalculerStatistiques(TResultatsStatistiques &r, const std::function<bool()>
             Requete requete(QStringLiteral("SELECT date, serveur_id, auditeurs FROM statistiques WHERE date<=? AND "
                                            "date>=? AND etat=? AND serveur_id IN (SELECT id AS serveur_id FROM "
                                            "serveurs) ORDER BY date ASC"));
-            requete.lier(1, finTranche(*jour, r.Fin)).lier(2, *jour).lier(3, kEtatOK);
+            requete.lier(1, finTranche(*jour, r.Fin)).lier(2, *jour).lier(3, kEtatAudienceOK);
             while (requete.suivante()) {
                 const qint64 date = requete.entier(0);
                 const qint64 auditeurs = requete.entier(2);

@@ -1,5 +1,6 @@
 #include "audience/statistics_maintenance.h"
 
+#include "audience/polling_answers.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
@@ -10,8 +11,6 @@ Q_LOGGING_CATEGORY(lcMaintenanceStatistiques, "ondivelkaster.audience.maintenanc
 
 namespace ondi {
 namespace {
-
-constexpr int kEtatOK = 3;
 
 constexpr int kTexteTousServeurs = 169;
 constexpr int kTexteTousServeursPeriode = 170;
@@ -55,7 +54,7 @@ std::optional<TRequeteMaintenance> RequeteMaintenance(const TChoixMaintenance &c
     QVariantList valeurs;
     if (c.Action == kMaintenancePurgerIncidents) {
         lignes = QStringLiteral("FROM statistiques WHERE etat<>?");
-        valeurs << kEtatOK;
+        valeurs << kEtatAudienceOK;
     } else {
         lignes = QStringLiteral("FROM statistiques WHERE 1 ");
     }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -261,6 +262,18 @@ bool EcrireTexte(QIODevice &flux, const QByteArray &texte)
 bool EcrireFinLigne(QIODevice &flux)
 {
     return EcrireTexte(flux, QByteArrayLiteral("\r\n"));
+}
+
+bool EcrireFichierEntier(const QString &chemin, const QByteArray &octets)
+{
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly))
+        return false;
+    if (fichier.write(octets) != octets.size()) {
+        fichier.cancelWriting();
+        return false;
+    }
+    return fichier.commit();
 }
 
 QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre)

@@ -51,6 +51,11 @@ TypeImageFichier TypeImage(const QString &fichier);
 bool EcrireTexte(QIODevice &flux, const QByteArray &texte);
 bool EcrireFinLigne(QIODevice &flux);
 
+// Writes the bytes to the file through a temporary file beside it, renamed
+// over it at the end: a reader never meets a half-written file, and a write
+// that fails leaves what was there. False when it failed.
+bool EcrireFichierEntier(const QString &chemin, const QByteArray &octets);
+
 // Removes \ / : * ? " > < |, then control characters (below 32), then the
 // blanks and controls at both ends.
 QString NettoyerNomFichier(const QString &texte);

@@ -7,11 +7,12 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "foundation/files.h"
 
 namespace ondi {
 
@@ -337,14 +338,7 @@ bool TEtatPdf::Enregistrer(const QString &chemin, const TInfosPdf &infos)
     m_tampon.close();
     if (!AjouterInfosPdf(m_octets, infos))
         return false;
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        return false;
-    if (fichier.write(m_octets) != m_octets.size()) {
-        fichier.cancelWriting();
-        return false;
-    }
-    return fichier.commit();
+    return EcrireFichierEntier(chemin, m_octets);
 }
 
 } // namespace ondi

@@ -1,11 +1,12 @@
 #include "foundation/zip.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 #include <zlib.h>
+
+#include "foundation/files.h"
 
 namespace ondi {
 
@@ -572,14 +573,7 @@ QByteArray CreerArchiveZip(const QString &Nom, const QByteArray &Donnees)
 
 bool EnregistrerArchiveZip(const QString &Chemin, const QByteArray &Archive)
 {
-    QSaveFile fichier(Chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        return false;
-    if (fichier.write(Archive) != Archive.size()) {
-        fichier.cancelWriting();
-        return false;
-    }
-    return fichier.commit();
+    return EcrireFichierEntier(Chemin, Archive);
 }
 
 } // namespace ondi

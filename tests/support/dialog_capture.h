@@ -43,6 +43,8 @@ public:
     std::function<QMessageBox::StandardButton(const TBoite &)> Repondre;
     // The path chosen; unset: cancelled.
     std::function<QString(const TChoixFichier &)> CheminChoisi;
+    // The filter left selected; unset: the one the chooser opened on.
+    std::function<QString(const TChoixFichier &)> FiltreChoisi;
 
     void RepondreToujours(QMessageBox::StandardButton bouton)
     {
@@ -82,7 +84,9 @@ public:
     {
         choix.append({parent, demande});
         if (filtreChoisi)
-            *filtreChoisi = demande.filtre.isEmpty() ? demande.filtres.value(0) : demande.filtre;
+            *filtreChoisi = FiltreChoisi   ? FiltreChoisi(demande)
+                : demande.filtre.isEmpty() ? demande.filtres.value(0)
+                                           : demande.filtre;
         return CheminChoisi ? CheminChoisi(demande) : QString();
     }
 

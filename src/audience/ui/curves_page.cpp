@@ -12,6 +12,7 @@
 #include "foundation/translation_registry.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/date_pickers.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QAreaSeries>
@@ -22,7 +23,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -33,7 +33,6 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -81,12 +80,21 @@ QDate dateUnix(qint64 t)
     return DateHeureDepuisUnixLocale(t).date();
 }
 
-QString filtres()
+QStringList filtres()
 {
     QStringList liste;
     for (const QString &type : TypesFichiersGraphique())
         liste.append(QStringLiteral("%1 (*.%2)").arg(type, type.toLower()));
-    return liste.join(QStringLiteral(";;"));
+    return liste;
+}
+
+// The page's information boxes carry no title.
+void informer(QWidget *parent, const QString &texte)
+{
+    TBoite boite;
+    boite.titre.clear();
+    boite.texte = texte;
+    Dialogues().Montrer(parent, boite);
 }
 
 } // namespace
@@ -104,18 +112,12 @@ void graduerAxe(QValueAxis *axe, double maximum)
 TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TListesAudience &listes,
                                            TReglagesAudience &reglages, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , information([](QWidget *p, const QString &t) { QMessageBox::information(p, QString(), t); })
-    , erreur(AvertirParBoite)
     , m_graphiques(graphiques)
     , m_listes(listes)
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageCourbes"));
     m_legendes.Legende(static_cast<QWidget *>(this), kTexteCourbes);
-    choixFichier = [](QWidget *p, const QString &dossier, const QString &nom, QString &filtre) {
-        return QFileDialog::getSaveFileName(p, QString(), QDir(dossier).filePath(nom), filtres(), &filtre);
-    };
 
     HorlogeProgrammationGraphique.setInterval(30);
     connect(&HorlogeProgrammationGraphique, &QTimer::timeout, this,
@@ -346,9 +348,9 @@ void TPageCourbesAudience::finGraphique(int mode, bool arrete, bool erreurEnregi
     } else if (mode == kModeArchive) {
         activerArchivage(false);
         if (erreurEnregistrement)
-            erreur(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
+            Avertir(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
         else if (!arrete)
-            information(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteTermine)));
+            informer(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteTermine)));
     }
 }
 
@@ -461,9 +463,15 @@ void TPageCourbesAudience::Serveurs_GraphiqueSaveClick(int numero)
     const qint64 jour = e.jour >= 0 ? e.jour
                                     : jourDate(numero == 1 ? Serveurs_GraphiqueDate1 : Serveurs_GraphiqueDate2);
     const QString type = TypesFichiersGraphique().value(g.Type, TypesFichiersGraphique().first());
-    QString filtre = QStringLiteral("%1 (*.%2)").arg(type, type.toLower());
     const QString nom = NomFichierDepuisModele(g.Nom, false, type.toLower(), DateHeureDepuisUnixLocale(jour));
-    const QString chemin = choixFichier(window(), g.Repertoire, nom, filtre);
+    TChoixFichier choix;
+    choix.mode = TChoixFichier::Mode::Enregistrer;
+    choix.dossier = g.Repertoire;
+    choix.fichier = QDir(g.Repertoire).filePath(nom);
+    choix.filtres = filtres();
+    choix.filtre = QStringLiteral("%1 (*.%2)").arg(type, type.toLower());
+    QString filtre = choix.filtre;
+    const QString chemin = Dialogues().Choisir(window(), choix, &filtre);
     if (chemin.isEmpty())
         return;
     const QString typeFiltre = filtre.section(u' ', 0, 0).toUpper();
@@ -489,7 +497,7 @@ void TPageCourbesAudience::Serveurs_GraphiqueSaveClick(int numero)
         contenu.Serveur[i] = i < serveur.size() ? int(serveur.at(i).y()) : 0;
     }
     if (!ExporterGraphique(jour, contenu, cible.Chemin, g.TailleY, g.TailleX, g.Transparent, g.Fond, cible.Type))
-        erreur(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
+        Avertir(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
 }
 
 void TPageCourbesAudience::Serveurs_StockageLisseClick()
@@ -546,7 +554,7 @@ void TPageCourbesAudience::Serveurs_StockageTypeSelect()
 void TPageCourbesAudience::Serveurs_StockageFondSelectionClick()
 {
     const QString dossier = QFileInfo(Serveurs_StockageFond->text().trimmed()).absolutePath();
-    const QString fichier = QFileDialog::getOpenFileName(
+    const QString fichier = ChoisirFichierAOuvrir(
         window(), QString(), dossier, Texte(kTexteImages) + QStringLiteral(" (*.gif *.png *.jpg *.jpeg *.bmp)"));
     Serveurs_StockageFond->setText(fichier);
     m_reglages.Graphiques.Fond = fichier;
@@ -664,7 +672,7 @@ void TPageCourbesAudience::Serveurs_BaseArchiverClick()
         QGuiApplication::restoreOverrideCursor();
     }
     if (!donnees) {
-        information(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteAucuneDonnee)));
+        informer(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteAucuneDonnee)));
         return;
     }
     QString question = Texte(kTexteSauvegarder);
@@ -673,7 +681,7 @@ void TPageCourbesAudience::Serveurs_BaseArchiverClick()
         .replace(u'$', FormaterDate(QStringLiteral("(hh:nn)"), false, false, DateHeureDepuisUnixLocale(fin)));
     if (filtre)
         question += QStringLiteral("\n\n") + Texte(kTexteUniquementServeur).replace(u'%', serveur->NomServeur());
-    if (!confirmation(window(), TexteEnLignes(question)))
+    if (!ConfirmerParBoite(window(), TexteEnLignes(question)))
         return;
     const QString dossier = dossierArchives();
     if (dossier.isEmpty() || !QFileInfo(dossier).isDir())
@@ -695,7 +703,7 @@ void TPageCourbesAudience::Serveurs_BaseArchiverClick()
     activerArchivage(true);
     if (!m_graphiques.LancerGraphique(kModeArchive, infos)) {
         activerArchivage(false);
-        erreur(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
+        Avertir(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
     }
 }
 

@@ -41,11 +41,6 @@ class TPageCourbesAudience final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageCourbesAudience)
 
 public:
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Message = std::function<void(QWidget *parent, const QString &texte)>;
-    using ChoixFichier =
-        std::function<QString(QWidget *parent, const QString &dossier, const QString &nomPropose, QString &filtre)>;
-
     // The core, the lists and the settings must outlive the page.
     TPageCourbesAudience(TGraphiquesAudience &graphiques, TListesAudience &listes, TReglagesAudience &reglages,
                          QWidget *parent = nullptr);
@@ -55,10 +50,6 @@ public:
     // Start-up is over once the main clock runs: charts are computed only then.
     std::function<bool()> HorlogeActive;
     std::function<qint64()> Maintenant; // local Unix seconds
-    Confirmation confirmation;
-    Message information; // STRING172, STRING182
-    Message erreur;      // STRING183
-    ChoixFichier choixFichier;
 
     // The server list "Tous les serveurs" and the servers' names, keeping
     // the choice (the first line when it no longer exists).

@@ -29,6 +29,7 @@
 #include "audience/ui/statistics_page_parts.h"
 #include "foundation/texts.h"
 #include "foundation/ui/caption_table.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 
 namespace ondi {
@@ -51,6 +52,16 @@ constexpr int kTexteConfirmation = 206;
 constexpr int kTexteErreur = 99;
 constexpr int kTexteErreurEnregistrement = 183;
 constexpr int kNomDates = 720;
+
+// The page's boxes are titled with the application's name.
+void montrer(QWidget *parent, QMessageBox::Icon icone, const QString &texte)
+{
+    TBoite boite;
+    boite.icone = icone;
+    boite.titre = QCoreApplication::applicationName();
+    boite.texte = texte;
+    Dialogues().Montrer(parent, boite);
+}
 
 } // namespace
 
@@ -174,17 +185,20 @@ void TPageStatistiquesAudience::Serveurs_ViderJournalClick()
 
 void TPageStatistiquesAudience::Serveurs_EnregistrerJournalClick()
 {
-    const QString chemin = choixFichier ? choixFichier(this) : QString();
+    TChoixFichier choix;
+    choix.nomObjet = QStringLiteral("EnregistrerLOG");
+    choix.suffixe = QStringLiteral("LOG");
+    choix.filtres = QStringList{QStringLiteral("LOG (*.LOG *.log)"), Texte(121)};
+    const QString chemin = ChoisirFichierAEnregistrer(this, choix);
     if (chemin.isEmpty())
         return;
     QSaveFile fichier(chemin);
     const QByteArray octets = OctetsFichierJournal(m_journal->toPlainText());
     if (fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() && fichier.commit())
         return;
-    if (message)
-        message(this, QMessageBox::Critical,
-                Texte(kTexteErreur) + QStringLiteral("\n") + chemin + QStringLiteral("\n\n")
-                    + Texte(kTexteErreurEnregistrement) + u'\n' + fichier.errorString());
+    montrer(this, QMessageBox::Critical,
+            Texte(kTexteErreur) + QStringLiteral("\n") + chemin + QStringLiteral("\n\n")
+                + Texte(kTexteErreurEnregistrement) + u'\n' + fichier.errorString());
 }
 
 void TPageStatistiquesAudience::Serveurs_JournalChange()
@@ -296,24 +310,22 @@ void TPageStatistiquesAudience::Serveurs_BaseViderClick()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const TIssueMaintenance issue = ExecuterMaintenance(
-        choixMaintenance(), [this] { return !confirmation || confirmation(this, u'\n' + Texte(kTexteConfirmation)); },
+        choixMaintenance(), [this] { return ConfirmerParBoite(this, u'\n' + Texte(kTexteConfirmation)); },
         m_listes.Serveurs.elements);
     switch (issue) {
     case TIssueMaintenance::AucuneDonnee:
-        if (message)
-            message(this, QMessageBox::Information, u'\n' + Texte(kTexteAucuneDonnee));
+        montrer(this, QMessageBox::Information, u'\n' + Texte(kTexteAucuneDonnee));
         return;
     case TIssueMaintenance::Abandon:
         return;
     case TIssueMaintenance::Terminee:
-    case TIssueMaintenance::Erreur:
+    case TIssueMaintenance::Erreur: {
         ActualiserAudience();
-        if (message) {
-            const bool erreur = issue == TIssueMaintenance::Erreur;
-            message(this, erreur ? QMessageBox::Critical : QMessageBox::Information,
-                    u'\n' + Texte(erreur ? kTexteErreurMaintenance : kTexteTerminee));
-        }
+        const bool erreur = issue == TIssueMaintenance::Erreur;
+        montrer(this, erreur ? QMessageBox::Critical : QMessageBox::Information,
+                u'\n' + Texte(erreur ? kTexteErreurMaintenance : kTexteTerminee));
         return;
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "audience/audience_statistics.h"
 #include "audience/outage_journal.h"
 #include "audience/period_statistics.h"
+#include "audience/polling_answers.h"
 #include "audience/ui/statistics_page_parts.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,8 +35,6 @@
 
 namespace ondi {
 namespace {
-
-constexpr int kEtatOK = 3;
 
 constexpr int kTexteAudience = 140;
 constexpr int kTexteStatistiques = 142;
@@ -66,26 +64,6 @@ constexpr int kIndexTotaux = -1;
 // Names for the screen reader only.
 constexpr int kNomGrille = 718;
 constexpr int kNomGrilleCumul = 719;
-
-void afficherMessage(QWidget *parent, QMessageBox::Icon icone, const QString &texte)
-{
-    QMessageBox boite(icone, QCoreApplication::applicationName(), texte, QMessageBox::Ok, parent);
-    boite.setTextFormat(Qt::PlainText);
-    boite.exec();
-}
-
-QString choisirJournal(QWidget *parent)
-{
-    QFileDialog dialogue(parent);
-    dialogue.setObjectName(QStringLiteral("EnregistrerLOG"));
-    dialogue.setAcceptMode(QFileDialog::AcceptSave);
-    dialogue.setFileMode(QFileDialog::AnyFile);
-    dialogue.setDefaultSuffix(QStringLiteral("LOG"));
-    dialogue.setNameFilters({QStringLiteral("LOG (*.LOG *.log)"), Texte(121)});
-    if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty())
-        return {};
-    return dialogue.selectedFiles().constFirst();
-}
 
 QTableWidgetItem *cellule(const QString &texte, int index, Qt::Alignment alignement)
 {
@@ -157,13 +135,13 @@ TApparenceCellule ApparenceCellule(TGrilleAudience grille, int ligne, int colonn
     a.gras = ligne == kLigneTotaux || colonne == 0 || colonneJaune;
     if (serveur) {
         const bool compte = serveur->Actif && outil;
-        if (compte && serveur->Etat == kEtatOK)
+        if (compte && serveur->Etat == kEtatAudienceOK)
             a.texte = kVert;
         else if (compte)
             a.texte = kRouge;
         else
             a.texte = kMarron;
-        a.coche = grille == TGrilleAudience::Directe && colonne == 7 && compte && serveur->Etat == kEtatOK;
+        a.coche = grille == TGrilleAudience::Directe && colonne == 7 && compte && serveur->Etat == kEtatAudienceOK;
     }
     if (!grilleActive)
         a.texte = kArgent;
@@ -221,10 +199,7 @@ void TDessinGrilleAudience::paint(QPainter *painter, const QStyleOptionViewItem 
 TPageStatistiquesAudience::TPageStatistiquesAudience(TStatistiquesAudience &statistiques, TListesAudience &listes,
                                                      TReglagesAudience &reglages, QWidget *parent)
     : QWidget(parent)
-    , confirmation(ConfirmerParBoite)
-    , message(afficherMessage)
     , ouvertureURL(OuvrirDansNavigateur)
-    , choixFichier(choisirJournal)
     , m_statistiques(statistiques)
     , m_listes(listes)
     , m_reglages(reglages)

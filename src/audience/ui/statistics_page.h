@@ -12,7 +12,6 @@
 #include "foundation/ui/caption_table.h"
 
 #include <QColor>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -83,11 +82,7 @@ class TPageStatistiquesAudience final : public QWidget
     Q_DISABLE_COPY_MOVE(TPageStatistiquesAudience)
 
 public:
-    using Confirmation = std::function<bool(QWidget *parent, const QString &texte)>;
-    using Message = std::function<void(QWidget *parent, QMessageBox::Icon icone, const QString &texte)>;
     using OuvertureURL = std::function<void(const QUrl &url)>;
-    // The journal's file name (the save dialog); empty: cancelled.
-    using ChoixFichier = std::function<QString(QWidget *parent)>;
 
     // The core, the list and the settings must outlive the page.
     TPageStatistiquesAudience(TStatistiquesAudience &statistiques, TListesAudience &listes, TReglagesAudience &reglages,
@@ -128,11 +123,8 @@ public:
     // The maintenance as the controls choose it.
     TChoixMaintenance choixMaintenance() const;
 
-    // Replaced by tests; the defaults show the usual dialogs.
-    Confirmation confirmation;
-    Message message;
+    // Replaced by tests; the default opens the browser.
     OuvertureURL ouvertureURL;
-    ChoixFichier choixFichier;
 
 signals:
     // The servers' choice lists were refilled (the charts page follows).

@@ -1,5 +1,6 @@
 #include "foundation/platform/association.h"
 
+#include "foundation/files.h"
 #include "foundation/platform/desktop_entry.h"
 #include "foundation/platform/folders.h"
 #include "foundation/platform/program.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 #include <optional>
@@ -50,16 +50,7 @@ void mettreAJourBaseMime()
 
 bool ecrireFichier(const QString &fichier, const QByteArray &octets)
 {
-    if (!QDir().mkpath(QFileInfo(fichier).path()))
-        return false;
-    QSaveFile f(fichier);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(octets) != octets.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return QDir().mkpath(QFileInfo(fichier).path()) && EcrireFichierEntier(fichier, octets);
 }
 
 bool ecrirePaquetMime(const QString &ext, const QString &description)

@@ -2,11 +2,12 @@
 
 #include "foundation/overlap_suffix.h"
 #include "foundation/texts.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,8 +64,6 @@ int Arrondi(double valeur)
 
 TPageOverlapping::TPageOverlapping(TReglagesOverlap &reglages, QWidget *parent)
     : QWidget(parent)
-    , choisirDossier([](QWidget *p, const QString &depart) { return QFileDialog::getExistingDirectory(p, {}, depart); })
-    , avertissement(AvertirParBoite)
     , m_reglages(reglages)
 {
     setObjectName(QStringLiteral("PageOverlapping"));
@@ -235,7 +234,7 @@ void TPageOverlapping::Overlap_RepertoireChange()
 
 void TPageOverlapping::Overlap_Repertoire2Click()
 {
-    const QString choix = choisirDossier(this, m_reglages.Dossier);
+    const QString choix = ChoisirDossier(this, {}, m_reglages.Dossier);
     if (choix.isEmpty())
         return;
     m_repertoire->setText(QDir::toNativeSeparators(choix));
@@ -500,7 +499,7 @@ void TPageOverlapping::AppliquerValeurOverlap(const QString &fichier, const QStr
     if (reste >= 0)
         ChargerLectureOverlap(renommage.Chemin, reste);
     if (!renommage.Reussi)
-        avertissement(this, u'\n' + Texte(kTexteRenommage).replace(u'%', QFileInfo(fichier).fileName()));
+        Avertir(this, u'\n' + Texte(kTexteRenommage).replace(u'%', QFileInfo(fichier).fileName()));
 }
 
 bool TPageOverlapping::eventFilter(QObject *objet, QEvent *evenement)

@@ -41,8 +41,6 @@ public:
     std::function<QList<TPeripheriqueSortie>()> listerSorties = [] { return ListerPeripheriquesSortie(); };
     // ".wma" files are listed only when they can be decoded.
     std::function<bool()> decodeurWMA = DecodeurWMADisponible;
-    std::function<QString(QWidget *parent, const QString &depart)> choisirDossier;
-    std::function<void(QWidget *parent, const QString &texte)> avertissement;
 
     // The outputs read again into the chooser, the stored one selected.
     void ActualiserPeripheriques();

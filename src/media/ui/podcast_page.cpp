@@ -4,13 +4,13 @@
 #include "foundation/text_routines.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
-#include "foundation/ui/page_widgets.h"
 #include "foundation/ui/caption_table.h"
+#include "foundation/ui/dialogs.h"
+#include "foundation/ui/page_widgets.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -92,10 +92,6 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
     : QWidget(parent)
     , m_podcasts(podcasts)
 {
-    ChoisirFichier = [](QWidget *p, const QString &dossier) {
-        return QFileDialog::getOpenFileName(p, QString(), dossier, QStringLiteral("MP3 (*.mp3);;* (*)"));
-    };
-    Confirmer = ConfirmerParBoite;
     Maintenant = [] { return MaintenantUnixLocale(); };
     construireListe();
     m_pageFTP = construireFTP();
@@ -399,9 +395,14 @@ void TPagePodcasts::Upload_OptionsProgrammationMaintenantClick()
         m_heure->setTime(minute);
 }
 
+QString TPagePodcasts::choisirMP3(const QString &dossier)
+{
+    return ChoisirFichierAOuvrir(this, QString(), dossier, QStringLiteral("MP3 (*.mp3);;* (*)"));
+}
+
 void TPagePodcasts::Upload_OptionsFichierChoixClick()
 {
-    const QString choisi = ChoisirFichier(this, QFileInfo(m_fichier->text()).absolutePath());
+    const QString choisi = choisirMP3(QFileInfo(m_fichier->text()).absolutePath());
     const int index = IndexSelectionne();
     if (!choisi.isEmpty() && index >= 0 && m_podcasts.Liste()[index].Etat != 0)
         m_fichier->setText(choisi);
@@ -409,7 +410,7 @@ void TPagePodcasts::Upload_OptionsFichierChoixClick()
 
 void TPagePodcasts::Upload_AjouterClick()
 {
-    const QString choisi = ChoisirFichier(this, QString());
+    const QString choisi = choisirMP3(QString());
     if (choisi.isEmpty())
         return;
     m_details->setCurrentIndex(0);
@@ -434,7 +435,7 @@ void TPagePodcasts::Upload_Options1InterrompreClick()
     const int index = IndexSelectionne();
     if (index < 0)
         return;
-    if (!Confirmer(this, remplir(385, QFileInfo(m_podcasts.Liste()[index].Nom).fileName())))
+    if (!ConfirmerParBoite(this, remplir(385, QFileInfo(m_podcasts.Liste()[index].Nom).fileName())))
         return;
     for (QPushButton *b : m_interrompre)
         b->setEnabled(false);
@@ -449,12 +450,12 @@ void TPagePodcasts::Upload_SupprimerClick()
     const TPodcast p = m_podcasts.Liste()[index];
     const QString nom = QFileInfo(p.Nom).fileName();
     if (p.Etat == 0) {
-        if (!Confirmer(this, remplir(386, nom)))
+        if (!ConfirmerParBoite(this, remplir(386, nom)))
             return;
         for (QPushButton *b : m_interrompre)
             b->setEnabled(false);
         m_podcasts.ArreterEnvoiPodcast();
-    } else if (!Confirmer(this, remplir(384, nom))) {
+    } else if (!ConfirmerParBoite(this, remplir(384, nom))) {
         return;
     }
     m_podcasts.SupprimerPodcast(p.Id);

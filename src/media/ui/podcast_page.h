@@ -68,9 +68,6 @@ public:
     void Podcast_JournalChange();
     void Podcast_JournalViderClick();
 
-    // --- Hooks (defaults: the dialogs) ---
-    std::function<QString(QWidget *parent, const QString &dossier)> ChoisirFichier;
-    std::function<bool(QWidget *parent, const QString &texte)> Confirmer;
     std::function<qint64()> Maintenant; // local Unix seconds
 
     // The pages to place beside this one, built with it.
@@ -94,6 +91,8 @@ private:
     // titre: the number of the page's title.
     QWidget *construireDefaut(const QString &prefixe, int titre, TReglagesPodcastDefaut &reglages);
     QWidget *construireJournal();
+    // An MP3 to send, the chooser opened on dossier; empty when cancelled.
+    QString choisirMP3(const QString &dossier);
     // The captions, hints and headers from the language in force.
     void appliquerTextes();
     // Every line's texts written again (the selection and details stay).

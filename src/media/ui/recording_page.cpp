@@ -9,6 +9,7 @@
 #include "foundation/files.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/own_controls.h"
 #include "foundation/ui/page_widgets.h"
 #include "media/ui/recording_page_private.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -68,16 +68,14 @@ TPageEnregistrement::TPageEnregistrement(TEnregistrementsEmissions &enregistreme
                 return false;
             const QString t = TexteEnLignes(texte);
             if (type == TEnregistrementsEmissions::kMessageErreur) {
-                QMessageBox boite(QMessageBox::Critical, QStringLiteral("Ondivelkaster"), t, QMessageBox::Ok, page);
-                boite.setTextFormat(Qt::PlainText);
-                boite.exec();
+                SignalerErreur(page, t);
                 return false;
             }
-            QMessageBox boite(type == TEnregistrementsEmissions::kMessageAvertissement ? QMessageBox::Warning
-                                                                                       : QMessageBox::Question,
-                              QStringLiteral("Ondivelkaster"), t, QMessageBox::Yes | QMessageBox::No, page);
-            boite.setTextFormat(Qt::PlainText);
-            return boite.exec() == QMessageBox::Yes;
+            return Demander(page,
+                            type == TEnregistrementsEmissions::kMessageAvertissement ? QMessageBox::Warning
+                                                                                     : QMessageBox::Question,
+                            t, QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes;
         };
     }
     connect(&m_enregistrements, &TEnregistrementsEmissions::OuvrirFichier, this,

@@ -8,6 +8,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/local_time.h"
 
 #include <QAreaSeries>
@@ -77,11 +78,13 @@ protected:
             m_page = std::make_unique<TPageCourbesAudience>(*m_graphiques, m_listes, m_reglages);
             m_page->Maintenant = [] { return kAujourdhui; };
             m_page->HorlogeActive = [] { return true; };
-            m_page->information = [this](QWidget *, const QString &t) { m_messages.append(t); };
-            m_page->erreur = [this](QWidget *, const QString &t) { m_messages.append(t); };
-            m_page->confirmation = [this](QWidget *, const QString &t) {
-                m_questions.append(t);
-                return true;
+            m_dialogues.Repondre = [this](const TBoite &boite) {
+                if (boite.icone == QMessageBox::Question) {
+                    m_questions.append(boite.texte);
+                    return QMessageBox::Yes;
+                }
+                m_messages.append(boite.texte);
+                return QMessageBox::Ok;
             };
             m_page->ChargerReglages();
         }
@@ -119,6 +122,7 @@ protected:
     std::unique_ptr<TPageCourbesAudience> m_page;
     QList<std::pair<int, qint64>> m_jours;
     QList<int> m_fins;
+    test::DialoguesCaptures m_dialogues;
     QStringList m_messages;
     QStringList m_questions;
 };

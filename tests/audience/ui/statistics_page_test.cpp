@@ -12,9 +12,11 @@
 #include "foundation/translation_registry.h"
 #include "shell/embedded_resources.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/local_time.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -82,12 +84,14 @@ protected:
         sondage->Maintenant = [this] { return maintenant; };
         page = std::make_unique<TPageStatistiquesAudience>(sondage->Statistiques, listes, reglages);
         page->resize(900, 700);
-        page->confirmation = [this](QWidget *, const QString &texte) {
-            questions.append(texte);
-            return true;
-        };
-        page->message = [this](QWidget *, QMessageBox::Icon icone, const QString &texte) {
-            messages.append({icone, texte});
+        dialogues.Repondre = [this](const TBoite &boite) {
+            if (boite.icone == QMessageBox::Question) {
+                questions.append(boite.texte);
+                return QMessageBox::Yes;
+            }
+            EXPECT_EQ(boite.titre, QCoreApplication::applicationName());
+            messages.append({boite.icone, boite.texte});
+            return QMessageBox::Ok;
         };
         page->ouvertureURL = [this](const QUrl &url) { ouvertes.append(url); };
     }
@@ -111,6 +115,7 @@ protected:
     std::unique_ptr<TSondageAudience> sondage;
     std::unique_ptr<TPageStatistiquesAudience> page;
     qint64 maintenant = local(2026, 12, 15, 12);
+    test::DialoguesCaptures dialogues;
     QStringList questions;
     QList<QPair<QMessageBox::Icon, QString>> messages;
     QList<QUrl> ouvertes;
@@ -314,8 +319,11 @@ TEST_F(PageStatistiques, JournalGenereEtEnregistre)
 
     // Saved in Windows-1252 with CR LF, as the journal was written.
     const QString chemin = dossierBase().filePath(QStringLiteral("journal.LOG"));
-    page->choixFichier = [&chemin](QWidget *) { return chemin; };
+    dialogues.ChoisirToujours(chemin);
     page->Serveurs_EnregistrerJournalClick();
+    ASSERT_EQ(dialogues.choix.size(), 1);
+    EXPECT_EQ(dialogues.choix.first().choix.mode, TChoixFichier::Mode::Enregistrer);
+    EXPECT_EQ(dialogues.choix.first().choix.suffixe, QStringLiteral("LOG")) << "a name typed bare becomes a .LOG";
     QFile fichier(chemin);
     ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
     EXPECT_EQ(fichier.readAll(), OctetsFichierJournal(texte));
@@ -323,7 +331,7 @@ TEST_F(PageStatistiques, JournalGenereEtEnregistre)
     EXPECT_TRUE(messages.isEmpty());
 
     // A save that fails says so.
-    page->choixFichier = [this](QWidget *) { return dossierBase().filePath(QStringLiteral("absent/journal.LOG")); };
+    dialogues.ChoisirToujours(dossierBase().filePath(QStringLiteral("absent/journal.LOG")));
     page->Serveurs_EnregistrerJournalClick();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first().first, QMessageBox::Critical);

@@ -4,6 +4,7 @@
 // captions and headers in the language in force.
 #include "support/language_support.h"
 #include "media/ui/overlap_page.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QLineEdit>
@@ -40,7 +41,10 @@ protected:
         page->listerSorties = [] { return QList<TPeripheriqueSortie>(); };
         page->decodeurWMA = [] { return false; };
         page->demarrageTermine = [this] { return demarre; };
-        page->avertissement = [this](QWidget *, const QString &texte) { messages << texte; };
+        dialogues.Repondre = [this](const TBoite &boite) {
+            messages << boite.texte;
+            return QMessageBox::Ok;
+        };
     }
     QString Fichier(const QString &nom, const QByteArray &contenu = "audio")
     {
@@ -66,6 +70,7 @@ protected:
     QTemporaryDir m_dossier;
     TReglagesOverlap reglages;
     std::unique_ptr<TPageOverlapping> page;
+    test::DialoguesCaptures dialogues;
     bool demarre = true;
     QStringList messages;
 };

@@ -3,6 +3,7 @@
 // the playing position (renamed and reloaded where it was), stopped by
 // another row, and moved to another output while loaded.
 #include "media/ui/overlap_page.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 
 #include <QComboBox>
@@ -58,7 +59,10 @@ protected:
             return sorties;
         };
         page->decodeurWMA = [] { return false; };
-        page->avertissement = [this](QWidget *, const QString &texte) { messages << texte; };
+        dialogues.Repondre = [this](const TBoite &boite) {
+            messages << boite.texte;
+            return QMessageBox::Ok;
+        };
     }
     void TearDown() override
     {
@@ -88,6 +92,7 @@ protected:
     QTemporaryDir m_dossier;
     TReglagesOverlap reglages;
     std::unique_ptr<TPageOverlapping> page;
+    test::DialoguesCaptures dialogues;
     QStringList messages;
     QString m_sortiePrivee;
     QString m_module;

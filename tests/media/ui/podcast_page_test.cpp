@@ -8,6 +8,7 @@
 
 #include "support/language_support.h"
 #include "support/database_fixture.h"
+#include "support/dialog_capture.h"
 #include "support/local_time.h"
 
 #include <QCheckBox>
@@ -44,9 +45,9 @@ protected:
     {
         m_page = std::make_unique<TPagePodcasts>(m_podcasts);
         m_page->Maintenant = m_podcasts.Maintenant;
-        m_page->Confirmer = [this](QWidget *, const QString &texte) {
-            m_questions.append(texte);
-            return m_reponse;
+        m_dialogues.Repondre = [this](const TBoite &boite) {
+            m_questions.append(boite.texte);
+            return m_reponse ? QMessageBox::Yes : QMessageBox::No;
         };
     }
     template<class W> W *controle(QWidget *racine, const char *nom)
@@ -97,6 +98,7 @@ protected:
     TListe<TPodcast> m_liste;
     TPodcasts m_podcasts{m_liste};
     std::unique_ptr<TPagePodcasts> m_page;
+    DialoguesCaptures m_dialogues;
     QStringList m_questions;
     bool m_reponse = true;
 };
@@ -132,7 +134,7 @@ TEST_F(PagePodcasts, AFileAddedByHandTakesTheManualDefaults)
     // The manual defaults page edits the settings.
     controle<QCheckBox>(m_page->PageManuels(), "PodcastManuelDefaut_Option1")->setChecked(true);
     const QString chemin = fichier("Spécial été.mp3");
-    m_page->ChoisirFichier = [chemin](QWidget *, const QString &) { return chemin; };
+    m_dialogues.ChoisirToujours(chemin);
     m_page->Upload_AjouterClick();
 
     EXPECT_EQ(

@@ -6,6 +6,7 @@
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/started_run_window.h"
 
@@ -49,17 +50,18 @@ TEST(EnregistrementGraphique, TheFileHoldsTheFormatOfItsName)
         {"courbe", "BMP (*.bmp)", "courbe.bmp", "BM"},
         {"courbe.v2", "PNG (*.png)", "courbe.v2.png", png},
     };
+    test::DialoguesCaptures dialogues;
     for (const Cas &c : cas) {
-        page->choixFichier = [&](QWidget *, const QString &, const QString &, QString &filtre) {
-            EXPECT_EQ(filtre, QString("GIF (*.gif)"));
-            if (*c.filtre)
-                filtre = QString::fromUtf8(c.filtre);
+        dialogues.CheminChoisi = [&](const TChoixFichier &choix) {
+            EXPECT_EQ(choix.filtre, QString("GIF (*.gif)"));
             return dossier + '/' + QString::fromUtf8(c.tape);
         };
-        QStringList erreurs;
-        page->erreur = [&](QWidget *, const QString &texte) { erreurs << texte; };
+        dialogues.FiltreChoisi = [&](const TChoixFichier &choix) {
+            return *c.filtre ? QString::fromUtf8(c.filtre) : choix.filtre;
+        };
+        dialogues.boites.clear();
         page->Serveurs_GraphiqueSaveClick(1);
-        EXPECT_TRUE(erreurs.isEmpty()) << c.tape;
+        EXPECT_TRUE(dialogues.boites.isEmpty()) << c.tape;
         QFile fichier(dossier + '/' + QString::fromUtf8(c.fichier));
         ASSERT_TRUE(fichier.open(QIODevice::ReadOnly)) << c.tape << ": " << c.fichier << " not written";
         EXPECT_TRUE(fichier.read(c.debut.size()) == c.debut) << c.tape;
