@@ -32,8 +32,6 @@ constexpr int kTexteA = 9;
 
 TOngletRapport::TOngletRapport(TRechercheNoms &recherche, const TForme &forme, const TValeurs &valeurs, QWidget *parent)
     : QWidget(parent)
-    , AvertirIncomplet(AvertirStationIncomplete)
-    , ChoisirPdf(ChoisirFichierPdf)
     , AfficherFin(AfficherFinRapportPdf)
     , m_recherche(recherche)
 {
@@ -191,15 +189,15 @@ void TOngletRapport::genererClick()
         return;
     const QString nom = m_noms->currentText().trimmed();
     const TStationRapport station = Station ? Station() : TStationRapport{};
-    if (StationIncomplete(station) && AvertirIncomplet && !AvertirIncomplet(this, TextesComposes().OngletParametres)) {
+    if (StationIncomplete(station) && !AvertirStationIncomplete(this, TextesComposes().OngletParametres)) {
         if (AfficherOptions)
             AfficherOptions();
         return;
     }
     const int options = (m_global->isChecked() ? 1 : 0) + (m_detail->isChecked() ? 2 : 0);
-    if (options == 0 || !ChoisirPdf)
+    if (options == 0)
         return;
-    const QString chemin = ChoisirPdf(this, PropositionPdf(m_dossierPdf, nom));
+    const QString chemin = ChoisirFichierPdf(this, PropositionPdf(m_dossierPdf, nom));
     if (chemin.isEmpty())
         return;
     m_dossierPdf = QFileInfo(chemin).absolutePath();

@@ -65,8 +65,6 @@ public:
     // --- What the tab asks of the rest of the program ---
     std::function<TStationRapport()> Station;
     std::function<void()> AfficherOptions;
-    std::function<bool(QWidget *parent, const QString &legendeOptions)> AvertirIncomplet;
-    std::function<QString(QWidget *parent, const QString &proposition)> ChoisirPdf;
     std::function<void(QWidget *parent, bool resultat, const QString &chemin)> AfficherFin;
     // Local Unix seconds; the clock when not set.
     std::function<qint64()> Maintenant;

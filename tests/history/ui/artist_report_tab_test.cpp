@@ -1,6 +1,7 @@
 #include "history/ui/artist_report_tab.h"
 
 #include "foundation/database.h"
+#include "support/dialog_capture.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
 #include "support/pdf_tools.h"
@@ -106,15 +107,11 @@ TEST_F(OngletRapportArtiste, ThePopupItemPutsTheArtistInViewAndGenerateWritesThe
     classeur.setCurrentIndex(0);
 
     const QString chemin = QDir(dossierBase().path()).filePath(QStringLiteral("dalida.pdf"));
-    QString proposition;
-    bool averti = false;
     std::optional<bool> fin;
     onglet->Station = [] { return TStationRapport{QStringLiteral("Radio"), {}, {}, {}, {}, {}}; };
-    onglet->AvertirIncomplet = [&](QWidget *, const QString &) { return averti = true; };
-    onglet->ChoisirPdf = [&](QWidget *, const QString &p) {
-        proposition = p;
-        return chemin;
-    };
+    test::DialoguesCaptures dialogues;
+    dialogues.RepondreToujours(QMessageBox::Ok);
+    dialogues.ChoisirToujours(chemin);
     onglet->AfficherFin = [&](QWidget *, bool resultat, const QString &) { fin = resultat; };
 
     onglet->MenuPlaylist_Item8Click(QStringLiteral("Dalida"));
@@ -124,8 +121,11 @@ TEST_F(OngletRapportArtiste, ThePopupItemPutsTheArtistInViewAndGenerateWritesThe
         return onglet->Generer()->isEnabled();
     }));
     onglet->RapportArtiste_GenererClick();
-    EXPECT_TRUE(averti);
-    EXPECT_EQ(proposition, QStringLiteral("Dalida.pdf"));
+    // The station is incomplete: a warning first, then the PDF chooser.
+    ASSERT_EQ(dialogues.boites.size(), 1);
+    EXPECT_EQ(dialogues.boites[0].boite.icone, QMessageBox::Warning);
+    ASSERT_EQ(dialogues.choix.size(), 1);
+    EXPECT_EQ(dialogues.choix[0].choix.dossier, QStringLiteral("Dalida.pdf"));
     EXPECT_FALSE(onglet->Generer()->isEnabled());
     ASSERT_TRUE(test::Attendre([&] {
         QApplication::processEvents();
@@ -137,14 +137,12 @@ TEST_F(OngletRapportArtiste, ThePopupItemPutsTheArtistInViewAndGenerateWritesThe
 
     // Cancel on the warning brings the options forward and writes nothing.
     bool options = false;
-    onglet->AvertirIncomplet = [](QWidget *, const QString &) { return false; };
+    dialogues.RepondreToujours(QMessageBox::Cancel);
     onglet->AfficherOptions = [&] { options = true; };
-    onglet->ChoisirPdf = [&](QWidget *, const QString &) -> QString {
-        ADD_FAILURE() << "no dialog after Cancel";
-        return {};
-    };
     onglet->RapportArtiste_GenererClick();
     EXPECT_TRUE(options);
+    EXPECT_EQ(dialogues.boites.size(), 2);
+    EXPECT_EQ(dialogues.choix.size(), 1) << "no chooser after Cancel";
 }
 
 } // namespace
