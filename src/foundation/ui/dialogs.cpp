@@ -76,13 +76,8 @@ QMessageBox::StandardButton Demander(QWidget *parent, QMessageBox::Icon icone, c
                                      QMessageBox::StandardButtons boutons, QMessageBox::StandardButton defaut,
                                      QMessageBox::StandardButton echap)
 {
-    TBoite boite;
-    boite.icone = icone;
-    boite.texte = texte;
-    boite.boutons = boutons;
-    boite.defaut = defaut;
-    boite.echap = echap;
-    return Dialogues().Montrer(parent, boite);
+    return Dialogues().Montrer(
+        parent, TBoite{.icone = icone, .texte = texte, .boutons = boutons, .defaut = defaut, .echap = echap});
 }
 
 void Informer(QWidget *parent, const QString &texte)
