@@ -1,7 +1,5 @@
 #include "audience/audience_workers.h"
 
-#include <iterator>
-
 #include "audience/audience_graphs.h"
 #include "audience/listener_polling.h"
 #include "foundation/worker_registry.h"
@@ -15,10 +13,8 @@ void InscrireTraitementsAudience(TRegistreTraitements &registre, TSondageAudienc
     registre.Inscrire(QStringLiteral("ThreadGenerationStats"), audience.Statistiques.ThreadGenerationStats);
     registre.Inscrire(QStringLiteral("ThreadGenerationLOG"), audience.Statistiques.ThreadGenerationLOG);
     // The alert slots are named by the alert's type, which counts from 1.
-    for (int i = 0; i < int(std::size(audience.Alertes.ThreadsAlerte)); ++i)
-        registre.Inscrire(QStringLiteral("ThreadsAlerte[%1]").arg(i + 1), audience.Alertes.ThreadsAlerte[i]);
-    for (int i = 0; i < kNombreThreadsGraphique; ++i)
-        registre.Inscrire(QStringLiteral("ThreadsGraphique[%1]").arg(i), graphiques.ThreadsGraphique[i]);
+    registre.InscrireSerie(QStringLiteral("ThreadsAlerte"), audience.Alertes.ThreadsAlerte, 1);
+    registre.InscrireSerie(QStringLiteral("ThreadsGraphique"), graphiques.ThreadsGraphique);
 }
 
 } // namespace ondi

@@ -39,6 +39,14 @@ public:
     // Any other way to stop a job. A second registration of a name replaces
     // the first.
     void Inscrire(const QString &nom, std::function<void()> arreter);
+    // Slots that come in several, each named "nom[i]" from the first index
+    // on (some series count from 1, as the events do).
+    template<class Serie> void InscrireSerie(const QString &nom, Serie &serie, int premier = 0)
+    {
+        int indice = premier;
+        for (EmplacementTravail &slot : serie)
+            Inscrire(QStringLiteral("%1[%2]").arg(nom).arg(indice++), slot);
+    }
     void Retirer(const QString &nom);
 
     // Disables the timers, releases the playlist column descriptions, then

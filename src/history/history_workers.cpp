@@ -17,8 +17,7 @@ void InscrireTraitementsHistorique(TRegistreTraitements &registre, TMiseAJourHis
     registre.Inscrire(QStringLiteral("ThreadRapportArtiste"), historique.RapportArtiste.ThreadRapportArtiste);
     registre.Inscrire(QStringLiteral("ThreadRechercheArtistes"),
                       historique.RapportArtiste.RechercheArtistes.ThreadRecherche);
-    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[0]"), compteurs.ThreadsInfosTitre[0]);
-    registre.Inscrire(QStringLiteral("ThreadsInfosTitre[1]"), compteurs.ThreadsInfosTitre[1]);
+    registre.InscrireSerie(QStringLiteral("ThreadsInfosTitre"), compteurs.ThreadsInfosTitre);
 }
 
 } // namespace ondi
