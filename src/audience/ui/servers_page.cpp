@@ -3,6 +3,7 @@
 #include "audience/audience_settings.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/urls.h"
@@ -404,7 +405,7 @@ bool TPageServeursAudience::enregistrerServeur()
     const QString adresse = c.Serveurs_Adresse->text().trimmed();
     // A server of the audience service is found by its login alone.
     if (adresse.isEmpty() && type != kTypeRadionomy) {
-        AvertirParBoite(window(), TexteEnLignes(Texte(kTexteVide)));
+        Avertir(window(), TexteEnLignes(Texte(kTexteVide)));
         return false;
     }
 

@@ -132,11 +132,6 @@ bool ConfirmerParBoite(QWidget *parent, const QString &texte)
         == QMessageBox::Yes;
 }
 
-void AvertirParBoite(QWidget *parent, const QString &texte)
-{
-    Avertir(parent, texte);
-}
-
 void DessinerLigneListe(QPainter *painter, const QStyleOptionViewItem &opt, const QColor &fond, const QColor &texte,
                         bool gras, Qt::Alignment alignement)
 {

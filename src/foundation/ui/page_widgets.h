@@ -57,7 +57,6 @@ void RemplacerElementListe(QListWidget *liste, int index, const QString &texte);
 
 // Yes/No question (Yes by default, Escape answers No); true for Yes.
 bool ConfirmerParBoite(QWidget *parent, const QString &texte);
-void AvertirParBoite(QWidget *parent, const QString &texte);
 
 // One line of an owner-drawn list: the ground (an invalid colour: the list's
 // own), the text in its colour on one line, cut with "..." when too long,

@@ -407,7 +407,7 @@ bool TPageTelechargements::enregistrerTelechargement()
         return false;
     const QString source = c.Telechargements_Source->text().trimmed();
     if (source.isEmpty()) {
-        AvertirParBoite(window(), TexteEnLignes(Texte(kTexteVide)));
+        Avertir(window(), TexteEnLignes(Texte(kTexteVide)));
         return false;
     }
     if (e->Etat == 1)

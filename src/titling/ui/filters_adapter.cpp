@@ -1,5 +1,6 @@
 #include "titling/ui/filters_adapter.h"
 
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 
 #include "foundation/texts.h"
@@ -55,7 +56,7 @@ bool TAdaptateurFiltres::valider()
     if (index < 0 || index >= nombre())
         return false;
     if (m_avant->text().trimmed().isEmpty()) {
-        AvertirParBoite(m_panel ? m_panel->window() : nullptr, TexteEnLignes(Texte(79)));
+        Avertir(m_panel ? m_panel->window() : nullptr, TexteEnLignes(Texte(79)));
         return false;
     }
     TTitre &filtre = elements()[index];

@@ -3,6 +3,7 @@
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
+#include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "titling/title_push.h"
 
@@ -262,7 +263,7 @@ bool TPageServeurs::enregistrerServeur()
 
     const QString adresse = c.ServeurIPPort->text().trimmed();
     if (adresse.isEmpty()) {
-        AvertirParBoite(window(), TexteEnLignes(Texte(79)));
+        Avertir(window(), TexteEnLignes(Texte(79)));
         return false;
     }
 

@@ -353,7 +353,7 @@ bool TPageSources::enregistrerSource()
 
     const QString nom = c.Source_Nom->text().trimmed();
     if (nom.isEmpty()) {
-        AvertirParBoite(window(), TexteEnLignes(Texte(79)));
+        Avertir(window(), TexteEnLignes(Texte(79)));
         return false;
     }
 
