@@ -311,10 +311,8 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     PubCampagnesAnnonceurs_LoginInfos->setTextFormat(Qt::PlainText);
     PubCampagnesAnnonceurs_LoginInfos->setVisible(false);
     t.Legende(PubCampagnesAnnonceurs_LoginInfos, kTexteLoginPris);
-    PubCampagnesAnnonceurs_Passe = nomme<QLineEdit>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Passe");
+    PubCampagnesAnnonceurs_Passe = EditionMotDePasse(QStringLiteral("PubCampagnesAnnonceurs_Passe"));
     PubCampagnesAnnonceurs_Passe->setMaxLength(TEditeurCampagnes::kLongueurMaxIdentifiant);
-    PubCampagnesAnnonceurs_Passe->setEchoMode(QLineEdit::Password);
-    PubCampagnesAnnonceurs_Passe->setStyleSheet(QStringLiteral("lineedit-password-character: 183"));
     auto *libellePasse = etiquette(m_groupeAnnonceur, kLegendePasse, PubCampagnesAnnonceurs_Passe);
     PubCampagnesAnnonceurs_Suspendre = nomme<QCheckBox>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Suspendre");
     t.Legende(PubCampagnesAnnonceurs_Suspendre, kLegendeSuspendreAcces);
