@@ -51,8 +51,7 @@ TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapp
 {
     setObjectName(QStringLiteral("Publicites_AccesWeb"));
     Publicites_AccesWeb_URL = EditionNommee(QStringLiteral("Publicites_AccesWeb_URL"));
-    Publicites_AccesWeb_Cle = EditionNommee(QStringLiteral("Publicites_AccesWeb_Cle"));
-    Publicites_AccesWeb_Cle->setEchoMode(QLineEdit::Password);
+    Publicites_AccesWeb_Cle = EditionMotDePasse(QStringLiteral("Publicites_AccesWeb_Cle"));
     Publicites_AccesWeb_URLTest = Bouton(QStringLiteral("Publicites_AccesWeb_URLTest"), QString());
     Publicites_AccesWeb_ForcerMAJ = Bouton(QStringLiteral("Publicites_AccesWeb_ForcerMAJ"), QString());
     Publicites_AccesWeb_ToutRenvoyer = Bouton(QStringLiteral("Publicites_AccesWeb_ToutRenvoyer"), QString());

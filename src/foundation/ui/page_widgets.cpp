@@ -163,6 +163,15 @@ QLineEdit *EditionNommee(const QString &nom)
     return e;
 }
 
+QLineEdit *EditionMotDePasse(const QString &nom)
+{
+    QLineEdit *e = EditionNommee(nom);
+    e->setEchoMode(QLineEdit::Password);
+    // The edit's own style answers the mask character's style hint with it.
+    e->setStyleSheet(QStringLiteral("lineedit-password-character: 183"));
+    return e;
+}
+
 void OuvrirDansNavigateur(const QUrl &url)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -221,8 +221,7 @@ QWidget *TPageTelechargements::construirePanel()
     c.Telechargements_Info2 = LabelInformation(QStringLiteral("Telechargements_Info2"));
     c.Telechargements_Login = EditionNommee(QStringLiteral("Telechargements_Login"));
     auto *libelleLogin = m_textes.Etiquette(kTexteLogin, c.Telechargements_Login);
-    c.Telechargements_Passe = EditionNommee(QStringLiteral("Telechargements_Passe"));
-    c.Telechargements_Passe->setEchoMode(QLineEdit::Password);
+    c.Telechargements_Passe = EditionMotDePasse(QStringLiteral("Telechargements_Passe"));
     auto *libellePasse = m_textes.Etiquette(kTextePasse, c.Telechargements_Passe);
     for (QLineEdit *e : {c.Telechargements_Source, c.Telechargements_Login, c.Telechargements_Passe})
         connect(e, &QLineEdit::textChanged, this, [this] { Telechargements_SourceChange(true); });

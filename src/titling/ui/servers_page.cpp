@@ -126,8 +126,7 @@ void TPageServeurs::construire()
 
     c.ServeurLogin = EditionNommee(QStringLiteral("ServeurLogin"));
     c.ServeurLoginLabel = m_legendes.Etiquette(654, c.ServeurLogin);
-    c.ServeurPasse = EditionNommee(QStringLiteral("ServeurPasse"));
-    c.ServeurPasse->setEchoMode(QLineEdit::Password);
+    c.ServeurPasse = EditionMotDePasse(QStringLiteral("ServeurPasse"));
     c.ServeurPasseLabel = m_legendes.Etiquette(84, c.ServeurPasse);
     c.ServeurMontage = EditionNommee(QStringLiteral("ServeurMontage"));
     // Its caption follows the type (see legenderMontage).

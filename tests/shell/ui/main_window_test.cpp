@@ -63,6 +63,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
@@ -1138,6 +1139,34 @@ TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
     ASSERT_NE(langues, nullptr);
     EXPECT_EQ(langues->ItemsAlignment(), 2);
     EXPECT_NE(qobject_cast<TComboboxOwnerDraw *>(fiche.page("ListeCampagnes")), nullptr);
+    execution.arreter();
+}
+
+// The six password and key edits of the pages, as the window frames them:
+// each shows a middle dot for every character typed, and keeps the text.
+TEST(FicheOndivelkaster, EveryPasswordEditShowsMiddleDots)
+{
+    test::DomicileTemporaire domicile;
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    const QChar point(0xB7);
+    for (const char *nom : {"ServeurPasse", "Telechargements_Passe", "Serveurs_Passe", "FTP_Passe",
+                            "PubCampagnesAnnonceurs_Passe", "Publicites_AccesWeb_Cle"}) {
+        SCOPED_TRACE(nom);
+        auto *edition = fiche.findChild<QLineEdit *>(QLatin1String(nom));
+        ASSERT_NE(edition, nullptr);
+        EXPECT_EQ(edition->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(edition->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edition),
+                  point.unicode());
+        // Shown without the page's handlers: nothing is stored.
+        const QSignalBlocker muet(edition);
+        const QString avant = edition->text();
+        edition->setText(QStringLiteral("s3cret"));
+        EXPECT_EQ(edition->displayText(), QString(6, point));
+        EXPECT_EQ(edition->text(), "s3cret");
+        edition->setText(avant);
+    }
     execution.arreter();
 }
 
