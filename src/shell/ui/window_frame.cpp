@@ -113,11 +113,6 @@ int TailleIconeOnglets(int format)
     }
 }
 
-int HauteurClasseurPrincipal(int hauteurOnglets, int hauteurClient)
-{
-    return std::max(std::max(hauteurOnglets, 20) + 588, hauteurClient);
-}
-
 // ---- The tabs ----------------------------------------------------------
 
 TBarreOnglets::TBarreOnglets(bool principale, QWidget *parent)
