@@ -271,9 +271,13 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     ligneSources->addWidget(PubCampagnes_SourcesTest);
     grille->addLayout(ligneSources, 0, 1, 1, 3);
     grille->addWidget(libelleJours, 1, 0);
-    grille->addWidget(PubCampagnesDiffusions_Jours, 2, 0, 4, 1);
+    // The lists end level with the end date, the comment's caption goes
+    // beside the pause, the advertiser's pause beside the password and the
+    // advertiser's comment beside its caption: rows the page saves for a
+    // small screen.
+    grille->addWidget(PubCampagnesDiffusions_Jours, 2, 0, 3, 1);
     grille->addWidget(libelleHeures, 1, 1);
-    grille->addWidget(PubCampagnesDiffusions_Heures, 2, 1, 4, 1);
+    grille->addWidget(PubCampagnesDiffusions_Heures, 2, 1, 3, 1);
     grille->addWidget(libelleQuantite, 1, 2);
     grille->addWidget(PubCampagnesDiffusions_Quantite, 1, 3);
     grille->addWidget(libelleDegre, 2, 2);
@@ -288,9 +292,9 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     ligneFin->addWidget(PubCampagnesPeriode_FinJour);
     ligneFin->addWidget(PubCampagnesPeriode_FinHeure);
     grille->addLayout(ligneFin, 4, 3);
+    grille->addWidget(libelleCommentaire, 5, 0);
     grille->addWidget(PubCampagnesPeriode_Suspendre, 5, 2, 1, 2);
-    grille->addWidget(libelleCommentaire, 6, 0);
-    grille->addWidget(PubCampagnesDiffusions_Commentaire, 7, 0, 1, 4);
+    grille->addWidget(PubCampagnesDiffusions_Commentaire, 6, 0, 1, 4);
 
     // The advertiser editor.
     m_groupeAnnonceur = nomme<QGroupBox>(this, "PubCampagnes_GroupeAnnonceur");
@@ -332,9 +336,9 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     grilleA->addWidget(PubCampagnesAnnonceurs_LoginInfos, 1, 2);
     grilleA->addWidget(libellePasse, 2, 0);
     grilleA->addWidget(PubCampagnesAnnonceurs_Passe, 2, 1);
-    grilleA->addWidget(PubCampagnesAnnonceurs_Suspendre, 3, 1);
-    grilleA->addWidget(libelleCommentaireA, 4, 0);
-    grilleA->addWidget(PubCampagnesAnnonceurs_Commentaire, 5, 0, 1, 3);
+    grilleA->addWidget(PubCampagnesAnnonceurs_Suspendre, 2, 2);
+    grilleA->addWidget(libelleCommentaireA, 3, 0, Qt::AlignTop);
+    grilleA->addWidget(PubCampagnesAnnonceurs_Commentaire, 3, 1, 1, 2);
 
     auto *haut = new QHBoxLayout;
     haut->addWidget(libelleCampagnes);

@@ -1,6 +1,7 @@
 #include "foundation/ui/page_widgets.h"
 
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/wrapping_label.h"
 
 #include <functional>
 #include <memory>
@@ -58,10 +59,9 @@ QString NomSansRaccourci(const QString &legende)
 
 QLabel *LabelInformation(const QString &nom)
 {
-    auto *label = new QLabel;
+    auto *label = new TEtiquetteRepliee;
     label->setObjectName(nom);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     return label;
 }
 

@@ -167,7 +167,6 @@ void TPageServeurs::construire()
     formulaire->setRowStretch(7, 1);
 
     c.LabelInfoEnvoi = LabelInformation(QStringLiteral("LabelInfoEnvoi"));
-    c.LabelInfoEnvoi->setWordWrap(true);
     c.TitreMiseAJour = m_legendes.Legende(Bouton(QStringLiteral("TitreMiseAJour"), QString()), 22);
     m_legendes.Bulle(c.TitreMiseAJour, 23);
     connect(c.TitreMiseAJour, &QPushButton::clicked, this, &TPageServeurs::TitreMiseAJourClick);
