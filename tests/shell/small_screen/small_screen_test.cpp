@@ -3,8 +3,8 @@
 // title bar up to 38. Qt's offscreen platform has neither, so the suite's
 // one screen is what such a desktop leaves the inside of the window,
 // 1024×690. In each language the program ships, the window opens within
-// that area, and every page of every tab shows its buttons and the Infos
-// journal without scrolling the window.
+// that area, and every page of every tab, the custom messages' included,
+// shows its buttons and the Infos journal without scrolling the window.
 // With ONDI_IMAGES_PAGES naming a folder, a picture of the window on each
 // page goes there, to look at.
 #include "foundation/ini_file.h"
@@ -133,6 +133,7 @@ TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
         InitialiserDossierDonnees();
         ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([langue](TFichierIni &ini) {
             ini.EcrireChaine(QStringLiteral("Général"), QStringLiteral("Langue"), QString::fromUtf8(langue));
+            ini.EcrireBooleen(QStringLiteral("Options"), QStringLiteral("Messages animateurs"), true);
         }));
         ZoneBureau = zoneEcrans();
         const QRect zone(ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right - ZoneBureau.Left,
