@@ -9,8 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
-#include <mutex>
 
 namespace ondi {
 
@@ -29,9 +29,31 @@ sqlite3 *ouvrir(const QString &chemin, int drapeaux)
     return handle;
 }
 
+// Pages copied per step: a few megabytes, so that a step of the run's
+// connection holds its lock for milliseconds, not for the whole file.
+constexpr int kPagesParPas = 512;
+// How long a copy waits for a reader elsewhere that holds the file.
+constexpr int kEssaisOccupee = 50;
+constexpr int kPauseOccupeeMs = 100;
+// How often a copy that waits for the run's connection looks at its stop.
+constexpr std::chrono::milliseconds kPasAttenteVerrou(20);
+
+// Takes the run's connection's lock, or gives up once arreter says so (a
+// long transaction elsewhere must not hold a stopped copy).
+bool verrouiller(const std::function<bool()> &arreter)
+{
+    while (!detail::Verrou().try_lock_for(kPasAttenteVerrou))
+        if (arreter && arreter())
+            return false;
+    return true;
+}
+
 // Copies every page of source's main database into a new file, then renames
-// it over destination.
-bool copierDepuis(sqlite3 *source, const QString &destination)
+// it over destination. With partagee, source is the run's connection: each
+// step holds its lock, so no step runs inside someone's transaction, and
+// SQLite carries what the connection writes between steps into the copy.
+// arreter is asked between steps; a stop leaves no file.
+bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, const std::function<bool()> &arreter)
 {
     const QString partiel = destination + QStringLiteral(".copie");
     QFile::remove(partiel);
@@ -40,17 +62,36 @@ bool copierDepuis(sqlite3 *source, const QString &destination)
     sqlite3 *cible = CreerFichierPrive(partiel) ? ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : nullptr;
     if (!cible) {
         qCWarning(lcCopie).noquote() << "cannot create" << partiel;
+        QFile::remove(partiel);
         return false;
     }
     bool reussi = false;
     if (sqlite3_backup *copie = sqlite3_backup_init(cible, "main", source, "main")) {
         int code = SQLITE_OK;
-        // A reader elsewhere may hold the file a moment: retry a few times.
-        for (int essai = 0; essai < 50; ++essai) {
-            code = sqlite3_backup_step(copie, -1);
-            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+        int essais = 0;
+        for (;;) {
+            if (arreter && arreter()) {
+                code = SQLITE_INTERRUPT;
                 break;
-            sqlite3_sleep(100);
+            }
+            if (partagee) {
+                if (!verrouiller(arreter)) {
+                    code = SQLITE_INTERRUPT;
+                    break;
+                }
+                code = sqlite3_backup_step(copie, kPagesParPas);
+                detail::Verrou().unlock();
+            } else {
+                code = sqlite3_backup_step(copie, kPagesParPas);
+            }
+            if (code == SQLITE_OK)
+                continue;
+            // A reader elsewhere may hold the file a moment: retry a few times.
+            if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && ++essais < kEssaisOccupee) {
+                sqlite3_sleep(kPauseOccupeeMs);
+                continue;
+            }
+            break;
         }
         sqlite3_backup_finish(copie);
         reussi = code == SQLITE_DONE && sqlite3_errcode(cible) == SQLITE_OK;
@@ -83,18 +124,17 @@ bool CopierBaseDonnees(const QString &source, const QString &destination)
     sqlite3 *handle = ouvrir(source, SQLITE_OPEN_READONLY);
     if (!handle)
         return false;
-    const bool reussi = copierDepuis(handle, destination);
+    const bool reussi = copierDepuis(handle, destination, false, {});
     sqlite3_close_v2(handle);
     return reussi;
 }
 
-bool CopierBaseDonneesOuverte(const QString &destination)
+bool CopierBaseDonneesOuverte(const QString &destination, const std::function<bool()> &arreter)
 {
-    std::lock_guard verrou(detail::Verrou());
     TConnexionBDD *connexion = ConnexionBDD();
     if (!connexion || !connexion->handle)
         return false;
-    return copierDepuis(connexion->handle, destination);
+    return copierDepuis(connexion->handle, destination, true, arreter);
 }
 
 bool EstBaseDonneesProgramme(const QString &chemin)

@@ -68,6 +68,8 @@ const QStringList &TRegistreTraitements::OrdreArret()
         QStringLiteral("ThreadCopiePublicites"),
         QStringLiteral("ThreadCalculPublicites"),
         QStringLiteral("ThreadCrontab"),
+        QStringLiteral("ThreadCopieBase"),
+        QStringLiteral("ThreadCopieHebdomadaire"),
     };
     return ordre;
 }
