@@ -1,0 +1,244 @@
+// The window's longest stall during a copy of the database ("Ajouter" on the
+// database page) and at the end of a titles batch, on a whole window started
+// on a database of 50,000 titles: the longest gap between the ticks of a
+// 10 ms timer of the event loop. Each benchmark measures the way the window
+// used to do it (the copy, or the reading of the titles, on its own thread)
+// beside the way it does it now, and reports both and their ratio; the
+// window should never stall over 100 ms.
+#include "foundation/database.h"
+#include "foundation/database_snapshots.h"
+#include "foundation/files.h"
+#include "history/history_update.h"
+#include "history/playlist_maintenance.h"
+#include "history/ui/playlist_grid.h"
+#include "history/ui/playlist_page.h"
+#include "shell/data_folder.h"
+#include "shell/program_core.h"
+#include "shell/ui/database_page.h"
+#include "shell/ui/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using namespace ondi;
+
+namespace {
+
+constexpr int kArtistes = 2'000;
+constexpr int kTitres = 50'000;
+constexpr int kDiffusions = 200'000;
+
+// The longest gap between two ticks of a 10 ms timer while it runs.
+class Sonde final
+{
+public:
+    Sonde()
+    {
+        m_minuterie.setTimerType(Qt::PreciseTimer);
+        m_minuterie.setInterval(10);
+        QObject::connect(&m_minuterie, &QTimer::timeout,
+                         [this] { m_plusLong = std::max(m_plusLong, m_depuis.restart()); });
+    }
+
+    // Runs action with the timer going, then lets the loop run a little so
+    // that a late tick after it is counted. Gives the longest gap, in ms.
+    qint64 Mesurer(const std::function<void()> &action)
+    {
+        m_plusLong = 0;
+        m_depuis.start();
+        m_minuterie.start();
+        action();
+        tourner(50);
+        m_minuterie.stop();
+        return m_plusLong;
+    }
+
+    static void tourner(int ms)
+    {
+        QEventLoop boucle;
+        QTimer::singleShot(ms, &boucle, &QEventLoop::quit);
+        boucle.exec();
+    }
+
+private:
+    QTimer m_minuterie;
+    QElapsedTimer m_depuis;
+    qint64 m_plusLong = 0;
+};
+
+class Fenetre
+{
+public:
+    Fenetre()
+    {
+        if (!m_domicile.isValid())
+            throw std::runtime_error("no temporary folder");
+        for (const auto &[variable, dossier] : {std::pair{"HOME", "home"},
+                                                {"XDG_DATA_HOME", "data"},
+                                                {"XDG_CONFIG_HOME", "config"},
+                                                {"XDG_RUNTIME_DIR", "run"}}) {
+            const QString chemin = m_domicile.filePath(QLatin1String(dossier));
+            QDir().mkpath(chemin);
+            QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            setenv(variable, chemin.toLocal8Bit().constData(), 1);
+        }
+        InitialiserDossierDonnees();
+        m_programme = std::make_unique<TProgramme>();
+        if (m_programme->Demarrer() != TResultatDemarrage::Demarre)
+            throw std::runtime_error("the program did not start");
+        remplir();
+        m_fiche = std::make_unique<TFicheOndivelkaster>(*m_programme);
+        m_fiche->show();
+        QApplication::processEvents();
+        if (Playlist()->Grille()->Modele()->rowCount() != kTitres)
+            throw std::runtime_error("the titles grid did not load");
+    }
+    ~Fenetre()
+    {
+        m_programme->Arreter(m_fiche->EtapesArret());
+        m_fiche.reset();
+        m_programme.reset();
+    }
+
+    TProgramme &programme() { return *m_programme; }
+    TPagePlaylist *Playlist() const { return m_fiche->findChild<TPagePlaylist *>(); }
+    TPageBaseDonnees *BaseDonnees() const { return m_fiche->findChild<TPageBaseDonnees *>(); }
+    QString Dossier() const { return m_domicile.path(); }
+
+private:
+    static void remplir()
+    {
+        Transaction transaction;
+        {
+            Requete artiste(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (?, ?)"));
+            for (int i = 1; i <= kArtistes; ++i) {
+                artiste.lier(1, qint64(i)).lier(2, QStringLiteral("Artiste %1").arg(i));
+                artiste.executer();
+                artiste.reinitialiser();
+            }
+        }
+        {
+            Requete titre(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, genre, marque) "
+                                         "VALUES (?, ?, ?, 'CHT', 'Marque')"));
+            for (int i = 1; i <= kTitres; ++i) {
+                titre.lier(1, qint64(i)).lier(2, QStringLiteral("Titre %1").arg(i)).lier(3, qint64(1 + i % kArtistes));
+                titre.executer();
+                titre.reinitialiser();
+            }
+        }
+        {
+            Requete passage(
+                QStringLiteral("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES (?, ?, ?, ?)"));
+            const qint64 premier = MaintenantUnixLocale() - qint64(kDiffusions) * 90;
+            for (int i = 0; i < kDiffusions; ++i) {
+                passage.lier(1, qint64(i + 1))
+                    .lier(2, premier + qint64(i) * 90)
+                    .lier(3, qint64(1 + (qint64(i) * 7919) % kTitres))
+                    .lier(4, qint64(i % 50));
+                passage.executer();
+                passage.reinitialiser();
+            }
+        }
+        if (!transaction.valider())
+            throw std::runtime_error("the titles were not stored");
+    }
+
+    QTemporaryDir m_domicile;
+    std::unique_ptr<TProgramme> m_programme;
+    std::unique_ptr<TFicheOndivelkaster> m_fiche;
+};
+
+// Runs a batch and waits for its end step to have run.
+void lancerEtAttendre(TMaintenancePlaylist &maintenance, const TRequeteMaintenance &requete)
+{
+    QEventLoop boucle;
+    const auto fin = QObject::connect(&maintenance, &TMaintenancePlaylist::Termine, &boucle, &QEventLoop::quit,
+                                      Qt::QueuedConnection);
+    QTimer::singleShot(60'000, &boucle, &QEventLoop::quit);
+    maintenance.LancerMaintenancePlaylist(requete);
+    boucle.exec();
+    QObject::disconnect(fin);
+}
+
+// The longest stall of each way, over the iterations.
+struct Mesure
+{
+    qint64 Avant = 0;
+    qint64 Apres = 0;
+
+    void Ajouter(qint64 avant, qint64 apres)
+    {
+        Avant = std::max(Avant, avant);
+        Apres = std::max(Apres, apres);
+    }
+    void Rapporter(benchmark::State &etat, const std::string &nom) const
+    {
+        etat.counters[nom + "_avant_ms"] = double(Avant);
+        etat.counters[nom + "_apres_ms"] = double(Apres);
+        etat.counters[nom + "_rapport"] = double(Avant) / double(std::max<qint64>(Apres, 1));
+    }
+};
+
+// "Ajouter" on the database page: before, the copy ran on the window's
+// thread; now in a worker while the window waits in its loop. The end of a
+// batch: before, it read every title again on the window's thread (a resume
+// of the grid); now an export reads nothing, and a batch that changed titles
+// (here a duration estimate of one title) has its worker read them, the
+// window only swapping them in.
+void BM_ArretFenetre(benchmark::State &etat)
+{
+    Fenetre f;
+    const QString bdd = CheminBDD();
+    auto *ajouter = f.BaseDonnees()->findChild<QPushButton *>(QStringLiteral("Instantane_Nouveau"));
+    TPagePlaylist *playlist = f.Playlist();
+    TMaintenancePlaylist &maintenance = f.programme().Historique().Maintenance;
+    TRequeteMaintenance exportation;
+    exportation.Operation = kMaintenanceExport;
+    exportation.Options = kOptionTitresComplet;
+    exportation.Fichier = f.Dossier() + QStringLiteral("/export.db");
+    TRequeteMaintenance estimation;
+    estimation.Operation = kMaintenanceDurees;
+    estimation.Ids = {1};
+    const auto relirePlaylist = [playlist] {
+        playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
+        playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+    };
+
+    Sonde sonde;
+    Mesure instantane, apresExport, apresEstimation;
+    for (auto _ : etat) {
+        SupprimerFichier(NomInstantane(bdd, 2));
+        const qint64 copieIci = sonde.Mesurer([&] { ActualiserInstantanes(bdd, true); });
+        SupprimerFichier(NomInstantane(bdd, 2));
+        instantane.Ajouter(copieIci, sonde.Mesurer([&] { ajouter->click(); }));
+        if (!QFileInfo::exists(NomInstantane(bdd, 2)))
+            etat.SkipWithError("no snapshot taken");
+
+        apresExport.Ajouter(sonde.Mesurer(relirePlaylist),
+                            sonde.Mesurer([&] { lancerEtAttendre(maintenance, exportation); }));
+        apresEstimation.Ajouter(sonde.Mesurer(relirePlaylist),
+                                sonde.Mesurer([&] { lancerEtAttendre(maintenance, estimation); }));
+        if (playlist->Suspendue() || playlist->Grille()->Modele()->rowCount() != kTitres)
+            etat.SkipWithError("the grid did not come back");
+    }
+    etat.SetLabel(QStringLiteral("%1 MB").arg(TailleFichier(bdd) / 1'000'000).toStdString());
+    instantane.Rapporter(etat, "instantane");
+    apresExport.Rapporter(etat, "export");
+    apresEstimation.Rapporter(etat, "estimation");
+}
+BENCHMARK(BM_ArretFenetre)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
