@@ -49,9 +49,16 @@ public:
     {
         m_minuterie.setTimerType(Qt::PreciseTimer);
         m_minuterie.setInterval(10);
-        QObject::connect(&m_minuterie, &QTimer::timeout,
-                         [this] { m_plusLong = std::max(m_plusLong, m_depuis.restart()); });
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this] {
+            m_plusLong = std::max(m_plusLong, m_depuis.restart());
+            if (ATick)
+                ATick();
+        });
     }
+
+    // Work of the window's own at each tick (a database write: how long the
+    // window waits for the connection while a worker copies).
+    std::function<void()> ATick;
 
     // Runs action with the timer going, then lets the loop run a little so
     // that a late tick after it is counted. Gives the longest gap, in ms.
@@ -218,7 +225,14 @@ void BM_ArretFenetre(benchmark::State &etat)
     };
 
     Sonde sonde;
-    Mesure instantane, apresExport, apresEstimation;
+    Mesure instantane, instantaneEcritures, apresExport, apresEstimation;
+    qint64 ecrituresSeules = 0;
+    const auto ecrire = [] {
+        Transaction transaction;
+        Executer(QStringLiteral("UPDATE diffusion_historique SET auditeurs = auditeurs + 1 WHERE id = 1"));
+        if (!transaction.valider())
+            throw std::runtime_error("a write failed");
+    };
     for (auto _ : etat) {
         SupprimerFichier(NomInstantane(bdd, 2));
         const qint64 copieIci = sonde.Mesurer([&] { ActualiserInstantanes(bdd, true); });
@@ -226,6 +240,15 @@ void BM_ArretFenetre(benchmark::State &etat)
         instantane.Ajouter(copieIci, sonde.Mesurer([&] { ajouter->click(); }));
         if (!QFileInfo::exists(NomInstantane(bdd, 2)))
             etat.SkipWithError("no snapshot taken");
+        // The same with the window writing to the database at each tick.
+        sonde.ATick = ecrire;
+        SupprimerFichier(NomInstantane(bdd, 2));
+        const qint64 copieIciEcritures = sonde.Mesurer([&] { ActualiserInstantanes(bdd, true); });
+        SupprimerFichier(NomInstantane(bdd, 2));
+        instantaneEcritures.Ajouter(copieIciEcritures, sonde.Mesurer([&] { ajouter->click(); }));
+        // What the writes cost by themselves, without a copy.
+        ecrituresSeules = std::max(ecrituresSeules, sonde.Mesurer([] { Sonde::tourner(300); }));
+        sonde.ATick = nullptr;
 
         apresExport.Ajouter(sonde.Mesurer(relirePlaylist),
                             sonde.Mesurer([&] { lancerEtAttendre(maintenance, exportation); }));
@@ -236,6 +259,8 @@ void BM_ArretFenetre(benchmark::State &etat)
     }
     etat.SetLabel(QStringLiteral("%1 MB").arg(TailleFichier(bdd) / 1'000'000).toStdString());
     instantane.Rapporter(etat, "instantane");
+    instantaneEcritures.Rapporter(etat, "instantane_ecritures");
+    etat.counters["ecritures_seules_ms"] = double(ecrituresSeules);
     apresExport.Rapporter(etat, "export");
     apresEstimation.Rapporter(etat, "estimation");
 }

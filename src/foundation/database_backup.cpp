@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace ondi {
 
@@ -37,6 +38,7 @@ constexpr int kEssaisOccupee = 50;
 constexpr int kPauseOccupeeMs = 100;
 // How often a copy that waits for the run's connection looks at its stop.
 constexpr std::chrono::milliseconds kPasAttenteVerrou(20);
+constexpr std::chrono::milliseconds kPauseEntrePas(1);
 
 // Takes the run's connection's lock, or gives up once arreter says so (a
 // long transaction elsewhere must not hold a stopped copy).
@@ -81,6 +83,10 @@ bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, co
                 }
                 code = sqlite3_backup_step(copie, kPagesParPas);
                 detail::Verrou().unlock();
+                // The lock is not fair: a thread waiting for it gets its
+                // turn before the next step takes it again.
+                if (code == SQLITE_OK)
+                    std::this_thread::sleep_for(kPauseEntrePas);
             } else {
                 code = sqlite3_backup_step(copie, kPagesParPas);
             }
