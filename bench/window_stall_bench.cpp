@@ -12,24 +12,21 @@
 #include "history/playlist_maintenance.h"
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
-#include "shell/data_folder.h"
 #include "shell/program_core.h"
 #include "shell/ui/database_page.h"
 #include "shell/ui/main_window.h"
+#include "bench_window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -86,87 +83,44 @@ private:
     qint64 m_plusLong = 0;
 };
 
-class Fenetre
+// The titles, artists and plays the window shows, written in one
+// transaction.
+void remplir()
 {
-public:
-    Fenetre()
+    Transaction transaction;
     {
-        if (!m_domicile.isValid())
-            throw std::runtime_error("no temporary folder");
-        for (const auto &[variable, dossier] : {std::pair{"HOME", "home"},
-                                                {"XDG_DATA_HOME", "data"},
-                                                {"XDG_CONFIG_HOME", "config"},
-                                                {"XDG_RUNTIME_DIR", "run"}}) {
-            const QString chemin = m_domicile.filePath(QLatin1String(dossier));
-            QDir().mkpath(chemin);
-            QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            setenv(variable, chemin.toLocal8Bit().constData(), 1);
+        Requete artiste(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (?, ?)"));
+        for (int i = 1; i <= kArtistes; ++i) {
+            artiste.lier(1, qint64(i)).lier(2, QStringLiteral("Artiste %1").arg(i));
+            artiste.executer();
+            artiste.reinitialiser();
         }
-        InitialiserDossierDonnees();
-        m_programme = std::make_unique<TProgramme>();
-        if (m_programme->Demarrer() != TResultatDemarrage::Demarre)
-            throw std::runtime_error("the program did not start");
-        remplir();
-        m_fiche = std::make_unique<TFicheOndivelkaster>(*m_programme);
-        m_fiche->show();
-        QApplication::processEvents();
-        if (Playlist()->Grille()->Modele()->rowCount() != kTitres)
-            throw std::runtime_error("the titles grid did not load");
     }
-    ~Fenetre()
     {
-        m_programme->Arreter(m_fiche->EtapesArret());
-        m_fiche.reset();
-        m_programme.reset();
+        Requete titre(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, genre, marque) "
+                                     "VALUES (?, ?, ?, 'CHT', 'Marque')"));
+        for (int i = 1; i <= kTitres; ++i) {
+            titre.lier(1, qint64(i)).lier(2, QStringLiteral("Titre %1").arg(i)).lier(3, qint64(1 + i % kArtistes));
+            titre.executer();
+            titre.reinitialiser();
+        }
     }
-
-    TProgramme &programme() { return *m_programme; }
-    TPagePlaylist *Playlist() const { return m_fiche->findChild<TPagePlaylist *>(); }
-    TPageBaseDonnees *BaseDonnees() const { return m_fiche->findChild<TPageBaseDonnees *>(); }
-    QString Dossier() const { return m_domicile.path(); }
-
-private:
-    static void remplir()
     {
-        Transaction transaction;
-        {
-            Requete artiste(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (?, ?)"));
-            for (int i = 1; i <= kArtistes; ++i) {
-                artiste.lier(1, qint64(i)).lier(2, QStringLiteral("Artiste %1").arg(i));
-                artiste.executer();
-                artiste.reinitialiser();
-            }
+        Requete passage(
+            QStringLiteral("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES (?, ?, ?, ?)"));
+        const qint64 premier = MaintenantUnixLocale() - qint64(kDiffusions) * 90;
+        for (int i = 0; i < kDiffusions; ++i) {
+            passage.lier(1, qint64(i + 1))
+                .lier(2, premier + qint64(i) * 90)
+                .lier(3, qint64(1 + (qint64(i) * 7919) % kTitres))
+                .lier(4, qint64(i % 50));
+            passage.executer();
+            passage.reinitialiser();
         }
-        {
-            Requete titre(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, genre, marque) "
-                                         "VALUES (?, ?, ?, 'CHT', 'Marque')"));
-            for (int i = 1; i <= kTitres; ++i) {
-                titre.lier(1, qint64(i)).lier(2, QStringLiteral("Titre %1").arg(i)).lier(3, qint64(1 + i % kArtistes));
-                titre.executer();
-                titre.reinitialiser();
-            }
-        }
-        {
-            Requete passage(
-                QStringLiteral("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES (?, ?, ?, ?)"));
-            const qint64 premier = MaintenantUnixLocale() - qint64(kDiffusions) * 90;
-            for (int i = 0; i < kDiffusions; ++i) {
-                passage.lier(1, qint64(i + 1))
-                    .lier(2, premier + qint64(i) * 90)
-                    .lier(3, qint64(1 + (qint64(i) * 7919) % kTitres))
-                    .lier(4, qint64(i % 50));
-                passage.executer();
-                passage.reinitialiser();
-            }
-        }
-        if (!transaction.valider())
-            throw std::runtime_error("the titles were not stored");
     }
-
-    QTemporaryDir m_domicile;
-    std::unique_ptr<TProgramme> m_programme;
-    std::unique_ptr<TFicheOndivelkaster> m_fiche;
-};
+    if (!transaction.valider())
+        throw std::runtime_error("the titles were not stored");
+}
 
 // Runs a batch and waits for its end step to have run.
 void lancerEtAttendre(TMaintenancePlaylist &maintenance, const TRequeteMaintenance &requete)
@@ -207,15 +161,22 @@ struct Mesure
 // window only swapping them in.
 void BM_ArretFenetre(benchmark::State &etat)
 {
-    Fenetre f;
+    bench::FenetreBanc f(remplir);
+    f.fiche().show();
+    QApplication::processEvents();
+    TPagePlaylist *playlist = f.fiche().findChild<TPagePlaylist *>();
+    if (playlist->Grille()->Modele()->rowCount() != kTitres) {
+        etat.SkipWithError("the titles grid did not load");
+        return;
+    }
     const QString bdd = CheminBDD();
-    auto *ajouter = f.BaseDonnees()->findChild<QPushButton *>(QStringLiteral("Instantane_Nouveau"));
-    TPagePlaylist *playlist = f.Playlist();
+    auto *ajouter = f.fiche().findChild<TPageBaseDonnees *>()->findChild<QPushButton *>(
+        QStringLiteral("Instantane_Nouveau"));
     TMaintenancePlaylist &maintenance = f.programme().Historique().Maintenance;
     TRequeteMaintenance exportation;
     exportation.Operation = kMaintenanceExport;
     exportation.Options = kOptionTitresComplet;
-    exportation.Fichier = f.Dossier() + QStringLiteral("/export.db");
+    exportation.Fichier = f.dossier() + QStringLiteral("/export.db");
     TRequeteMaintenance estimation;
     estimation.Operation = kMaintenanceDurees;
     estimation.Ids = {1};

@@ -17,8 +17,6 @@
 #include "support/local_time.h"
 #include "support/started_run_window.h"
 
-#include <sqlite3.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -36,17 +34,7 @@ namespace {
 
 QString integrite(const QString &chemin)
 {
-    sqlite3 *handle = nullptr;
-    QString valeur;
-    if (sqlite3_open_v2(QFile::encodeName(chemin).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *requete = nullptr;
-        if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &requete, nullptr) == SQLITE_OK
-            && sqlite3_step(requete) == SQLITE_ROW)
-            valeur = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(requete, 0)));
-        sqlite3_finalize(requete);
-    }
-    sqlite3_close_v2(handle);
-    return valeur;
+    return test::LireEtatBase(chemin).Integrite;
 }
 
 // Counts the ticks of a short timer that find the copy's worker busy: the
