@@ -68,8 +68,6 @@ const QStringList &TRegistreTraitements::OrdreArret()
         QStringLiteral("ThreadCopiePublicites"),
         QStringLiteral("ThreadCalculPublicites"),
         QStringLiteral("ThreadCrontab"),
-        QStringLiteral("ThreadCopieBase"),
-        QStringLiteral("ThreadCopieHebdomadaire"),
     };
     return ordre;
 }
