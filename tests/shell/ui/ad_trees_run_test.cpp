@@ -80,6 +80,13 @@ protected:
         RetablirTextesFrancais();
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     }
+    // One break of the Boulangerie campaign, aired an hour ago.
+    static void ajouterDiffusionPassee(qint64 maintenant)
+    {
+        Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne) "
+                 "VALUES (?, ?, 1, 1, 12, 'Boulangerie')",
+                 {maintenant - 3600, maintenant - 86400});
+    }
 };
 
 } // namespace
@@ -209,9 +216,7 @@ TEST_F(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaul
 TEST_F(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowWhatIsStored)
 {
     const qint64 maintenant = MaintenantUnixLocale();
-    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne) "
-             "VALUES (?, ?, 1, 1, 12, 'Boulangerie')",
-             {maintenant - 3600, maintenant - 86400});
+    ajouterDiffusionPassee(maintenant);
     TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *programmation = fiche.findChild<TPagePubProgrammation *>();
     auto *historique = fiche.findChild<TPagePubHistorique *>();
@@ -278,9 +283,7 @@ TEST_F(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowW
 TEST_F(ArbresPublicitesEnCours, AnExportThatCannotBeWrittenIsToldWithItsReason)
 {
     const qint64 maintenant = MaintenantUnixLocale();
-    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne) "
-             "VALUES (?, ?, 1, 1, 12, 'Boulangerie')",
-             {maintenant - 3600, maintenant - 86400});
+    ajouterDiffusionPassee(maintenant);
     TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *historique = fiche.findChild<TPagePubHistorique *>();
     ASSERT_NE(historique, nullptr);
