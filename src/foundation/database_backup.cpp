@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -30,19 +31,30 @@ sqlite3 *ouvrir(const QString &chemin, int drapeaux)
 }
 
 // Copies every page of source's main database into a new file, then renames
-// it over destination.
-bool copierDepuis(sqlite3 *source, const QString &destination)
+// it over destination. On failure, raison (when given) says why.
+bool copierDepuis(sqlite3 *source, const QString &destination, QString *raison)
 {
+    const auto echec = [raison](const QString &pourquoi) {
+        if (raison)
+            *raison = pourquoi;
+        return false;
+    };
     const QString partiel = destination + QStringLiteral(".copie");
     QFile::remove(partiel);
     // A copy holds what the database holds (passwords among it): it is made
     // private before SQLite creates it, and keeps that mode when renamed.
-    sqlite3 *cible = CreerFichierPrive(partiel) ? ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : nullptr;
-    if (!cible) {
-        qCWarning(lcCopie).noquote() << "cannot create" << partiel;
-        return false;
+    if (!CreerFichierPrive(partiel)) {
+        const QString pourquoi = partiel + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot create" << pourquoi;
+        return echec(pourquoi);
     }
-    bool reussi = false;
+    sqlite3 *cible = ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!cible) {
+        qCWarning(lcCopie).noquote() << "cannot open" << partiel;
+        QFile::remove(partiel);
+        return echec(partiel + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    }
+    QString erreur;
     if (sqlite3_backup *copie = sqlite3_backup_init(cible, "main", source, "main")) {
         int code = SQLITE_OK;
         // A reader elsewhere may hold the file a moment: retry a few times.
@@ -53,37 +65,45 @@ bool copierDepuis(sqlite3 *source, const QString &destination)
             sqlite3_sleep(100);
         }
         sqlite3_backup_finish(copie);
-        reussi = code == SQLITE_DONE && sqlite3_errcode(cible) == SQLITE_OK;
-        if (!reussi)
-            qCWarning(lcCopie).noquote() << "backup to" << partiel << "failed:" << sqlite3_errstr(code);
+        if (code != SQLITE_DONE)
+            erreur = QString::fromUtf8(sqlite3_errstr(code));
+        else if (sqlite3_errcode(cible) != SQLITE_OK)
+            erreur = QString::fromUtf8(sqlite3_errmsg(cible));
+        if (!erreur.isEmpty())
+            qCWarning(lcCopie).noquote() << "backup to" << partiel << "failed:" << erreur;
     } else {
-        qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << sqlite3_errmsg(cible);
+        erreur = QString::fromUtf8(sqlite3_errmsg(cible));
+        qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << erreur;
     }
     sqlite3_close_v2(cible);
-    if (!reussi) {
+    if (!erreur.isEmpty()) {
         QFile::remove(partiel);
-        return false;
+        return echec(erreur);
     }
     for (const char *suffixe : {"-journal", "-wal", "-shm"})
         QFile::remove(destination + QLatin1String(suffixe));
     if (std::rename(QFile::encodeName(partiel).constData(), QFile::encodeName(destination).constData()) != 0) {
-        qCWarning(lcCopie).noquote() << "cannot rename the copy over" << destination;
+        const QString pourquoi = destination + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot rename the copy over" << pourquoi;
         QFile::remove(partiel);
-        return false;
+        return echec(pourquoi);
     }
     return true;
 }
 
 } // namespace
 
-bool CopierBaseDonnees(const QString &source, const QString &destination)
+bool CopierBaseDonnees(const QString &source, const QString &destination, QString *raison)
 {
-    if (!QFileInfo(source).isFile())
+    const bool present = QFileInfo(source).isFile();
+    sqlite3 *handle = present ? ouvrir(source, SQLITE_OPEN_READONLY) : nullptr;
+    if (!handle) {
+        if (raison)
+            *raison = source + QStringLiteral(": ")
+                + (present ? QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) : qt_error_string(ENOENT));
         return false;
-    sqlite3 *handle = ouvrir(source, SQLITE_OPEN_READONLY);
-    if (!handle)
-        return false;
-    const bool reussi = copierDepuis(handle, destination);
+    }
+    const bool reussi = copierDepuis(handle, destination, raison);
     sqlite3_close_v2(handle);
     return reussi;
 }
@@ -94,7 +114,7 @@ bool CopierBaseDonneesOuverte(const QString &destination)
     TConnexionBDD *connexion = ConnexionBDD();
     if (!connexion || !connexion->handle)
         return false;
-    return copierDepuis(connexion->handle, destination);
+    return copierDepuis(connexion->handle, destination, nullptr);
 }
 
 bool EstBaseDonneesProgramme(const QString &chemin)

@@ -112,10 +112,10 @@ bool CopierBaseDonneesOuverteDatee(const QString &destination)
     return true;
 }
 
-bool EstBaseDonneesImportable(const QString &chemin)
+TBaseImportable EtatBaseDonneesImportable(const QString &chemin)
 {
     if (!EstBaseDonneesProgramme(chemin))
-        return false;
+        return TBaseImportable::Etrangere;
     sqlite3 *handle = nullptr;
     QString version;
     if (sqlite3_open_v2(chemin.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -128,7 +128,9 @@ bool EstBaseDonneesImportable(const QString &chemin)
         sqlite3_finalize(requete);
     }
     sqlite3_close(handle);
-    return version.isEmpty() || !VersionPlusRecente(version, QLatin1String(kVersionSchema));
+    return version.isEmpty() || !VersionPlusRecente(version, QLatin1String(kVersionSchema))
+        ? TBaseImportable::Importable
+        : TBaseImportable::PlusRecente;
 }
 
 TListeInstantanes ActualiserInstantanes(const QString &cheminBDD, bool avecNouveau)
