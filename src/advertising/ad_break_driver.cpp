@@ -2,6 +2,7 @@
 
 #include "advertising/ad_config_rules.h"
 #include "advertising/ad_files.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcEcransPublicitaires, "ondivelkaster.advertising.breaks", QtInfoMsg)
@@ -64,6 +67,59 @@ QList<TSpotEcran> spotsEcran(qint64 ecran)
     while (r.suivante())
         spots.append({r.entier(0), r.entier(1), int(r.entier(2)), r.texte(3), r.texte(4)});
     return spots;
+}
+
+// The breaks handed to the playout software and not yet stamped, with the
+// spots placed in each, as the next start finds them: for each break in
+// time order its date, then ",campaign*rank" for each placed spot, then
+// "|". A break where nothing was placed still counts as prepared: a
+// re-planning must leave it as the playout software got it.
+const QString kCleEcransPrepares = QStringLiteral("Publicités Ecrans préparés");
+
+using TEcransPlaces = QHash<qint64, QList<TSpotPlace>>;
+
+QString texteEcransPlaces(const TEcransPlaces &ecrans)
+{
+    QList<qint64> dates = ecrans.keys();
+    std::sort(dates.begin(), dates.end());
+    QString texte;
+    for (qint64 date : dates) {
+        texte += QString::number(date);
+        for (const TSpotPlace &spot : ecrans.value(date))
+            texte += u',' + QString::number(spot.IdCampagne) + u'*' + QString::number(spot.Rang);
+        texte += u'|';
+    }
+    return texte;
+}
+
+// Nothing when any part of the text is not of that form: a record that is
+// half read could credit spots that did not air.
+std::optional<TEcransPlaces> lireEcransPlaces(const QString &texte)
+{
+    if (!texte.endsWith(u'|'))
+        return std::nullopt;
+    const auto nombre = [](QStringView partie) -> qint64 {
+        bool ok = false;
+        const qint64 n = partie.toLongLong(&ok);
+        return ok && n > 0 ? n : 0;
+    };
+    TEcransPlaces ecrans;
+    for (QStringView ecran : QStringView(texte).chopped(1).split(u'|')) {
+        const QList<QStringView> parties = ecran.split(u',');
+        const qint64 date = nombre(parties.first());
+        if (date == 0 || ecrans.contains(date))
+            return std::nullopt;
+        QList<TSpotPlace> &spots = ecrans[date];
+        for (QStringView partie : parties.sliced(1)) {
+            const QList<QStringView> champs = partie.split(u'*');
+            const qint64 campagne = champs.size() == 2 ? nombre(champs.at(0)) : 0;
+            const qint64 rang = champs.size() == 2 ? nombre(champs.at(1)) : 0;
+            if (campagne == 0 || rang == 0 || rang > std::numeric_limits<int>::max())
+                return std::nullopt;
+            spots.append({campagne, int(rang)});
+        }
+    }
+    return ecrans;
 }
 
 } // namespace
@@ -279,6 +335,56 @@ qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 maintenant) const
     return aVenir ? m_dernierEcranPrepare : 0;
 }
 
+void TEcransPublicitaires::ReprendreEcransPrepares(qint64 maintenant)
+{
+    QString texte;
+    try {
+        texte = LireConfiguration(kCleEcransPrepares);
+    } catch (const ErreurBase &e) {
+        qCWarning(lcEcransPublicitaires) << "the ad breaks prepared before the start could not be read:" << e.what();
+        return;
+    }
+    if (texte.isEmpty())
+        return;
+    const std::optional<TEcransPlaces> lus = lireEcransPlaces(texte);
+    if (!lus)
+        qCWarning(lcEcransPublicitaires).noquote()
+            << "the record of the prepared ad breaks is unreadable, dropped:" << texte;
+    // Only a break still to come can have been handed over for this run; one
+    // past its lead was prepared before the clock was set back, and is
+    // prepared again before its minute.
+    const qint64 t = MinuteCourante(maintenant);
+    const TEcransPlaces ecrans = lus.value_or(TEcransPlaces());
+    for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) {
+        const qint64 ecran = it.key();
+        if (ecran < t) {
+            qCWarning(lcEcransPublicitaires)
+                << "the ad break of" << ecran << "aired while the program was off: its spots are not credited";
+        } else if (ecran > t + qint64(CopieEcrans) * 60) {
+            qCWarning(lcEcransPublicitaires)
+                << "the ad break of" << ecran << "lies beyond the preparation lead, dropped";
+        } else {
+            m_places.insert(ecran, it.value());
+            m_dernierEcranPrepare = std::max(m_dernierEcranPrepare, ecran);
+        }
+    }
+    enregistrerPlaces();
+}
+
+void TEcransPublicitaires::enregistrerPlaces()
+{
+    try {
+        if (m_places.isEmpty())
+            SupprimerConfiguration(kCleEcransPrepares);
+        else
+            EcrireConfiguration(kCleEcransPrepares, texteEcransPlaces(m_places));
+    } catch (const ErreurBase &e) {
+        // The break still airs, and this run still stamps it: only a restart
+        // before its minute would now lose the stamp.
+        qCWarning(lcEcransPublicitaires) << "the prepared ad breaks were not stored:" << e.what();
+    }
+}
+
 void TEcransPublicitaires::preparer(qint64 t, const TReglagesPublicites &reglages)
 {
     const QString destination = DossierDestinationPublicites(reglages);
@@ -311,7 +417,10 @@ void TEcransPublicitaires::preparer(qint64 t, const TReglagesPublicites &reglage
             copie.Sources.append(spot.Dossier);
         }
     }
-    m_places.remove(ecran);
+    // Prepared, nothing placed yet: a restart before the worker ends still
+    // keeps the break from a re-planning, and credits none of its spots.
+    m_places[ecran].clear();
+    enregistrerPlaces();
     for (const auto &[campagne, raison] : ecartes)
         emit SpotNonPlace(ecran, campagne, raison);
 
@@ -330,12 +439,13 @@ void TEcransPublicitaires::terminerCopie(qint64 ecran, const QList<TSpotEcran> &
 {
     if (m_fin)
         return;
-    QList<TSpotEcran> &places = m_places[ecran];
+    QList<TSpotPlace> &places = m_places[ecran];
     places.clear();
     for (int i : bilan.Places) {
         if (i >= 0 && i < spots.size())
-            places.append(spots.at(i));
+            places.append({spots.at(i).IdCampagne, spots.at(i).Rang});
     }
+    enregistrerPlaces();
     for (int i = 0; i < spots.size(); ++i) {
         if (bilan.NonPlaces.contains(i))
             emit SpotNonPlace(ecran, spots.at(i).Campagne, bilan.NonPlaces.value(i));
@@ -345,7 +455,7 @@ void TEcransPublicitaires::terminerCopie(qint64 ecran, const QList<TSpotEcran> &
 void TEcransPublicitaires::marquerAuditeurs(qint64 t)
 {
     const int total = TotalAuditeurs ? TotalAuditeurs() : -1;
-    const QList<TSpotEcran> places = m_places.take(t);
+    const QList<TSpotPlace> places = m_places.take(t);
     // Breaks gone by without their stamp (a clock set forward) are dropped.
     for (auto it = m_places.begin(); it != m_places.end();)
         it = it.key() < t ? m_places.erase(it) : std::next(it);
@@ -354,18 +464,18 @@ void TEcransPublicitaires::marquerAuditeurs(qint64 t)
     // the break keep -2. A spot is found again by its place in the break
     // rather than by its row, which a re-planning or an edit of the tree may
     // have written anew; failing its rank (the break was reordered), by its
-    // campaign alone.
-    if (!places.isEmpty()) {
-        Transaction transaction;
-        for (const TSpotEcran &spot : places) {
-            Executer(QStringLiteral("UPDATE pub_diffusions SET auditeurs=?, transmis=0 WHERE id=(SELECT id FROM "
-                                    "pub_diffusions WHERE date=? AND id_campagne=? AND auditeurs=-2 "
-                                    "ORDER BY rang<>? ASC, rang ASC LIMIT 1)"),
-                     {total, t, spot.IdCampagne, spot.Rang});
-        }
-        if (!transaction.valider())
-            qCWarning(lcEcransPublicitaires) << "the listeners of the ad break of" << t << "were not stored";
+    // campaign alone. The stored record of the break goes in the same
+    // transaction: a restart can neither stamp it twice nor lose its stamp.
+    Transaction transaction;
+    for (const TSpotPlace &spot : places) {
+        Executer(QStringLiteral("UPDATE pub_diffusions SET auditeurs=?, transmis=0 WHERE id=(SELECT id FROM "
+                                "pub_diffusions WHERE date=? AND id_campagne=? AND auditeurs=-2 "
+                                "ORDER BY rang<>? ASC, rang ASC LIMIT 1)"),
+                 {total, t, spot.IdCampagne, spot.Rang});
     }
+    enregistrerPlaces();
+    if (!transaction.valider())
+        qCWarning(lcEcransPublicitaires) << "the listeners of the ad break of" << t << "were not stored";
     emit EcranDiffuse(t);
     emit EnvoyerRapportPublicitesWeb(false);
 }

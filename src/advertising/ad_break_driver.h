@@ -111,6 +111,14 @@ struct TSpotEcran
     QString Dossier;  // the campaign's source folder
 };
 
+// A spot that the playout software got, as its stamp finds it again: by
+// its place in the break (its row may be written anew before the minute).
+struct TSpotPlace
+{
+    qint64 IdCampagne = 0;
+    int Rang = 0;
+};
+
 // Lives on the main thread and announces there (a preparation's result
 // reaches it through the worker's synchronous call). Every method is for
 // the main thread.
@@ -158,6 +166,14 @@ public:
     // they were prepared.
     qint64 DernierEcranPrepare(qint64 maintenant) const;
 
+    // At the start, once the database is open: the breaks an earlier run
+    // handed to the playout software and that still air after maintenant
+    // are taken back, so that their stamp credits the spots placed in them
+    // and a re-planning leaves them as they were. A stored break whose
+    // minute went by while the program was off, or a record that cannot be
+    // read, is dropped with a log line.
+    void ReprendreEcransPrepares(qint64 maintenant);
+
 signals:
     // The counters window's ad icon (hidden while the tool is off), and its
     // balloon: the break within three minutes and its campaigns, one
@@ -178,8 +194,13 @@ private:
     void marquerAuditeurs(qint64 t);
     void actualiserCompteurs(qint64 t, const TReglagesPublicites &reglages);
     void terminerCopie(qint64 ecran, const QList<TSpotEcran> &spots, const TBilanCopiePublicites &bilan);
+    void enregistrerPlaces();
 
-    QHash<qint64, QList<TSpotEcran>> m_places;
+    // The breaks handed to the playout software and not yet stamped, each
+    // with its spots that got a file. Kept in the database as well (every
+    // change is written at once), since the break airs whether or not the
+    // program runs between its preparation and its minute.
+    QHash<qint64, QList<TSpotPlace>> m_places;
     qint64 m_dernierEcranPrepare = 0;
     bool m_enCours = false; // a call runs (a wait inside it serves the worker)
     bool m_fin = false;     // being destroyed: a preparation's end changes nothing

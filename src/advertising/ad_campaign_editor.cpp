@@ -160,10 +160,23 @@ void TEditeurCampagnes::DesactiverEditeur(int groupe, bool effacer)
             Campagne.Suspendre = false;
             Campagne.Commentaire.clear();
         }
-    } else if (groupe == 3) {
+    }
+    // The campaign editor takes the advertiser group with it.
+    if (groupe == 2 || groupe == 3) {
         EditeurAnnonceurActif = false;
         if (effacer)
             Annonceur = {};
+        // The advertiser list and its buttons edit the shown campaign's
+        // advertiser: usable only while that campaign is in the editor
+        // under its name. Once the typed text names no campaign (a new
+        // name, or nothing), an advertiser chosen or added there would be
+        // saved onto the campaign shown before.
+        ListeAnnonceursActive = EditeurCampagneActif;
+        if (!ListeAnnonceursActive) {
+            AjouterAnnonceurActif = false;
+            RenommerAnnonceurActif = false;
+            SupprimerAnnonceurActif = false;
+        }
     }
 }
 

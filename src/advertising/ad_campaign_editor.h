@@ -163,7 +163,9 @@ public:
     void PubCampagnesAnnonceurs_CommentaireChange(const TValeursAnnonceur &valeurs);
 
     // Groups 2 (campaign) and 3 (advertiser): disabled, emptied on request
-    // (the campaign's folder then goes back to the ad tool's default one).
+    // (the campaign's folder then goes back to the ad tool's default one);
+    // group 2 takes group 3 with it. The advertiser list and its buttons
+    // stay usable only while a campaign is shown under its name.
     void DesactiverEditeur(int groupe, bool effacer);
 
     // --- Saves ----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -54,20 +55,32 @@ bool verrouiller(const std::function<bool()> &arreter)
 // it over destination. With partagee, source is the run's connection: each
 // step holds its lock, so no step runs inside someone's transaction, and
 // SQLite carries what the connection writes between steps into the copy.
-// arreter is asked between steps; a stop leaves no file.
-bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, const std::function<bool()> &arreter)
+// arreter is asked between steps; a stop leaves no file. On failure, raison
+// (when given) says why.
+bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, const std::function<bool()> &arreter,
+                  QString *raison)
 {
+    const auto echec = [raison](const QString &pourquoi) {
+        if (raison)
+            *raison = pourquoi;
+        return false;
+    };
     const QString partiel = destination + QStringLiteral(".copie");
     QFile::remove(partiel);
     // A copy holds what the database holds (passwords among it): it is made
     // private before SQLite creates it, and keeps that mode when renamed.
-    sqlite3 *cible = CreerFichierPrive(partiel) ? ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : nullptr;
-    if (!cible) {
-        qCWarning(lcCopie).noquote() << "cannot create" << partiel;
-        QFile::remove(partiel);
-        return false;
+    if (!CreerFichierPrive(partiel)) {
+        const QString pourquoi = partiel + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot create" << pourquoi;
+        return echec(pourquoi);
     }
-    bool reussi = false;
+    sqlite3 *cible = ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!cible) {
+        qCWarning(lcCopie).noquote() << "cannot open" << partiel;
+        QFile::remove(partiel);
+        return echec(partiel + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    }
+    QString erreur;
     if (sqlite3_backup *copie = sqlite3_backup_init(cible, "main", source, "main")) {
         int code = SQLITE_OK;
         int essais = 0;
@@ -100,37 +113,45 @@ bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, co
             break;
         }
         sqlite3_backup_finish(copie);
-        reussi = code == SQLITE_DONE && sqlite3_errcode(cible) == SQLITE_OK;
-        if (!reussi)
-            qCWarning(lcCopie).noquote() << "backup to" << partiel << "failed:" << sqlite3_errstr(code);
+        if (code != SQLITE_DONE)
+            erreur = QString::fromUtf8(sqlite3_errstr(code));
+        else if (sqlite3_errcode(cible) != SQLITE_OK)
+            erreur = QString::fromUtf8(sqlite3_errmsg(cible));
+        if (!erreur.isEmpty())
+            qCWarning(lcCopie).noquote() << "backup to" << partiel << "failed:" << erreur;
     } else {
-        qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << sqlite3_errmsg(cible);
+        erreur = QString::fromUtf8(sqlite3_errmsg(cible));
+        qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << erreur;
     }
     sqlite3_close_v2(cible);
-    if (!reussi) {
+    if (!erreur.isEmpty()) {
         QFile::remove(partiel);
-        return false;
+        return echec(erreur);
     }
     for (const char *suffixe : {"-journal", "-wal", "-shm"})
         QFile::remove(destination + QLatin1String(suffixe));
     if (std::rename(QFile::encodeName(partiel).constData(), QFile::encodeName(destination).constData()) != 0) {
-        qCWarning(lcCopie).noquote() << "cannot rename the copy over" << destination;
+        const QString pourquoi = destination + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot rename the copy over" << pourquoi;
         QFile::remove(partiel);
-        return false;
+        return echec(pourquoi);
     }
     return true;
 }
 
 } // namespace
 
-bool CopierBaseDonnees(const QString &source, const QString &destination)
+bool CopierBaseDonnees(const QString &source, const QString &destination, QString *raison)
 {
-    if (!QFileInfo(source).isFile())
+    const bool present = QFileInfo(source).isFile();
+    sqlite3 *handle = present ? ouvrir(source, SQLITE_OPEN_READONLY) : nullptr;
+    if (!handle) {
+        if (raison)
+            *raison = source + QStringLiteral(": ")
+                + (present ? QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) : qt_error_string(ENOENT));
         return false;
-    sqlite3 *handle = ouvrir(source, SQLITE_OPEN_READONLY);
-    if (!handle)
-        return false;
-    const bool reussi = copierDepuis(handle, destination, false, {});
+    }
+    const bool reussi = copierDepuis(handle, destination, false, {}, raison);
     sqlite3_close_v2(handle);
     return reussi;
 }
@@ -140,7 +161,7 @@ bool CopierBaseDonneesOuverte(const QString &destination, const std::function<bo
     TConnexionBDD *connexion = ConnexionBDD();
     if (!connexion || !connexion->handle)
         return false;
-    return copierDepuis(connexion->handle, destination, true, arreter);
+    return copierDepuis(connexion->handle, destination, true, arreter, nullptr);
 }
 
 bool EstBaseDonneesProgramme(const QString &chemin)

@@ -14,8 +14,9 @@ namespace ondi {
 // it, so the destination is either the old file or the whole copy; the
 // destination's journal files are removed with it (a stale journal would be
 // replayed into the new file). Nothing must have the destination open.
-// False when the source is not a readable database or the copy fails.
-bool CopierBaseDonnees(const QString &source, const QString &destination);
+// False when the source is not a readable database or the copy fails; raison,
+// when given, then says why (the file concerned and the system's words).
+bool CopierBaseDonnees(const QString &source, const QString &destination, QString *raison = nullptr);
 
 // Copies the open connection's database to destination the same way, a few
 // megabytes per step, each step under the connection's lock: no step runs

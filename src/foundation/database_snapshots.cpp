@@ -117,10 +117,10 @@ bool CopierBaseDonneesOuverteDatee(const QString &destination, const std::functi
     return true;
 }
 
-bool EstBaseDonneesImportable(const QString &chemin)
+TBaseImportable EtatBaseDonneesImportable(const QString &chemin)
 {
     if (!EstBaseDonneesProgramme(chemin))
-        return false;
+        return TBaseImportable::Etrangere;
     sqlite3 *handle = nullptr;
     QString version;
     if (sqlite3_open_v2(chemin.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -133,7 +133,9 @@ bool EstBaseDonneesImportable(const QString &chemin)
         sqlite3_finalize(requete);
     }
     sqlite3_close(handle);
-    return version.isEmpty() || !VersionPlusRecente(version, QLatin1String(kVersionSchema));
+    return version.isEmpty() || !VersionPlusRecente(version, QLatin1String(kVersionSchema))
+        ? TBaseImportable::Importable
+        : TBaseImportable::PlusRecente;
 }
 
 TListeInstantanes ActualiserInstantanes(const QString &cheminBDD, bool avecNouveau, const TCopieInstantane &copier)

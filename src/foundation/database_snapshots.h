@@ -22,10 +22,16 @@ QString NomInstantane(const QString &cheminBDD, int n);
 // file's modification time. False when the copy fails.
 bool CopierBaseDonneesOuverteDatee(const QString &destination, const std::function<bool()> &arreter = {});
 
-// True when the file may replace the database: a database of the program
+// Whether the file may replace the database: a database of the program
 // (EstBaseDonneesProgramme) whose stored version is not above this program's
-// schema version.
-bool EstBaseDonneesImportable(const QString &chemin);
+// schema version. A newer one is told apart, since the operator can do
+// something about it (install the newer version).
+enum class TBaseImportable {
+    Importable,
+    Etrangere,   // not a database of the program, or unreadable
+    PlusRecente, // written by a newer version of the program
+};
+TBaseImportable EtatBaseDonneesImportable(const QString &chemin);
 
 // The snapshot list as shown, newest first.
 struct TListeInstantanes

@@ -109,7 +109,6 @@ QStringList TRegistreTraitements::Inscrits() const
 void TRegistreTraitements::ArreterTraitements()
 {
     EtapeArret("timers", ArreterHorloges);
-    EtapeArret("playlist columns", LibererColonnesPlaylist);
 
     // Known names first, in their fixed order; a stable sort keeps the
     // others in their order of registration, after them.

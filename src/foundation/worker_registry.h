@@ -49,12 +49,11 @@ public:
     }
     void Retirer(const QString &nom);
 
-    // Disables the timers, releases the playlist column descriptions, then
-    // stops every registered slot: the names of OrdreArret() in that order,
-    // then the others in their order of registration. Each stop is then
-    // forgotten, so a second call does nothing more.
+    // Disables the timers, then stops every registered slot: the names of
+    // OrdreArret() in that order, then the others in their order of
+    // registration. Each stop is then forgotten, so a second call does
+    // nothing more.
     std::function<void()> ArreterHorloges;
-    std::function<void()> LibererColonnesPlaylist;
     void ArreterTraitements();
     // Sets the terminate flag of every registered slot's workers, without
     // waiting: the take-down tells them at its start, so that a worker in a

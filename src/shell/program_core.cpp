@@ -432,6 +432,10 @@ void TProgramme::construirePublicites()
     m_ecransPublicitaires->CopieEcrans = ParametresFichier().CopieEcrans;
     m_ecransPublicitaires->Reglages = [&configuration] { return configuration.Reglages; };
     m_ecransPublicitaires->TotalAuditeurs = [this] { return m_audience->TotalAuditeurs(); };
+    // A break handed to the playout software before a restart airs at its
+    // minute all the same: its stamp and the planner go on from what was
+    // placed in it.
+    m_ecransPublicitaires->ReprendreEcransPrepares(MaintenantUnixLocale());
     // The configuration page brings the interface on disk in line with the
     // driver's own file routines, and a change of minutes refreshes the
     // counters window's break at the next second.

@@ -247,7 +247,6 @@ void TEmissions::SauvegarderEvenements(int type)
     } catch (const std::exception &) {
     }
     LancerCalculPlanning(type);
-    emit EvenementsSauvegardes(type);
 }
 
 void TEmissions::demanderRecalcul(int jours)

@@ -134,8 +134,6 @@ public:
 signals:
     // A week map (and its text) was replaced.
     void PlanningRecalcule(int type);
-    // A save of the kind has run (whatever it managed to store).
-    void EvenementsSauvegardes(int type);
     // The history's title update (main thread, from NomEmission): a broadcast
     // start is the one-character text NUL.
     void MettreAJourHistorique(const QString &titre);

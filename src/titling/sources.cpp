@@ -129,7 +129,6 @@ void TLectureSources::Livrer(TThreadServeurLecture &travail)
     // The worker stays in its slot until the next read: what it read need not.
     travail.Page = QByteArray();
     travail.Ligne = QString();
-    emit TitreLu(index);
 }
 
 QString TLectureSources::ChoisirSources(const QList<TTitreSource> &sources, qint64 idSourceEmission, qint64 maintenant)

@@ -241,8 +241,6 @@ public:
     static bool LectureDue(const TSource &slot, qint64 maintenant);
 
 signals:
-    // A slot's title was just written (0 or 1).
-    void TitreLu(int slot);
     // The local file just read, when it differs from the one last given
     // (main thread, in the reading worker's synchronous call): the window's
     // file watcher follows it.

@@ -98,7 +98,6 @@ void TCycleTitrage::mettreEnFile(const QString &titre, int a, qint64 maintenant)
         envoi.TitreEmission = emissions.at(a).Nom;
     }
     EnvoisURL.append(envoi);
-    emit EnvoiAjoute();
 }
 
 void TCycleTitrage::AjouterEnvoiForce(qint64 maintenant)

@@ -98,7 +98,6 @@ signals:
     void PlanifierPodcasts(qint64 maintenant);
     void AfficherProchaineEmission(const TProchainEvenement &prochaine);
     void AfficherTitre(const QString &titre); // the TitreEnCours field
-    void EnvoiAjoute();                       // a record was queued
 
 private:
     QString filtrer(const QString &texte) const;

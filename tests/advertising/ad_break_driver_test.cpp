@@ -3,6 +3,7 @@
 // in temporary folders), and the listener stamp of the spots really placed.
 #include "advertising/ad_break_driver.h"
 #include "advertising/ad_files.h"
+#include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
@@ -78,10 +79,7 @@ protected:
         reglages.RepertoireDestination = chemin("playout");
         ASSERT_TRUE(QDir().mkpath(reglages.RepertoireDestination));
         reglages.FichierPlaylist = chemin("playout/pub.pls");
-        ecrans.Reglages = [this] { return reglages; };
-        ecrans.TotalAuditeurs = [this] { return auditeurs; };
-        ecrans.Aleatoire = [](int) { return 0; };
-        ecrans.CopieEcrans = 2;
+        brancher(ecrans);
         QObject::connect(&ecrans, &TEcransPublicitaires::SpotNonPlace,
                          [this](qint64 ecran, const QString &campagne, Raison raison) {
                              nonPlaces.append({ecran, campagne, raison});
@@ -92,6 +90,16 @@ protected:
     {
         ArreterThread(ecrans.ThreadCopiePublicites, true);
         FixtureBase::TearDown();
+    }
+
+    // The hooks of a driver on the fixture's settings and listeners (the
+    // fixture's own, or the one of a later start).
+    void brancher(TEcransPublicitaires &e)
+    {
+        e.Reglages = [this] { return reglages; };
+        e.TotalAuditeurs = [this] { return auditeurs; };
+        e.Aleatoire = [](int) { return 0; };
+        e.CopieEcrans = 2;
     }
 
     QString chemin(const QString &nom) const { return racine.filePath(nom); }
@@ -231,6 +239,95 @@ TEST_F(PubEcrans, LesLignesRecriteesApresLaPreparationGardentLeurMarque)
                 it.value())
                 << "campaign " << it.key();
         }
+    }
+}
+
+// The program stopped between a break's preparation and its minute: the
+// next start takes back what the playout software got, so the break's stamp
+// credits the spots placed in it, and the planner leaves the break alone.
+TEST_F(PubEcrans, UnRedemarrageAvantLaMinuteGardeLaMarqueDesSpotsPlaces)
+{
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    const qint64 a = spot(ecran, 1, campagne("A", dossier("A", {"a.mp3"})));
+    const qint64 b = spot(ecran, 2, campagne("B", chemin("B-absent")));
+    const qint64 c = spot(ecran, 3, campagne("C", dossier("C", {"c.mp3"})));
+    ASSERT_NO_FATAL_FAILURE(seconde(local(2027, 1, 4, 10, 28, 1)));
+    EXPECT_EQ(test::LireFichier(destination("pub_2.mp3")), QByteArray("c.mp3"));
+
+    TEcransPublicitaires suivant;
+    brancher(suivant);
+    suivant.ReprendreEcransPrepares(local(2027, 1, 4, 10, 29, 10));
+    EXPECT_EQ(suivant.DernierEcranPrepare(local(2027, 1, 4, 10, 29, 30)), ecran);
+    suivant.GererEcransPublicitaires(ecran + 1);
+    EXPECT_EQ(auditeursDe(a), 2);
+    EXPECT_EQ(auditeursDe(b), -2);
+    EXPECT_EQ(auditeursDe(c), 2);
+    EXPECT_TRUE(LireConfiguration(QStringLiteral("Publicités Ecrans préparés")).isEmpty()) << "the break is stamped";
+}
+
+namespace {
+
+QStringList g_avertissementsEcrans;
+
+void noterAvertissementEcrans(QtMsgType type, const QMessageLogContext &contexte, const QString &message)
+{
+    if (type == QtWarningMsg && qstrcmp(contexte.category, "ondivelkaster.advertising.breaks") == 0)
+        g_avertissementsEcrans.append(message);
+}
+
+} // namespace
+
+// What a start finds stored for the breaks handed over before it: only a
+// well-formed record of a break still within its lead is taken back; any
+// other is dropped with a log line and credits nothing, even when the clock
+// then reaches that break's minute without a preparation.
+TEST_F(PubEcrans, UnEnregistrementPerimeOuIlliblePasseSansRienCrediter)
+{
+    const qint64 ecran = local(2027, 1, 4, 10, 30);
+    const QString e = QString::number(ecran);
+    const qint64 idA = campagne("A", dossier("A", {"a.mp3"}));
+    const QString a = QString::number(idA);
+    const qint64 ligneA = spot(ecran, 1, idA);
+    const QString cle = QStringLiteral("Publicités Ecrans préparés");
+    const qint64 avant = local(2027, 1, 4, 10, 29, 10);
+    const struct
+    {
+        const char *nom;
+        QString texte;
+        qint64 reprise; // the start
+        bool repris;
+        int auditeursA;
+    } cas[] = {
+        {"A placed", e + ',' + a + "*1|", avant, true, 2},
+        {"prepared, nothing placed yet", e + '|', avant, true, -2},
+        {"its minute gone by", e + ',' + a + "*1|", ecran + 60, false, -2},
+        {"beyond the lead (clock set back)", e + ',' + a + "*1|", local(2027, 1, 4, 10, 20), false, -2},
+        {"a spot half written", e + ',' + a + "*1," + a + "*x|", avant, false, -2},
+        {"no rank", e + ',' + a + "|", avant, false, -2},
+        {"rank 0", e + ',' + a + "*0|", avant, false, -2},
+        {"not ended", e + ',' + a + "*1", avant, false, -2},
+        {"the break twice", e + ',' + a + "*1|" + e + ',' + a + "*1|", avant, false, -2},
+        {"trailing garbage", e + ',' + a + "*1|x", avant, false, -2},
+        {"no date", ',' + a + "*1|", avant, false, -2},
+        {"words", "pas un écran", avant, false, -2},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer("UPDATE pub_diffusions SET auditeurs=-2");
+        EcrireConfiguration(cle, c.texte);
+        g_avertissementsEcrans.clear();
+        const QtMessageHandler precedent = qInstallMessageHandler(noterAvertissementEcrans);
+        TEcransPublicitaires suivant;
+        brancher(suivant);
+        suivant.ReprendreEcransPrepares(c.reprise);
+        qInstallMessageHandler(precedent);
+
+        EXPECT_EQ(suivant.DernierEcranPrepare(avant), c.repris ? ecran : 0);
+        EXPECT_EQ(LireConfiguration(cle), c.repris ? c.texte : QString());
+        EXPECT_EQ(g_avertissementsEcrans.size(), c.repris ? 0 : 1) << g_avertissementsEcrans.join('\n').toStdString();
+        suivant.GererEcransPublicitaires(ecran + 1);
+        EXPECT_EQ(auditeursDe(ligneA), c.auditeursA);
+        EXPECT_TRUE(LireConfiguration(cle).isEmpty());
     }
 }
 

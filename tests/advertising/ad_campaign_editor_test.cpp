@@ -195,6 +195,48 @@ TEST_F(EditeurCampagnes, StartShowsTheFirstCampaignAndTypingDecidesTheButtons)
     EXPECT_FALSE(editeur->EditeurCampagneActif);
 }
 
+// The advertiser list and its buttons edit the shown campaign's advertiser:
+// a campaign text that names no campaign takes them away with the campaign
+// editor and the advertiser editor (their values kept in view); a
+// campaign's name gives the list back.
+TEST_F(EditeurCampagnes, TheAdvertiserGroupFollowsTheCampaignShownUnderItsName)
+{
+    const struct
+    {
+        const char *texte;
+        bool liste;
+        bool editeurAnnonceur;
+    } cas[] = {
+        {"Fleuriste", false, false}, {"", false, false},           {"   ", false, false},
+        {"garage", true, false},     {" BOULANGERIE", true, true},
+    };
+    for (const auto &c : cas) {
+        // Boulangerie and Dupont shown, then a new advertiser name typed
+        // (Add and Rename offered) or Dupont's (Delete offered).
+        for (const char *annonceur : {"Bernard", "Dupont"}) {
+            SCOPED_TRACE(std::string(c.texte) + " / " + annonceur);
+            editeur->ListeCampagnesChange("Boulangerie");
+            editeur->ListeAnnonceursChange("Dupont");
+            editeur->ListeAnnonceursChange(annonceur);
+            ASSERT_TRUE(editeur->ListeAnnonceursActive);
+            ASSERT_TRUE(editeur->AjouterAnnonceurActif || editeur->SupprimerAnnonceurActif);
+
+            editeur->ListeCampagnesChange(c.texte);
+            EXPECT_EQ(editeur->ListeAnnonceursActive, c.liste);
+            if (c.liste)
+                continue;
+            EXPECT_FALSE(editeur->AjouterAnnonceurActif);
+            EXPECT_FALSE(editeur->RenommerAnnonceurActif);
+            EXPECT_FALSE(editeur->SupprimerAnnonceurActif);
+            EXPECT_FALSE(editeur->EditeurAnnonceurActif);
+            EXPECT_EQ(editeur->IndexCampagne, 0);
+            EXPECT_EQ(editeur->TexteAnnonceur, annonceur);
+            EXPECT_EQ(editeur->Annonceur.Login, "dupont");
+        }
+        EXPECT_EQ(editeur->EditeurAnnonceurActif, c.editeurAnnonceur);
+    }
+}
+
 TEST_F(EditeurCampagnes, AddWhileACampaignIsShownCopiesItWithQuantityZero)
 {
     editeur->ListeCampagnesChange("Fleuriste");

@@ -533,7 +533,6 @@ TEST(Destruction, StepsRunInTheirOrderEvenAfterAFailure)
     QStringList journal;
     TRegistreTraitements registre;
     registre.ArreterHorloges = [&] { journal << "horloges (encore)"; };
-    registre.LibererColonnesPlaylist = [&] { journal << "colonnes"; };
     registre.Inscrire("ThreadCrontab", [&] { journal << "ThreadCrontab"; });
     registre.Inscrire("ThreadEnvoiBDD", [&] { journal << "ThreadEnvoiBDD"; });
 
@@ -557,7 +556,7 @@ TEST(Destruction, StepsRunInTheirOrderEvenAfterAFailure)
     EXPECT_EQ(
         journal,
         QStringList({"objets", "interface", "messages", "emissions", "enregistrement", "horloges", "listes", "marqueur",
-                     "audio", "playlist", "horloges (encore)", "colonnes", "ThreadEnvoiBDD", "ThreadCrontab", "base"}));
+                     "audio", "playlist", "horloges (encore)", "ThreadEnvoiBDD", "ThreadCrontab", "base"}));
 }
 
 TEST(Destruction, WorkersStopInTheFixedOrderWhateverTheRegistrationOrder)

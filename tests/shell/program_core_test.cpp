@@ -93,6 +93,62 @@ protected:
     }
     // remplir runs on the database before the start.
     static void preparerBase(const std::function<void()> &remplir) { test::ExecutionProgramme::preparerBase(remplir); }
+
+    // A campaign of a planned break; its folder (under spots/, named after
+    // it) holds a spot, or is missing.
+    struct CampagneEcran
+    {
+        const char *nom;
+        bool dossier;
+    };
+    QString destinationPublicites() const { return domicile.racine() + "/playout"; }
+    // Before the start: the ad tool on, in folder mode, with ecran's minute
+    // as its only ad minute, and the break at ecran holding one spot of each
+    // campaign, in their order (campaign i + 1 at rank i + 1). lignes gets
+    // the spots' rows.
+    void planifierEcran(qint64 ecran, const QList<CampagneEcran> &campagnes, QList<qint64> &lignes)
+    {
+        ASSERT_TRUE(QDir().mkpath(destinationPublicites()));
+        for (const CampagneEcran &c : campagnes) {
+            if (!c.dossier)
+                continue;
+            const QString dossier = domicile.racine() + "/spots/" + c.nom;
+            ASSERT_TRUE(QDir().mkpath(dossier));
+            test::EcrireFichier(dossier + "/annonce.mp3", QByteArray("the spot of ") + c.nom);
+        }
+        ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
+            EcrireConfiguration(QStringLiteral("Publicités actif"), QStringLiteral("-1"));
+            EcrireConfiguration(QStringLiteral("Publicités Minutes"),
+                                QStringLiteral("%1").arg((ecran / 60) % 60, 2, 10, QChar(u'0')));
+            EcrireConfiguration(QStringLiteral("Publicités Interface Playlist"), QStringLiteral("2"));
+            EcrireConfiguration(QStringLiteral("Publicités Répertoire Destination"), destinationPublicites());
+            Executer(
+                "INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (1, 'Annonceur', '', '', '')");
+            for (int i = 0; i < campagnes.size(); ++i) {
+                const QString nom = QString::fromUtf8(campagnes.at(i).nom);
+                Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, "
+                         "diffusion_jours, diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, "
+                         "commentaire) VALUES (?, ?, ?, 1, -1, 127, 16777215, 40, 0, 0, 2000000000, '')",
+                         {i + 1, nom, domicile.racine() + "/spots/" + nom});
+                Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, nom_campagne) "
+                         "VALUES (?, ?, ?, ?, ?)",
+                         {ecran, ecran - 3720, i + 1, i + 1, nom});
+                lignes.append(DernierIdInsere());
+            }
+        }));
+    }
+    // One second of the main clock at t, the minute of the break's
+    // preparation: true once the first spot file holds the spot of the
+    // campaign premiere and the preparation has ended.
+    bool preparerEcran(TEcransPublicitaires &ecrans, qint64 t, const char *premiere) const
+    {
+        ecrans.GererEcransPublicitaires(t);
+        return test::Attendre([&] {
+            QCoreApplication::processEvents();
+            return test::LireFichier(destinationPublicites() + "/pub_1.mp3") == QByteArray("the spot of ") + premiere
+                && !ecrans.ThreadCopiePublicites.Occupe();
+        });
+    }
 };
 
 TEST_F(Programme, TheSharedTitlesUploadFollowsTheBuiltInServerAndFiltersWithACopy)
@@ -1176,39 +1232,14 @@ TEST_F(Programme, TheAdToolsFoldersNeverChosenLieInTheUsersMusicFolder)
 // The spot whose folder is missing is said in the program's log.
 TEST_F(Programme, ARePlanningBetweenThePreparationAndTheBreakKeepsThePlacedSpotsStamp)
 {
-    const QString destination = domicile.racine() + "/playout";
-    const QString dossierA = domicile.racine() + "/spots/A";
-    ASSERT_TRUE(QDir().mkpath(destination));
-    ASSERT_TRUE(QDir().mkpath(dossierA));
-    test::EcrireFichier(dossierA + "/annonce.mp3", "the spot of A");
-
     // The break two minutes ahead (the default lead), this minute its
     // preparation.
     const qint64 t = MinuteCourante(MaintenantUnixLocale());
     const qint64 ecran = t + 120;
-    qint64 idA = 0;
-    qint64 idB = 0;
-    ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
-        EcrireConfiguration(QStringLiteral("Publicités actif"), QStringLiteral("-1"));
-        EcrireConfiguration(QStringLiteral("Publicités Minutes"),
-                            QStringLiteral("%1").arg((ecran / 60) % 60, 2, 10, QChar(u'0')));
-        EcrireConfiguration(QStringLiteral("Publicités Interface Playlist"), QStringLiteral("2"));
-        EcrireConfiguration(QStringLiteral("Publicités Répertoire Destination"), destination);
-        Executer("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (1, 'Annonceur', '', '', '')");
-        Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, diffusion_jours, "
-                 "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) VALUES "
-                 "(1, 'A', ?, 1, -1, 127, 16777215, 40, 0, 0, 2000000000, ''), "
-                 "(2, 'B', ?, 1, -1, 127, 16777215, 40, 0, 0, 2000000000, '')",
-                 {dossierA, domicile.racine() + "/spots/B"});
-        Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, nom_campagne) "
-                 "VALUES (?, ?, 1, 1, 'A')",
-                 {ecran, t - 3600});
-        idA = DernierIdInsere();
-        Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, nom_campagne) "
-                 "VALUES (?, ?, 2, 2, 'B')",
-                 {ecran, t - 3600});
-        idB = DernierIdInsere();
-    }));
+    QList<qint64> lignes;
+    ASSERT_NO_FATAL_FAILURE(planifierEcran(ecran, {{"A", true}, {"B", false}}, lignes));
+    const qint64 idA = lignes.at(0);
+    const qint64 idB = lignes.at(1);
     test::ExecutionProgramme execution;
     TProgramme &programme = execution.programme();
     ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
@@ -1217,12 +1248,7 @@ TEST_F(Programme, ARePlanningBetweenThePreparationAndTheBreakKeepsThePlacedSpots
 
     g_journal.clear();
     const QtMessageHandler avant = qInstallMessageHandler(NoterJournal);
-    ecrans.GererEcransPublicitaires(t + 1);
-    const bool prepare = test::Attendre([&] {
-        QCoreApplication::processEvents();
-        return test::LireFichier(destination + "/pub_1.mp3") == "the spot of A"
-            && !ecrans.ThreadCopiePublicites.Occupe();
-    });
+    const bool prepare = preparerEcran(ecrans, t + 1, "A");
     qInstallMessageHandler(avant);
     ASSERT_TRUE(prepare);
     EXPECT_EQ(g_journal.filter(LigneSpotNonPlace(ecran, "B", TRaisonSpotNonPlace::DossierIntrouvable)).size(), 1)
@@ -1251,4 +1277,46 @@ TEST_F(Programme, ARePlanningBetweenThePreparationAndTheBreakKeepsThePlacedSpots
     EXPECT_EQ(ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE date=? AND id_campagne=1", {ecran}).toInt(), -1);
     EXPECT_EQ(ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE date=? AND id_campagne=2", {ecran}).toInt(), -2);
     programme.Arreter();
+}
+
+// The program stopped in order between a break's preparation and its
+// minute, and started again before the minute: the break airs all the same,
+// and at its minute every spot that the playout software got carries the
+// listeners of that moment; the spot left out keeps its plan.
+TEST_F(Programme, ARestartBetweenThePreparationAndTheBreakKeepsThePlacedSpotsStamp)
+{
+    const qint64 t = MinuteCourante(MaintenantUnixLocale());
+    const qint64 ecran = t + 120;
+    QList<qint64> lignes;
+    ASSERT_NO_FATAL_FAILURE(planifierEcran(ecran, {{"A", true}, {"B", false}, {"C", true}}, lignes));
+    {
+        test::ExecutionProgramme execution;
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        ASSERT_TRUE(preparerEcran(execution.programme().EcransPublicitaires(), t + 1, "A"));
+        EXPECT_EQ(test::LireFichier(destinationPublicites() + "/pub_2.mp3"), QByteArray("the spot of C"));
+        execution.arreter();
+    }
+
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
+    // The planner leaves the break as it was handed over.
+    EXPECT_EQ(ecrans.DernierEcranPrepare(MaintenantUnixLocale()), ecran);
+    // The figures of a poll: one server with 17 listeners.
+    programme.ReglagesAudience().Outil = true;
+    TServeur serveur;
+    serveur.Adresse = QStringLiteral("http://127.0.0.1:9/");
+    serveur.Etat = kEtatAudienceOK;
+    serveur.Auditeurs = 17;
+    programme.Listes().Audience.Serveurs.elements = {serveur};
+
+    ecrans.GererEcransPublicitaires(ecran + 1);
+    const auto auditeurs = [](qint64 id) {
+        return ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE id=?", {id}).toInt();
+    };
+    EXPECT_EQ(auditeurs(lignes.at(0)), 17);
+    EXPECT_EQ(auditeurs(lignes.at(1)), -2);
+    EXPECT_EQ(auditeurs(lignes.at(2)), 17);
+    execution.arreter();
 }

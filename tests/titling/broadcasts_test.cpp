@@ -587,10 +587,8 @@ TEST_F(Stockage, WithoutADatabaseTheSaveEndsQuietly)
 {
     FermerBaseDonnees();
     emissions->Emissions = {E("A", {{kLun, P(600, 660)}}, true)};
-    QSignalSpy sauvegardes(emissions.get(), &TEmissions::EvenementsSauvegardes);
     QSignalSpy cartes(emissions.get(), &TEmissions::PlanningRecalcule);
     emissions->SauvegarderEvenements(kTypeEmissions);
-    EXPECT_EQ(sauvegardes.count(), 1);
     EXPECT_EQ(emissions->Emissions[0].Id, 0);
     EXPECT_TRUE(emissions->EmissionsEnregistrees.isEmpty()); // compared again at the next save
     EXPECT_TRUE(demandes.isEmpty());
@@ -665,27 +663,27 @@ TEST_F(Stockage, AFailedCommitStoresNothingAndTheNextSaveDoesItAll)
 
 TEST_F(Stockage, DeferredSaveRunsOnceAfterTheLastChange)
 {
-    QSignalSpy sauvegardes(emissions.get(), &TEmissions::EvenementsSauvegardes);
     emissions->Emissions = {E("A", {{kLun, P(600, 660)}})};
     emissions->SauvegarderEvenements(kTypeEmissions);
-    ASSERT_EQ(sauvegardes.count(), 1);
+    // Connected after the save: it sees the save done when the timer fires.
+    QSignalSpy sauvegardes(&emissions->HorlogeSauvegardeEmissions(), &QTimer::timeout);
 
     emissions->Emissions[0].Jours[kLun].Fin = 670;
     emissions->ProgrammerSauvegardeDifferee(kTypeEmissions);
     QTest::qWait(1500);
-    EXPECT_EQ(sauvegardes.count(), 1);
+    EXPECT_EQ(sauvegardes.count(), 0);
+    EXPECT_EQ(ValeurUnique("SELECT parametres FROM emissions").toString().left(10), "1*600$660|");
     // Remaining times are loose: a coarse timer may fire up to 5 % late.
     EXPECT_LT(emissions->HorlogeSauvegardeEmissions().remainingTime(), 2000);
 
     emissions->Emissions[0].Jours[kLun].Fin = 680;
     emissions->ProgrammerSauvegardeDifferee(kTypeEmissions);
     EXPECT_GT(emissions->HorlogeSauvegardeEmissions().remainingTime(), 2500); // restarted
-    ASSERT_TRUE(AttendreSignaux(sauvegardes, 2));
-    EXPECT_EQ(sauvegardes.at(1).at(0).toInt(), kTypeEmissions);
+    ASSERT_TRUE(AttendreSignaux(sauvegardes, 1));
     EXPECT_FALSE(emissions->HorlogeSauvegardeEmissions().isActive());
     EXPECT_EQ(ValeurUnique("SELECT parametres FROM emissions").toString().left(10), "1*600$680|");
     QTest::qWait(50);
-    EXPECT_EQ(sauvegardes.count(), 2);
+    EXPECT_EQ(sauvegardes.count(), 1);
 
     // A save made at once takes the pending one with it.
     emissions->ProgrammerSauvegardeDifferee(kTypeEvenements);

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -577,7 +576,6 @@ TEST(SourceChoix, NoSourceReadsAnEmptyLocalPath)
     QObject contexte; // the listener goes with this test's locals
     QObject::connect(&lecture, &TLectureSources::SurveillerFichier, &contexte,
                      [&](const QString &chemin) { surveilles.append(chemin); });
-    QSignalSpy lus(&lecture, &TLectureSources::TitreLu);
 
     EXPECT_EQ(lecture.ChoisirSources({}, -1, kT), QString());
     for (const TSource &slot : lecture.SourcesALire.Sources) {
@@ -590,11 +588,13 @@ TEST(SourceChoix, NoSourceReadsAnEmptyLocalPath)
     }
     EXPECT_FALSE(lecture.SourceEmissionEnVigueur());
     EXPECT_EQ(lecture.SourcesALire.Sources[1].DerniereLecture, kT);
-    ASSERT_TRUE(AttendreEnServant([&] { return lus.count() >= 1 && Repos(lecture); }));
-    EXPECT_EQ(lus.at(0).at(0).toInt(), 1); // only the default slot is read
+    // Only the default slot is read; the worker ends after handing its
+    // title over.
+    EXPECT_FALSE(lecture.ThreadsLectureSource[0]);
+    ASSERT_TRUE(AttendreEnServant([&] { return Repos(lecture); }));
+    EXPECT_EQ(surveilles, QStringList{QString()});
     EXPECT_EQ(lecture.SourcesALire.Sources[1].Titre, QString());
     EXPECT_EQ(lecture.ChoisirSources({}, -1, kT + 1), QString());
-    EXPECT_EQ(surveilles, QStringList{QString()});
 }
 
 TEST(SourceChoix, LocalFilesThroughTheWorkers)
@@ -652,7 +652,6 @@ TEST(SourceChoix, FileThatCannotBeOpenedKeepsTheTitle)
     DossierTitres dossier;
     QDir(dossier.Chemin({})).mkdir(QStringLiteral("dossier"));
     TLectureSources lecture;
-    QSignalSpy lus(&lecture, &TLectureSources::TitreLu);
     TSource &slot = lecture.SourcesALire.Sources[1];
     slot.Titre = QStringLiteral("Ancien");
     slot.TypeSource = kSourceFichierLocal;
@@ -662,7 +661,6 @@ TEST(SourceChoix, FileThatCannotBeOpenedKeepsTheTitle)
     ASSERT_TRUE(AttendreEnServant([&] { return Repos(lecture); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(slot.Titre, QStringLiteral("Ancien"));
-    EXPECT_EQ(lus.count(), 0);
 }
 
 // A named pipe as the title file: the worker does not block on it, so it
@@ -674,7 +672,6 @@ TEST(SourceChoix, ANamedPipeNeitherBlocksTheReadNorTheNextOne)
     TLectureSources lecture;
     // Declared after the reader: it goes first and releases a blocked worker.
     const TubeNomme tube(dossier.Chemin(QStringLiteral("tube")));
-    QSignalSpy lus(&lecture, &TLectureSources::TitreLu);
     TSource &slot = lecture.SourcesALire.Sources[1];
     slot.Titre = QStringLiteral("Ancien");
     slot.TypeSource = kSourceFichierLocal;
@@ -685,7 +682,6 @@ TEST(SourceChoix, ANamedPipeNeitherBlocksTheReadNorTheNextOne)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(slot.Titre, QStringLiteral("Ancien"));
-    EXPECT_EQ(lus.count(), 0);
 }
 
 // Every read here is remote, slow (60 s) and fails at once, so that
@@ -808,9 +804,9 @@ protected:
         slot.Montage = montage;
         slot.Offset = offset;
         slot.Tag = QString::fromLatin1(kTagParDefaut);
-        QSignalSpy lus(&m_lecture, &TLectureSources::TitreLu);
         EXPECT_TRUE(m_lecture.LancerLectureSource(true, kT));
-        EXPECT_TRUE(AttendreEnServant([&] { return lus.count() == 1 && Repos(m_lecture); }));
+        // The worker ends only after its title was handed over.
+        EXPECT_TRUE(AttendreEnServant([&] { return Repos(m_lecture); }));
         return slot.Titre;
     }
 
@@ -908,13 +904,11 @@ TEST_F(SourceLectureHttp, AStoppedReadLeavesTheTitle)
     slot.Titre = QStringLiteral("Ancien");
     slot.TypeSource = kSourceFichierDistant;
     slot.Lien = m_pair.url(QStringLiteral("/lent"));
-    QSignalSpy lus(&m_lecture, &TLectureSources::TitreLu);
     ASSERT_TRUE(m_lecture.LancerLectureSource(true, kT));
     ASSERT_TRUE(Attendre([&] { return m_pair.nombreRequetes() == 1; }));
     m_lecture.ArreterTout();
     EXPECT_FALSE(m_lecture.ThreadsLectureSource[1]);
     QCoreApplication::processEvents();
-    EXPECT_EQ(lus.count(), 0);
     EXPECT_EQ(slot.Titre, QStringLiteral("Ancien"));
 }
 

@@ -221,7 +221,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     m_groupe = nomme<QGroupBox>(this, "PubCampagnes_Groupe");
     t.Legende(m_groupe, kLegendeCampagne);
     PubCampagnes_Sources = nomme<QLineEdit>(m_groupe, "PubCampagnes_Sources");
-    m_libelleSources = etiquette(m_groupe, kLegendeSources, PubCampagnes_Sources);
+    auto *libelleSources = etiquette(m_groupe, kLegendeSources, PubCampagnes_Sources);
     PubCampagnes_Sources2 = bouton(m_groupe, "PubCampagnes_Sources2");
     PubCampagnes_Sources2->setText(QStringLiteral("..."));
     t.Nom(PubCampagnes_Sources2, kNomChoisirSources);
@@ -231,7 +231,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
 
     ListeAnnonceurs = nomme<QComboBox>(m_groupe, "ListeAnnonceurs");
     listeDeNoms(ListeAnnonceurs);
-    m_libelleAnnonceurs = etiquette(m_groupe, kLegendeAnnonceur, ListeAnnonceurs, kDeuxPoints);
+    auto *libelleAnnonceurs = etiquette(m_groupe, kLegendeAnnonceur, ListeAnnonceurs, kDeuxPoints);
 
     PubCampagnesDiffusions_Jours = listeCentree(m_groupe, "PubCampagnesDiffusions_Jours", NomsJours());
     auto *libelleJours = etiquette(m_groupe, kLegendeJours, PubCampagnesDiffusions_Jours);
@@ -243,7 +243,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
 
     PubCampagnesDiffusions_Quantite = nomme<QSpinBox>(m_groupe, "PubCampagnesDiffusions_Quantite");
     PubCampagnesDiffusions_Quantite->setRange(0, TEditeurCampagnes::kQuantiteMax);
-    m_libelleQuantite = etiquette(m_groupe, kLegendeQuantite, PubCampagnesDiffusions_Quantite);
+    auto *libelleQuantite = etiquette(m_groupe, kLegendeQuantite, PubCampagnesDiffusions_Quantite);
     PubCampagnes_Degre = nomme<QSpinBox>(m_groupe, "PubCampagnes_Degre");
     PubCampagnes_Degre->setRange(TEditeurCampagnes::kDegreMin, TEditeurCampagnes::kDegreMax);
     auto *libelleDegre = etiquette(m_groupe, kLegendeDegre, PubCampagnes_Degre);
@@ -264,17 +264,21 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     t.Nom(PubCampagnesDiffusions_Commentaire, kNomCommentaireCampagne);
 
     auto *grille = new QGridLayout(m_groupe);
-    grille->addWidget(m_libelleSources, 0, 0);
+    grille->addWidget(libelleSources, 0, 0);
     auto *ligneSources = new QHBoxLayout;
     ligneSources->addWidget(PubCampagnes_Sources, 1);
     ligneSources->addWidget(PubCampagnes_Sources2);
     ligneSources->addWidget(PubCampagnes_SourcesTest);
     grille->addLayout(ligneSources, 0, 1, 1, 3);
     grille->addWidget(libelleJours, 1, 0);
-    grille->addWidget(PubCampagnesDiffusions_Jours, 2, 0, 4, 1);
+    // The lists end level with the end date, the comment's caption goes
+    // beside the pause, the advertiser's pause beside the password and the
+    // advertiser's comment beside its caption: rows the page saves for a
+    // small screen.
+    grille->addWidget(PubCampagnesDiffusions_Jours, 2, 0, 3, 1);
     grille->addWidget(libelleHeures, 1, 1);
-    grille->addWidget(PubCampagnesDiffusions_Heures, 2, 1, 4, 1);
-    grille->addWidget(m_libelleQuantite, 1, 2);
+    grille->addWidget(PubCampagnesDiffusions_Heures, 2, 1, 3, 1);
+    grille->addWidget(libelleQuantite, 1, 2);
     grille->addWidget(PubCampagnesDiffusions_Quantite, 1, 3);
     grille->addWidget(libelleDegre, 2, 2);
     grille->addWidget(PubCampagnes_Degre, 2, 3);
@@ -288,9 +292,9 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     ligneFin->addWidget(PubCampagnesPeriode_FinJour);
     ligneFin->addWidget(PubCampagnesPeriode_FinHeure);
     grille->addLayout(ligneFin, 4, 3);
+    grille->addWidget(libelleCommentaire, 5, 0);
     grille->addWidget(PubCampagnesPeriode_Suspendre, 5, 2, 1, 2);
-    grille->addWidget(libelleCommentaire, 6, 0);
-    grille->addWidget(PubCampagnesDiffusions_Commentaire, 7, 0, 1, 4);
+    grille->addWidget(PubCampagnesDiffusions_Commentaire, 6, 0, 1, 4);
 
     // The advertiser editor.
     m_groupeAnnonceur = nomme<QGroupBox>(this, "PubCampagnes_GroupeAnnonceur");
@@ -311,10 +315,8 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     PubCampagnesAnnonceurs_LoginInfos->setTextFormat(Qt::PlainText);
     PubCampagnesAnnonceurs_LoginInfos->setVisible(false);
     t.Legende(PubCampagnesAnnonceurs_LoginInfos, kTexteLoginPris);
-    PubCampagnesAnnonceurs_Passe = nomme<QLineEdit>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Passe");
+    PubCampagnesAnnonceurs_Passe = EditionMotDePasse(QStringLiteral("PubCampagnesAnnonceurs_Passe"));
     PubCampagnesAnnonceurs_Passe->setMaxLength(TEditeurCampagnes::kLongueurMaxIdentifiant);
-    PubCampagnesAnnonceurs_Passe->setEchoMode(QLineEdit::Password);
-    PubCampagnesAnnonceurs_Passe->setStyleSheet(QStringLiteral("lineedit-password-character: 183"));
     auto *libellePasse = etiquette(m_groupeAnnonceur, kLegendePasse, PubCampagnesAnnonceurs_Passe);
     PubCampagnesAnnonceurs_Suspendre = nomme<QCheckBox>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Suspendre");
     t.Legende(PubCampagnesAnnonceurs_Suspendre, kLegendeSuspendreAcces);
@@ -322,7 +324,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     auto *libelleCommentaireA = etiquette(m_groupeAnnonceur, kLegendeCommentaire, PubCampagnesAnnonceurs_Commentaire);
     t.Nom(PubCampagnesAnnonceurs_Commentaire, kNomCommentaireAnnonceur);
     auto *grilleA = new QGridLayout(m_groupeAnnonceur);
-    grilleA->addWidget(m_libelleAnnonceurs, 0, 0);
+    grilleA->addWidget(libelleAnnonceurs, 0, 0);
     grilleA->addWidget(ListeAnnonceurs, 0, 1);
     auto *boutonsA = new QHBoxLayout;
     boutonsA->addWidget(PubCampagnesAnnonceurs_Ajouter);
@@ -334,9 +336,9 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     grilleA->addWidget(PubCampagnesAnnonceurs_LoginInfos, 1, 2);
     grilleA->addWidget(libellePasse, 2, 0);
     grilleA->addWidget(PubCampagnesAnnonceurs_Passe, 2, 1);
-    grilleA->addWidget(PubCampagnesAnnonceurs_Suspendre, 3, 1);
-    grilleA->addWidget(libelleCommentaireA, 4, 0);
-    grilleA->addWidget(PubCampagnesAnnonceurs_Commentaire, 5, 0, 1, 3);
+    grilleA->addWidget(PubCampagnesAnnonceurs_Suspendre, 2, 2);
+    grilleA->addWidget(libelleCommentaireA, 3, 0, Qt::AlignTop);
+    grilleA->addWidget(PubCampagnesAnnonceurs_Commentaire, 3, 1, 1, 2);
 
     auto *haut = new QHBoxLayout;
     haut->addWidget(libelleCampagnes);
@@ -479,14 +481,12 @@ void TPagePubCampagnes::afficher()
 
     const TValeursCampagne &c = e.Campagne;
     for (QWidget *w : std::initializer_list<QWidget *>{
-             m_libelleSources, PubCampagnes_Sources, PubCampagnes_Sources2, PubCampagnes_SourcesTest,
-             PubCampagnesDiffusions_Jours, PubCampagnesDiffusions_Heures, PubCampagnes_Degre,
-             PubCampagnesPeriode_DebutJour, PubCampagnesPeriode_DebutHeure, PubCampagnesPeriode_FinJour,
-             PubCampagnesPeriode_FinHeure, PubCampagnesPeriode_Suspendre, PubCampagnesDiffusions_Commentaire})
+             PubCampagnes_Sources, PubCampagnes_Sources2, PubCampagnes_SourcesTest, PubCampagnesDiffusions_Jours,
+             PubCampagnesDiffusions_Heures, PubCampagnes_Degre, PubCampagnesPeriode_DebutJour,
+             PubCampagnesPeriode_DebutHeure, PubCampagnesPeriode_FinJour, PubCampagnesPeriode_FinHeure,
+             PubCampagnesPeriode_Suspendre, PubCampagnesDiffusions_Commentaire})
         w->setEnabled(e.EditeurCampagneActif);
-    m_libelleQuantite->setEnabled(e.QuantiteActive);
     PubCampagnesDiffusions_Quantite->setEnabled(e.QuantiteActive);
-    m_libelleAnnonceurs->setEnabled(e.ListeAnnonceursActive);
     ListeAnnonceurs->setEnabled(e.ListeAnnonceursActive);
     if (PubCampagnes_Sources->text() != c.Repertoire)
         PubCampagnes_Sources->setText(c.Repertoire);
@@ -513,6 +513,11 @@ void TPagePubCampagnes::afficher()
          std::initializer_list<QWidget *>{PubCampagnesAnnonceurs_Login, PubCampagnesAnnonceurs_Passe,
                                           PubCampagnesAnnonceurs_Suspendre, PubCampagnesAnnonceurs_Commentaire})
         w->setEnabled(e.EditeurAnnonceurActif);
+    // Each caption goes grey with the control it names.
+    for (QLabel *legende : findChildren<QLabel *>()) {
+        if (const QWidget *controle = legende->buddy())
+            legende->setEnabled(controle->isEnabled());
+    }
     if (PubCampagnesAnnonceurs_Login->text() != a.Login)
         PubCampagnesAnnonceurs_Login->setText(a.Login);
     if (PubCampagnesAnnonceurs_Passe->text() != a.Passe)

@@ -85,9 +85,6 @@ private:
     TEditeurCampagnes &m_editeur;
     QGroupBox *m_groupe = nullptr;
     QGroupBox *m_groupeAnnonceur = nullptr;
-    QLabel *m_libelleAnnonceurs = nullptr;
-    QLabel *m_libelleSources = nullptr;
-    QLabel *m_libelleQuantite = nullptr;
     bool m_affichage = false;
     TLegendes m_legendes;
 };

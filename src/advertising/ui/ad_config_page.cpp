@@ -247,10 +247,12 @@ void TPageConfigPublicites::construire()
     gauche->addWidget(Pub_Outil);
     gauche->addWidget(construireMinutes());
     gauche->addWidget(construireSpots(), 1);
+    // The jingle folders stand under the spots, so that the right column
+    // with the web journal fits a small screen.
+    gauche->addWidget(construireDossiers());
 
     auto *droite = new QVBoxLayout;
     droite->addWidget(construireInterface());
-    droite->addWidget(construireDossiers());
     Publicites_AccesWeb = new TGroupeAccesWebPublicites(m_planification.RapportWeb);
     connect(Publicites_AccesWeb, &TGroupeAccesWebPublicites::afficherScript, this,
             &TPageConfigPublicites::afficherScript);
@@ -337,7 +339,8 @@ QWidget *TPageConfigPublicites::construireSpots()
     PubConfig_Spots_SchemaScroll->setWidget(contenu);
     PubConfig_Spots_SchemaScroll->setWidgetResizable(true);
     PubConfig_Spots_SchemaScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    PubConfig_Spots_SchemaScroll->setMinimumHeight(120);
+    // Three rows of spots at least; on a small screen the rest scrolls.
+    PubConfig_Spots_SchemaScroll->setMinimumHeight(70);
 
     auto *grille = new QGridLayout(boite);
     grille->addWidget(etiquette(kLegendeMaximum, PubConfig_SpotsMaximum), 0, 0);
@@ -444,8 +447,8 @@ QWidget *TPageConfigPublicites::construireInterface()
     grille2->addWidget(etiquette(kLegendeNom, PubConfig_NomGenerique), 1, 0);
     grille2->addWidget(PubConfig_NomGenerique, 1, 1);
     grille2->addWidget(PubConfig_NomGenerique_Info, 1, 2, 1, 3);
-    grille2->addWidget(PubConfig_ClasseurInterface_Page2_Infos, 2, 0, 1, 5);
-    grille2->addWidget(PubConfig_Playlist2, 3, 3, 1, 2);
+    grille2->addWidget(PubConfig_ClasseurInterface_Page2_Infos, 2, 0, 1, 3);
+    grille2->addWidget(PubConfig_Playlist2, 2, 3, 1, 2, Qt::AlignBottom);
     grille2->setColumnStretch(1, 1);
 
     PubConfig_ClasseurInterface->addWidget(page1);

@@ -51,8 +51,7 @@ TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapp
 {
     setObjectName(QStringLiteral("Publicites_AccesWeb"));
     Publicites_AccesWeb_URL = EditionNommee(QStringLiteral("Publicites_AccesWeb_URL"));
-    Publicites_AccesWeb_Cle = EditionNommee(QStringLiteral("Publicites_AccesWeb_Cle"));
-    Publicites_AccesWeb_Cle->setEchoMode(QLineEdit::Password);
+    Publicites_AccesWeb_Cle = EditionMotDePasse(QStringLiteral("Publicites_AccesWeb_Cle"));
     Publicites_AccesWeb_URLTest = Bouton(QStringLiteral("Publicites_AccesWeb_URLTest"), QString());
     Publicites_AccesWeb_ForcerMAJ = Bouton(QStringLiteral("Publicites_AccesWeb_ForcerMAJ"), QString());
     Publicites_AccesWeb_ToutRenvoyer = Bouton(QStringLiteral("Publicites_AccesWeb_ToutRenvoyer"), QString());
@@ -91,19 +90,21 @@ TGroupeAccesWebPublicites::TGroupeAccesWebPublicites(TRapportPublicitesWeb &rapp
     grille->addWidget(legendeCle, 1, 0);
     grille->addWidget(Publicites_AccesWeb_Cle, 1, 1, 1, 2);
     grille->addWidget(Publicites_AccesWeb_PHP, 1, 3);
+    // The journal's caption shares the row of the sending buttons: a row
+    // the page saves for a small screen.
     auto *ligneBoutons = new QHBoxLayout;
+    ligneBoutons->addWidget(legendeJournal);
     ligneBoutons->addStretch(1);
     ligneBoutons->addWidget(Publicites_AccesWeb_ForcerMAJ);
     ligneBoutons->addWidget(Publicites_AccesWeb_ToutRenvoyer);
     grille->addLayout(ligneBoutons, 2, 0, 1, 4);
-    grille->addWidget(legendeJournal, 3, 0, 1, 4);
-    grille->addWidget(Publicites_AccesWeb_Journal, 4, 0, 1, 4);
+    grille->addWidget(Publicites_AccesWeb_Journal, 3, 0, 1, 4);
     auto *basJournal = new QHBoxLayout;
     basJournal->addStretch(1);
     basJournal->addWidget(Publicites_AccesWeb_Journal_Vider);
-    grille->addLayout(basJournal, 5, 0, 1, 4);
+    grille->addLayout(basJournal, 4, 0, 1, 4);
     grille->setColumnStretch(2, 1);
-    grille->setRowStretch(4, 1);
+    grille->setRowStretch(3, 1);
     // The journal comes after the fields and buttons above it.
     OrdreTabulation({Publicites_AccesWeb_URL, Publicites_AccesWeb_URLTest, Publicites_AccesWeb_Cle,
                      Publicites_AccesWeb_PHP, Publicites_AccesWeb_ForcerMAJ, Publicites_AccesWeb_ToutRenvoyer,

@@ -196,8 +196,7 @@ QWidget *TPageServeursAudience::construirePanel()
     m_legendes.Nom(c.Serveurs_AdresseTest, kNomTestAdresse);
     c.Serveurs_Login = EditionNommee(QStringLiteral("Serveurs_Login"));
     c.Serveurs_LoginLabel = m_legendes.Etiquette(kTexteLogin, c.Serveurs_Login);
-    c.Serveurs_Passe = EditionNommee(QStringLiteral("Serveurs_Passe"));
-    c.Serveurs_Passe->setEchoMode(QLineEdit::Password);
+    c.Serveurs_Passe = EditionMotDePasse(QStringLiteral("Serveurs_Passe"));
     c.Serveurs_PasseLabel = m_legendes.Etiquette(kTextePasse, c.Serveurs_Passe);
     c.Serveurs_Montage = EditionNommee(QStringLiteral("Serveurs_Montage"));
     c.Serveurs_MontageLabel = m_legendes.Etiquette(kTexteMontage, c.Serveurs_Montage);

@@ -31,6 +31,7 @@
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/wrapping_label.h"
 
 namespace ondi {
 namespace {
@@ -251,17 +252,15 @@ QWidget *TPageStatistiquesAudience::construireMaintenance()
             if (coche)
                 Serveurs_MaintenanceLabel1Click(m_maintenance[i]);
         });
-        m_labelsMaintenance[i] = new QLabel;
+        m_labelsMaintenance[i] = new TEtiquetteRepliee;
         m_labelsMaintenance[i]->setObjectName(QStringLiteral("Serveurs_MaintenanceLabel%1").arg(i + 1));
         m_legendes.Legende(m_labelsMaintenance[i], kTexteMaintenance1 + i);
-        m_labelsMaintenance[i]->setWordWrap(true);
         m_labelsMaintenance[i]->installEventFilter(this);
         grille->addWidget(m_maintenance[i], i, 0);
         grille->addWidget(m_labelsMaintenance[i], i, 1);
     }
     grille->setColumnStretch(1, 1);
     m_infoMaintenance = LabelInformation(QStringLiteral("Serveurs_LabelMaintenanceInfo"));
-    m_infoMaintenance->setWordWrap(true);
     m_baseVider = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_BaseVider"), {}), kTexteOK);
     m_legendes.Nom(m_baseVider, kTexteMaintenance);
     connect(m_baseVider, &QPushButton::clicked, this, [this] { Serveurs_BaseViderClick(); });

@@ -510,14 +510,6 @@ void TPageStatistiquesAudience::ChargerReglages()
     Serveurs_MaintenanceLabel1Click();
 }
 
-void TPageStatistiquesAudience::ChangementLangue()
-{
-    arreterJournal();
-    m_legendes.Appliquer();
-    appliquerTextes();
-    actualiserTextesComposes();
-}
-
 void TPageStatistiquesAudience::arreterJournal()
 {
     m_statistiques.ArreterJournal();

@@ -112,10 +112,6 @@ public:
     void Serveurs_MaintenanceLabel1Click(QObject *emetteur = nullptr);
     void Serveurs_BaseViderClick();
 
-    // A language change: the journal worker stops, "Générer" is enabled
-    // again, the views and the maintenance line are rewritten.
-    void ChangementLangue();
-
     // The settings the page shows, into the controls (after the
     // configuration is read).
     void ChargerReglages();

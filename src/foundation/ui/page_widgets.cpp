@@ -1,6 +1,7 @@
 #include "foundation/ui/page_widgets.h"
 
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/wrapping_label.h"
 
 #include <functional>
 #include <memory>
@@ -58,10 +59,9 @@ QString NomSansRaccourci(const QString &legende)
 
 QLabel *LabelInformation(const QString &nom)
 {
-    auto *label = new QLabel;
+    auto *label = new TEtiquetteRepliee;
     label->setObjectName(nom);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -160,6 +160,15 @@ QLineEdit *EditionNommee(const QString &nom)
 {
     auto *e = new QLineEdit;
     e->setObjectName(nom);
+    return e;
+}
+
+QLineEdit *EditionMotDePasse(const QString &nom)
+{
+    QLineEdit *e = EditionNommee(nom);
+    e->setEchoMode(QLineEdit::Password);
+    // The edit's own style answers the mask character's style hint with it.
+    e->setStyleSheet(QStringLiteral("lineedit-password-character: 183"));
     return e;
 }
 

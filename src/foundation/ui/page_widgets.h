@@ -42,6 +42,9 @@ QLabel *LabelInformation(const QString &nom);
 QPushButton *Bouton(const QString &nom, const QString &texte, const QString &accessible = {});
 // An empty one-line edit carrying its control name.
 QLineEdit *EditionNommee(const QString &nom);
+// The same for a password or a key: what is typed shows as "·" (code 183),
+// whatever mark the desktop's style would use.
+QLineEdit *EditionMotDePasse(const QString &nom);
 
 // Opens an address in the desktop's browser (the wait cursor meanwhile: the
 // desktop may take a moment to start it).

@@ -36,6 +36,8 @@ namespace ondi {
 namespace {
 
 constexpr int kTexteAnalyserCD = 286;
+constexpr int kTexteTitreExiste = 491;            // "Le titre %s existe déjà pour l'artiste %s. ..."
+constexpr int kTexteAnalyseNonEnregistree = 1073; // "Les données de l'analyse n'ont pas pu ... :|%s"
 
 // The wait cursor for the time of a search.
 class CurseurAttente
@@ -568,8 +570,12 @@ void TPagePlaylist::MenuPlaylist_Item7Click()
         if (!transaction.valider())
             throw ErreurBase(QStringLiteral("the transaction was not stored"));
     } catch (const ErreurBase &e) {
+        // The window keeps its rows, so the operator can add them again once
+        // the database takes writes; its settings go with the next save.
         qCWarning(lcPlaylist).noquote() << "the analysed titles and the window's settings could not be stored:"
                                         << e.what();
+        SignalerErreur(
+            this, FormaterSansErreur(TexteEnLignes(Texte(kTexteAnalyseNonEnregistree)), {QString::fromUtf8(e.what())}));
         return;
     }
 
@@ -582,10 +588,9 @@ void TPagePlaylist::MenuPlaylist_Item7Click()
         recharger();
     } else if (copie && copie->Existe) {
         QApplication::clipboard()->setText(copie->PressePapiers);
-        QString texte = Texte(491);
-        texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + copie->Valeurs.Titre + u'"');
-        texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + copie->Valeurs.Artiste + u'"');
-        Informer(this, TexteEnLignes(texte));
+        Informer(this,
+                 FormaterSansErreur(TexteEnLignes(Texte(kTexteTitreExiste)),
+                                    {u'"' + copie->Valeurs.Titre + u'"', u'"' + copie->Valeurs.Artiste + u'"'}));
     } else if (copie && copie->ArtisteChange) {
         recharger();
     } else if (copie) {

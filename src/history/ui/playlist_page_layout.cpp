@@ -4,6 +4,7 @@
 
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/wrapping_label.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "history/history_update.h"
@@ -130,10 +131,9 @@ void TPagePlaylist::construire()
             GrillePlaylistEditorDataToGrid(ligne, champ, texte);
         };
 
-    m_vide = m_legendes.Legende(new QLabel, kTexteBaseVide);
+    m_vide = m_legendes.Legende(new TEtiquetteRepliee, kTexteBaseVide);
     m_vide->setObjectName(QStringLiteral("PlaylistVisible_Label"));
     m_vide->setAlignment(Qt::AlignCenter);
-    m_vide->setWordWrap(true);
     m_vide->setTextFormat(Qt::PlainText);
     m_vide->setContextMenuPolicy(Qt::CustomContextMenu);
     m_vide->hide();

@@ -5,6 +5,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/wrapping_label.h"
 #include "history/playlist_columns.h"
 #include "history/shared_upload.h"
 
@@ -39,10 +40,9 @@ TGroupeEnvoiBDD::TGroupeEnvoiBDD(TEnvoiBDD &envoi, QWidget *parent)
     setObjectName(QStringLiteral("GroupeEnvoiBDD"));
     m_option = new QCheckBox(this);
     m_option->setObjectName(QStringLiteral("Options_Option5"));
-    m_legende = new QLabel(this);
+    m_legende = new TEtiquetteRepliee(this);
     m_legende->setObjectName(QStringLiteral("Options_Option5Label"));
     m_legende->setTextFormat(Qt::PlainText);
-    m_legende->setWordWrap(true);
     m_legende->setBuddy(m_option);
     m_legende->installEventFilter(this);
     m_test = m_legendes.Legende(Bouton(QStringLiteral("Options_Option5Test"), {}), kTexteTester);

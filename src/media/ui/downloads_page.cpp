@@ -221,8 +221,7 @@ QWidget *TPageTelechargements::construirePanel()
     c.Telechargements_Info2 = LabelInformation(QStringLiteral("Telechargements_Info2"));
     c.Telechargements_Login = EditionNommee(QStringLiteral("Telechargements_Login"));
     auto *libelleLogin = m_textes.Etiquette(kTexteLogin, c.Telechargements_Login);
-    c.Telechargements_Passe = EditionNommee(QStringLiteral("Telechargements_Passe"));
-    c.Telechargements_Passe->setEchoMode(QLineEdit::Password);
+    c.Telechargements_Passe = EditionMotDePasse(QStringLiteral("Telechargements_Passe"));
     auto *libellePasse = m_textes.Etiquette(kTextePasse, c.Telechargements_Passe);
     for (QLineEdit *e : {c.Telechargements_Source, c.Telechargements_Login, c.Telechargements_Passe})
         connect(e, &QLineEdit::textChanged, this, [this] { Telechargements_SourceChange(true); });
@@ -231,11 +230,14 @@ QWidget *TPageTelechargements::construirePanel()
     c.Telechargements_Heure->setObjectName(QStringLiteral("Telechargements_Heure"));
     c.Telechargements_Heure->setDisplayFormat(QStringLiteral("HH:mm"));
     auto *libelleHeure = m_textes.Etiquette(kTexteHeure, c.Telechargements_Heure);
-    auto *jours = new QHBoxLayout;
+    // The days on two rows, Monday to Thursday then Friday to Sunday: some
+    // languages name them at length, and one row would widen the window
+    // past a screen of 1024 pixels.
+    auto *jours = new QGridLayout;
     for (int j = 0; j < 7; ++j) {
         c.Telechargements_Jours[j] = new QCheckBox;
         c.Telechargements_Jours[j]->setObjectName(kNomsJours[j]);
-        jours->addWidget(c.Telechargements_Jours[j]);
+        jours->addWidget(c.Telechargements_Jours[j], j / 4, j % 4);
     }
     c.Telechargements_Actif = m_textes.Legende(new QCheckBox, kTexteActif);
     c.Telechargements_Actif->setObjectName(QStringLiteral("Telechargements_Actif"));
@@ -302,10 +304,9 @@ QWidget *TPageTelechargements::construirePanel()
     g->addWidget(libellePasse, l, 2);
     g->addWidget(c.Telechargements_Passe, l++, 3);
     g->addWidget(libelleHeure, l, 0);
-    // The time and the day names on one line, as wide as the page: some
-    // languages name the days at length.
+    // The time, and beside it the day names, as wide as the page.
     auto *moment = new QHBoxLayout;
-    moment->addWidget(c.Telechargements_Heure);
+    moment->addWidget(c.Telechargements_Heure, 0, Qt::AlignTop);
     moment->addLayout(jours, 1);
     g->addLayout(moment, l++, 1, 1, 3);
     g->addWidget(libelleRepertoire, l, 0);

@@ -50,8 +50,7 @@ QWidget *TPagePodcasts::construireFTP()
     textes.Legende(page, kTextePageFTP);
     auto *hote = EditionNommee(QStringLiteral("FTP_Hote"));
     auto *login = EditionNommee(QStringLiteral("FTP_Login"));
-    auto *passe = EditionNommee(QStringLiteral("FTP_Passe"));
-    passe->setEchoMode(QLineEdit::Password);
+    auto *passe = EditionMotDePasse(QStringLiteral("FTP_Passe"));
     m_port = EditionNommee(QStringLiteral("FTP_Port"));
     auto *debit = new QSpinBox;
     debit->setObjectName(QStringLiteral("FTP_Debit"));

@@ -6,6 +6,7 @@
 #include "foundation/files.h"
 #include "foundation/platform/program.h"
 #include "foundation/restart.h"
+#include "foundation/safe_format.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/ui/database_save.h"
@@ -34,6 +35,7 @@ namespace ondi {
 namespace {
 
 constexpr auto kCleDatabase = "Database";
+constexpr int kTexteBasePlusRecente = 1072; // "... créée avec une version plus récente de %s ..."
 
 // Box texts start with a carriage return (a blank line above the text).
 QString texteBoite(int numero)
@@ -296,9 +298,17 @@ bool TPageBaseDonnees::preparerRemplacement(bool offrirSauvegarde)
 
 bool TPageBaseDonnees::fichierAccepte(const QString &chemin)
 {
-    if (EstBaseDonneesImportable(chemin))
+    QString texte;
+    switch (EtatBaseDonneesImportable(chemin)) {
+    case TBaseImportable::Importable:
         return true;
-    const QString texte = u'\r' + RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151));
+    case TBaseImportable::Etrangere:
+        texte = RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151));
+        break;
+    case TBaseImportable::PlusRecente:
+        texte = FormaterSansErreur(TexteEnLignes(Texte(kTexteBasePlusRecente)), {QLatin1String(kNomProduit)});
+        break;
+    }
     boite(QMessageBox::Critical, texte, QMessageBox::Ok);
     return false;
 }

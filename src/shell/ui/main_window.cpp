@@ -86,8 +86,8 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
     restaurerOnglets();
     preparerApparence();
     installerGestionnairesPartages();
-    // Once every page is built, in its icon format: the size of a first
-    // start is the size that shows them whole.
+    // Once every page is built, in its icon format: the width of a first
+    // start is the width that shows them whole.
     appliquerGeometrie();
 
     if (auto *app = qobject_cast<ApplicationOndivelkaster *>(QCoreApplication::instance()))
@@ -127,7 +127,10 @@ void TFicheOndivelkaster::placer(const QMargins &cadre)
         *stockee.Left += cadre.left();
     if (stockee.Top)
         *stockee.Top += cadre.top();
-    const QRect place = PlacerFenetre(stockee, interieur, taillePages(), minimumWidth());
+    // A first start is as wide as the pages and as tall as the zone: the
+    // lists and journals of the pages take what a taller screen gives.
+    const QSize premiere(taillePages().width(), interieur.Bottom - interieur.Top);
+    const QRect place = PlacerFenetre(stockee, interieur, premiere, minimumWidth());
     resize(place.size());
     move(place.topLeft() - QPoint(cadre.left(), cadre.top()));
     // A window that stays hidden all the run saves where it would have been.

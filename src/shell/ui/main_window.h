@@ -90,7 +90,7 @@ public:
     // tab; the main tabs in "Format icônes" (0 large, 1 small, 2 text only).
     void AppliquerCouleur(int couleur);
     void MenuItem_Icones1Click(int format);
-    // The main page control's height in the scroll box.
+    // The main page control's layout, redone after a change of tab size.
     void ScrollBoxResize();
     // The caption follows the station's name (mode 0), and the tray's tip.
     void Options_NomRadioChange();
@@ -120,7 +120,7 @@ private:
     // Places the window in the zone with a frame of that size around it.
     void placer(const QMargins &cadre);
     // The size that shows the pages whole, with room for the vertical scroll
-    // bar: the size of a first start and the window's minimum width.
+    // bar: the width of a first start and the window's minimum width.
     QSize taillePages() const;
     void ajusterLargeurMinimale();
     void memoriserGeometrie();

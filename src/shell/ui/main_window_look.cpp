@@ -79,8 +79,6 @@ void TFicheOndivelkaster::preparerApparence()
         connect(options, &TPageOptions::IdentiteModifiee, this, &TFicheOndivelkaster::Options_NomRadioChange);
         connect(options, &TPageOptions::CouleurChoisie, this, &TFicheOndivelkaster::AppliquerCouleur);
     }
-    if (auto *defilement = findChild<QScrollArea *>(QStringLiteral("ScrollBox")))
-        defilement->viewport()->installEventFilter(this);
 
     // The window's keys come first; the wheel goes where the mouse points.
     PreparerNavigationClavier(*this);
@@ -127,13 +125,11 @@ void TFicheOndivelkaster::MenuItem_Icones1Click(int format)
 
 void TFicheOndivelkaster::ScrollBoxResize()
 {
-    auto *principal = qobject_cast<TClasseurPrincipal *>(m_classeurPrincipal);
-    if (!principal)
-        return;
     // The scroll box's layout gives the main page control the rest of the
-    // client height; the pages need at least 588 pixels below the tabs.
-    const int onglets = TailleOngletsPrincipaux(principal->Barre()->Format()).height();
-    principal->setMinimumHeight(HauteurClasseurPrincipal(onglets, 0));
+    // client height; below the tabs, the pages need only what their own
+    // layouts need, so that a screen of 768 pixels shows them whole.
+    if (m_classeurPrincipal)
+        m_classeurPrincipal->updateGeometry();
 }
 
 void TFicheOndivelkaster::Options_NomRadioChange()
@@ -145,11 +141,6 @@ void TFicheOndivelkaster::Options_NomRadioChange()
 
 bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
 {
-    if (evenement->type() == QEvent::Resize && objet->parent()
-        && objet->parent()->objectName() == QLatin1String("ScrollBox")) {
-        ScrollBoxResize();
-        return false;
-    }
     if (evenement->type() == QEvent::LayoutRequest && m_defilement && objet == m_defilement->widget()) {
         ajusterLargeurMinimale();
         return false;

@@ -114,8 +114,7 @@ void TFicheCode::EnregistrerClick()
     QString erreur;
     if (EcrireScript(chemin, texte(), erreur))
         return;
-    Dialogues().Montrer(
-        this, {QMessageBox::Critical, Texte(99), chemin + QStringLiteral("\n\n") + Texte(183) + u'\n' + erreur});
+    SignalerEchecEnregistrement(this, chemin, erreur);
 }
 
 void TFicheCode::QuitterClick()

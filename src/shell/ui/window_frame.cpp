@@ -1,13 +1,16 @@
 #include "shell/ui/window_frame.h"
 
 #include "foundation/platform/program.h"
+#include "shell/ui/tab_row_accessible.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPen>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -113,11 +116,6 @@ int TailleIconeOnglets(int format)
     }
 }
 
-int HauteurClasseurPrincipal(int hauteurOnglets, int hauteurClient)
-{
-    return std::max(std::max(hauteurOnglets, 20) + 588, hauteurClient);
-}
-
 // ---- The tabs ----------------------------------------------------------
 
 TBarreOnglets::TBarreOnglets(bool principale, QWidget *parent)
@@ -132,6 +130,11 @@ TBarreOnglets::TBarreOnglets(bool principale, QWidget *parent)
     // narrower than the main tabs, a page control full of tabs): it scrolls
     // rather than lose tabs.
     setUsesScrollButtons(true);
+    static const bool accessible = [] {
+        QAccessible::installFactory(InterfaceRangeeOnglets);
+        return true;
+    }();
+    Q_UNUSED(accessible);
 }
 
 TClasseurPrincipal::TClasseurPrincipal(QWidget *parent)
@@ -275,11 +278,19 @@ void DessinerOnglets(const QTabBar &barre, QPainter &peintre, const QColor &coul
             x = r.left() + decalage + 2;
             y = r.top() + decalageVertical;
         }
+        const bool courant = index == barre.currentIndex();
         peintre.save();
         peintre.setClipRect(r);
-        peintre.setPen(index == barre.currentIndex() ? QColor(Qt::blue) : QColor(Qt::black));
+        peintre.setPen(courant ? QColor(Qt::blue) : QColor(Qt::black));
         peintre.drawText(QRect(x, y, largeurTexte + 1, hauteurTexte), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          texte);
+        // The keyboard's place: a dotted frame inside the current tab while
+        // the row has the focus (the style's own mark shows only after a
+        // key moved the focus, and the tabs are drawn here, not by it).
+        if (courant && barre.hasFocus()) {
+            peintre.setPen(QPen(QColor(Qt::black), 1, Qt::DotLine));
+            peintre.drawRect(r.adjusted(2, 2, -3, -3));
+        }
         peintre.restore();
     }
 }

@@ -1,7 +1,6 @@
 // The main window as a whole: its caption, its colour, the owner-drawn tabs
-// of its page controls with the icon format of the main tabs, the height of
-// the main page control in its scroll box, the window's shortcuts and the
-// routing of the mouse wheel.
+// of its page controls with the icon format of the main tabs, the window's
+// shortcuts and the routing of the mouse wheel.
 #pragma once
 
 #include "shell/window_title.h"
@@ -45,9 +44,6 @@ enum FormatIcones { kGrandesIcones = 0, kPetitesIcones = 1, kTexteSeul = 2 };
 QSize TailleOngletsPrincipaux(int format);
 // The icon's side in the main tabs: 48, 24, or 0 for text only.
 int TailleIconeOnglets(int format);
-// The main page control's height in the scroll box: its tab height (at
-// least 20) + 588 for the pages, or the whole client height when larger.
-int HauteurClasseurPrincipal(int hauteurOnglets, int hauteurClient);
 // The bottom page control keeps this height whatever the window's size.
 constexpr int kHauteurClasseurBas = 86;
 // The latest moment (local Unix time) a date picker of the window offers,
@@ -97,6 +93,12 @@ class TClasseurPrincipal final : public QTabWidget
 public:
     explicit TClasseurPrincipal(QWidget *parent = nullptr);
     TBarreOnglets *Barre() const { return m_barre; }
+    // A page's height for a width is the one its lists and journals would
+    // like, taller than the pages need: asked of the page control, it
+    // would hold the window taller than a small screen. The page control
+    // asks only the pages' minimum; each page lays itself out in the
+    // height it gets, its lists giving up height first.
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     TBarreOnglets *m_barre;

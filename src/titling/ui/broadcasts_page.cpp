@@ -16,6 +16,7 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/wrapping_label.h"
 #include "titling/ui/day_grid.h"
 #include "titling/ui/weekly_event_editor.h"
 
@@ -115,9 +116,10 @@ void TPageEmissions::construire()
     m_publicites->setObjectName(QStringLiteral("EmissionCheckPublicites"));
     m_publicites->installEventFilter(this);
     connect(m_publicites, &QCheckBox::toggled, this, &TPageEmissions::champModifie);
-    m_labelPublicites = m_legendes.Etiquette(35, m_publicites);
+    m_labelPublicites = m_legendes.Legende(new TEtiquetteRepliee, 35);
     m_labelPublicites->setObjectName(QStringLiteral("EmissionLabelPublicites"));
-    m_labelPublicites->setWordWrap(true);
+    m_labelPublicites->setTextFormat(Qt::PlainText);
+    m_labelPublicites->setBuddy(m_publicites);
     m_labelPublicites->installEventFilter(this);
     auto *lignePublicites = new QHBoxLayout;
     lignePublicites->addWidget(m_publicites);

@@ -4,6 +4,7 @@
 #include "foundation/translation_registry.h"
 #include "foundation/ui/list_editor.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/wrapping_label.h"
 #include "titling/ui/filters_adapter.h"
 
 #include <QApplication>
@@ -134,10 +135,9 @@ void TPageFiltrage::construire()
     etendue->addButton(m_remplaceTitre);
 
     // Texts from the language file are shown as typed, never as markup.
-    m_note = m_legendes.Legende(new QLabel(m_panel), 76);
+    m_note = m_legendes.Legende(new TEtiquetteRepliee(m_panel), 76);
     m_note->setObjectName(QStringLiteral("TitreLabel2"));
     m_note->setTextFormat(Qt::PlainText);
-    m_note->setWordWrap(true);
 
     m_valider = m_legendes.Legende(new QPushButton(m_panel), 69);
     m_valider->setObjectName(QStringLiteral("TitreValider"));

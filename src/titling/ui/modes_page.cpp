@@ -4,6 +4,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/own_controls.h"
+#include "foundation/ui/wrapping_label.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -135,10 +136,9 @@ void TPageMode::construire()
     dispositionDelai->addWidget(m_delai);
     dispositionDelai->addStretch(1);
 
-    m_sourceInfo = new QLabel(this);
+    m_sourceInfo = new TEtiquetteRepliee(this);
     m_sourceInfo->setObjectName(QStringLiteral("LabelSourceInfo"));
     m_sourceInfo->setTextFormat(Qt::PlainText);
-    m_sourceInfo->setWordWrap(true);
 
     m_nomAlternes = new QCheckBox(this);
     m_nomAlternes->setObjectName(QStringLiteral("Titre_Nom_Alternes"));
@@ -151,10 +151,9 @@ void TPageMode::construire()
     ligneNom->addWidget(m_nomDuree);
     ligneNom->addStretch(1);
 
-    m_titresNomInfo = new QLabel(this);
+    m_titresNomInfo = new TEtiquetteRepliee(this);
     m_titresNomInfo->setObjectName(QStringLiteral("LabelTitresNomInfo"));
     m_titresNomInfo->setTextFormat(Qt::PlainText);
-    m_titresNomInfo->setWordWrap(true);
 
     // The texts stay editable while the box is off: the operator prepares
     // the message first and puts it on the air with one tick, instead of

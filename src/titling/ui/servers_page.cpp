@@ -126,8 +126,7 @@ void TPageServeurs::construire()
 
     c.ServeurLogin = EditionNommee(QStringLiteral("ServeurLogin"));
     c.ServeurLoginLabel = m_legendes.Etiquette(654, c.ServeurLogin);
-    c.ServeurPasse = EditionNommee(QStringLiteral("ServeurPasse"));
-    c.ServeurPasse->setEchoMode(QLineEdit::Password);
+    c.ServeurPasse = EditionMotDePasse(QStringLiteral("ServeurPasse"));
     c.ServeurPasseLabel = m_legendes.Etiquette(84, c.ServeurPasse);
     c.ServeurMontage = EditionNommee(QStringLiteral("ServeurMontage"));
     // Its caption follows the type (see legenderMontage).
@@ -168,7 +167,6 @@ void TPageServeurs::construire()
     formulaire->setRowStretch(7, 1);
 
     c.LabelInfoEnvoi = LabelInformation(QStringLiteral("LabelInfoEnvoi"));
-    c.LabelInfoEnvoi->setWordWrap(true);
     c.TitreMiseAJour = m_legendes.Legende(Bouton(QStringLiteral("TitreMiseAJour"), QString()), 22);
     m_legendes.Bulle(c.TitreMiseAJour, 23);
     connect(c.TitreMiseAJour, &QPushButton::clicked, this, &TPageServeurs::TitreMiseAJourClick);

@@ -320,7 +320,6 @@ void TPageSources::Source_SupprimerClick()
         return;
 
     c.Source_Supprimer->setEnabled(false);
-    emit sourceSupprimee(ligne, sources.at(ligne).Id);
     sources.removeAt(ligne);
     // While any source exists, one of them is the default.
     if (!sources.isEmpty()

@@ -82,9 +82,6 @@ public:
 signals:
     // A source was added, renamed or deleted: the names now, in order.
     void sourcesModifiees(const QStringList &noms);
-    // The source at this position of the list (and with this id) is being
-    // deleted: a combo showing it goes back to its first item.
-    void sourceSupprimee(int position, qint64 id);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

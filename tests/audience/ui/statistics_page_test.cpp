@@ -404,20 +404,6 @@ TEST_F(PageStatistiques, Maintenance)
               (QStringList{QString(), QStringLiteral("75"), QString(), QStringLiteral("75")}));
 }
 
-// A language change stops a journal under way and gives "Générer" back.
-TEST_F(PageStatistiques, ChangementDeLangue)
-{
-    creer();
-    page->Serveurs_GenererJournalClick();
-    page->ChangementLangue();
-    EXPECT_FALSE(sondage->Statistiques.ThreadGenerationLOG);
-    EXPECT_TRUE(controle("Serveurs_GenererJournal")->isEnabled());
-    DefinirTexte(141, QStringLiteral("Servers"));
-    page->ChangementLangue();
-    EXPECT_EQ(controle<QTableWidget>("Grille")->item(0, 0)->text(), QStringLiteral("Servers"));
-    RetablirTextesFrancais();
-}
-
 // Another language applied through the registry: the journal under way
 // stops first and "Générer" comes back; captions, names, the period items
 // (the choice kept), the grids' headers and totals, the server choice and

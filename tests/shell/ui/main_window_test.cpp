@@ -63,6 +63,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
@@ -71,6 +72,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace ondi;
 
@@ -690,9 +692,10 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         EXPECT_FALSE(programme.GeometrieFenetre().Width) << "nothing stored yet";
         TFicheOndivelkaster &fiche = execution.construireFenetre();
-        // The first start: the pages whole, centred in the zone; the window
-        // is never narrower than its pages.
+        // The first start: as wide as the pages and as tall as the zone,
+        // centred in it; the window is never narrower than its pages.
         premiere = fiche.size();
+        EXPECT_EQ(premiere.height(), 2000);
         EXPECT_EQ(fiche.pos(), QPoint((3000 - premiere.width()) / 2, (2000 - premiere.height()) / 2));
         EXPECT_EQ(fiche.minimumWidth(), premiere.width());
         fiche.show();
@@ -701,7 +704,8 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
         ASSERT_NE(defilement, nullptr);
         EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible());
         EXPECT_FALSE(defilement->verticalScrollBar()->isVisible());
-        EXPECT_EQ(fiche.size(), premiere);
+        EXPECT_EQ(fiche.width(), premiere.width());
+        EXPECT_EQ(fiche.frameGeometry().height(), 2000) << "as tall as the zone, its frame included";
         // A place off the zone, a width larger than it.
         programme.GeometrieFenetre() = {3100, 40, 4000, 1500};
         ASSERT_TRUE(EnregistrerParametres());
@@ -804,11 +808,14 @@ TEST(FicheOndivelkaster, TheLookFollowsTheSettingsTheTabMenuAndTheStationName)
     EXPECT_EQ(fiche.windowTitle(), "Ondivelkaster " + VersionProgramme(4) + " - Radio X");
     EXPECT_EQ(fiche.palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
 
+    // Below the tabs, the page control needs what its pages need, whatever
+    // the tabs' height.
     const struct
     {
         const char *action;
-        int format, hauteurOnglet, hauteurClasseur;
-    } cas[] = {{nullptr, 1, 47, 635}, {"MenuItem_Icones2", 2, 20, 608}, {"MenuItem_Icones0", 0, 70, 658}};
+        int format, hauteurOnglet;
+    } cas[] = {{nullptr, 1, 47}, {"MenuItem_Icones2", 2, 20}, {"MenuItem_Icones0", 0, 70}};
+    std::optional<int> hauteurPages;
     classeur->setCurrentWidget(fiche.page("PageCron"));
     for (const auto &c : cas) {
         if (c.action) {
@@ -820,7 +827,9 @@ TEST(FicheOndivelkaster, TheLookFollowsTheSettingsTheTabMenuAndTheStationName)
         EXPECT_EQ(classeur->Barre()->Format(), c.format);
         EXPECT_EQ(classeur->Barre()->tabSizeHint(0).height(), c.hauteurOnglet) << c.format;
         EXPECT_EQ(classeur->Barre()->iconSize().height(), TailleIconeOnglets(c.format)) << c.format;
-        EXPECT_EQ(classeur->minimumHeight(), c.hauteurClasseur) << c.format;
+        const int pages = classeur->minimumSizeHint().height() - classeur->Barre()->minimumSizeHint().height();
+        EXPECT_EQ(pages, hauteurPages.value_or(pages)) << c.format;
+        hauteurPages = pages;
         EXPECT_EQ(classeur->currentWidget(), fiche.page("PageCron")) << "the active page stays";
     }
 
@@ -1138,6 +1147,34 @@ TEST(FicheOndivelkaster, TheCreationPreparesThePagesControls)
     ASSERT_NE(langues, nullptr);
     EXPECT_EQ(langues->ItemsAlignment(), 2);
     EXPECT_NE(qobject_cast<TComboboxOwnerDraw *>(fiche.page("ListeCampagnes")), nullptr);
+    execution.arreter();
+}
+
+// The six password and key edits of the pages, as the window frames them:
+// each shows a middle dot for every character typed, and keeps the text.
+TEST(FicheOndivelkaster, EveryPasswordEditShowsMiddleDots)
+{
+    test::DomicileTemporaire domicile;
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    const QChar point(0xB7);
+    for (const char *nom : {"ServeurPasse", "Telechargements_Passe", "Serveurs_Passe", "FTP_Passe",
+                            "PubCampagnesAnnonceurs_Passe", "Publicites_AccesWeb_Cle"}) {
+        SCOPED_TRACE(nom);
+        auto *edition = fiche.findChild<QLineEdit *>(QLatin1String(nom));
+        ASSERT_NE(edition, nullptr);
+        EXPECT_EQ(edition->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(edition->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edition),
+                  point.unicode());
+        // Shown without the page's handlers: nothing is stored.
+        const QSignalBlocker muet(edition);
+        const QString avant = edition->text();
+        edition->setText(QStringLiteral("s3cret"));
+        EXPECT_EQ(edition->displayText(), QString(6, point));
+        EXPECT_EQ(edition->text(), "s3cret");
+        edition->setText(avant);
+    }
     execution.arreter();
 }
 

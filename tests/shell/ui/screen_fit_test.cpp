@@ -1,5 +1,5 @@
-// The window on the screens operators have: a first start opens at a size
-// that shows the pages whole, a stored size larger than the screen is not
+// The window on the screens operators have: a first start opens as wide as
+// the pages and as tall as the screen, a stored size larger than the screen is not
 // kept, and on a screen of 1024×768 every page of every main tab (and of
 // every tab inside it) fits the window's width without scrolling sideways,
 // with every main tab in sight.
@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/page_tour.h"
 #include "support/started_run_window.h"
 
 #include <QAbstractButton>
@@ -102,36 +103,6 @@ QStringList ControlesCoupes(QWidget *racine, QWidget *zoneVisible)
     return coupes;
 }
 
-// Goes through every page of every tab widget under `racine`, the page
-// shown, and calls `verifier` with a path naming it.
-void ParcourirPages(QWidget *racine, const QString &chemin, const std::function<void(const QString &)> &verifier)
-{
-    verifier(chemin);
-    const QList<QTabWidget *> classeurs = racine->findChildren<QTabWidget *>();
-    for (QTabWidget *classeur : classeurs) {
-        if (!classeur->isVisible())
-            continue;
-        // Only the tab widgets directly under this one: deeper ones are
-        // reached from their own page.
-        bool direct = true;
-        for (QWidget *p = classeur->parentWidget(); p && p != racine; p = p->parentWidget())
-            if (qobject_cast<QTabWidget *>(p))
-                direct = false;
-        if (!direct)
-            continue;
-        const int avant = classeur->currentIndex();
-        for (int i = 0; i < classeur->count(); ++i) {
-            if (!classeur->isTabVisible(i) || !classeur->isTabEnabled(i))
-                continue;
-            classeur->setCurrentIndex(i);
-            QApplication::processEvents();
-            ParcourirPages(classeur->widget(i),
-                           chemin + QLatin1Char('/') + classeur->tabText(i).remove(QLatin1Char('&')), verifier);
-        }
-        classeur->setCurrentIndex(avant);
-    }
-}
-
 // The main tabs that do not show whole: each must lie within the tab bar
 // (the row never scrolls) and be wide enough for its caption.
 QStringList OngletsCaches(QTabWidget *classeur)
@@ -168,18 +139,12 @@ void VerifierPages(TFicheOndivelkaster &fiche)
     QTabWidget *classeur = fiche.ClasseurPrincipal();
     const QStringList caches = OngletsCaches(classeur);
     EXPECT_TRUE(caches.isEmpty()) << "main tabs:\n  " << caches.join(QStringLiteral("\n  ")).toStdString();
-    for (int i = 0; i < classeur->count(); ++i) {
-        if (!classeur->isTabVisible(i))
-            continue;
-        classeur->setCurrentIndex(i);
-        QApplication::processEvents();
-        ParcourirPages(classeur->widget(i), classeur->tabText(i), [&](const QString &chemin) {
-            const QStringList coupes = ControlesCoupes(classeur->currentWidget(), zone);
-            EXPECT_TRUE(coupes.isEmpty())
-                << chemin.toStdString() << ":\n  " << coupes.join(QStringLiteral("\n  ")).toStdString();
-        });
-        EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << classeur->tabText(i).toStdString();
-    }
+    test::ParcourirOnglets(*classeur, [&](const QString &chemin) {
+        const QStringList coupes = ControlesCoupes(classeur->currentWidget(), zone);
+        EXPECT_TRUE(coupes.isEmpty()) << chemin.toStdString() << ":\n  "
+                                      << coupes.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << chemin.toStdString();
+    });
 }
 
 } // namespace
@@ -207,8 +172,8 @@ TEST(FenetreEcran, EveryPageFitsTheWidthOfTheScreensOperatorsHave)
     }
 }
 
-// A first start opens within the screen at the size that shows the pages
-// whole (scrolling up and down only where the screen is lower than they
+// A first start opens within the screen, as wide as the pages and as tall as
+// the screen (scrolling up and down only where the screen is lower than they
 // are), and every page fits that width; a size stored on a larger screen
 // is not kept: the window opens as on a first start.
 TEST(FenetreEcran, TheWindowOpensWithinTheScreenAtTheSizeOfItsPages)
@@ -234,6 +199,7 @@ TEST(FenetreEcran, TheWindowOpensWithinTheScreenAtTheSizeOfItsPages)
             premiere = fiche.frameGeometry();
             EXPECT_TRUE(zone.contains(premiere))
                 << premiere.x() << "," << premiere.y() << " " << premiere.width() << "x" << premiere.height();
+            EXPECT_EQ(premiere.height(), ecran.height()) << "a taller screen gives a taller window";
             auto *defilement = fiche.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
             ASSERT_NE(defilement, nullptr);
             const QSize pages = defilement->widget()->minimumSizeHint();

@@ -74,7 +74,7 @@ TEST(CouleurFenetre, ANegativeValueIsASystemColourOfThePalette)
     EXPECT_EQ(CouleurFenetre(4227327), QColor(255, 128, 64));
 }
 
-TEST(ClasseurPrincipal, TabSizesAndHeightInTheScrollBoxFollowTheIconFormat)
+TEST(ClasseurPrincipal, TabSizesFollowTheIconFormat)
 {
     EXPECT_EQ(TailleOngletsPrincipaux(kGrandesIcones), QSize(120, 70));
     EXPECT_EQ(TailleOngletsPrincipaux(kPetitesIcones), QSize(120, 47));
@@ -82,13 +82,6 @@ TEST(ClasseurPrincipal, TabSizesAndHeightInTheScrollBoxFollowTheIconFormat)
     EXPECT_EQ(TailleIconeOnglets(kGrandesIcones), 48);
     EXPECT_EQ(TailleIconeOnglets(kPetitesIcones), 24);
     EXPECT_EQ(TailleIconeOnglets(kTexteSeul), 0);
-
-    const struct
-    {
-        int onglets, client, attendu;
-    } hauteurs[] = {{70, 500, 658}, {70, 900, 900}, {47, 0, 635}, {20, 600, 608}, {0, 0, 608}, {10, 700, 700}};
-    for (const auto &h : hauteurs)
-        EXPECT_EQ(HauteurClasseurPrincipal(h.onglets, h.client), h.attendu) << h.onglets << " " << h.client;
 
     // The bar itself: a stored "7" reads as large icons.
     TClasseurPrincipal classeur;

@@ -2,7 +2,8 @@
 // reaches every main tab from anywhere and Ctrl+PageDown a page's own tabs,
 // the arrows on the main tabs never land on the hidden messages tab, and Tab
 // goes through each page's controls in the order they are seen, main
-// buttons included, leaving no grid a trap.
+// buttons included, leaving no grid a trap; the main tab row shows a mark
+// while it has the focus, and a screen reader is not offered its hidden tab.
 #include "foundation/ini_file.h"
 #include "foundation/ui/page_widgets.h"
 #include "history/shared_upload.h"
@@ -13,7 +14,9 @@
 #include "support/environment.h"
 #include "support/started_run_window.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -132,6 +135,62 @@ TEST_F(ClavierFenetre, TheArrowsReachTheMessagesTabWhenItIsOn)
     EXPECT_EQ(pageCourante(), QString("PageMessages"));
     touche(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(pageCourante(), QString("PageDiffusion"));
+}
+
+// The main tab row shows where the keyboard is: the current tab carries a
+// mark while the row has the focus, and loses it with the focus.
+TEST_F(ClavierFenetre, TheMainTabRowShowsAMarkWhileItHasTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(demarrer(false));
+    QTabBar *barre = m_principal->tabBar();
+    ASSERT_NE(barre->focusPolicy() & Qt::TabFocus, 0) << "Tab reaches the row";
+    m_principal->setCurrentIndex(0);
+    controle("Source_Liste")->setFocus(Qt::TabFocusReason);
+    const QRect onglet = barre->tabRect(0);
+    const QImage sans = barre->grab(onglet).toImage();
+    barre->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(barre->hasFocus());
+    const QImage avec = barre->grab(onglet).toImage();
+    EXPECT_NE(avec, sans) << "a mark on the current tab";
+    // The other tabs look the same: the mark says which tab is current.
+    EXPECT_EQ(barre->grab(barre->tabRect(2)).toImage(), [&] {
+        controle("Source_Liste")->setFocus(Qt::TabFocusReason);
+        return barre->grab(barre->tabRect(2)).toImage();
+    }());
+    EXPECT_EQ(barre->grab(onglet).toImage(), sans) << "gone with the focus";
+}
+
+// A screen reader hears the tabs that are shown: the messages' tab, hidden
+// while the custom messages are off, is not offered as a tab, and comes
+// back with them.
+TEST_F(ClavierFenetre, TheHiddenMessagesTabIsNotOfferedToScreenReaders)
+{
+    for (const bool messages : {false, true}) {
+        SCOPED_TRACE(messages);
+        test::DomicileTemporaire domicile;
+        test::ExecutionFenetre execution;
+        ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([messages](TFichierIni &ini) {
+            ini.EcrireBooleen(QString::fromUtf8(kSectionOptions), QStringLiteral("Messages animateurs"), messages);
+        }));
+        ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+        ASSERT_NO_FATAL_FAILURE(execution.montrerActive());
+        QTabBar *barre = execution.fiche()->ClasseurPrincipal()->tabBar();
+        QAccessibleInterface *rangee = QAccessible::queryAccessibleInterface(barre);
+        ASSERT_NE(rangee, nullptr);
+        QStringList offerts;
+        for (int i = 0; i < rangee->childCount(); ++i) {
+            QAccessibleInterface *enfant = rangee->child(i);
+            if (enfant && enfant->role() == QAccessible::PageTab && !enfant->state().invisible)
+                offerts << enfant->text(QAccessible::Name);
+        }
+        QStringList montres;
+        for (int i = 0; i < barre->count(); ++i)
+            if (barre->isTabVisible(i))
+                montres << barre->tabText(i);
+        EXPECT_EQ(offerts, montres);
+        EXPECT_EQ(offerts.contains(barre->tabText(1)), messages) << barre->tabText(1).toStdString();
+        execution.fermer();
+    }
 }
 
 // From the main tabs, Tab enters the page shown and goes through it: each

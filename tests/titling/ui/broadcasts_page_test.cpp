@@ -259,7 +259,7 @@ TEST_F(PageEmissions, TimeEditsAreStoredOnceAfterTheLastOne)
     creer();
     ajouterEmission("Matin");
     controle<QCheckBox>("EmissionCheckLundi")->click();
-    QSignalSpy sauvegardes(emissions.get(), &TEmissions::EvenementsSauvegardes);
+    QSignalSpy sauvegardes(&emissions->HorlogeSauvegardeEmissions(), &QTimer::timeout);
     saisir("EmissionEditLundi", "10:00 - 11:00");
     saisir("EmissionEditLundi", "10:00 - 11:30");
     EXPECT_TRUE(emissions->HorlogeSauvegardeEmissions().isActive());

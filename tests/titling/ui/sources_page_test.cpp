@@ -312,7 +312,6 @@ TEST_F(PageSources, DeletingTheDefaultMakesTheFirstRemainingOneTheDefault)
     Executer("INSERT INTO emissions (message, parametres, repertoire, nom, podcast_repertoire, podcast_nom, "
              "source_titrage) VALUES ('', '', '', '', '', '', ?)",
              {premier});
-    QSignalSpy suppression(page.get(), &TPageSources::sourceSupprimee);
     cliquer(0);
 
     reponseOui = false;
@@ -323,9 +322,6 @@ TEST_F(PageSources, DeletingTheDefaultMakesTheFirstRemainingOneTheDefault)
     reponseOui = true;
     QTest::keyClick(c->Source_Liste, Qt::Key_Delete);
     ASSERT_EQ(sources().size(), 2);
-    EXPECT_EQ(suppression.size(), 1);
-    EXPECT_EQ(suppression.at(0).at(0).toInt(), 0);
-    EXPECT_EQ(suppression.at(0).at(1).toLongLong(), premier);
     EXPECT_EQ(sources().at(0).Id, deuxieme);
     EXPECT_TRUE(sources().at(0).Defaut);
     EXPECT_FALSE(sources().at(1).Defaut);

@@ -1,0 +1,167 @@
+// The window on a screen of 1024×768, the smallest operators run it on: the
+// suite's screen is that size (Qt's offscreen platform, given one screen).
+// In each language the program ships, the window opens within the screen's
+// available area, and every page of every tab shows its buttons and the
+// Infos journal without scrolling the window.
+// With ONDI_IMAGES_PAGES naming a folder, a picture of the window on each
+// page goes there, to look at.
+#include "foundation/ini_file.h"
+#include "shell/data_folder.h"
+#include "shell/desktop_zone.h"
+#include "shell/program_core.h"
+#include "shell/ui/main_window.h"
+#include "support/environment.h"
+#include "support/page_tour.h"
+#include "support/started_run_window.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace ondi;
+
+namespace {
+
+constexpr QSize kEcran(1024, 768);
+
+// The zone the program's entry computes from the screens.
+TZoneBureau zoneEcrans()
+{
+    QList<QRect> zones;
+    for (const QScreen *ecran : QGuiApplication::screens())
+        zones.append(ecran->availableGeometry());
+    return CalculerZoneBureau(zones);
+}
+
+// The part of `w` its parents let show, in the window's coordinates.
+QRect partieVisible(const QWidget *w)
+{
+    QRect visible(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        visible &= QRect(p->mapTo(p->window(), QPoint(0, 0)), p->size());
+    return visible;
+}
+
+// Inside a control that scrolls its content by design (a grid's editors,
+// a list's items) or a composite control's own parts.
+bool DansControle(const QWidget *w, const QWidget *fenetre)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != fenetre; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p) || qobject_cast<const QComboBox *>(p)
+            || qobject_cast<const QAbstractSpinBox *>(p))
+            return true;
+    return false;
+}
+
+// What of the window's buttons, and of the Infos journal, is not shown
+// whole on the screen: cut by the scroll box or a parent, or off the zone.
+QStringList HorsEcran(TFicheOndivelkaster &fiche, const QRect &zone)
+{
+    QStringList hors;
+    QList<QWidget *> controles;
+    for (QAbstractButton *bouton : fiche.findChildren<QAbstractButton *>())
+        if (bouton->isVisible() && !DansControle(bouton, &fiche))
+            controles << bouton;
+    controles << fiche.findChild<QPlainTextEdit *>(QStringLiteral("MemoInfos"));
+    const QPoint origine = fiche.mapToGlobal(QPoint(0, 0));
+    for (QWidget *w : controles) {
+        if (!w) {
+            hors << QStringLiteral("no Infos journal");
+            continue;
+        }
+        const QRect entier(w->mapTo(&fiche, QPoint(0, 0)), w->size());
+        const QRect visible = partieVisible(w);
+        if (visible != entier || !zone.contains(entier.translated(origine))) {
+            const auto *bouton = qobject_cast<const QAbstractButton *>(w);
+            hors << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6, shown %7x%8")
+                        .arg(w->objectName(), bouton ? bouton->text() : QString())
+                        .arg(entier.x() + origine.x())
+                        .arg(entier.y() + origine.y())
+                        .arg(entier.width())
+                        .arg(entier.height())
+                        .arg(visible.width())
+                        .arg(visible.height());
+        }
+    }
+    return hors;
+}
+
+} // namespace
+
+// One screen of 1024×768 for the whole suite, before the application.
+QApplication *ondiCreerApplicationTest(int &argc, char **argv)
+{
+    static QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("ecran.json"));
+    QFile fichier(chemin);
+    if (fichier.open(QIODevice::WriteOnly))
+        fichier.write(QStringLiteral(R"({"screens": [{"name": "ecran", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                                     R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                          .arg(kEcran.width())
+                          .arg(kEcran.height())
+                          .toUtf8());
+    fichier.close();
+    setenv("QT_QPA_PLATFORM", qPrintable(QStringLiteral("offscreen:configfile=") + chemin), 1);
+    return new QApplication(argc, argv);
+}
+
+TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), kEcran);
+    const QString images = qEnvironmentVariable("ONDI_IMAGES_PAGES");
+    const TZoneBureau avant = ZoneBureau;
+    for (const char *langue : {"Français", "English", "Español"}) {
+        SCOPED_TRACE(langue);
+        test::DomicileTemporaire domicile;
+        InitialiserDossierDonnees();
+        ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([langue](TFichierIni &ini) {
+            ini.EcrireChaine(QStringLiteral("Général"), QStringLiteral("Langue"), QString::fromUtf8(langue));
+        }));
+        ZoneBureau = zoneEcrans();
+        const QRect zone(ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right - ZoneBureau.Left,
+                         ZoneBureau.Bottom - ZoneBureau.Top);
+        test::ExecutionFenetre execution;
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
+        fiche.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+        QApplication::processEvents();
+        const QRect cadre = fiche.frameGeometry();
+        EXPECT_TRUE(zone.contains(cadre))
+            << cadre.x() << "," << cadre.y() << " " << cadre.width() << "x" << cadre.height();
+        auto *defilement = fiche.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
+        ASSERT_NE(defilement, nullptr);
+        test::ParcourirOnglets(*fiche.ClasseurPrincipal(), [&](const QString &chemin) {
+            const QStringList hors = HorsEcran(fiche, zone);
+            EXPECT_TRUE(hors.isEmpty()) << chemin.toStdString() << ":\n  "
+                                        << hors.join(QStringLiteral("\n  ")).toStdString();
+            EXPECT_FALSE(defilement->verticalScrollBar()->isVisible()) << chemin.toStdString();
+            EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << chemin.toStdString();
+            EXPECT_TRUE(zone.contains(fiche.frameGeometry())) << chemin.toStdString();
+            if (!images.isEmpty()) {
+                QString nom = QString::fromUtf8(langue) + QLatin1Char('-') + chemin;
+                nom.replace(
+                    QRegularExpression(QStringLiteral("[^\\w-]+"), QRegularExpression::UseUnicodePropertiesOption),
+                    QStringLiteral("_"));
+                fiche.grab().save(QDir(images).filePath(nom + QStringLiteral(".png")));
+            }
+        });
+        execution.arreter();
+    }
+    ZoneBureau = avant;
+}
