@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int kArtistes = 2'000;
 constexpr int kTitres = 50'000;
-constexpr int kDiffusions = 200'000;
 
 // The longest gap between two ticks of a 10 ms timer while it runs.
 class Sonde final
@@ -85,7 +85,7 @@ private:
 
 // The titles, artists and plays the window shows, written in one
 // transaction.
-void remplir()
+void remplir(int diffusions)
 {
     Transaction transaction;
     {
@@ -108,8 +108,8 @@ void remplir()
     {
         Requete passage(
             QStringLiteral("INSERT INTO diffusion_historique (id, date, titre_id, auditeurs) VALUES (?, ?, ?, ?)"));
-        const qint64 premier = MaintenantUnixLocale() - qint64(kDiffusions) * 90;
-        for (int i = 0; i < kDiffusions; ++i) {
+        const qint64 premier = MaintenantUnixLocale() - qint64(diffusions) * 90;
+        for (int i = 0; i < diffusions; ++i) {
             passage.lier(1, qint64(i + 1))
                 .lier(2, premier + qint64(i) * 90)
                 .lier(3, qint64(1 + (qint64(i) * 7919) % kTitres))
@@ -161,7 +161,7 @@ struct Mesure
 // window only swapping them in.
 void BM_ArretFenetre(benchmark::State &etat)
 {
-    bench::FenetreBanc f(remplir);
+    bench::FenetreBanc f([&etat] { remplir(int(etat.range(0))); });
     f.fiche().show();
     QApplication::processEvents();
     TPagePlaylist *playlist = f.fiche().findChild<TPagePlaylist *>();
@@ -188,7 +188,14 @@ void BM_ArretFenetre(benchmark::State &etat)
     Sonde sonde;
     Mesure instantane, instantaneEcritures, apresExport, apresEstimation;
     qint64 ecrituresSeules = 0;
-    const auto ecrire = [] {
+    qint64 attenteCopie = 0;
+    // The window's longest wait for the connection while the worker copies.
+    qint64 attenteVerrou = 0;
+    const auto ecrire = [&attenteVerrou] {
+        QElapsedTimer attente;
+        attente.start();
+        std::lock_guard verrou(detail::Verrou());
+        attenteVerrou = std::max(attenteVerrou, attente.elapsed());
         Transaction transaction;
         Executer(QStringLiteral("UPDATE diffusion_historique SET auditeurs = auditeurs + 1 WHERE id = 1"));
         if (!transaction.valider())
@@ -206,7 +213,9 @@ void BM_ArretFenetre(benchmark::State &etat)
         SupprimerFichier(NomInstantane(bdd, 2));
         const qint64 copieIciEcritures = sonde.Mesurer([&] { ActualiserInstantanes(bdd, true); });
         SupprimerFichier(NomInstantane(bdd, 2));
+        attenteVerrou = 0;
         instantaneEcritures.Ajouter(copieIciEcritures, sonde.Mesurer([&] { ajouter->click(); }));
+        attenteCopie = std::max(attenteCopie, attenteVerrou);
         // What the writes cost by themselves, without a copy.
         ecrituresSeules = std::max(ecrituresSeules, sonde.Mesurer([] { Sonde::tourner(300); }));
         sonde.ATick = nullptr;
@@ -222,9 +231,12 @@ void BM_ArretFenetre(benchmark::State &etat)
     instantane.Rapporter(etat, "instantane");
     instantaneEcritures.Rapporter(etat, "instantane_ecritures");
     etat.counters["ecritures_seules_ms"] = double(ecrituresSeules);
+    etat.counters["instantane_attente_verrou_ms"] = double(attenteCopie);
     apresExport.Rapporter(etat, "export");
     apresEstimation.Rapporter(etat, "estimation");
 }
-BENCHMARK(BM_ArretFenetre)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The number of plays: a small database (14 MB), and one of 60 MB whose
+// copy takes a good part of a second.
+BENCHMARK(BM_ArretFenetre)->Arg(200'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -31,15 +33,25 @@ sqlite3 *ouvrir(const QString &chemin, int drapeaux)
     return handle;
 }
 
-// Pages copied per step: a few megabytes, so that a step of the run's
+// Pages copied per step: about a megabyte, so that a step of the run's
 // connection holds its lock for milliseconds, not for the whole file.
-constexpr int kPagesParPas = 512;
+constexpr int kPagesParPas = 256;
 // How long a copy waits for a reader elsewhere that holds the file.
 constexpr int kEssaisOccupee = 50;
 constexpr int kPauseOccupeeMs = 100;
 // How often a copy that waits for the run's connection looks at its stop.
 constexpr std::chrono::milliseconds kPasAttenteVerrou(20);
 constexpr std::chrono::milliseconds kPauseEntrePas(1);
+
+bool ecrireSurDisque(const QString &chemin)
+{
+    const int fichier = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fichier < 0)
+        return false;
+    const bool ecrit = ::fsync(fichier) == 0;
+    ::close(fichier);
+    return ecrit;
+}
 
 // Takes the run's connection's lock, or gives up once arreter says so (a
 // long transaction elsewhere must not hold a stopped copy).
@@ -80,6 +92,10 @@ bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, co
         QFile::remove(partiel);
         return echec(partiel + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     }
+    // The last step commits the copy: without its own flush to the disk,
+    // which would hold the run's connection as long as the whole file takes
+    // to reach the disk; the file is flushed below, outside the lock.
+    sqlite3_exec(cible, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     QString erreur;
     if (sqlite3_backup *copie = sqlite3_backup_init(cible, "main", source, "main")) {
         int code = SQLITE_OK;
@@ -124,6 +140,11 @@ bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, co
         qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << erreur;
     }
     sqlite3_close_v2(cible);
+    // On the disk before it takes the destination's name.
+    if (erreur.isEmpty() && !ecrireSurDisque(partiel)) {
+        erreur = partiel + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot flush" << erreur;
+    }
     if (!erreur.isEmpty()) {
         QFile::remove(partiel);
         return echec(erreur);

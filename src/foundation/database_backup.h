@@ -18,8 +18,8 @@ namespace ondi {
 // when given, then says why (the file concerned and the system's words).
 bool CopierBaseDonnees(const QString &source, const QString &destination, QString *raison = nullptr);
 
-// Copies the open connection's database to destination the same way, a few
-// megabytes per step, each step under the connection's lock: no step runs
+// Copies the open connection's database to destination the same way, about
+// a megabyte per step, each step under the connection's lock: no step runs
 // inside a transaction, the others wait for one step at most, and what they
 // commit between steps goes into the copy too (SQLite's backup follows the
 // writes of its own source connection). arreter, asked between steps and
