@@ -7,11 +7,14 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <mutex>
+#include <thread>
 
 namespace ondi {
 
@@ -30,9 +33,44 @@ sqlite3 *ouvrir(const QString &chemin, int drapeaux)
     return handle;
 }
 
+// Pages copied per step: about a megabyte, so that a step of the run's
+// connection holds its lock for milliseconds, not for the whole file.
+constexpr int kPagesParPas = 256;
+// How long a copy waits for a reader elsewhere that holds the file.
+constexpr int kEssaisOccupee = 50;
+constexpr int kPauseOccupeeMs = 100;
+// How often a copy that waits for the run's connection looks at its stop.
+constexpr std::chrono::milliseconds kPasAttenteVerrou(20);
+constexpr std::chrono::milliseconds kPauseEntrePas(1);
+
+bool ecrireSurDisque(const QString &chemin)
+{
+    const int fichier = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fichier < 0)
+        return false;
+    const bool ecrit = ::fsync(fichier) == 0;
+    ::close(fichier);
+    return ecrit;
+}
+
+// Takes the run's connection's lock, or gives up once arreter says so (a
+// long transaction elsewhere must not hold a stopped copy).
+bool verrouiller(const std::function<bool()> &arreter)
+{
+    while (!detail::Verrou().try_lock_for(kPasAttenteVerrou))
+        if (arreter && arreter())
+            return false;
+    return true;
+}
+
 // Copies every page of source's main database into a new file, then renames
-// it over destination. On failure, raison (when given) says why.
-bool copierDepuis(sqlite3 *source, const QString &destination, QString *raison)
+// it over destination. With partagee, source is the run's connection: each
+// step holds its lock, so no step runs inside someone's transaction, and
+// SQLite carries what the connection writes between steps into the copy.
+// arreter is asked between steps; a stop leaves no file. On failure, raison
+// (when given) says why.
+bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, const std::function<bool()> &arreter,
+                  QString *raison)
 {
     const auto echec = [raison](const QString &pourquoi) {
         if (raison)
@@ -54,15 +92,41 @@ bool copierDepuis(sqlite3 *source, const QString &destination, QString *raison)
         QFile::remove(partiel);
         return echec(partiel + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     }
+    // The last step commits the copy: without its own flush to the disk,
+    // which would hold the run's connection as long as the whole file takes
+    // to reach the disk; the file is flushed below, outside the lock.
+    sqlite3_exec(cible, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     QString erreur;
     if (sqlite3_backup *copie = sqlite3_backup_init(cible, "main", source, "main")) {
         int code = SQLITE_OK;
-        // A reader elsewhere may hold the file a moment: retry a few times.
-        for (int essai = 0; essai < 50; ++essai) {
-            code = sqlite3_backup_step(copie, -1);
-            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+        int essais = 0;
+        for (;;) {
+            if (arreter && arreter()) {
+                code = SQLITE_INTERRUPT;
                 break;
-            sqlite3_sleep(100);
+            }
+            if (partagee) {
+                if (!verrouiller(arreter)) {
+                    code = SQLITE_INTERRUPT;
+                    break;
+                }
+                code = sqlite3_backup_step(copie, kPagesParPas);
+                detail::Verrou().unlock();
+                // The lock is not fair: a thread waiting for it gets its
+                // turn before the next step takes it again.
+                if (code == SQLITE_OK)
+                    std::this_thread::sleep_for(kPauseEntrePas);
+            } else {
+                code = sqlite3_backup_step(copie, kPagesParPas);
+            }
+            if (code == SQLITE_OK)
+                continue;
+            // A reader elsewhere may hold the file a moment: retry a few times.
+            if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && ++essais < kEssaisOccupee) {
+                sqlite3_sleep(kPauseOccupeeMs);
+                continue;
+            }
+            break;
         }
         sqlite3_backup_finish(copie);
         if (code != SQLITE_DONE)
@@ -76,6 +140,11 @@ bool copierDepuis(sqlite3 *source, const QString &destination, QString *raison)
         qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << erreur;
     }
     sqlite3_close_v2(cible);
+    // On the disk before it takes the destination's name.
+    if (erreur.isEmpty() && !ecrireSurDisque(partiel)) {
+        erreur = partiel + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot flush" << erreur;
+    }
     if (!erreur.isEmpty()) {
         QFile::remove(partiel);
         return echec(erreur);
@@ -103,18 +172,17 @@ bool CopierBaseDonnees(const QString &source, const QString &destination, QStrin
                 + (present ? QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) : qt_error_string(ENOENT));
         return false;
     }
-    const bool reussi = copierDepuis(handle, destination, raison);
+    const bool reussi = copierDepuis(handle, destination, false, {}, raison);
     sqlite3_close_v2(handle);
     return reussi;
 }
 
-bool CopierBaseDonneesOuverte(const QString &destination)
+bool CopierBaseDonneesOuverte(const QString &destination, const std::function<bool()> &arreter)
 {
-    std::lock_guard verrou(detail::Verrou());
     TConnexionBDD *connexion = ConnexionBDD();
     if (!connexion || !connexion->handle)
         return false;
-    return copierDepuis(connexion->handle, destination, nullptr);
+    return copierDepuis(connexion->handle, destination, true, arreter, nullptr);
 }
 
 bool EstBaseDonneesProgramme(const QString &chemin)

@@ -723,13 +723,15 @@ TEST_F(Programme, AnOpenDataFolderIsTightenedAtStartWithTheFilesInIt)
 
 // Each subsystem registers its own worker slots as its cores are built: once
 // started, the run holds every slot the take-down stops in order (the CD
-// analysis is the window's), and the take-down releases them all.
+// analysis is the window's), the copies of the database, stopped after
+// them, and the take-down releases them all.
 TEST_F(Programme, TheStartedRunHoldsEveryWorkerSlotOfTheStopOrder)
 {
     test::ExecutionProgramme execution;
     ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     QStringList attendus = TRegistreTraitements::OrdreArret();
     attendus.removeOne("ThreadAnalyzeCD");
+    attendus << "ThreadCopieBase" << "ThreadCopieHebdomadaire";
     attendus.sort();
     QStringList inscrits = RegistreTraitements().Inscrits();
     inscrits.sort();

@@ -116,8 +116,11 @@ bool TPagePlaylist::charger()
 {
     if (m_ferme)
         return false;
+    if (m_sansRequete && !m_titreManque)
+        return true;
     try {
-        m_grille->Modele()->Remplacer(ChargerPlaylist(m_ordre));
+        m_grille->Modele()->Remplacer(m_lignesPretes ? std::move(*m_lignesPretes) : ChargerPlaylist(m_ordre));
+        m_titreManque = false;
         return true;
     } catch (const ErreurBase &e) {
         qCWarning(lcPlaylist).noquote() << "the titles could not be read:" << e.what();
@@ -169,6 +172,8 @@ void TPagePlaylist::afficherIndicateurTri()
 void TPagePlaylist::AjouterTitre(const TNouveauTitre &titre)
 {
     // A suspended grid reads every title again when it resumes.
+    if (Suspendue())
+        m_titreManque = true;
     if (m_ferme || Suspendue() || titre.Id <= 0)
         return;
     TModelePlaylist *modele = m_grille->Modele();
@@ -221,6 +226,15 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
     ActualiserEtatPlaylist();
     if (ActualiserHistorique)
         ActualiserHistorique();
+}
+
+void TPagePlaylist::ReprendreApresMaintenance(bool titresModifies, std::optional<QList<TLignePlaylist>> lignes)
+{
+    m_lignesPretes = std::move(lignes);
+    m_sansRequete = !titresModifies;
+    SuspendrePlaylist(TSuspension::Reprendre);
+    m_lignesPretes.reset();
+    m_sansRequete = false;
 }
 
 void TPagePlaylist::MemoriserVuePlaylist()

@@ -1,6 +1,7 @@
 #include "shell/ui/database_page.h"
 
 #include "foundation/database.h"
+#include "foundation/database_copy_worker.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/files.h"
 #include "foundation/platform/program.h"
@@ -141,7 +142,10 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
 void TPageBaseDonnees::ActualiserInstantanes(bool avecNouveau)
 {
     const QString selection = m_liste->currentData().toString();
-    const TListeInstantanes liste = ondi::ActualiserInstantanes(CheminBDD(), avecNouveau);
+    // The copy runs in a worker: the window goes on painting meanwhile.
+    const TListeInstantanes liste = ondi::ActualiserInstantanes(CheminBDD(), avecNouveau, [](const QString &copie) {
+        return CopierBaseDonneesEnTravail(EmplacementCopieBase(), copie, true);
+    });
     m_liste->clear();
     for (qsizetype i = 0; i < liste.Chemins.size(); ++i)
         m_liste->addItem(liste.Textes[i], liste.Chemins[i]);
