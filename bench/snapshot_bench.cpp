@@ -1,5 +1,6 @@
-// A snapshot of a database holding one million history rows: "Ajouter" runs
-// on the main thread under the wait cursor, so it should stay under 2 s.
+// A snapshot of a database holding one million history rows, copied on the
+// calling thread: "Ajouter" waits for it under the wait cursor (the copy in a
+// worker, the window painting), so it should stay under 2 s.
 #include "foundation/database.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/files.h"

@@ -34,7 +34,9 @@ kit_wait_port() {
 # The PHP built-in server for the companion scripts: tests drop a script in
 # $TEST_PHP_ROOT and fetch it from $TEST_PHP_URL. Uploads up to 64 MB pass
 # (the defaults stop at 2 MB per file). Every mail a script sends is stored,
-# as PHP hands it to sendmail, in a file of its own in $TEST_PHP_MAIL.
+# as PHP hands it to sendmail, in a file of its own in $TEST_PHP_MAIL. The
+# server runs on UTC, as Debian's PHP does by default, whatever the zone of
+# the shell or of php.ini: the station's hours are the scripts' to show.
 kit_service_php() {
   local dir=$1 port
   mkdir -p "$dir/www" "$dir/mail"
@@ -44,7 +46,7 @@ cat >"\$(mktemp "$dir/mail/mail.XXXXXX")"
 SH
   chmod +x "$dir/sendmail"
   port=$(kit_free_port)
-  php -d upload_max_filesize=64M -d post_max_size=64M -d sendmail_path="$dir/sendmail" \
+  TZ=UTC php -d date.timezone=UTC -d upload_max_filesize=64M -d post_max_size=64M -d sendmail_path="$dir/sendmail" \
     -S "127.0.0.1:$port" -t "$dir/www" >"$dir/php.log" 2>&1 </dev/null &
   kit_track $!
   kit_wait_port "$port"

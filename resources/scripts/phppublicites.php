@@ -27,6 +27,12 @@ $db_prefix = 'ondivelkaster__ad_';
 // viewer. Leave it as the program wrote it.
 $Ondivelkaster_KEY = '***';
 
+// The station's time zone (for example 'Europe/Paris'), written here by the
+// program's script viewer. The program sends its times in UTC; the pages show
+// them at the station's hour whatever the web server's own zone. Left empty,
+// or naming a zone this PHP does not know, the server's zone is used.
+$ondi_fuseau_horaire = '';
+
 // Largest archive and document accepted, in bytes.
 $ondi_taille_max = 33554432;
 
@@ -37,6 +43,17 @@ define('ONDI_DUREE_COOKIE', 30 * 86400);
 function ondi_html($texte)
 {
     return htmlspecialchars((string)$texte, ENT_QUOTES | ENT_SUBSTITUTE, 'UTF-8');
+}
+
+// The pages' dates at the station's hour. A zone the server does not know
+// is left aside rather than warned about: the page still shows.
+function ondi_appliquer_fuseau()
+{
+    global $ondi_fuseau_horaire;
+    $fuseau = trim((string)$ondi_fuseau_horaire);
+    if ($fuseau !== '' && in_array($fuseau, DateTimeZone::listIdentifiers(DateTimeZone::ALL_WITH_BC), true)) {
+        date_default_timezone_set($fuseau);
+    }
 }
 
 function ondi_repondre($texte)
@@ -340,6 +357,7 @@ function ondi_afficher($pdo, $annonceur)
     ondi_page($annonceur['name'], $corps . '</table>');
 }
 
+ondi_appliquer_fuseau();
 $pdo = ondi_connexion();
 if (isset($_FILES['advertisers'])) {
     if ($pdo === false) {

@@ -37,12 +37,13 @@ QString cheminDans(const QString &dossier, const QString &nom)
     return QDir(dossier).filePath(nom);
 }
 
-QString cheminPublicitesParDefaut()
+QString cheminPublicitesParDefaut(const QString &sousDossier = {})
 {
     QString musique = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (musique.isEmpty())
         musique = QDir::homePath();
-    return QDir(musique).filePath(QStringLiteral("%1/Publicités/").arg(QLatin1String(kNomProduit)));
+    const QString dossier = QDir(musique).filePath(QStringLiteral("%1/Publicités/").arg(QLatin1String(kNomProduit)));
+    return sousDossier.isEmpty() ? dossier : dossier + sousDossier + u'/';
 }
 
 void supprimer(const QString &chemin)
@@ -123,9 +124,9 @@ QString DossierDestinationPublicites(const TReglagesPublicites &reglages)
     return fichier.left(fichier.lastIndexOf(u'/') + 1);
 }
 
-QString DossierPublicitesParDefaut()
+QString DossierPublicitesParDefaut(const QString &sousDossier)
 {
-    const QString dossier = cheminPublicitesParDefaut();
+    const QString dossier = cheminPublicitesParDefaut(sousDossier);
     // A folder that cannot be made is still offered: the page and the break
     // driver report a missing folder as they do for any other.
     QDir().mkpath(dossier);
@@ -174,13 +175,16 @@ TClesConfiguration TConfigurationPublicites::ClesConfiguration()
 {
     TReglagesPublicites &r = Reglages;
     // A folder key: the default folder is made only when the key reads it.
-    const auto cleDossier = [](const QString &cle, QString &cible) {
+    // The jingles' and logos' defaults are folders of their own: a folder
+    // equal to the destination feeds no file, so the breaks' jingle slots
+    // would stay silent whatever the operator put there.
+    const auto cleDossier = [](const QString &cle, QString &cible, const QString &sousDossier = {}) {
         return TCleConfiguration{cle,
-                                 [cle, &cible] {
-                                     const QString defaut = cheminPublicitesParDefaut();
+                                 [cle, &cible, sousDossier] {
+                                     const QString defaut = cheminPublicitesParDefaut(sousDossier);
                                      cible = LireConfiguration(cle, defaut);
                                      if (cible == defaut)
-                                         cible = DossierPublicitesParDefaut();
+                                         cible = DossierPublicitesParDefaut(sousDossier);
                                  },
                                  [cle, &cible] { EcrireConfiguration(cle, cible); }};
     };
@@ -205,9 +209,12 @@ TClesConfiguration TConfigurationPublicites::ClesConfiguration()
     }
     cles.push_back(CleTexte(QStringLiteral("Publicités Interface Playlist Fichier"), r.FichierPlaylist));
     cles.push_back(CleTexte(QStringLiteral("Publicités Nom Générique"), r.NomGenerique, {}, true));
-    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Décrochages"), r.RepertoireDecrochages));
-    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Raccrochages"), r.RepertoireRaccrochages));
-    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Logos"), r.RepertoireLogos));
+    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Décrochages"), r.RepertoireDecrochages,
+                              QStringLiteral("Décrochages")));
+    cles.push_back(cleDossier(QStringLiteral("Publicités Répertoire Raccrochages"), r.RepertoireRaccrochages,
+                              QStringLiteral("Raccrochages")));
+    cles.push_back(
+        cleDossier(QStringLiteral("Publicités Répertoire Logos"), r.RepertoireLogos, QStringLiteral("Logos")));
     cles.push_back(CleEntiere(QStringLiteral("Publicités Maximum"), r.Maximum, 5, kSpotsMaximumMin, kSpotsMaximumMax));
     cles.push_back(
         CleEntiere(QStringLiteral("Publicités Répartition Autopromotions"), r.Ratio, 3, kRatioMin, kRatioMax));

@@ -56,10 +56,11 @@ bool MemeChemin(const QString &a, const QString &b);
 // folder as typed.
 QString DossierDestinationPublicites(const TReglagesPublicites &reglages);
 // The folder the ad tool offers until the operator picks one, as the
-// destination, the jingle and logo folders and a new campaign's spots, with
-// its final "/": the program's own folder is not writable once installed,
-// so it lies in the user's music folder. Made when it is offered.
-QString DossierPublicitesParDefaut();
+// destination and a new campaign's spots, with its final "/": the program's
+// own folder is not writable once installed, so it lies in the user's music
+// folder. With sousDossier, that folder inside it (the jingles' and logos'
+// defaults, never the destination). Made when it is offered.
+QString DossierPublicitesParDefaut(const QString &sousDossier = {});
 // A jingle or logo folder counts as used when it names a folder other than
 // the destination (whether it exists is not asked here).
 bool DossierPublicitesUtilise(const QString &dossier, const TReglagesPublicites &reglages);

@@ -567,17 +567,16 @@ QString ArbreVersTexte(const TArbrePublicites &arbre, int mode, qint64 maintenan
     return resultat.trimmed();
 }
 
-bool EcrireExportArbre(const QString &chemin, const QString &texte)
+bool EcrireExportArbre(const QString &chemin, const QString &texte, QString *erreur)
 {
     QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray octets = VersAnsi(texte);
-    if (fichier.write(octets) != octets.size()) {
-        fichier.cancelWriting();
-        return false;
-    }
-    return fichier.commit();
+    if (fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() && fichier.commit())
+        return true;
+    if (erreur)
+        *erreur = fichier.errorString();
+    fichier.cancelWriting();
+    return false;
 }
 
 } // namespace ondi

@@ -195,7 +195,8 @@ int ImageNoeudPublicite(const TNoeudPublicite &noeud, bool historique);
 // with what is below them (and their ancestors' lines).
 QString ArbreVersTexte(const TArbrePublicites &arbre, int mode, qint64 maintenant);
 // Writes the text in the ANSI code page, replacing the file in one step.
-bool EcrireExportArbre(const QString &chemin, const QString &texte);
+// False, with the system's reason in erreur, when it could not.
+bool EcrireExportArbre(const QString &chemin, const QString &texte, QString *erreur = nullptr);
 
 // The captions of the intro and end jingle nodes.
 QString LegendeDecrochage();

@@ -11,9 +11,11 @@
 #include "foundation/urls.h"
 #include "foundation/xml.h"
 #include "foundation/xml_envelope.h"
+#include "titling/custom_messages.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <exception>
@@ -266,6 +268,24 @@ bool LoginDejaUtilise(const QList<TAnnonceur> &annonceurs, int indexAffiche, con
             return true;
     }
     return false;
+}
+
+// --- The companion script ----------------------------------------------------------
+
+TDemandeScript DemandeScriptPublicites(const QString &cle, const QString &url, const QString &fuseau)
+{
+    const QString reglageFuseau = QStringLiteral("$ondi_fuseau_horaire = '%1';");
+    return {.Ressource = QStringLiteral("PHPPUBLICITES"),
+            .Recherche = QStringLiteral("***"),
+            .Remplacement = EchapperChainePHP(CalculerMD5(cle).toLower()),
+            .AutresRemplacements = {{reglageFuseau.arg(QString()), reglageFuseau.arg(EchapperChainePHP(fuseau))}},
+            .NomPropose = QStringLiteral("phppublicites.php"),
+            .Url = url.trimmed()};
+}
+
+QString FuseauStation()
+{
+    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
 }
 
 // --- The worker -----------------------------------------------------------------

@@ -12,7 +12,7 @@
 // send runs: they then stay due.
 #pragma once
 
-#include "foundation/workers.h"
+#include <functional>
 
 #include <QAtomicInt>
 #include <QByteArray>
@@ -21,7 +21,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include "foundation/script_request.h"
+#include "foundation/workers.h"
 
 namespace ondi {
 
@@ -112,6 +113,17 @@ TBilanRapportWeb TraiterReponseRapportWeb(const QString &reponse, int annonceurs
 // has a non-empty login equal to it, both trimmed, letter case ignored. The
 // web script opens neither account of a shared login; the program only warns.
 bool LoginDejaUtilise(const QList<TAnnonceur> &annonceurs, int indexAffiche, const QString &login);
+
+// --- The companion script ----------------------------------------------------------
+
+// What the script viewer shows for "phppublicites.php": the lower-case MD5
+// of the key as typed in place of "***", and fuseau (a zone name such as
+// "Europe/Paris") in the script's zone setting, both as the contents of PHP
+// string literals. The program sends UTC; the script shows the pages at
+// the station's hour with it, whatever the web server's own zone.
+TDemandeScript DemandeScriptPublicites(const QString &cle, const QString &url, const QString &fuseau);
+// The zone the station's clock runs in: the system's.
+QString FuseauStation();
 
 // --- The worker -----------------------------------------------------------------
 

@@ -403,6 +403,13 @@ const std::pair<int, const char *> kTextesFrancaisSuite[] = {
     {1066,
      "Cette version du programme ne connaît aucun serveur de base commune : l'envoi ne peut pas être "
      "activé."},
+    {1070, "Le fichier %s existe déjà.||Souhaitez-vous le remplacer ?"},
+    {1071, "La copie de la base de données vers %s a échoué :|%s||Rien n'a été désinstallé."},
+    {1072,
+     "La base de données choisie a été créée avec une version plus récente de %s : cette version ne peut pas "
+     "l'utiliser.||Installez la dernière version du logiciel pour l'utiliser."},
+    {1073, "Les données de l'analyse n'ont pas pu être enregistrées dans la base de données :|%s"},
+    {1075, "Choisissez le fichier CSV du rapport avec le bouton \"...\"."},
 };
 const std::size_t kNombreTextesFrancaisSuite = std::size(kTextesFrancaisSuite);
 

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -42,6 +43,9 @@ class VerrouConnexion final
 {
 public:
     void lock();
+    // The lock within the delay, for a worker that must go on noticing its
+    // stop request while another thread holds a long transaction.
+    bool try_lock_for(std::chrono::milliseconds delai);
     void unlock();
     bool tenuParCeThread() const;
 

@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <mutex>
+#include <thread>
 
 namespace ondi {
 
@@ -29,72 +33,156 @@ sqlite3 *ouvrir(const QString &chemin, int drapeaux)
     return handle;
 }
 
-// Copies every page of source's main database into a new file, then renames
-// it over destination.
-bool copierDepuis(sqlite3 *source, const QString &destination)
+// Pages copied per step: about a megabyte, so that a step of the run's
+// connection holds its lock for milliseconds, not for the whole file.
+constexpr int kPagesParPas = 256;
+// How long a copy waits for a reader elsewhere that holds the file.
+constexpr int kEssaisOccupee = 50;
+constexpr int kPauseOccupeeMs = 100;
+// How often a copy that waits for the run's connection looks at its stop.
+constexpr std::chrono::milliseconds kPasAttenteVerrou(20);
+constexpr std::chrono::milliseconds kPauseEntrePas(1);
+
+bool ecrireSurDisque(const QString &chemin)
 {
+    const int fichier = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fichier < 0)
+        return false;
+    const bool ecrit = ::fsync(fichier) == 0;
+    ::close(fichier);
+    return ecrit;
+}
+
+// Takes the run's connection's lock, or gives up once arreter says so (a
+// long transaction elsewhere must not hold a stopped copy).
+bool verrouiller(const std::function<bool()> &arreter)
+{
+    while (!detail::Verrou().try_lock_for(kPasAttenteVerrou))
+        if (arreter && arreter())
+            return false;
+    return true;
+}
+
+// Copies every page of source's main database into a new file, then renames
+// it over destination. With partagee, source is the run's connection: each
+// step holds its lock, so no step runs inside someone's transaction, and
+// SQLite carries what the connection writes between steps into the copy.
+// arreter is asked between steps; a stop leaves no file. On failure, raison
+// (when given) says why.
+bool copierDepuis(sqlite3 *source, const QString &destination, bool partagee, const std::function<bool()> &arreter,
+                  QString *raison)
+{
+    const auto echec = [raison](const QString &pourquoi) {
+        if (raison)
+            *raison = pourquoi;
+        return false;
+    };
     const QString partiel = destination + QStringLiteral(".copie");
     QFile::remove(partiel);
     // A copy holds what the database holds (passwords among it): it is made
     // private before SQLite creates it, and keeps that mode when renamed.
-    sqlite3 *cible = CreerFichierPrive(partiel) ? ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : nullptr;
-    if (!cible) {
-        qCWarning(lcCopie).noquote() << "cannot create" << partiel;
-        return false;
+    if (!CreerFichierPrive(partiel)) {
+        const QString pourquoi = partiel + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot create" << pourquoi;
+        return echec(pourquoi);
     }
-    bool reussi = false;
+    sqlite3 *cible = ouvrir(partiel, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!cible) {
+        qCWarning(lcCopie).noquote() << "cannot open" << partiel;
+        QFile::remove(partiel);
+        return echec(partiel + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    }
+    // The last step commits the copy: without its own flush to the disk,
+    // which would hold the run's connection as long as the whole file takes
+    // to reach the disk; the file is flushed below, outside the lock.
+    sqlite3_exec(cible, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    QString erreur;
     if (sqlite3_backup *copie = sqlite3_backup_init(cible, "main", source, "main")) {
         int code = SQLITE_OK;
-        // A reader elsewhere may hold the file a moment: retry a few times.
-        for (int essai = 0; essai < 50; ++essai) {
-            code = sqlite3_backup_step(copie, -1);
-            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+        int essais = 0;
+        for (;;) {
+            if (arreter && arreter()) {
+                code = SQLITE_INTERRUPT;
                 break;
-            sqlite3_sleep(100);
+            }
+            if (partagee) {
+                if (!verrouiller(arreter)) {
+                    code = SQLITE_INTERRUPT;
+                    break;
+                }
+                code = sqlite3_backup_step(copie, kPagesParPas);
+                detail::Verrou().unlock();
+                // The lock is not fair: a thread waiting for it gets its
+                // turn before the next step takes it again.
+                if (code == SQLITE_OK)
+                    std::this_thread::sleep_for(kPauseEntrePas);
+            } else {
+                code = sqlite3_backup_step(copie, kPagesParPas);
+            }
+            if (code == SQLITE_OK)
+                continue;
+            // A reader elsewhere may hold the file a moment: retry a few times.
+            if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && ++essais < kEssaisOccupee) {
+                sqlite3_sleep(kPauseOccupeeMs);
+                continue;
+            }
+            break;
         }
         sqlite3_backup_finish(copie);
-        reussi = code == SQLITE_DONE && sqlite3_errcode(cible) == SQLITE_OK;
-        if (!reussi)
-            qCWarning(lcCopie).noquote() << "backup to" << partiel << "failed:" << sqlite3_errstr(code);
+        if (code != SQLITE_DONE)
+            erreur = QString::fromUtf8(sqlite3_errstr(code));
+        else if (sqlite3_errcode(cible) != SQLITE_OK)
+            erreur = QString::fromUtf8(sqlite3_errmsg(cible));
+        if (!erreur.isEmpty())
+            qCWarning(lcCopie).noquote() << "backup to" << partiel << "failed:" << erreur;
     } else {
-        qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << sqlite3_errmsg(cible);
+        erreur = QString::fromUtf8(sqlite3_errmsg(cible));
+        qCWarning(lcCopie).noquote() << "backup to" << partiel << "refused:" << erreur;
     }
     sqlite3_close_v2(cible);
-    if (!reussi) {
+    // On the disk before it takes the destination's name.
+    if (erreur.isEmpty() && !ecrireSurDisque(partiel)) {
+        erreur = partiel + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot flush" << erreur;
+    }
+    if (!erreur.isEmpty()) {
         QFile::remove(partiel);
-        return false;
+        return echec(erreur);
     }
     for (const char *suffixe : {"-journal", "-wal", "-shm"})
         QFile::remove(destination + QLatin1String(suffixe));
     if (std::rename(QFile::encodeName(partiel).constData(), QFile::encodeName(destination).constData()) != 0) {
-        qCWarning(lcCopie).noquote() << "cannot rename the copy over" << destination;
+        const QString pourquoi = destination + QStringLiteral(": ") + qt_error_string(errno);
+        qCWarning(lcCopie).noquote() << "cannot rename the copy over" << pourquoi;
         QFile::remove(partiel);
-        return false;
+        return echec(pourquoi);
     }
     return true;
 }
 
 } // namespace
 
-bool CopierBaseDonnees(const QString &source, const QString &destination)
+bool CopierBaseDonnees(const QString &source, const QString &destination, QString *raison)
 {
-    if (!QFileInfo(source).isFile())
+    const bool present = QFileInfo(source).isFile();
+    sqlite3 *handle = present ? ouvrir(source, SQLITE_OPEN_READONLY) : nullptr;
+    if (!handle) {
+        if (raison)
+            *raison = source + QStringLiteral(": ")
+                + (present ? QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)) : qt_error_string(ENOENT));
         return false;
-    sqlite3 *handle = ouvrir(source, SQLITE_OPEN_READONLY);
-    if (!handle)
-        return false;
-    const bool reussi = copierDepuis(handle, destination);
+    }
+    const bool reussi = copierDepuis(handle, destination, false, {}, raison);
     sqlite3_close_v2(handle);
     return reussi;
 }
 
-bool CopierBaseDonneesOuverte(const QString &destination)
+bool CopierBaseDonneesOuverte(const QString &destination, const std::function<bool()> &arreter)
 {
-    std::lock_guard verrou(detail::Verrou());
     TConnexionBDD *connexion = ConnexionBDD();
     if (!connexion || !connexion->handle)
         return false;
-    return copierDepuis(connexion->handle, destination);
+    return copierDepuis(connexion->handle, destination, true, arreter, nullptr);
 }
 
 bool EstBaseDonneesProgramme(const QString &chemin)

@@ -42,6 +42,15 @@ void VerrouConnexion::lock()
         m_proprietaire.store(std::this_thread::get_id());
 }
 
+bool VerrouConnexion::try_lock_for(std::chrono::milliseconds delai)
+{
+    if (!m_mutex.try_lock_for(delai))
+        return false;
+    if (m_profondeur++ == 0)
+        m_proprietaire.store(std::this_thread::get_id());
+    return true;
+}
+
 void VerrouConnexion::attendrePrioritaire()
 {
     QElapsedTimer depuisFin;

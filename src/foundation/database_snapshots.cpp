@@ -70,7 +70,7 @@ bool dater(const QString &copie, const QDateTime &date)
     return true;
 }
 
-void prendreNouveau(const QString &cheminBDD, int nombre)
+void prendreNouveau(const QString &cheminBDD, int nombre, const TCopieInstantane &copier)
 {
     const QDateTime dateBase = DateFichier(cheminBDD);
     for (int n = kPremierInstantane; n < kPremierInstantane + nombre; ++n) {
@@ -86,8 +86,13 @@ void prendreNouveau(const QString &cheminBDD, int nombre)
     const QString destination = NomInstantane(cheminBDD, kPremierInstantane + nombre);
     // Before the database opens (a start after an update keeps the older
     // version's database), the file itself is copied.
-    const bool copiee = ConnexionBDD() ? CopierBaseDonneesOuverteDatee(destination)
-                                       : CopierBaseDonnees(cheminBDD, destination) && dater(destination, dateBase);
+    bool copiee = false;
+    if (!ConnexionBDD())
+        copiee = CopierBaseDonnees(cheminBDD, destination) && dater(destination, dateBase);
+    else if (copier)
+        copiee = copier(destination);
+    else
+        copiee = CopierBaseDonneesOuverteDatee(destination);
     if (!copiee)
         qCWarning(lcInstantanes).noquote() << "cannot take the snapshot" << destination;
 }
@@ -104,18 +109,18 @@ QString NomInstantane(const QString &cheminBDD, int n)
     return chemin;
 }
 
-bool CopierBaseDonneesOuverteDatee(const QString &destination)
+bool CopierBaseDonneesOuverteDatee(const QString &destination, const std::function<bool()> &arreter)
 {
-    if (!CopierBaseDonneesOuverte(destination))
+    if (!CopierBaseDonneesOuverte(destination, arreter))
         return false;
     dater(destination, QFileInfo(CheminBDD()).lastModified());
     return true;
 }
 
-bool EstBaseDonneesImportable(const QString &chemin)
+TBaseImportable EtatBaseDonneesImportable(const QString &chemin)
 {
     if (!EstBaseDonneesProgramme(chemin))
-        return false;
+        return TBaseImportable::Etrangere;
     sqlite3 *handle = nullptr;
     QString version;
     if (sqlite3_open_v2(chemin.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -128,14 +133,16 @@ bool EstBaseDonneesImportable(const QString &chemin)
         sqlite3_finalize(requete);
     }
     sqlite3_close(handle);
-    return version.isEmpty() || !VersionPlusRecente(version, QLatin1String(kVersionSchema));
+    return version.isEmpty() || !VersionPlusRecente(version, QLatin1String(kVersionSchema))
+        ? TBaseImportable::Importable
+        : TBaseImportable::PlusRecente;
 }
 
-TListeInstantanes ActualiserInstantanes(const QString &cheminBDD, bool avecNouveau)
+TListeInstantanes ActualiserInstantanes(const QString &cheminBDD, bool avecNouveau, const TCopieInstantane &copier)
 {
     int nombre = renumeroter(cheminBDD);
     if (avecNouveau)
-        prendreNouveau(cheminBDD, nombre);
+        prendreNouveau(cheminBDD, nombre, copier);
 
     TListeInstantanes liste;
     for (int n = kPremierInstantane + kMaxInstantanes - 1; n >= kPremierInstantane; --n) {

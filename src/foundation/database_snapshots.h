@@ -4,6 +4,8 @@
 // copy taken of an unchanged database is recognised by its time.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -15,14 +17,21 @@ constexpr int kMaxInstantanes = 10;
 // extension, " (n)" and the extension ("Ondivelkaster (2).db").
 QString NomInstantane(const QString &cheminBDD, int n);
 
-// Copies the open database to destination (online backup) and gives the
-// copy the database file's modification time. False when the copy fails.
-bool CopierBaseDonneesOuverteDatee(const QString &destination);
+// Copies the open database to destination (online backup, stopped by
+// arreter as CopierBaseDonneesOuverte is) and gives the copy the database
+// file's modification time. False when the copy fails.
+bool CopierBaseDonneesOuverteDatee(const QString &destination, const std::function<bool()> &arreter = {});
 
-// True when the file may replace the database: a database of the program
+// Whether the file may replace the database: a database of the program
 // (EstBaseDonneesProgramme) whose stored version is not above this program's
-// schema version.
-bool EstBaseDonneesImportable(const QString &chemin);
+// schema version. A newer one is told apart, since the operator can do
+// something about it (install the newer version).
+enum class TBaseImportable {
+    Importable,
+    Etrangere,   // not a database of the program, or unreadable
+    PlusRecente, // written by a newer version of the program
+};
+TBaseImportable EtatBaseDonneesImportable(const QString &chemin);
 
 // The snapshot list as shown, newest first.
 struct TListeInstantanes
@@ -31,10 +40,15 @@ struct TListeInstantanes
     QStringList Textes; // "1. lundi 14/12/2026 - 10:15:00"
 };
 
+// How the open database is copied to a new snapshot, with the database
+// file's time; by default CopierBaseDonneesOuverteDatee on this thread.
+using TCopieInstantane = std::function<bool(const QString &destination)>;
+
 // Renumbers the snapshots of cheminBDD to 2, 3, ... in their order, keeps the
 // newest ten, and with avecNouveau takes a new snapshot of the open database
 // unless one already has the database file's modification time (when ten
 // exist, the oldest goes first). Then lists them.
-TListeInstantanes ActualiserInstantanes(const QString &cheminBDD, bool avecNouveau);
+TListeInstantanes ActualiserInstantanes(const QString &cheminBDD, bool avecNouveau,
+                                        const TCopieInstantane &copier = {});
 
 } // namespace ondi

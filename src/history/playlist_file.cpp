@@ -486,7 +486,9 @@ void importerDonnees(TMaintenance &m)
         transaction.annuler();
         return;
     }
-    if (!transaction.valider())
+    if (transaction.valider())
+        m.TitresModifies = true;
+    else
         m.Erreur = true;
 }
 

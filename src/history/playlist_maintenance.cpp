@@ -473,6 +473,8 @@ void ExecuterMaintenance(TMaintenance &m)
             return;
         }
         Transaction transaction;
+        // What was done before a stop or an error stays.
+        m.TitresModifies = true;
         try {
             switch (operation) {
             case kMaintenanceFusionTitres:
@@ -544,6 +546,15 @@ void TThreadMaintenancePlaylist::Executer()
     if (Termine())
         m.Arret = true;
     ExecuterMaintenance(m);
+    // Fifty thousand titles take a good part of a second to read: here,
+    // rather than on the window's thread at the end step.
+    if (m.TitresModifies && !m.OrdrePlaylist.isEmpty() && !Termine()) {
+        try {
+            m.LignesPlaylist = ChargerPlaylist(m.OrdrePlaylist);
+        } catch (const std::exception &e) {
+            qCWarning(lcMaintenancePlaylist).noquote() << "the titles could not be read again:" << e.what();
+        }
+    }
     Synchroniser([this, &m] { m_terminer(m); });
 }
 
@@ -572,6 +583,8 @@ bool TMaintenancePlaylist::LancerMaintenancePlaylist(const TRequeteMaintenance &
     maintenance->Questions = Questions;
     maintenance->FichierBase = CheminBDD();
     maintenance->DossierTemporaire = DossierTemporaire;
+    if (OrdrePlaylist)
+        maintenance->OrdrePlaylist = OrdrePlaylist();
     const int operation = requete.Operation;
     emit Demarre(operation);
     if (operation == kMaintenanceImport)
@@ -593,7 +606,7 @@ bool TMaintenancePlaylist::LancerMaintenancePlaylist(const TRequeteMaintenance &
                                    std::function<void(TMaintenance &)>([this](TMaintenance &m) { terminer(m); }));
     if (!travail) {
         m_importEnCours = false;
-        emit Termine(operation, 0, false);
+        emit Termine(operation, 0, false, false);
         return false;
     }
     return true;
@@ -609,7 +622,9 @@ void TMaintenancePlaylist::terminer(TMaintenance &m)
 {
     if (m.Requete.Operation == kMaintenanceImport)
         m_importEnCours = false;
-    emit Termine(m.Requete.Operation, m.Requete.IdSelection, m.Erreur);
+    m_lignesPlaylist = std::move(m.LignesPlaylist);
+    emit Termine(m.Requete.Operation, m.Requete.IdSelection, m.Erreur, m.TitresModifies);
+    m_lignesPlaylist.reset();
 }
 
 } // namespace ondi

@@ -11,6 +11,7 @@
 
 #include "foundation/configuration_keys.h"
 #include "foundation/workers.h"
+#include "history/playlist_query.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +20,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace ondi {
 
@@ -98,6 +101,16 @@ struct TMaintenance
 
     bool Remplacer = false;
     bool Erreur = false;
+    // Set once the operation may have changed titles or artists (every
+    // operation but the export; an import only once it has committed):
+    // the titles grid is read again only then.
+    bool TitresModifies = false;
+    // The titles grid's order when the operation started (empty: the grid
+    // reads its rows itself), and its rows read again in that order by the
+    // worker after an operation that changed titles, so that the window
+    // only swaps them in.
+    QString OrdrePlaylist;
+    std::optional<QList<TLignePlaylist>> LignesPlaylist;
     int Total = 0;
     int Avancement = 0;
     QString LibelleProgression;
@@ -192,6 +205,10 @@ public:
     // Where import work copies go (the system's temporary folder when
     // empty).
     QString DossierTemporaire;
+    // The titles grid's order, asked when a job starts (see
+    // TMaintenance::OrdrePlaylist); empty or unset: the grid reads its rows
+    // itself at the end.
+    std::function<QString()> OrdrePlaylist;
 
     // Stops the previous worker, then starts this one. False when it could
     // not be started (Termine is then announced at once, without an error:
@@ -200,16 +217,22 @@ public:
     bool EnCours() const { return ThreadMaintenancePlaylist.Occupe(); }
     // The stop of the running operation (both stop buttons).
     void Arreter();
+    // The rows the worker read for the titles grid; only while Termine is
+    // emitted, and once.
+    std::optional<QList<TLignePlaylist>> PrendreLignesPlaylist() { return std::exchange(m_lignesPlaylist, {}); }
 
 signals:
     void Demarre(int operation);
     void Progression(int operation, int avancement, int total, const QString &libelle);
-    // The end step: the grid is resumed, IdSelection selected, the error
-    // box shown when erreur.
-    void Termine(int operation, qint64 idSelection, bool erreur);
+    // The end step: the grid is resumed (read again only when
+    // titresModifies, from PrendreLignesPlaylist when the worker read the
+    // rows), IdSelection selected, the error box shown when erreur.
+    void Termine(int operation, qint64 idSelection, bool erreur, bool titresModifies);
 
 private:
     void terminer(TMaintenance &m);
+
+    std::optional<QList<TLignePlaylist>> m_lignesPlaylist;
 
     bool &m_importEnCours;
 };

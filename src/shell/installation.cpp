@@ -13,6 +13,7 @@
 #include "foundation/platform/processes.h"
 #include "foundation/platform/registry.h"
 #include "foundation/platform/shortcuts.h"
+#include "foundation/safe_format.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "shell/data_folder.h"
@@ -34,6 +35,7 @@ namespace ondi {
 namespace {
 
 const QString kExtensionTitres = QStringLiteral(".odk");
+constexpr int kTexteCopieEchouee = 1071; // "La copie de la base de données vers %s a échoué :|%s||..."
 constexpr auto kParentDesinstallation = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 QString dossierAvecBarre(const QString &dossier)
@@ -289,16 +291,27 @@ bool TDesinstallation::CopierBaseAvantDesinstallation()
     if (cible.compare(source, Qt::CaseInsensitive) == 0
         || (!cibleLongue.isEmpty() && cibleLongue.compare(sourceLongue, Qt::CaseInsensitive) == 0))
         return false;
+    if (!copierBase(cible))
+        return false;
     m_cibleCopie = cible;
     return true;
 }
 
+bool TDesinstallation::copierBase(const QString &cible) const
+{
+    QString raison;
+    if (CopierBaseDonnees(BaseDonnees(), cible, &raison))
+        return true;
+    qCWarning(lcInstallation).noquote() << "the copy of the database failed; nothing was uninstalled:" << raison;
+    if (Signaler)
+        Signaler(Titre(), FormaterSansErreur(texte(kTexteCopieEchouee).replace(u'|', u'\n'), {cible, raison}));
+    return false;
+}
+
 bool TDesinstallation::NettoyerInstallation()
 {
-    if (!m_cibleCopie.isEmpty() && !CopierBaseDonnees(BaseDonnees(), m_cibleCopie)) {
-        qCWarning(lcInstallation).noquote() << "the copy of the database failed; nothing was uninstalled";
+    if (!m_cibleCopie.isEmpty() && !copierBase(m_cibleCopie))
         return false;
-    }
     const QFileInfo info(Executable);
     const QString nom = info.completeBaseName();
     const QString dossierProgramme = dossierAvecBarre(info.absolutePath());

@@ -85,21 +85,25 @@ public:
     // The save dialog (title, start folder, filter in Qt's form); empty when
     // cancelled.
     std::function<QString(const QString &titre, const QString &dossier, const QString &filtre)> ChoisirFichier;
+    // An error box: why the uninstall stopped.
+    std::function<void(const QString &titre, const QString &texte)> Signaler;
     // The end: hands the program files to the deletion helper and ends the
     // process (SupprimerProgramme by default).
     std::function<void()> Terminer;
 
     TDesinstallation();
 
-    // Asks; true when the uninstall may go on. A copy chosen is only
-    // recorded here (CibleCopie): it is made by NettoyerInstallation, once a
-    // running instance has saved and ended.
+    // Asks; true when the uninstall may go on.
     bool ConfirmerDesinstallation();
-    // The save dialog; true when a target other than the database itself
-    // was chosen.
+    // The save dialog and the copy to the file chosen (CibleCopie), made
+    // while a running instance still runs: true when a target other than
+    // the database itself was chosen and the copy succeeded. A copy that
+    // fails is told (Signaler) and ends the uninstall there.
     bool CopierBaseAvantDesinstallation();
-    // Makes the copy chosen, then removes the installation and ends. A copy
-    // that fails ends here with false, before anything is deleted.
+    // Makes the copy chosen again, now that a running instance has saved and
+    // ended, then removes the installation and ends. A copy that fails is
+    // told and ends here with false, before anything is deleted (the first
+    // copy stays in place).
     bool NettoyerInstallation();
 
     // The title of the boxes ("Ondivelkaster " + version) and the texts read
@@ -115,6 +119,8 @@ public:
 private:
     QString texte(int numero) const;
     void lireTextes();
+    // The database copied to the target; false, told, when it failed.
+    bool copierBase(const QString &cible) const;
 
     QString m_cibleCopie;
     QString m_langue;

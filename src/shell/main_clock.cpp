@@ -2,6 +2,7 @@
 
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
+#include "foundation/database_copy_worker.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "foundation/texts.h"
@@ -191,7 +192,9 @@ bool THorlogePrincipale::archiverHebdomadaire(qint64 maintenant, bool minuitPile
     if (CopierBase)
         copie = CopierBase(destination);
     else if (ConnexionBDD())
-        copie = CopierBaseDonneesOuverte(destination);
+        // In a worker, so that the window and this clock go on while a large
+        // file is copied; a failure there is logged by the copy.
+        copie = DemarrerThread(ThreadCopieHebdomadaire, destination, false) != nullptr;
     else
         copie = CopierBaseDonnees(CheminBDD(), destination);
     if (!copie)

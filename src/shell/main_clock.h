@@ -10,11 +10,13 @@
 // label) it announces through signals.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
+#include "foundation/database_copy_worker.h"
 
 namespace ondi {
 
@@ -98,8 +100,10 @@ public:
     std::function<bool()> ArchivageActif; // the option is checked and enabled
     std::function<QString()> DossierArchivage;
     // Copies the program's database to the path; by default the online
-    // backup of the open connection (or of the file when none is open).
+    // backup of the open connection in ThreadCopieHebdomadaire (or of the
+    // file when none is open).
     std::function<bool(const QString &destination)> CopierBase;
+    EmplacementThread<TThreadCopieBase> ThreadCopieHebdomadaire;
 
     // 9. The settings.
     std::function<void()> EnregistrerParametres;

@@ -10,6 +10,7 @@
 #include "audience/listener_polling.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/database_copy_worker.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/dates.h"
 #include "foundation/files.h"
@@ -584,6 +585,9 @@ void TProgramme::inscrireTraitements()
     InscrireTraitementsTitrage(registre, *m_titrage);
     InscrireTraitementsHistorique(registre, *m_historique, *m_compteurs);
     registre.Inscrire(QStringLiteral("ThreadMiseAJourInfos"), m_miseAJour->ThreadMiseAJourInfos);
+    // The copies of the database: the weekly one and the pages' ones.
+    registre.Inscrire(QStringLiteral("ThreadCopieHebdomadaire"), m_horlogePrincipale.ThreadCopieHebdomadaire);
+    registre.Inscrire(QStringLiteral("ThreadCopieBase"), EmplacementCopieBase());
     InscrireTraitementsAudience(registre, *m_audience, *m_graphiquesAudience);
     InscrireTraitementsPublicites(registre, *m_publicites, *m_ecransPublicitaires);
     InscrireTraitementsMedia(registre, *m_cron, *m_enregistrements, *m_podcasts);

@@ -88,10 +88,14 @@ std::optional<QByteArray> LireRessourceScript(const QString &nom)
     return std::nullopt;
 }
 
-QString TexteScript(const QByteArray &octets, const QString &recherche, const QString &remplacement)
+QString TexteScript(const QByteArray &octets, const QString &recherche, const QString &remplacement,
+                    const TRemplacementsScript &autres)
 {
     const QString texte = EstUTF8(octets) ? QString::fromUtf8(octets) : DepuisAnsi(octets);
-    return RemplacerTout(recherche, remplacement, texte);
+    QString resultat = RemplacerTout(recherche, remplacement, texte);
+    for (const auto &[autreRecherche, autreRemplacement] : autres)
+        resultat = RemplacerTout(autreRecherche, autreRemplacement, resultat);
+    return resultat;
 }
 
 QString LignesUnix(const QString &texte)

@@ -3,10 +3,12 @@
 // bytes written for it.
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
+#include "foundation/script_request.h"
 
 namespace ondi {
 
@@ -33,8 +35,10 @@ QString NomFichierPropose(const QString &precedent, const QString &nomPropose, c
 std::optional<QByteArray> LireRessourceScript(const QString &nom);
 // The script's text: its bytes as UTF-8 when they are well formed, else byte
 // for byte as Windows-1252. Then, when recherche is not empty, every
-// occurrence of it (case counts) becomes remplacement.
-QString TexteScript(const QByteArray &octets, const QString &recherche, const QString &remplacement);
+// occurrence of it (case counts) becomes remplacement; then each of autres
+// likewise, in order.
+QString TexteScript(const QByteArray &octets, const QString &recherche, const QString &remplacement,
+                    const TRemplacementsScript &autres = {});
 
 // Every line end (LF, CR or CR LF) as LF: the form the viewer's memo holds.
 QString LignesUnix(const QString &texte);

@@ -163,7 +163,9 @@ TEST_F(PubConfigCles, DefautsBornesEtModeSelonLaDestination)
     EXPECT_EQ(c.Reglages.Ratio, 3);
     EXPECT_TRUE(c.Reglages.Minutes.isEmpty());
     EXPECT_FALSE(c.Reglages.RepertoireDestination.isEmpty());
-    EXPECT_EQ(c.Reglages.RepertoireLogos, c.Reglages.RepertoireDestination);
+    // The logos' default is a folder of its own, never the destination.
+    EXPECT_EQ(c.Reglages.RepertoireLogos, c.Reglages.RepertoireDestination + QStringLiteral("Logos/"));
+    EXPECT_TRUE(DossierPublicitesUtilise(c.Reglages.RepertoireLogos, c.Reglages));
     // A mode never chosen follows the destination, which defaults to a folder.
     EXPECT_EQ(c.Reglages.Mode, kInterfaceDossier);
 

@@ -17,13 +17,11 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "foundation/database.h"
@@ -32,6 +30,7 @@
 #include "shell/data_folder.h"
 #include "support/environment.h"
 #include "support/large_database.h"
+#include "support/session_bus.h"
 
 using namespace ondi;
 
@@ -39,87 +38,6 @@ namespace {
 
 // Not a speed target: only what tells a stop that ends from one that hangs.
 constexpr int kGardeArretMs = 15000;
-
-// A D-Bus session bus of the test's own, with everything it starts (the
-// accessibility bus launcher and its bus) in one process group, ended with
-// it.
-class BusSession final
-{
-public:
-    BusSession()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_processus.setChildProcessModifier([] { ::setsid(); });
-        m_processus.start(
-            daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_processus.waitForStarted(5000))
-            return;
-        test::Attendre(
-            [&] {
-                m_processus.waitForReadyRead(50);
-                m_adresse += QString::fromUtf8(m_processus.readAllStandardOutput());
-                return m_adresse.contains(u'\n') || m_processus.state() == QProcess::NotRunning;
-            },
-            5000);
-        m_adresse = m_adresse.trimmed();
-        // A desktop session starts the accessibility bus at login; Qt's
-        // bridge only joins one that is already there.
-        if (!m_adresse.isEmpty()) {
-            QProcess activation;
-            QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
-            environnement.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_adresse);
-            activation.setProcessEnvironment(environnement);
-            activation.start(QStringLiteral("dbus-send"),
-                             {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                              QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                              QStringLiteral("org.a11y.Bus.GetAddress")});
-            m_busAccessibilite = activation.waitForFinished(10000) && activation.exitCode() == 0;
-        }
-    }
-    ~BusSession()
-    {
-        if (m_processus.state() == QProcess::NotRunning)
-            return;
-        ::kill(-pid_t(m_processus.processId()), SIGTERM);
-        if (!m_processus.waitForFinished(3000)) {
-            ::kill(-pid_t(m_processus.processId()), SIGKILL);
-            m_processus.waitForFinished(3000);
-        }
-    }
-    BusSession(const BusSession &) = delete;
-    BusSession &operator=(const BusSession &) = delete;
-
-    QString adresse() const { return m_adresse; }
-    bool busAccessibilite() const { return m_busAccessibilite; }
-    // A process of the bus's group runs under this name (as /proc gives it,
-    // cut at 15 characters).
-    bool processusLance(const QString &nom) const
-    {
-        const QString groupe = QString::number(m_processus.processId());
-        QDirIterator entrees(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-        while (entrees.hasNext()) {
-            const QString dossier = entrees.next();
-            const QByteArray stat = test::LireFichier(dossier + QStringLiteral("/stat"));
-            const qsizetype fin = stat.lastIndexOf(')');
-            const qsizetype debut = stat.indexOf('(');
-            if (fin < 0 || debut < 0)
-                continue;
-            const QList<QByteArray> champs = stat.mid(fin + 2).split(' ');
-            // After the state: the parent, then the process group.
-            if (champs.size() > 2 && champs.at(2) == groupe.toLatin1()
-                && QString::fromUtf8(stat.mid(debut + 1, fin - debut - 1)) == nom.left(15))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    QProcess m_processus;
-    QString m_adresse;
-    bool m_busAccessibilite = false;
-};
 
 struct Cas
 {
@@ -136,7 +54,7 @@ protected:
     QString base;
     QString titres;
     QString antenne; // the on-air title file, written once the clock runs
-    std::unique_ptr<BusSession> bus;
+    std::unique_ptr<test::BusSession> bus;
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
 
     void SetUp() override
@@ -146,7 +64,7 @@ protected:
             const QString affichage = test::VariableKit("TEST_X_DISPLAY");
             if (affichage.isEmpty())
                 GTEST_SKIP() << "no X display: run through the test kit (TEST_X_DISPLAY)";
-            bus = std::make_unique<BusSession>();
+            bus = std::make_unique<test::BusSession>();
             if (bus->adresse().isEmpty())
                 GTEST_SKIP() << "no D-Bus session bus could be started (dbus-daemon)";
             if (!bus->busAccessibilite())

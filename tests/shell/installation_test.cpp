@@ -165,7 +165,9 @@ TEST_F(Installation, TheShortcutNameStepsAsideForAnotherInstallation)
 TEST_F(Installation, TheAnswersDecideWhetherTheUninstallGoesOnAndWhatItCopies)
 {
     using R = TDesinstallation::Reponse;
+    creerBase(base(), QStringLiteral("copiée"));
     const QString bureau = DossierSpecial(Dossier::Bureau);
+    ASSERT_TRUE(QDir().mkpath(bureau));
     struct Cas
     {
         const char *nom;
@@ -221,6 +223,9 @@ TEST_F(Installation, TheAnswersDecideWhetherTheUninstallGoesOnAndWhatItCopies)
             EXPECT_TRUE(dialogue.at(2).startsWith(QStringLiteral("Base de données (*.db);;Tous les fichiers")));
         }
         EXPECT_EQ(desinstallation.CibleCopie(), c.copie);
+        if (!c.copie.isEmpty()) {
+            EXPECT_EQ(lireBase(c.copie), QStringLiteral("copiée")) << "made at once";
+        }
     }
     EXPECT_EQ(fins, 0);
 }
@@ -240,17 +245,57 @@ TEST_F(Installation, TheQuestionsSpeakTheChosenLanguage)
                   .arg(VersionProgramme(4), dossierProgramme()));
 }
 
-TEST_F(Installation, AFailedCopyEndsTheUninstallBeforeAnythingIsDeleted)
+// The copy is made when chosen, while a running instance still runs, and
+// again once it has ended. Either failing is told with its reason and stops
+// the uninstall before anything is deleted; the copy made first stays.
+TEST_F(Installation, AFailedCopyIsToldAndEndsTheUninstallBeforeAnythingIsDeleted)
 {
-    creerBase(base(), QStringLiteral("au moment de la fermeture"));
-    ASSERT_TRUE(EcrireEntreeDesinstallation(CheminExecutable()));
-    reponses = {TDesinstallation::Reponse::Oui, TDesinstallation::Reponse::Oui};
-    choix = domicile.temporaire() + QStringLiteral("/absent/copie.db");
-    ASSERT_TRUE(desinstallation.ConfirmerDesinstallation());
-    EXPECT_FALSE(desinstallation.NettoyerInstallation());
-    EXPECT_EQ(fins, 0);
-    EXPECT_TRUE(QFile::exists(base()));
-    EXPECT_TRUE(CleRegistreExiste(RacineRegistre::LocalMachine, cle()));
+    struct Cas
+    {
+        const char *nom;
+        QString cible;
+        bool auChoix; // fails at the choice, else when made again
+        const char *raison;
+    };
+    const QString copies = domicile.temporaire() + QStringLiteral("/copies");
+    const Cas cas[] = {
+        {"a folder that does not exist", domicile.temporaire() + QStringLiteral("/absent/copie.db"), true,
+         "No such file or directory"},
+        {"the copy made again cannot be written", copies + QStringLiteral("/copie.db"), false, "Is a directory"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QFile::remove(base());
+        creerBase(base(), QStringLiteral("au moment du choix"));
+        ASSERT_TRUE(EcrireEntreeDesinstallation(CheminExecutable()));
+        ASSERT_TRUE(QDir().mkpath(copies));
+        QStringList boites;
+        desinstallation.Signaler = [&boites](const QString &titre, const QString &texte) { boites << titre << texte; };
+        reponses = {TDesinstallation::Reponse::Oui, TDesinstallation::Reponse::Oui};
+        choix = c.cible;
+
+        EXPECT_EQ(desinstallation.ConfirmerDesinstallation(), !c.auChoix);
+        if (!c.auChoix) {
+            EXPECT_TRUE(boites.isEmpty());
+            EXPECT_EQ(lireBase(c.cible), QStringLiteral("au moment du choix"));
+            // What the instance wrote before it ended cannot reach the copy.
+            QFile::remove(base());
+            creerBase(base(), QStringLiteral("au moment de la fermeture"));
+            ASSERT_TRUE(QDir().mkpath(c.cible + QStringLiteral(".copie")));
+            EXPECT_FALSE(desinstallation.NettoyerInstallation());
+            EXPECT_EQ(lireBase(c.cible), QStringLiteral("au moment du choix")) << "the first copy stays";
+        }
+        ASSERT_EQ(boites.size(), 2);
+        EXPECT_EQ(boites[0], QStringLiteral("Ondivelkaster ") + VersionProgramme(4));
+        EXPECT_TRUE(
+            boites[1].startsWith(QStringLiteral("La copie de la base de données vers %1 a échoué :\n").arg(c.cible)))
+            << boites[1].toStdString();
+        EXPECT_TRUE(boites[1].contains(QLatin1String(c.raison))) << boites[1].toStdString();
+        EXPECT_TRUE(boites[1].endsWith(QStringLiteral("\n\nRien n'a été désinstallé."))) << boites[1].toStdString();
+        EXPECT_EQ(fins, 0);
+        EXPECT_TRUE(QFile::exists(base()));
+        EXPECT_TRUE(CleRegistreExiste(RacineRegistre::LocalMachine, cle()));
+    }
 }
 
 TEST_F(Installation, TheCleanUpRemovesEveryTraceOfOursAndNothingElse)
@@ -258,7 +303,7 @@ TEST_F(Installation, TheCleanUpRemovesEveryTraceOfOursAndNothingElse)
     for (const bool associationTierce : {false, true}) {
         SCOPED_TRACE(associationTierce ? "another program owns .odk" : ".odk is ours");
         ASSERT_TRUE(QDir().mkpath(dossierDonnees));
-        creerBase(base(), QStringLiteral("au moment de la fermeture"));
+        creerBase(base(), QStringLiteral("au moment du choix"));
         for (const char *extension : {".ini", ".lng", ".txt"})
             test::EcrireFichier(dossierDonnees + NomExecutable() + QLatin1String(extension), "x");
         ASSERT_TRUE(QDir().mkpath(dossierDonnees + QStringLiteral("Logs")));
@@ -296,6 +341,10 @@ TEST_F(Installation, TheCleanUpRemovesEveryTraceOfOursAndNothingElse)
         choix = DossierSpecial(Dossier::Bureau) + QStringLiteral("copie.db");
         QFile::remove(choix);
         ASSERT_TRUE(desinstallation.ConfirmerDesinstallation());
+        // The running instance writes its last rows as it ends: the copy is
+        // made again after it.
+        QFile::remove(base());
+        creerBase(base(), QStringLiteral("au moment de la fermeture"));
         const int finsAvant = fins;
         EXPECT_TRUE(desinstallation.NettoyerInstallation());
         EXPECT_EQ(fins, finsAvant + 1);

@@ -723,13 +723,15 @@ TEST_F(Programme, AnOpenDataFolderIsTightenedAtStartWithTheFilesInIt)
 
 // Each subsystem registers its own worker slots as its cores are built: once
 // started, the run holds every slot the take-down stops in order (the CD
-// analysis is the window's), and the take-down releases them all.
+// analysis is the window's), the copies of the database, stopped after
+// them, and the take-down releases them all.
 TEST_F(Programme, TheStartedRunHoldsEveryWorkerSlotOfTheStopOrder)
 {
     test::ExecutionProgramme execution;
     ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     QStringList attendus = TRegistreTraitements::OrdreArret();
     attendus.removeOne("ThreadAnalyzeCD");
+    attendus << "ThreadCopieBase" << "ThreadCopieHebdomadaire";
     attendus.sort();
     QStringList inscrits = RegistreTraitements().Inscrits();
     inscrits.sort();
@@ -1199,7 +1201,8 @@ TEST_F(Programme, AStartMigratesTheOlderSourceKeysAndShowsEachNoticeOnce)
 
 // An installed program cannot write its own folder: the ad tool's folders
 // never chosen lie in the user's music folder, made by the start; a folder
-// the operator chose stays his.
+// the operator chose stays his. The jingles' folders are folders of their
+// own there, never the destination, whose files they could not feed.
 TEST_F(Programme, TheAdToolsFoldersNeverChosenLieInTheUsersMusicFolder)
 {
     ASSERT_NO_FATAL_FAILURE(preparerBase(
@@ -1212,15 +1215,61 @@ TEST_F(Programme, TheAdToolsFoldersNeverChosenLieInTheUsersMusicFolder)
 
     const TReglagesPublicites &r = programme.Publicites().Configuration.Reglages;
     EXPECT_EQ(r.RepertoireDestination, musique);
-    EXPECT_EQ(r.RepertoireDecrochages, musique);
-    EXPECT_EQ(r.RepertoireRaccrochages, musique);
+    EXPECT_EQ(r.RepertoireDecrochages, musique + "Décrochages/");
+    EXPECT_EQ(r.RepertoireRaccrochages, musique + "Raccrochages/");
     EXPECT_EQ(r.RepertoireLogos, QString("/srv/logos/"));
     EXPECT_EQ(programme.EditeurCampagnes().Campagne.Repertoire + u'/', musique);
-    const QFileInfo dossier(musique);
-    EXPECT_TRUE(dossier.isDir() && dossier.isWritable());
-    // The jingles left at the destination are still read as none chosen.
-    EXPECT_FALSE(DossierPublicitesUtilise(r.RepertoireDecrochages, r));
+    for (const QString &offert : {r.RepertoireDestination, r.RepertoireDecrochages, r.RepertoireRaccrochages}) {
+        const QFileInfo dossier(offert);
+        EXPECT_TRUE(dossier.isDir() && dossier.isWritable()) << offert.toStdString();
+    }
+    EXPECT_TRUE(DossierPublicitesUtilise(r.RepertoireDecrochages, r));
+    EXPECT_TRUE(DossierPublicitesUtilise(r.RepertoireRaccrochages, r));
     EXPECT_EQ(r.Mode, kInterfaceDossier);
+    programme.Arreter();
+}
+
+// On a first run, the jingles the operator drops in the folders the page
+// offers open and close the next break the playout software reads.
+TEST_F(Programme, TheJinglesDroppedInTheOfferedFoldersFrameTheNextBreak)
+{
+    const QString dossierA = domicile.racine() + "/spots/A";
+    ASSERT_TRUE(QDir().mkpath(dossierA));
+    test::EcrireFichier(dossierA + "/annonce.mp3", "the spot of A");
+    // The break two minutes ahead (the default lead), this minute its
+    // preparation.
+    const qint64 t = MinuteCourante(MaintenantUnixLocale());
+    const qint64 ecran = t + 120;
+    ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
+        EcrireConfiguration(QStringLiteral("Publicités actif"), QStringLiteral("-1"));
+        EcrireConfiguration(QStringLiteral("Publicités Minutes"),
+                            QStringLiteral("%1").arg((ecran / 60) % 60, 2, 10, QChar(u'0')));
+        Executer("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe) VALUES (1, 'Annonceur', '', '', '')");
+        Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, id_annonceur, actif, diffusion_jours, "
+                 "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) VALUES "
+                 "(1, 'A', ?, 1, -1, 127, 16777215, 40, 0, 0, 2000000000, '')",
+                 {dossierA});
+        Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, nom_campagne) "
+                 "VALUES (?, ?, 1, 1, 'A')",
+                 {ecran, t - 3600});
+    }));
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    const TReglagesPublicites &r = programme.Publicites().Configuration.Reglages;
+    const QString destination = r.RepertoireDestination;
+
+    test::EcrireFichier(r.RepertoireDecrochages + "intro.mp3", "the intro jingle");
+    test::EcrireFichier(r.RepertoireRaccrochages + "fin.mp3", "the end jingle");
+    TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
+    ecrans.GererEcransPublicitaires(t + 1);
+    EXPECT_TRUE(test::Attendre([&] {
+        QCoreApplication::processEvents();
+        return !ecrans.ThreadCopiePublicites.Occupe()
+            && test::LireFichier(destination + "pub_1.mp3") == "the spot of A";
+    }));
+    EXPECT_EQ(test::LireFichier(destination + "pub_0.mp3"), "the intro jingle");
+    EXPECT_EQ(test::LireFichier(destination + "pub_99.mp3"), "the end jingle");
     programme.Arreter();
 }
 

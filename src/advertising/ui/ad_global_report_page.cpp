@@ -53,6 +53,8 @@ constexpr int kLegendeBas = 607;
 constexpr int kLegendeFichier = 943;
 constexpr int kLegendeGenerer = 944;
 constexpr int kNomChoisir = 945;
+// The file is only chosen with "...": the empty field says so.
+constexpr int kBulleFichier = 1075;
 constexpr int kNomDebut = 922; // the campaigns' start and end times
 constexpr int kNomFin = 923;
 const QString kLegendeChoisir = QStringLiteral("...");
@@ -80,7 +82,7 @@ TPageRapportPubliciteGlobal::TPageRapportPubliciteGlobal(TRapportPubliciteGlobal
     setObjectName(QStringLiteral("PageRapportPubliciteGlobal"));
     m_legendes.Legende(this, kLegendePage);
     construire();
-    m_legendes.Inscrire(this);
+    m_legendes.Inscrire(this, [this] { Publicite_RapportGlobal_Fichier->setPlaceholderText(Texte(kBulleFichier)); });
     // The sort list's items are texts of the language too.
     RegistreTraduction().InscrireActualisation(this, [this] {
         if (!HorlogeActive || HorlogeActive())
@@ -192,6 +194,7 @@ void TPageRapportPubliciteGlobal::construire()
 
     Publicite_RapportGlobal_Fichier = EditionNommee(QStringLiteral("Publicite_RapportGlobal_Fichier"));
     Publicite_RapportGlobal_Fichier->setReadOnly(true);
+    t.Bulle(Publicite_RapportGlobal_Fichier, kBulleFichier);
     Publicite_RapportGlobal_FichierChoisir = Bouton(QStringLiteral("Publicite_RapportGlobal_FichierChoisir"),
                                                     kLegendeChoisir);
     t.Nom(Publicite_RapportGlobal_FichierChoisir, kNomChoisir);

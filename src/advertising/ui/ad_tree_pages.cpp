@@ -257,7 +257,9 @@ void TPageArbrePublicites::exporter(int mode)
     const QString chemin = ChoisirFichierAEnregistrer(this, choix);
     if (chemin.isEmpty())
         return;
-    EcrireExportArbre(chemin, TexteExport(mode));
+    QString erreur;
+    if (!EcrireExportArbre(chemin, TexteExport(mode), &erreur))
+        SignalerEchecEnregistrement(this, chemin, erreur);
 }
 
 void TPageArbrePublicites::preparerMenu()

@@ -2,10 +2,8 @@
 
 #include "advertising/ad_web_report.h"
 #include "foundation/ui/caption_table.h"
-#include "foundation/checksums.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
-#include "titling/custom_messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,9 +37,6 @@ constexpr int kNomPHP = 918;
 constexpr int kNomVider = 919;
 
 constexpr int kTexteToutRenvoyer = 624;
-
-const QString kRessourceScript = QStringLiteral("PHPPUBLICITES");
-const QString kNomScript = QStringLiteral("phppublicites.php");
 
 } // namespace
 
@@ -160,12 +155,8 @@ void TGroupeAccesWebPublicites::Publicites_AccesWeb_ForcerMAJClick(bool complet)
 
 void TGroupeAccesWebPublicites::Publicites_AccesWeb_PHPClick()
 {
-    const QString empreinte = CalculerMD5(Publicites_AccesWeb_Cle->text()).toLower();
-    emit afficherScript({.Ressource = kRessourceScript,
-                         .Recherche = QStringLiteral("***"),
-                         .Remplacement = EchapperChainePHP(empreinte),
-                         .NomPropose = kNomScript,
-                         .Url = Publicites_AccesWeb_URL->text().trimmed()});
+    emit afficherScript(
+        DemandeScriptPublicites(Publicites_AccesWeb_Cle->text(), Publicites_AccesWeb_URL->text(), FuseauStation()));
 }
 
 void TGroupeAccesWebPublicites::Publicites_AccesWeb_JournalChange()

@@ -7,6 +7,7 @@
 #include "foundation/dates.h"
 #include "foundation/files.h"
 #include "foundation/numbers.h"
+#include "foundation/safe_format.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
@@ -66,6 +67,7 @@ constexpr int kTexteSauvegarder = 168;
 constexpr int kTexteTermine = 182;
 constexpr int kTexteErreur = 183;
 constexpr int kTexteUniquementServeur = 194;
+constexpr int kTexteRemplacer = 1070; // "Le fichier %s existe déjà. ... le remplacer ?"
 
 const QString kRessourceScript = QStringLiteral("PHPUPLOADGRAPHE");
 const QString kNomScript = QStringLiteral("phpuploadgraphe.php");
@@ -470,6 +472,10 @@ void TPageCourbesAudience::Serveurs_GraphiqueSaveClick(int numero)
     choix.fichier = QDir(g.Repertoire).filePath(nom);
     choix.filtres = filtres();
     choix.filtre = QStringLiteral("%1 (*.%2)").arg(type, type.toLower());
+    // The extension is added once the filter is known, so the chooser's
+    // own question would be about the name typed, not the file written: the
+    // page asks instead.
+    choix.confirmerEcrasement = false;
     QString filtre = choix.filtre;
     const QString chemin = Dialogues().Choisir(window(), choix, &filtre);
     if (chemin.isEmpty())
@@ -477,6 +483,12 @@ void TPageCourbesAudience::Serveurs_GraphiqueSaveClick(int numero)
     const QString typeFiltre = filtre.section(u' ', 0, 0).toUpper();
     const TCibleGraphique cible = CibleGraphique(chemin,
                                                  TypesFichiersGraphique().contains(typeFiltre) ? typeFiltre : type);
+    if (QFileInfo::exists(cible.Chemin)
+        && Demander(window(), QMessageBox::Warning,
+                    FormaterSansErreur(TexteEnLignes(Texte(kTexteRemplacer)), {cible.Chemin}),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
     m_reglages.Graphiques.Repertoire = QFileInfo(cible.Chemin).absolutePath();
     emit reglagesChanges();
 

@@ -1,7 +1,7 @@
 #include "foundation/ui/database_save.h"
 
 #include "foundation/database.h"
-#include "foundation/database_snapshots.h"
+#include "foundation/database_copy_worker.h"
 #include "foundation/texts.h"
 #include "foundation/ui/dialogs.h"
 
@@ -57,7 +57,8 @@ bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde)
     QApplication::processEvents();
     if (sauvegarde.EnregistrerParametres)
         sauvegarde.EnregistrerParametres();
-    if (!CopierBaseDonneesOuverteDatee(fichier)) {
+    // The copy runs in a worker: the window goes on painting meanwhile.
+    if (!CopierBaseDonneesEnTravail(EmplacementCopieBase(), fichier, true)) {
         signaler();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "foundation/ui/dialogs.h"
 
+#include "foundation/texts.h"
+
 #include <QFileDialog>
 
 namespace ondi {
@@ -93,6 +95,15 @@ void Avertir(QWidget *parent, const QString &texte)
 void SignalerErreur(QWidget *parent, const QString &texte)
 {
     Demander(parent, QMessageBox::Critical, texte, QMessageBox::Ok);
+}
+
+void SignalerEchecEnregistrement(QWidget *parent, const QString &chemin, const QString &raison)
+{
+    constexpr int kTexteErreur = 99;                // "Erreur"
+    constexpr int kTexteErreurEnregistrement = 183; // "Erreur durant l'enregistrement !"
+    Dialogues().Montrer(parent,
+                        {QMessageBox::Critical, Texte(kTexteErreur),
+                         chemin + QStringLiteral("\n\n") + Texte(kTexteErreurEnregistrement) + u'\n' + raison});
 }
 
 QString ChoisirFichierAOuvrir(QWidget *parent, const QString &titre, const QString &dossier, const QString &filtres)

@@ -86,6 +86,9 @@ QMessageBox::StandardButton Demander(QWidget *parent, QMessageBox::Icon icone, c
 void Informer(QWidget *parent, const QString &texte);
 void Avertir(QWidget *parent, const QString &texte);
 void SignalerErreur(QWidget *parent, const QString &texte);
+// A file that could not be written: an error box with its path, the failed
+// save's text and the system's reason.
+void SignalerEchecEnregistrement(QWidget *parent, const QString &chemin, const QString &raison);
 
 // An existing file to open, a name to save under, a folder; empty when cancelled.
 QString ChoisirFichierAOuvrir(QWidget *parent, const QString &titre, const QString &dossier, const QString &filtres);

@@ -577,22 +577,25 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
             stop->setVisible(total > 1);
             pied->setVisible(total > 0);
         });
-    QObject::connect(&maintenance, &TMaintenancePlaylist::Termine, &playlist,
-                     [p, pageP, stop, pied, arretDemande](int, qint64 idSelection, bool erreur) {
-                         if (p) {
-                             p->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
-                             p->SelectionnerTitrePlaylist(idSelection);
-                         }
-                         pied->hide();
-                         stop->setEnabled(false);
-                         stop->setToolTip(QString());
-                         *arretDemande = false;
-                         if (pageP)
-                             pageP->CacherProgression();
-                         QApplication::restoreOverrideCursor();
-                         if (erreur)
-                             SignalerErreur(p, TexteEnLignes(u'|' + Texte(185)));
-                     });
+    // The worker reads the grid's rows again in the grid's own order.
+    maintenance.OrdrePlaylist = [p] { return p ? p->OrdrePlaylist() : QString(); };
+    QObject::connect(
+        &maintenance, &TMaintenancePlaylist::Termine, &playlist,
+        [p, pageP, stop, pied, arretDemande, &maintenance](int, qint64 idSelection, bool erreur, bool titresModifies) {
+            if (p) {
+                p->ReprendreApresMaintenance(titresModifies, maintenance.PrendreLignesPlaylist());
+                p->SelectionnerTitrePlaylist(idSelection);
+            }
+            pied->hide();
+            stop->setEnabled(false);
+            stop->setToolTip(QString());
+            *arretDemande = false;
+            if (pageP)
+                pageP->CacherProgression();
+            QApplication::restoreOverrideCursor();
+            if (erreur)
+                SignalerErreur(p, TexteEnLignes(u'|' + Texte(185)));
+        });
     // The CD button stays hidden while either page shows a batch's progress
     // (connected after the handlers above, so the bars are as they will
     // show): the analysis's import would write titles beside the batch's

@@ -48,6 +48,19 @@ bool selectionPleine(int champ)
     return (champ >= kColonneIntroTiming && champ <= kColonnePrenom) || champ == kColonneIsrc;
 }
 
+// A mix of every bit of the place into every bit of the id (the finaliser
+// of MurmurHash3), so that neighbouring cells fall far apart in a hash.
+quintptr identifiantCellule(int ligne, int champ)
+{
+    quint64 v = (quint64(quint32(ligne)) << 32) | quint32(champ);
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    v *= 0xc4ceb9fe1a85ec53ULL;
+    v ^= v >> 33;
+    return quintptr(v);
+}
+
 bool coche(const QString &valeur)
 {
     bool ok = false;
@@ -73,6 +86,13 @@ int TModelePlaylist::rowCount(const QModelIndex &parent) const
 int TModelePlaylist::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : kNombreColonnesPlaylist;
+}
+
+QModelIndex TModelePlaylist::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    return createIndex(row, column, identifiantCellule(row, column));
 }
 
 QString TModelePlaylist::Valeur(int ligne, int champ) const

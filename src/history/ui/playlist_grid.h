@@ -31,6 +31,13 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
+    // Each cell's index carries a scrambled id of its place. Qt hashes an
+    // index as (row << 4) + column + id, so with no id the cells of a grid
+    // this wide fill one dense run of the model's persistent-index table,
+    // where each removal shifts the rest of the run: dropping the cells a
+    // screen reader has read (a persistent index each) grows with their
+    // square, and 20,000 of them held the stop for a minute.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     // Display: the column's display text (nothing for the two check
     // columns, which are drawn); Qt::UserRole: the stored text.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

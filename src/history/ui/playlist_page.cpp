@@ -36,6 +36,8 @@ namespace ondi {
 namespace {
 
 constexpr int kTexteAnalyserCD = 286;
+constexpr int kTexteTitreExiste = 491;            // "Le titre %s existe déjà pour l'artiste %s. ..."
+constexpr int kTexteAnalyseNonEnregistree = 1073; // "Les données de l'analyse n'ont pas pu ... :|%s"
 
 // The wait cursor for the time of a search.
 class CurseurAttente
@@ -114,8 +116,11 @@ bool TPagePlaylist::charger()
 {
     if (m_ferme)
         return false;
+    if (m_sansRequete && !m_titreManque)
+        return true;
     try {
-        m_grille->Modele()->Remplacer(ChargerPlaylist(m_ordre));
+        m_grille->Modele()->Remplacer(m_lignesPretes ? std::move(*m_lignesPretes) : ChargerPlaylist(m_ordre));
+        m_titreManque = false;
         return true;
     } catch (const ErreurBase &e) {
         qCWarning(lcPlaylist).noquote() << "the titles could not be read:" << e.what();
@@ -167,6 +172,8 @@ void TPagePlaylist::afficherIndicateurTri()
 void TPagePlaylist::AjouterTitre(const TNouveauTitre &titre)
 {
     // A suspended grid reads every title again when it resumes.
+    if (Suspendue())
+        m_titreManque = true;
     if (m_ferme || Suspendue() || titre.Id <= 0)
         return;
     TModelePlaylist *modele = m_grille->Modele();
@@ -219,6 +226,15 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
     ActualiserEtatPlaylist();
     if (ActualiserHistorique)
         ActualiserHistorique();
+}
+
+void TPagePlaylist::ReprendreApresMaintenance(bool titresModifies, std::optional<QList<TLignePlaylist>> lignes)
+{
+    m_lignesPretes = std::move(lignes);
+    m_sansRequete = !titresModifies;
+    SuspendrePlaylist(TSuspension::Reprendre);
+    m_lignesPretes.reset();
+    m_sansRequete = false;
 }
 
 void TPagePlaylist::MemoriserVuePlaylist()
@@ -554,8 +570,12 @@ void TPagePlaylist::MenuPlaylist_Item7Click()
         if (!transaction.valider())
             throw ErreurBase(QStringLiteral("the transaction was not stored"));
     } catch (const ErreurBase &e) {
+        // The window keeps its rows, so the operator can add them again once
+        // the database takes writes; its settings go with the next save.
         qCWarning(lcPlaylist).noquote() << "the analysed titles and the window's settings could not be stored:"
                                         << e.what();
+        SignalerErreur(
+            this, FormaterSansErreur(TexteEnLignes(Texte(kTexteAnalyseNonEnregistree)), {QString::fromUtf8(e.what())}));
         return;
     }
 
@@ -568,10 +588,9 @@ void TPagePlaylist::MenuPlaylist_Item7Click()
         recharger();
     } else if (copie && copie->Existe) {
         QApplication::clipboard()->setText(copie->PressePapiers);
-        QString texte = Texte(491);
-        texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + copie->Valeurs.Titre + u'"');
-        texte.replace(texte.indexOf(QLatin1String("%s")), 2, u'"' + copie->Valeurs.Artiste + u'"');
-        Informer(this, TexteEnLignes(texte));
+        Informer(this,
+                 FormaterSansErreur(TexteEnLignes(Texte(kTexteTitreExiste)),
+                                    {u'"' + copie->Valeurs.Titre + u'"', u'"' + copie->Valeurs.Artiste + u'"'}));
     } else if (copie && copie->ArtisteChange) {
         recharger();
     } else if (copie) {

@@ -95,6 +95,12 @@ public:
     // false restores only the scroll position and the sort.
     void SuspendrePlaylist(TSuspension operation, bool complete = true, qint64 titreId = 0);
     bool Suspendue() const { return m_suspension > 0; }
+    // The resume at the end of a batch: without a change of titles the rows
+    // shown stay (unless a title came in meanwhile); otherwise the rows its
+    // worker read, swapped in at once, or a new query when there are none.
+    void ReprendreApresMaintenance(bool titresModifies, std::optional<QList<TLignePlaylist>> lignes);
+    // The order the grid reads its rows in (what a batch reads them again in).
+    const QString &OrdrePlaylist() const { return m_ordre; }
     void MemoriserVuePlaylist();
     void RestaurerVuePlaylist(bool complete);
 
@@ -215,6 +221,11 @@ private:
     };
     std::optional<TTriAnnulable> m_triAnnulable;
     int m_suspension = 0;
+    // What the last resume of a batch loads (see ReprendreApresMaintenance),
+    // and whether a title came in while the grid was suspended.
+    std::optional<QList<TLignePlaylist>> m_lignesPretes;
+    bool m_sansRequete = false;
+    bool m_titreManque = false;
     bool m_rechercheEnCours = false;
     bool m_ferme = false;
     TVue m_vue;

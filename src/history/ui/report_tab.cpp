@@ -2,14 +2,17 @@
 
 #include <utility>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,7 +44,15 @@ TOngletRapport::TOngletRapport(TRechercheNoms &recherche, const TForme &forme, c
     m_noms->setEditable(true);
     m_noms->setInsertPolicy(QComboBox::NoInsert);
     m_noms->setMaxVisibleItems(forme.Lignes);
-    m_noms->setCompleter(nullptr);
+    // The search's names are offered under the field as they come; the
+    // typing goes on in the field meanwhile (a completer's list leaves it
+    // the keys, a combo's own list would take them). They are the search's
+    // own choice, wildcards and all: the list shows them unfiltered.
+    m_completion = new QCompleter(m_noms->model(), m_noms);
+    m_completion->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completion->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completion->setMaxVisibleItems(forme.Lignes);
+    m_noms->setCompleter(m_completion);
     m_noms->setEditText(valeurs.Nom);
 
     m_option1 = new QRadioButton;
@@ -117,6 +128,7 @@ TOngletRapport::TOngletRapport(TRechercheNoms &recherche, const TForme &forme, c
     connect(m_generer, &QPushButton::clicked, this, &TOngletRapport::genererClick);
     connect(&m_recherche, &TRechercheNoms::Resultat, this, [this](const QStringList &noms) {
         RemplacerElements(m_noms, noms);
+        proposerNoms();
         // Only the buttons: asking again here would post the same text
         // for ever.
         actualiserBoutons();
@@ -158,6 +170,17 @@ void TOngletRapport::nomChange()
     if (!TexteEstElement(m_noms))
         m_recherche.Rechercher(m_noms->currentText(), m_noms->maxVisibleItems());
     actualiserBoutons();
+}
+
+void TOngletRapport::proposerNoms()
+{
+    // Only to the one typing: a search posted by the program (the saved
+    // name at start, a changed list) opens nothing.
+    const bool saisie = m_noms->lineEdit() && m_noms->lineEdit()->hasFocus();
+    if (saisie && m_noms->count() > 0 && !TexteEstElement(m_noms))
+        m_completion->complete();
+    else
+        m_completion->popup()->hide();
 }
 
 void TOngletRapport::periodeChange(bool debut)

@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QCompleter;
 class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
@@ -98,6 +99,8 @@ protected:
 
     // The handlers the tabs share.
     void nomChange();
+    // The names just found drop down under the field being typed in.
+    void proposerNoms();
     void periodeChange(bool debut);
     void genererClick();
     void terminer(bool resultat, const QString &chemin);
@@ -110,6 +113,7 @@ protected:
     TLegendes m_legendes;
 
     QComboBox *m_noms = nullptr;
+    QCompleter *m_completion = nullptr;
     QRadioButton *m_option1 = nullptr;
     QRadioButton *m_option2 = nullptr;
     TPeriodeControles m_periode;

@@ -1,10 +1,12 @@
 #include "shell/ui/database_page.h"
 
 #include "foundation/database.h"
+#include "foundation/database_copy_worker.h"
 #include "foundation/database_snapshots.h"
 #include "foundation/files.h"
 #include "foundation/platform/program.h"
 #include "foundation/restart.h"
+#include "foundation/safe_format.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
 #include "foundation/ui/database_save.h"
@@ -33,6 +35,7 @@ namespace ondi {
 namespace {
 
 constexpr auto kCleDatabase = "Database";
+constexpr int kTexteBasePlusRecente = 1072; // "... créée avec une version plus récente de %s ..."
 
 // Box texts start with a carriage return (a blank line above the text).
 QString texteBoite(int numero)
@@ -139,7 +142,10 @@ TPageBaseDonnees::TPageBaseDonnees(TReglagesShell &reglages, QWidget *parent)
 void TPageBaseDonnees::ActualiserInstantanes(bool avecNouveau)
 {
     const QString selection = m_liste->currentData().toString();
-    const TListeInstantanes liste = ondi::ActualiserInstantanes(CheminBDD(), avecNouveau);
+    // The copy runs in a worker: the window goes on painting meanwhile.
+    const TListeInstantanes liste = ondi::ActualiserInstantanes(CheminBDD(), avecNouveau, [](const QString &copie) {
+        return CopierBaseDonneesEnTravail(EmplacementCopieBase(), copie, true);
+    });
     m_liste->clear();
     for (qsizetype i = 0; i < liste.Chemins.size(); ++i)
         m_liste->addItem(liste.Textes[i], liste.Chemins[i]);
@@ -292,9 +298,17 @@ bool TPageBaseDonnees::preparerRemplacement(bool offrirSauvegarde)
 
 bool TPageBaseDonnees::fichierAccepte(const QString &chemin)
 {
-    if (EstBaseDonneesImportable(chemin))
+    QString texte;
+    switch (EtatBaseDonneesImportable(chemin)) {
+    case TBaseImportable::Importable:
         return true;
-    const QString texte = u'\r' + RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151));
+    case TBaseImportable::Etrangere:
+        texte = RemplacerTout(QStringLiteral("%"), QLatin1String(kNomProduit), Texte(151));
+        break;
+    case TBaseImportable::PlusRecente:
+        texte = FormaterSansErreur(TexteEnLignes(Texte(kTexteBasePlusRecente)), {QLatin1String(kNomProduit)});
+        break;
+    }
     boite(QMessageBox::Critical, texte, QMessageBox::Ok);
     return false;
 }

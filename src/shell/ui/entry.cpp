@@ -178,6 +178,9 @@ ServicesDesinstallation &Desinstallation()
                 choix.filtres = filtre.split(QStringLiteral(";;"));
                 return ChoisirFichierAEnregistrer(nullptr, choix);
             };
+            desinstallation.Signaler = [](const QString &titre, const QString &texte) {
+                boiteDesinstallation(QMessageBox::Critical, titre, texte, QMessageBox::Ok);
+            };
             return desinstallation.ConfirmerDesinstallation();
         },
         [] { desinstallation.NettoyerInstallation(); },

@@ -600,7 +600,7 @@ void TFicheOndivelkaster::afficherScript(const TDemandeScript &demande)
 {
     if (m_code)
         m_code->AfficherScript(demande.Ressource, demande.Recherche, demande.Remplacement, demande.NomPropose,
-                               demande.Url, demande.Texte, demande.Extension);
+                               demande.Url, demande.Texte, demande.Extension, demande.AutresRemplacements);
 }
 
 namespace {

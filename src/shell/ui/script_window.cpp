@@ -60,7 +60,7 @@ void TFicheCode::FormCreate()
 
 void TFicheCode::AfficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
                                 const QString &nomPropose, const QString &url, const QString &texte,
-                                const QString &extension)
+                                const QString &extension, const TRemplacementsScript &autres)
 {
     if (fenetrePrincipale)
         setWindowTitle(fenetrePrincipale->windowTitle());
@@ -80,7 +80,7 @@ void TFicheCode::AfficherScript(const QString &nomRessource, const QString &rech
     if (!texte.isEmpty()) {
         m_memo->setPlainText(LignesUnix(texte));
     } else if (const auto octets = LireRessourceScript(nomRessource)) {
-        m_memo->setPlainText(LignesUnix(TexteScript(*octets, recherche, remplacement)));
+        m_memo->setPlainText(LignesUnix(TexteScript(*octets, recherche, remplacement, autres)));
     }
 
     show();
@@ -114,8 +114,7 @@ void TFicheCode::EnregistrerClick()
     QString erreur;
     if (EcrireScript(chemin, texte(), erreur))
         return;
-    Dialogues().Montrer(
-        this, {QMessageBox::Critical, Texte(99), chemin + QStringLiteral("\n\n") + Texte(183) + u'\n' + erreur});
+    SignalerEchecEnregistrement(this, chemin, erreur);
 }
 
 void TFicheCode::QuitterClick()

@@ -2,11 +2,12 @@
 // texts) and saves them. One instance for the whole run; quitting hides it.
 #pragma once
 
-#include "foundation/ui/caption_table.h"
-
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+
+#include "foundation/script_request.h"
+#include "foundation/ui/caption_table.h"
 
 class QAction;
 class QPlainTextEdit;
@@ -26,10 +27,11 @@ public:
 
     // Shows the companion script nomRessource, or texte when it is not
     // empty (then nothing is replaced), with every recherche replaced by
-    // remplacement. nomPropose and url give the file the save dialog
-    // proposes; extension replaces "php" in its first filter.
+    // remplacement, then each of autres. nomPropose and url give the file
+    // the save dialog proposes; extension replaces "php" in its first filter.
     void AfficherScript(const QString &nomRessource, const QString &recherche, const QString &remplacement,
-                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension);
+                        const QString &nomPropose, const QString &url, const QString &texte, const QString &extension,
+                        const TRemplacementsScript &autres = {});
 
     // Captions of the language in force; again after every language change.
     void FormCreate();

@@ -150,6 +150,10 @@ TEST_F(AccesWebPublicites, LeScriptMontreLEmpreinteDeLaCleEtLeJournalSeVide)
     EXPECT_EQ(a.Ressource, QStringLiteral("PHPPUBLICITES"));
     EXPECT_EQ(a.Recherche, QStringLiteral("***"));
     EXPECT_EQ(a.Remplacement, QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    // The station's zone (the tests run on Paris time) goes into the
+    // script's zone setting.
+    EXPECT_EQ(a.AutresRemplacements,
+              (TRemplacementsScript{{"$ondi_fuseau_horaire = '';", "$ondi_fuseau_horaire = 'Europe/Paris';"}}));
     EXPECT_EQ(a.NomPropose, QStringLiteral("phppublicites.php"));
     EXPECT_EQ(a.Url, QStringLiteral("http://radio.fr/pub/acces.php"));
 

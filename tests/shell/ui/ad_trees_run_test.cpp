@@ -23,6 +23,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QItemSelectionModel>
@@ -76,6 +79,13 @@ protected:
     {
         RetablirTextesFrancais();
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    }
+    // One break of the Boulangerie campaign, aired an hour ago.
+    static void ajouterDiffusionPassee(qint64 maintenant)
+    {
+        Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne) "
+                 "VALUES (?, ?, 1, 1, 12, 'Boulangerie')",
+                 {maintenant - 3600, maintenant - 86400});
     }
 };
 
@@ -206,9 +216,7 @@ TEST_F(ArbresPublicitesEnCours, ACampaignAddedAfterTheLastWasDeletedHasTheDefaul
 TEST_F(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowWhatIsStored)
 {
     const qint64 maintenant = MaintenantUnixLocale();
-    Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne) "
-             "VALUES (?, ?, 1, 1, 12, 'Boulangerie')",
-             {maintenant - 3600, maintenant - 86400});
+    ajouterDiffusionPassee(maintenant);
     TFicheOndivelkaster &fiche = execution.construireFenetre();
     auto *programmation = fiche.findChild<TPagePubProgrammation *>();
     auto *historique = fiche.findChild<TPagePubHistorique *>();
@@ -267,5 +275,54 @@ TEST_F(ArbresPublicitesEnCours, AWriteTheDatabaseRefusesIsLoggedAndTheTreesShowW
     ASSERT_TRUE(attendre(
         [&] { return !programme.Publicites().RecalculEnAttente() && !programme.Publicites().CalculEnCours(); }));
     EXPECT_EQ(lignes("date>=?", {maintenant}), aDiffuser);
+    execution.arreter();
+}
+
+// An export whose file cannot be written says so, with the file and the
+// system's reason; one that can be written says nothing.
+TEST_F(ArbresPublicitesEnCours, AnExportThatCannotBeWrittenIsToldWithItsReason)
+{
+    const qint64 maintenant = MaintenantUnixLocale();
+    ajouterDiffusionPassee(maintenant);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    auto *historique = fiche.findChild<TPagePubHistorique *>();
+    ASSERT_NE(historique, nullptr);
+    programme.Lancer(maintenant);
+    ASSERT_TRUE(attendre([&] { return historique->modele()->rowCount() > 0; }));
+    auto *exporter = historique->findChild<QPushButton *>(QStringLiteral("Publicites_Historique_Exporter"));
+    ASSERT_NE(exporter, nullptr);
+
+    const QString dossierAbsent = domicile.racine() + "/absent/historique.txt";
+    const QString dossier = domicile.racine() + "/un dossier.txt";
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    const QString ecrit = domicile.racine() + "/historique.txt";
+    const struct
+    {
+        QString chemin;
+        bool echec;
+    } cas[] = {{dossierAbsent, true}, {dossier, true}, {ecrit, false}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.chemin.toStdString());
+        test::DialoguesCaptures dialogues;
+        dialogues.ChoisirToujours(c.chemin);
+        exporter->click();
+        if (!c.echec) {
+            EXPECT_TRUE(dialogues.boites.isEmpty());
+            QFile fichier(c.chemin);
+            ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(fichier.readAll().contains("Boulangerie"));
+            continue;
+        }
+        ASSERT_EQ(dialogues.boites.size(), 1);
+        const TBoite &boite = dialogues.boites[0].boite;
+        EXPECT_EQ(boite.icone, QMessageBox::Critical);
+        EXPECT_EQ(boite.titre, QStringLiteral("Erreur"));
+        const QStringList lignes = boite.texte.split(u'\n');
+        ASSERT_EQ(lignes.size(), 4) << boite.texte.toStdString();
+        EXPECT_EQ(lignes[0], c.chemin);
+        EXPECT_EQ(lignes[2], QStringLiteral("Erreur durant l'enregistrement !"));
+        EXPECT_FALSE(lignes[3].trimmed().isEmpty()) << "the system's reason";
+    }
+    EXPECT_TRUE(QFileInfo(dossier).isDir()) << "the folder in the way is left alone";
     execution.arreter();
 }

@@ -69,3 +69,62 @@ TEST(EnregistrementGraphique, TheFileHoldsTheFormatOfItsName)
     EXPECT_EQ(QDir(dossier).entryList(QDir::Files).size(), std::size(cas)) << "one file for each save";
     execution.arreter();
 }
+
+// The extension comes after the dialog: the question about an existing file
+// is asked by the page, about the file that would be written, and only then.
+TEST(EnregistrementGraphique, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysYes)
+{
+    test::DomicileTemporaire domicile;
+    test::ExecutionFenetre execution;
+    RetablirTextesFrancais();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    auto *page = fiche.findChild<TPageCourbesAudience *>();
+    ASSERT_NE(page, nullptr);
+    execution.programme().ReglagesAudience().Graphiques.TailleX = 200;
+    execution.programme().ReglagesAudience().Graphiques.TailleY = 150;
+    const QString dossier = domicile.racine() + "/courbes";
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    const QString existant = dossier + "/x.png";
+    const QByteArray ancien("ancien contenu");
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+
+    struct Cas
+    {
+        const char *tape;
+        QMessageBox::StandardButton reponse;
+        bool remplace;
+    };
+    const Cas cas[] = {
+        {"x", QMessageBox::No, false},
+        {"x.png", QMessageBox::No, false},
+        {"x", QMessageBox::Yes, true},
+    };
+    test::DialoguesCaptures dialogues;
+    dialogues.FiltreChoisi = [](const TChoixFichier &) { return QString("PNG (*.png)"); };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.tape);
+        test::EcrireFichier(existant, ancien);
+        dialogues.boites.clear();
+        dialogues.choix.clear();
+        dialogues.ChoisirToujours(dossier + '/' + QString::fromUtf8(c.tape));
+        dialogues.RepondreToujours(c.reponse);
+        page->Serveurs_GraphiqueSaveClick(1);
+
+        ASSERT_EQ(dialogues.choix.size(), 1);
+        EXPECT_FALSE(dialogues.choix[0].choix.confirmerEcrasement) << "one question, not two";
+        ASSERT_EQ(dialogues.boites.size(), 1);
+        EXPECT_EQ(dialogues.boites[0].boite.texte,
+                  "Le fichier " + existant + " existe déjà.\n\nSouhaitez-vous le remplacer ?");
+        EXPECT_EQ(dialogues.boites[0].boite.defaut, QMessageBox::No);
+        QFile fichier(existant);
+        ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+        const QByteArray contenu = fichier.readAll();
+        if (c.remplace)
+            EXPECT_TRUE(contenu.startsWith(png));
+        else
+            EXPECT_EQ(contenu, ancien);
+        EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{"x.png"}) << "no other file written";
+    }
+    execution.arreter();
+}

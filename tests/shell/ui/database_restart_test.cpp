@@ -3,10 +3,14 @@
 // acts on before the database opens.
 #include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/database_backup.h"
 #include "foundation/database_snapshots.h"
+#include "foundation/ini_file.h"
+#include "foundation/texts.h"
 #include "shell/data_folder.h"
 #include "shell/finalization.h"
 #include "shell/program_core.h"
+#include "shell/settings.h"
 #include "shell/ui/database_page.h"
 #include "shell/ui/main_window.h"
 #include "support/dialog_capture.h"
@@ -14,9 +18,11 @@
 #include "support/started_run_window.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -109,6 +115,65 @@ TEST_F(Redemarrage, ClearingGivesAnEmptyDatabaseAtTheNextStart)
         if (compte.suivante())
             tables = compte.entier(0);
         EXPECT_EQ(tables, kNombreTables);
+    });
+}
+
+// What the operator is told when a database is refused: the reason that
+// lets them act (a newer version to install), and nothing is replaced.
+TEST_F(Redemarrage, ADatabaseOfANewerVersionIsRefusedAsSuch)
+{
+    RetablirTextesFrancais();
+    const QString plusRecente = QStringLiteral(
+        "La base de données choisie a été créée avec une version plus récente de Ondivelkaster : "
+        "cette version ne peut pas l'utiliser.\n\nInstallez la dernière version du logiciel pour "
+        "l'utiliser.");
+    const QString etrangere = QStringLiteral("Impossible d'accéder à la base de données de Ondivelkaster.");
+    Executer([&](TPageBaseDonnees &page, TFicheOndivelkaster &) {
+        // A copy of the run's database whose stored version is above ours.
+        const auto copieFuture = [](const QString &chemin) {
+            ASSERT_TRUE(CopierBaseDonneesOuverte(chemin));
+            sqlite3 *handle = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin).constData(), &handle), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(handle, "UPDATE configuration SET Valeur = '99' WHERE Cle = 'version'", nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(handle);
+        };
+        const QString future = domicile.racine() + QStringLiteral("/future.db");
+        const QString texte = domicile.racine() + QStringLiteral("/texte.db");
+        ASSERT_NO_FATAL_FAILURE(copieFuture(future));
+        test::EcrireFichier(texte, "pas une base");
+        ASSERT_NO_FATAL_FAILURE(copieFuture(NomInstantane(CheminBDD(), 2)));
+        page.ActualiserInstantanes(false);
+
+        const struct
+        {
+            const char *nom;
+            QString fichier; // imported; empty: the snapshot restored
+            QString message;
+        } cas[] = {
+            {"import of a newer database", future, plusRecente},
+            {"restore of a newer snapshot", {}, plusRecente},
+            {"import of a file that is no database", texte, etrangere},
+        };
+        for (const auto &c : cas) {
+            SCOPED_TRACE(c.nom);
+            test::DialoguesCaptures dialogues;
+            dialogues.Repondre = [](const TBoite &boite) {
+                return boite.boutons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
+            };
+            dialogues.ChoisirToujours(c.fichier);
+            page.findChild<QPushButton *>(c.fichier.isEmpty() ? QStringLiteral("Instantane_Restaurer")
+                                                              : QStringLiteral("Options_Importer"))
+                ->click();
+            ASSERT_EQ(dialogues.boites.size(), 2) << "the backup offer, then the refusal";
+            EXPECT_EQ(dialogues.boites[1].boite.icone, QMessageBox::Critical);
+            EXPECT_EQ(dialogues.boites[1].boite.texte, c.message);
+            EXPECT_EQ(Finalisation.Action, kFinalisationAucune);
+            EXPECT_EQ(TFichierIni(CheminFichierParametres())
+                          .LireChaine(QString::fromUtf8(kSectionGeneral), QStringLiteral("Database")),
+                      QString());
+        }
     });
 }
 

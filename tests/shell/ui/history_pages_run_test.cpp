@@ -4,7 +4,9 @@
 // the artist report's period chosen by a click on its captions or pickers.
 #include "foundation/database.h"
 #include "foundation/texts.h"
+#include "history/history_recording.h"
 #include "history/history_update.h"
+#include "history/playlist_columns.h"
 #include "history/playlist_maintenance.h"
 #include "history/ui/artist_report_tab.h"
 #include "history/ui/history_page.h"
@@ -295,6 +297,57 @@ TEST_F(PagesDiffusion, TheCDButtonHidesWhileABatchShowsItsProgress)
     EXPECT_EQ(cachePendant, QList<bool>(cachePendant.size(), true));
     EXPECT_EQ(cacheApres, QList<bool>{false});
     EXPECT_FALSE(cd->isHidden());
+}
+
+// The end of a batch reads the titles again only when it changed some: an
+// export leaves the rows as they were (unless a title was recorded while the
+// grid was suspended); a merge swaps in the rows its worker read, in the
+// grid's own order, and selects the title it names.
+TEST_F(PagesDiffusion, AfterABatchTheGridIsReadAgainOnlyWhenTitlesChanged)
+{
+    afficher(playlist);
+    TMaintenancePlaylist &maintenance = programme.Historique().Maintenance;
+    TModelePlaylist *modele = playlist->Grille()->Modele();
+    ASSERT_EQ(modele->rowCount(), 3);
+    QSignalSpy remises(modele, &QAbstractItemModel::modelReset);
+    TRequeteMaintenance exportation;
+    exportation.Operation = kMaintenanceExport;
+    exportation.Options = kOptionTitresComplet;
+    exportation.Fichier = domicile.racine() + QStringLiteral("/export.db");
+    attendreFin([&] { maintenance.LancerMaintenancePlaylist(exportation); });
+    EXPECT_EQ(remises.count(), 0) << "an export read the titles again";
+    EXPECT_EQ(modele->rowCount(), 3);
+    EXPECT_FALSE(playlist->Suspendue());
+
+    Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (72, 'Ballade', 7)"));
+    const auto enregistrement = QObject::connect(&maintenance, &TMaintenancePlaylist::Demarre, playlist, [&] {
+        TNouveauTitre titre;
+        titre.Id = 72;
+        titre.ArtisteId = 7;
+        titre.Titre = QStringLiteral("Ballade");
+        titre.Artiste = QStringLiteral("Alpha");
+        emit programme.Historique().TitreAjoute(titre);
+    });
+    attendreFin([&] { maintenance.LancerMaintenancePlaylist(exportation); });
+    QObject::disconnect(enregistrement);
+    EXPECT_EQ(remises.count(), 1) << "a title recorded during the export was left out";
+    EXPECT_GE(modele->LigneDeId(kColonneId, 72), 0);
+
+    // Titles descending: Second, Rhapsodie, Premier, Ballade.
+    playlist->TrierPlaylist(kColonneTitre, true);
+    remises.clear();
+    TRequeteMaintenance fusion;
+    fusion.Operation = kMaintenanceFusionTitres;
+    fusion.Ids = {71};
+    fusion.IdCible = 70;
+    fusion.IdSelection = 70;
+    attendreFin([&] { maintenance.LancerMaintenancePlaylist(fusion); });
+    EXPECT_EQ(remises.count(), 1);
+    ASSERT_EQ(modele->rowCount(), 3);
+    EXPECT_EQ(playlist->LireLignePlaylist({kColonneTitre}, 0), QStringList{QStringLiteral("Rhapsodie")});
+    EXPECT_EQ(playlist->LireLignePlaylist({kColonneTitre}, 1), QStringList{QStringLiteral("Premier")});
+    EXPECT_EQ(playlist->LireLignePlaylist({kColonneTitre}, 2), QStringList{QStringLiteral("Ballade")});
+    EXPECT_EQ(playlist->IdLignePlaylist(kColonneId, playlist->Grille()->currentIndex().row()), 70);
 }
 
 // A click on "Du", "à", "au", "à" or on any of the four pickers chooses the

@@ -3,7 +3,9 @@
 // database file as soon as the page has applied the result, committed with
 // the titles it brought and before any whole save, so a crash that follows
 // keeps them.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sqlite3.h>
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include "foundation/database.h"
+#include "foundation/texts.h"
 #include "history/playlist_columns.h"
 #include "history/ui/isrc_window.h"
 #include "history/ui/playlist_grid.h"
@@ -27,7 +30,9 @@
 #include "shell/settings.h"
 #include "shell/ui/side_windows.h"
 #include "shell/ui/main_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
+#include "support/failing_commit.h"
 #include "support/started_run_window.h"
 
 using namespace ondi;
@@ -84,6 +89,31 @@ protected:
     {
         isrc.reset();
         execution.fermer();
+    }
+
+    // From the titles page's button: the folder analysed, the row of that
+    // title chosen, the button pressed; avantClic runs just before.
+    void Utiliser(const QString &dossier, const char *bouton, const QString &titre,
+                  const std::function<void()> &avantClic = {})
+    {
+        page->Grille()->AllerA(page->Grille()->Modele()->LigneDeId(kColonneId, 1), kColonneTitre);
+        QTimer::singleShot(0, isrc.get(), [&] {
+            if (isrc->Grille()->rowCount() == 0) {
+                isrc->findChild<QComboBox *>(QStringLiteral("ISRC_Lecteurs"))->setEditText(dossier);
+                isrc->ISRC_LecteursChange();
+                test::Attendre([&] {
+                    QApplication::processEvents();
+                    return !isrc->AnalyseEnCours() && isrc->Grille()->rowCount() > 0;
+                });
+            }
+            for (int ligne = 0; ligne < isrc->Grille()->rowCount(); ++ligne)
+                if (isrc->Lignes().at(ligne).Titre == titre)
+                    isrc->Grille()->setCurrentCell(ligne, 0);
+            if (avantClic)
+                avantClic();
+            isrc->findChild<QPushButton *>(QLatin1String(bouton))->click();
+        });
+        page->findChild<QPushButton *>(QStringLiteral("Playlist_CD"))->click();
     }
 
     TFicheOndivelkaster *fiche = nullptr;
@@ -145,6 +175,54 @@ TEST_F(FicheISRCExecution, EachUseStoresTheWindowsSettingsWithItsImportBeforeAny
                   std::to_string(c.titres));
     }
     EXPECT_EQ(DerniereSauvegardeParametres(), derniereSauvegarde) << "no whole save stored them";
+}
+
+TEST_F(FicheISRCExecution, AnImportTheDatabaseRefusesIsToldAndCanBeMadeAgain)
+{
+    RetablirTextesFrancais();
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    test::EcrireFichier(dossier.filePath(QStringLiteral("Autres - Beta.wav")), "pas de son");
+    test::DialoguesCaptures dialogues;
+    const std::string titres = "SELECT count(*) FROM diffusion_playlist_titres WHERE id > ?";
+
+    std::optional<test::CommitsEnEchec> echec;
+    Utiliser(dossier.path(), "ISRC_Ajouter", QStringLiteral("Beta"), [&] { echec.emplace(); });
+    ASSERT_TRUE(echec);
+    EXPECT_EQ(echec->restants(), 0) << "the import tried to commit";
+    echec.reset();
+    EXPECT_EQ(ValeurCommise(QString::fromStdString(titres), QStringLiteral("0")), "1");
+    ASSERT_EQ(dialogues.boites.size(), 1);
+    EXPECT_EQ(dialogues.boites[0].boite.icone, QMessageBox::Critical);
+    EXPECT_EQ(dialogues.boites[0].boite.texte,
+              QStringLiteral("Les données de l'analyse n'ont pas pu être enregistrées dans la base de données :\n"
+                             "the transaction was not stored"));
+
+    // The window kept its rows: the same button again brings them in.
+    Utiliser(dossier.path(), "ISRC_Ajouter", QStringLiteral("Beta"));
+    EXPECT_EQ(ValeurCommise(QString::fromStdString(titres), QStringLiteral("0")), "2");
+    EXPECT_EQ(dialogues.boites.size(), 1);
+}
+
+TEST_F(FicheISRCExecution, TheExistingTitleBoxShowsTitlesThatHoldPercentSigns)
+{
+    RetablirTextesFrancais();
+    Executer(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (2, 'So%dlo')"));
+    Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (2, '100%s', 2)"));
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    test::EcrireFichier(dossier.filePath(QStringLiteral("So%dlo - 100%s.wav")), "pas de son");
+    test::DialoguesCaptures dialogues;
+
+    Utiliser(dossier.path(), "ISRC_Copier", QStringLiteral("100%s"));
+    ASSERT_EQ(dialogues.boites.size(), 1);
+    EXPECT_EQ(dialogues.boites[0].boite.texte,
+              QStringLiteral("Le titre \"100%s\" existe déjà pour l'artiste \"So%dlo\".\n\n"
+                             "Ces informations ont été copiées dans le presse-papiers.\n\n"
+                             "Veuillez éditer manuellement votre sélection."));
+    EXPECT_EQ(
+        ValeurCommise(QStringLiteral("SELECT titre FROM diffusion_playlist_titres WHERE id = ?"), QStringLiteral("1")),
+        "Alpha");
 }
 
 } // namespace

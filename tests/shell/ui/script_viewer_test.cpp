@@ -114,6 +114,7 @@ TEST(TexteScript, DecodesAndReplaces)
         const char *nom;
         QByteArray octets;
         QString recherche, remplacement, attendu;
+        TRemplacementsScript autres{};
     };
     const std::vector<Cas> cas = {
         {"UTF-8", "\xc3\xa9t\xc3\xa9", "", "", "été"},
@@ -121,9 +122,15 @@ TEST(TexteScript, DecodesAndReplaces)
         {"every occurrence, case counts", "a*b*A", "*", "s3cret", "as3cretbs3cretA"},
         {"replacement not searched again", "x***y", "***", "***z", "x***zy"},
         {"empty search leaves the text", "a*b", "", "z", "a*b"},
+        {"further settings after the first, in order",
+         "$k = '***';\n$z = '';",
+         "***",
+         "d1g",
+         "$k = 'd1g';\n$z = 'Europe/Paris';",
+         {{"$z = '';", "$z = 'Europe/Paris';"}, {"$absent = '';", "x"}}},
     };
     for (const Cas &c : cas)
-        EXPECT_EQ(TexteScript(c.octets, c.recherche, c.remplacement), c.attendu) << c.nom;
+        EXPECT_EQ(TexteScript(c.octets, c.recherche, c.remplacement, c.autres), c.attendu) << c.nom;
 }
 
 TEST(OctetsScript, Utf8WithoutMarkAndCrLf)

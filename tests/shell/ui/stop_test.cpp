@@ -58,8 +58,9 @@ class Arret;
 struct Travail
 {
     const char *nom;
-    // On the main thread: the job is main-thread work (the signal must then
-    // be waiting before it starts, to come during it).
+    // Its start returns only at its end: main-thread work, or a copy the
+    // window waits for in its own loop (the signal must then be waiting
+    // before it starts, to come during it).
     bool surThreadPrincipal;
     std::function<void(Arret &)> lancer;
     // The job has ended (its end box is open, where it shows one).
@@ -202,6 +203,20 @@ public:
         FermerBaseDonnees();
     }
 
+    // A copy of the database the stop met on its way leaves no file; one it
+    // met done holds every play.
+    void verifierCopie(const QString &chemin, Moment moment)
+    {
+        EXPECT_FALSE(QFile::exists(chemin + QStringLiteral(".copie"))) << "a half-written copy was left";
+        if (moment == Moment::Pendant) {
+            EXPECT_FALSE(QFile::exists(chemin)) << "a copy cut short left a file";
+            return;
+        }
+        const test::TEtatBase copie = test::LireEtatBase(chemin);
+        EXPECT_EQ(copie.Integrite, QString("ok"));
+        EXPECT_EQ(copie.Diffusions, grande.Diffusions);
+    }
+
     void verifierTitresRecords()
     {
         DefinirCheminBDD(base);
@@ -287,23 +302,14 @@ const std::vector<Travail> &travaux()
          [](Arret &a) {
              return QFile::exists(a.exportBase) && qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
          },
-         [](Arret &a, Moment) {
-             // Main-thread work runs to its end before the loop can end.
-             const test::TEtatBase copie = test::LireEtatBase(a.exportBase);
-             EXPECT_EQ(copie.Integrite, QString("ok"));
-             EXPECT_EQ(copie.Diffusions, a.grande.Diffusions);
-         }},
+         [](Arret &a, Moment moment) { a.verifierCopie(a.exportBase, moment); }},
         {"Snapshot", true,
          [](Arret &a) {
              if (auto *bouton = a.trouver<QPushButton>("Instantane_Nouveau"))
                  bouton->click();
          },
          [](Arret &a) { return QFile::exists(NomInstantane(a.base, 2)); },
-         [](Arret &a, Moment) {
-             const test::TEtatBase copie = test::LireEtatBase(NomInstantane(a.base, 2));
-             EXPECT_EQ(copie.Integrite, QString("ok"));
-             EXPECT_EQ(copie.Diffusions, a.grande.Diffusions);
-         }},
+         [](Arret &a, Moment moment) { a.verifierCopie(NomInstantane(a.base, 2), moment); }},
         {"Compaction", true,
          [](Arret &a) {
              TPageBaseDonnees *page = a.pageBase();

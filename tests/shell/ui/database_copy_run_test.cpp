@@ -1,0 +1,171 @@
+// The copies of the database in the running program: "Ajouter" and
+// "Exporter" on the database page and the weekly copy of the main clock copy
+// in a worker while the window's event loop goes on, and end as before (the
+// snapshot listed, the boxes told, the failed copy leaving no file).
+#include "foundation/database.h"
+#include "foundation/database_copy_worker.h"
+#include "foundation/database_snapshots.h"
+#include "foundation/texts.h"
+#include "foundation/worker_registry.h"
+#include "shell/main_clock.h"
+#include "shell/program_core.h"
+#include "shell/ui/database_page.h"
+#include "shell/ui/main_window.h"
+#include "support/dialog_capture.h"
+#include "support/environment.h"
+#include "support/large_database.h"
+#include "support/local_time.h"
+#include "support/started_run_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ondi;
+
+namespace {
+
+QString integrite(const QString &chemin)
+{
+    return test::LireEtatBase(chemin).Integrite;
+}
+
+// Counts the ticks of a short timer that find the copy's worker busy: the
+// event loop ran while the copy did.
+class TemoinBoucle final
+{
+public:
+    explicit TemoinBoucle(const EmplacementTravail &slot)
+    {
+        m_minuterie.setInterval(1);
+        QObject::connect(&m_minuterie, &QTimer::timeout, [this, &slot] {
+            if (slot.Occupe())
+                ++TicsPendantCopie;
+        });
+        m_minuterie.start();
+    }
+    int TicsPendantCopie = 0;
+
+private:
+    QTimer m_minuterie;
+};
+
+class CopiesBase : public test::FixtureExecutionFenetre
+{
+protected:
+    void SetUp() override
+    {
+        RetablirTextesFrancais();
+        // Tens of megabytes: each copy takes several steps.
+        ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerBase([] {
+            test::TGrandeBase grande;
+            grande.PeriodeRepetition = 0;
+            grande.DernierePassage = MaintenantUnixLocale() - 3600;
+            test::RemplirGrandeBase(grande);
+        }));
+        ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+        page = execution.fiche()->findChild<TPageBaseDonnees *>();
+        ASSERT_NE(page, nullptr);
+        dialogues.Repondre = [](const TBoite &) { return QMessageBox::Ok; };
+    }
+
+    template<typename T> T *controle(const char *nom) const
+    {
+        T *c = execution.fiche()->findChild<T *>(QString::fromLatin1(nom));
+        EXPECT_NE(c, nullptr) << nom;
+        return c;
+    }
+
+    TPageBaseDonnees *page = nullptr;
+    test::DialoguesCaptures dialogues;
+};
+
+TEST_F(CopiesBase, TheCopiesAreRegisteredWithTheRunsWorkers)
+{
+    const QStringList inscrits = RegistreTraitements().Inscrits();
+    EXPECT_TRUE(inscrits.contains(QStringLiteral("ThreadCopieBase")));
+    EXPECT_TRUE(inscrits.contains(QStringLiteral("ThreadCopieHebdomadaire")));
+}
+
+// "Ajouter": the copy runs while the window's loop goes on; then, as before,
+// the snapshot is listed first, "Ajouter" is enabled again and the cursor
+// is back.
+TEST_F(CopiesBase, AddTakesTheSnapshotInAWorkerAndEndsAsBefore)
+{
+    auto *liste = controle<QComboBox>("Instantane_Liste");
+    auto *nouveau = controle<QPushButton>("Instantane_Nouveau");
+    ASSERT_EQ(liste->count(), 0);
+    TemoinBoucle temoin(EmplacementCopieBase());
+    nouveau->click();
+    EXPECT_GT(temoin.TicsPendantCopie, 0) << "the window waited for the copy";
+    ASSERT_EQ(liste->count(), 1);
+    const QString instantane = NomInstantane(CheminBDD(), 2);
+    EXPECT_EQ(liste->currentData().toString(), instantane);
+    EXPECT_EQ(integrite(instantane), QStringLiteral("ok"));
+    EXPECT_EQ(QFileInfo(instantane).lastModified(), QFileInfo(CheminBDD()).lastModified());
+    EXPECT_TRUE(nouveau->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>("Instantane_Restaurer")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialogues.boites.isEmpty());
+}
+
+// "Exporter" copies in a worker too and tells its end as before: the
+// information box, or the error box with no file left behind.
+TEST_F(CopiesBase, ExportCopiesInAWorkerAndTellsItsEnd)
+{
+    struct Cas
+    {
+        const char *nom;
+        QString fichier;
+        bool reussie;
+    };
+    const QString dossier = domicile.racine() + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    const Cas cas[] = {
+        {"a writable folder", dossier + QStringLiteral("/copie.db"), true},
+        {"a folder that does not exist", dossier + QStringLiteral("/absent/copie.db"), false},
+    };
+    for (const Cas &c : cas) {
+        dialogues.boites.clear();
+        dialogues.ChoisirToujours(c.fichier);
+        TemoinBoucle temoin(EmplacementCopieBase());
+        controle<QPushButton>("Options_Exporter")->click();
+        ASSERT_EQ(dialogues.boites.size(), 1) << c.nom;
+        const TBoite &boite = dialogues.boites.front().boite;
+        EXPECT_EQ(boite.texte, Texte(c.reussie ? 182 : 183).trimmed()) << c.nom;
+        EXPECT_EQ(boite.icone, c.reussie ? QMessageBox::Information : QMessageBox::Critical) << c.nom;
+        EXPECT_EQ(QFileInfo::exists(c.fichier), c.reussie) << c.nom;
+        EXPECT_FALSE(QFileInfo::exists(c.fichier + QStringLiteral(".copie"))) << c.nom;
+        if (c.reussie) {
+            EXPECT_GT(temoin.TicsPendantCopie, 0) << "the window waited for the copy";
+            EXPECT_EQ(integrite(c.fichier), QStringLiteral("ok"));
+        }
+    }
+}
+
+// The Monday 00:00 tick starts the copy and returns: the copy ends in its
+// worker, whole.
+TEST_F(CopiesBase, TheWeeklyCopyRunsInItsWorker)
+{
+    const QString dossier = domicile.racine() + QStringLiteral("/hebdo");
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    programme.ReglagesShell().OptionArchivage = true;
+    programme.ReglagesShell().OptionArchivageRepertoire = dossier;
+    const qint64 lundiMinuit = test::UnixLocal(2026, 3, 2, 0, 0, 0);
+    EmplacementThread<TThreadCopieBase> &slot = programme.HorlogePrincipale().ThreadCopieHebdomadaire;
+    programme.HorlogeTimer(lundiMinuit);
+    EXPECT_TRUE(slot.Occupe()) << "the tick waited for the copy";
+    ASSERT_TRUE(test::Attendre([&] { return !slot.Occupe(); }));
+    ASSERT_TRUE(slot->Reussie());
+    const QString copie = QDir(dossier).filePath(NomCopieHebdomadaire(lundiMinuit));
+    EXPECT_EQ(integrite(copie), QStringLiteral("ok"));
+}
+
+} // namespace
