@@ -380,8 +380,9 @@ QWidget *TPageCourbesAudience::construireArchivage()
     Serveurs_ArchivesRepertoire->setModel(m_modeleDossiers);
     Serveurs_ArchivesRepertoire->setHeaderHidden(true);
     // The tree takes the height its box gets beside the storage settings
-    // and asks for none of its own: what the page has to spare goes to the
-    // charts first.
+    // and asks for no more than a few lines of its own: what the page has
+    // to spare goes to the charts first.
+    Serveurs_ArchivesRepertoire->setMinimumHeight(Serveurs_ArchivesRepertoire->minimumSizeHint().height());
     Serveurs_ArchivesRepertoire->setSizePolicy(Serveurs_ArchivesRepertoire->sizePolicy().horizontalPolicy(),
                                                QSizePolicy::Ignored);
     for (int colonne = 1; colonne < m_modeleDossiers->columnCount(); ++colonne)
