@@ -262,6 +262,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     auto *libelleCommentaire = etiquette(m_groupe, kLegendeCommentaire, PubCampagnesDiffusions_Commentaire);
     // After the caption, which would name it too.
     t.Nom(PubCampagnesDiffusions_Commentaire, kNomCommentaireCampagne);
+    HauteurMinimaleLignes(PubCampagnesDiffusions_Commentaire, 3);
 
     auto *grille = new QGridLayout(m_groupe);
     grille->addWidget(libelleSources, 0, 0);
@@ -323,6 +324,7 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     PubCampagnesAnnonceurs_Commentaire = nomme<QPlainTextEdit>(m_groupeAnnonceur, "PubCampagnesAnnonceurs_Commentaire");
     auto *libelleCommentaireA = etiquette(m_groupeAnnonceur, kLegendeCommentaire, PubCampagnesAnnonceurs_Commentaire);
     t.Nom(PubCampagnesAnnonceurs_Commentaire, kNomCommentaireAnnonceur);
+    HauteurMinimaleLignes(PubCampagnesAnnonceurs_Commentaire, 3);
     auto *grilleA = new QGridLayout(m_groupeAnnonceur);
     grilleA->addWidget(libelleAnnonceurs, 0, 0);
     grilleA->addWidget(ListeAnnonceurs, 0, 1);

@@ -261,8 +261,8 @@ void TPageConfigPublicites::construire()
     Publicites_AccesWeb_URLChange = [groupe = Publicites_AccesWeb] { groupe->Publicites_AccesWeb_URLChange(); };
 
     auto *disposition = new QHBoxLayout(this);
-    disposition->addLayout(gauche, 2);
-    disposition->addLayout(droite, 3);
+    disposition->addLayout(gauche, 1);
+    disposition->addLayout(droite, 1);
 }
 
 QWidget *TPageConfigPublicites::construireMinutes()
@@ -277,6 +277,10 @@ QWidget *TPageConfigPublicites::construireMinutes()
     PubConfig_Minutes->setFlow(QListView::LeftToRight);
     PubConfig_Minutes->setWrapping(true);
     PubConfig_Minutes->setMaximumHeight(90);
+    // Three rows of minutes at least, more than an hour's breaks fill: on a
+    // small screen the list gives up the rest.
+    PubConfig_Minutes->setMinimumHeight(3 * PubConfig_Minutes->fontMetrics().height()
+                                        + 2 * PubConfig_Minutes->frameWidth());
     PubConfig_Minutes->installEventFilter(this);
     connect(PubConfig_Minutes, &QListWidget::itemClicked, this, [this] { PubConfig_MinutesClick(); });
     connect(PubConfig_Minutes, &QListWidget::itemSelectionChanged, this,
@@ -441,9 +445,13 @@ QWidget *TPageConfigPublicites::construireInterface()
     connect(PubConfig_Playlist2, &QPushButton::clicked, this, &TPageConfigPublicites::PubConfig_Playlist2Click);
     auto *grille2 = new QGridLayout(page2);
     grille2->addWidget(etiquette(kLegendeDestination, PubConfig_RepertoireDestination), 0, 0);
-    grille2->addWidget(PubConfig_RepertoireDestination, 0, 1, 1, 2);
-    grille2->addWidget(PubConfig_RepertoireDestination2, 0, 3);
-    grille2->addWidget(BoutonOuvrirDossier(PubConfig_RepertoireDestination->objectName()), 0, 4);
+    // The folder's buttons keep their size: the playlist button under them
+    // is wider in some languages.
+    auto *destination = new QHBoxLayout;
+    destination->addWidget(PubConfig_RepertoireDestination, 1);
+    destination->addWidget(PubConfig_RepertoireDestination2);
+    destination->addWidget(BoutonOuvrirDossier(PubConfig_RepertoireDestination->objectName()));
+    grille2->addLayout(destination, 0, 1, 1, 4);
     grille2->addWidget(etiquette(kLegendeNom, PubConfig_NomGenerique), 1, 0);
     grille2->addWidget(PubConfig_NomGenerique, 1, 1);
     grille2->addWidget(PubConfig_NomGenerique_Info, 1, 2, 1, 3);

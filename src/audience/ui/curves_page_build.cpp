@@ -236,15 +236,19 @@ QWidget *TPageCourbesAudience::construireGraphiques()
         TGraphiqueEcran &e = m_ecrans[numero - 1];
         auto *panneau = new QWidget;
         panneau->setObjectName(QStringLiteral("Serveurs_GraphiquePanneau%1").arg(numero));
-        auto *v = new QVBoxLayout(panneau);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(e.vue, 1);
-        v->addWidget(e.pied);
-        auto *boutons = new QHBoxLayout;
+        // The chart's buttons stand at its right, at its foot: on a small
+        // screen the chart keeps the height of their row.
+        auto *boutons = new QVBoxLayout;
         boutons->addStretch(1);
         boutons->addWidget(e.update);
         boutons->addWidget(e.save);
-        v->addLayout(boutons);
+        auto *graphique = new QHBoxLayout;
+        graphique->addWidget(e.vue, 1);
+        graphique->addLayout(boutons);
+        auto *v = new QVBoxLayout(panneau);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addLayout(graphique, 1);
+        v->addWidget(e.pied);
         Serveurs_GraphiqueSplitter->addWidget(panneau);
     }
 
@@ -375,6 +379,12 @@ QWidget *TPageCourbesAudience::construireArchivage()
     m_legendes.Nom(Serveurs_ArchivesRepertoire, kNomRepertoire);
     Serveurs_ArchivesRepertoire->setModel(m_modeleDossiers);
     Serveurs_ArchivesRepertoire->setHeaderHidden(true);
+    // The tree takes the height its box gets beside the storage settings
+    // and asks for no more than a few lines of its own: what the page has
+    // to spare goes to the charts first.
+    Serveurs_ArchivesRepertoire->setMinimumHeight(Serveurs_ArchivesRepertoire->minimumSizeHint().height());
+    Serveurs_ArchivesRepertoire->setSizePolicy(Serveurs_ArchivesRepertoire->sizePolicy().horizontalPolicy(),
+                                               QSizePolicy::Ignored);
     for (int colonne = 1; colonne < m_modeleDossiers->columnCount(); ++colonne)
         Serveurs_ArchivesRepertoire->hideColumn(colonne);
     // Its caption follows the archive's state (appliquerTextes).

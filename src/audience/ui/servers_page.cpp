@@ -209,6 +209,9 @@ QWidget *TPageServeursAudience::construirePanel()
     c.Serveurs_Valider = m_legendes.Legende(Bouton(QStringLiteral("Serveurs_Valider"), {}), kTexteValider);
 
     auto *formulaire = new QGridLayout(c.Serveurs_Panel);
+    // The page's margins frame the form: its fields line up with the boxes
+    // under it.
+    formulaire->setContentsMargins(0, 0, 0, 0);
     formulaire->addWidget(c.Serveurs_Actif, 0, 1);
     formulaire->addWidget(c.Serveurs_TypeLabel, 1, 0);
     formulaire->addWidget(c.Serveurs_Type, 1, 1);

@@ -18,11 +18,14 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QtMath>
 #include <QSignalBlocker>
 #include <QUrl>
 
@@ -170,6 +173,12 @@ QLineEdit *EditionMotDePasse(const QString &nom)
     // The edit's own style answers the mask character's style hint with it.
     e->setStyleSheet(QStringLiteral("lineedit-password-character: 183"));
     return e;
+}
+
+void HauteurMinimaleLignes(QPlainTextEdit *zone, int lignes)
+{
+    const int marge = qCeil(zone->document()->documentMargin());
+    zone->setMinimumHeight(lignes * zone->fontMetrics().lineSpacing() + 2 * (marge + zone->frameWidth()));
 }
 
 void OuvrirDansNavigateur(const QUrl &url)

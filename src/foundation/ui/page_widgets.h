@@ -15,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QLineEdit;
 class QPainter;
+class QPlainTextEdit;
 class QPushButton;
 class QStyleOptionViewItem;
 class QUrl;
@@ -45,6 +46,10 @@ QLineEdit *EditionNommee(const QString &nom);
 // The same for a password or a key: what is typed shows as "·" (code 183),
 // whatever mark the desktop's style would use.
 QLineEdit *EditionMotDePasse(const QString &nom);
+// A journal or a text box that gives up height on a small screen down to
+// `lignes` lines of its text: the toolkit holds a scrolled box at a few
+// lines more.
+void HauteurMinimaleLignes(QPlainTextEdit *zone, int lignes);
 
 // Opens an address in the desktop's browser (the wait cursor meanwhile: the
 // desktop may take a moment to start it).

@@ -23,6 +23,14 @@ QSize TEtiquetteRepliee::minimumSizeHint() const
     return minimum;
 }
 
+QSize TEtiquetteRepliee::sizeHint() const
+{
+    QSize taille = QLabel::sizeHint();
+    if (isVisible())
+        taille.setHeight(minimumSizeHint().height());
+    return taille;
+}
+
 void TEtiquetteRepliee::resizeEvent(QResizeEvent *evenement)
 {
     QLabel::resizeEvent(evenement);

@@ -9,7 +9,9 @@ namespace ondi {
 // The toolkit's wrapping label makes every layout above it ask for heights
 // for the width, and a column then holds its lists and journals at their
 // preferred height: a page no longer fits a small screen. This label wraps
-// the same, and its minimum height follows the width it is given.
+// the same, and its minimum and preferred heights follow the width it is
+// given: the height of its lines, no more, so that a layout with room to
+// spare gives it to the lists rather than to blank lines around a caption.
 class TEtiquetteRepliee final : public QLabel
 {
     Q_OBJECT
@@ -20,6 +22,7 @@ public:
 
     bool hasHeightForWidth() const override { return false; }
     QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *evenement) override;

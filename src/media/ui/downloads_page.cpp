@@ -188,6 +188,7 @@ void TPageTelechargements::construire()
     c.Telechargements_Memo->setObjectName(QStringLiteral("Telechargements_Memo"));
     c.Telechargements_Memo->setReadOnly(true);
     m_textes.Nom(c.Telechargements_Memo, kTexteJournal);
+    HauteurMinimaleLignes(c.Telechargements_Memo, 3);
     c.Telechargements_Vider = m_textes.Legende(Bouton(QStringLiteral("Telechargements_Vider"), {}), kTexteVider);
     c.Telechargements_Vider->setEnabled(false);
     connect(c.Telechargements_Memo, &QPlainTextEdit::textChanged, this, [this] {
@@ -295,6 +296,9 @@ QWidget *TPageTelechargements::construirePanel()
     c.Telechargements_Progression->setVisible(false);
 
     auto *g = new QGridLayout(c.Telechargements_Panel);
+    // The page's margins frame the panel: its fields line up with the
+    // alert box and the journal under it.
+    g->setContentsMargins(0, 0, 0, 0);
     int l = 0;
     g->addWidget(libelleSource, l, 0);
     g->addWidget(c.Telechargements_Source, l++, 1, 1, 3);

@@ -409,6 +409,9 @@ void TFicheOndivelkaster::construireClasseurs()
     auto *contenu = new QWidget(defilement);
     auto *disposition = new QVBoxLayout(contenu);
     disposition->setContentsMargins(0, 0, 0, 0);
+    // The title line, the tab row and the bottom area have frames of their
+    // own: the height between them goes to the pages.
+    disposition->setSpacing(0);
 
     // The title for the air last shown.
     m_titreEnCours = new QLineEdit(contenu);

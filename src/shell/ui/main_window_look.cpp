@@ -53,11 +53,14 @@ void TFicheOndivelkaster::preparerApparence()
         if (numero >= 0 && numero < int(std::size(icones)))
             m_classeurPrincipal->setTabIcon(position, style()->standardIcon(icones[numero]));
     }
-    // Every other page control draws its tabs the same way.
+    // Every other page control draws its tabs the same way; every page
+    // control holds its pages close to its frame.
     m_peintreOnglets = new TPeintreOnglets(this);
-    for (QTabWidget *classeur : findChildren<QTabWidget *>())
+    for (QTabWidget *classeur : findChildren<QTabWidget *>()) {
         if (classeur != m_classeurPrincipal)
             m_peintreOnglets->Suivre(classeur->tabBar());
+        ResserrerPages(*classeur);
+    }
 
     // PopupMenu5: the main tabs' icon format.
     m_menuIcones = new QMenu(this);

@@ -227,6 +227,12 @@ TPageOptions::TPageOptions(TReglagesShell &reglages, const TAdressesEditeur &adr
         label->installEventFilter(this);
     // The picture sits midway between the date and the "Site web" link.
     auto *ligneCredits = new QHBoxLayout(m_credits);
+    // One line between the boxes above and the window's bottom: the page's
+    // margins and spacing set it apart.
+    QMargins marges = ligneCredits->contentsMargins();
+    marges.setTop(0);
+    marges.setBottom(0);
+    ligneCredits->setContentsMargins(marges);
     ligneCredits->addWidget(m_developpe);
     ligneCredits->addWidget(m_date);
     ligneCredits->addStretch(1);

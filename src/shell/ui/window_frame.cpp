@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPen>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -113,6 +115,39 @@ int TailleIconeOnglets(int format)
         return 0;
     default:
         return 48;
+    }
+}
+
+namespace {
+
+void resserrer(QWidget &cadre)
+{
+    QLayout *disposition = cadre.layout();
+    if (!disposition)
+        return;
+    QMargins marges = disposition->contentsMargins();
+    marges.setTop(std::min(marges.top(), kMargePage));
+    marges.setBottom(std::min(marges.bottom(), kMargePage));
+    disposition->setContentsMargins(marges);
+}
+
+} // namespace
+
+void ResserrerPages(QTabWidget &classeur)
+{
+    for (int index = 0; index < classeur.count(); ++index) {
+        QWidget *page = classeur.widget(index);
+        resserrer(*page);
+        for (QGroupBox *groupe : page->findChildren<QGroupBox *>())
+            resserrer(*groupe);
+        // The layouts of a page not shown keep the sizes they last computed
+        // until it shows, and the page control's minimum is the largest of
+        // its pages': they compute them again with the new margins.
+        page->updateGeometry();
+        for (QWidget *enfant : page->findChildren<QWidget *>())
+            enfant->updateGeometry();
+        for (QLayout *disposition : page->findChildren<QLayout *>())
+            disposition->invalidate();
     }
 }
 

@@ -46,6 +46,14 @@ QSize TailleOngletsPrincipaux(int format);
 int TailleIconeOnglets(int format);
 // The bottom page control keeps this height whatever the window's size.
 constexpr int kHauteurClasseurBas = 86;
+// The most a page, or a group box on it, leaves above and below its
+// contents inside its frame.
+constexpr int kMargePage = 4;
+// Brings each page of the page control, and each group box on it, within
+// kMargePage of its frame, above and below: the frame already sets them
+// apart, and on a screen of 768 pixels every pixel they keep goes to the
+// lists. One laid out with less keeps it.
+void ResserrerPages(QTabWidget &classeur);
 // The latest moment (local Unix time) a date picker of the window offers,
 // 18 January 2038 03:14:07: a day short of the largest signed 32-bit second,
 // so that the end of a chosen day still fits the stored moments.

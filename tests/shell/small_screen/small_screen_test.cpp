@@ -1,8 +1,10 @@
-// The window on a screen of 1024×768, the smallest operators run it on: the
-// suite's screen is that size (Qt's offscreen platform, given one screen).
-// In each language the program ships, the window opens within the screen's
-// available area, and every page of every tab shows its buttons and the
-// Infos journal without scrolling the window.
+// The window on a screen of 1024×768, the smallest operators run it on, on a
+// desktop: its panel takes up to 40 pixels of the screen and the window's
+// title bar up to 38. Qt's offscreen platform has neither, so the suite's
+// one screen is what such a desktop leaves the inside of the window,
+// 1024×690. In each language the program ships, the window opens within
+// that area, and every page of every tab, the custom messages' included,
+// shows its buttons and the Infos journal without scrolling the window.
 // With ONDI_IMAGES_PAGES naming a folder, a picture of the window on each
 // page goes there, to look at.
 #include "foundation/ini_file.h"
@@ -37,7 +39,7 @@ using namespace ondi;
 
 namespace {
 
-constexpr QSize kEcran(1024, 768);
+constexpr QSize kEcran(1024, 768 - 40 - 38);
 
 // The zone the program's entry computes from the screens.
 TZoneBureau zoneEcrans()
@@ -103,7 +105,7 @@ QStringList HorsEcran(TFicheOndivelkaster &fiche, const QRect &zone)
 
 } // namespace
 
-// One screen of 1024×768 for the whole suite, before the application.
+// One screen for the whole suite, before the application.
 QApplication *ondiCreerApplicationTest(int &argc, char **argv)
 {
     static QTemporaryDir dossier;
@@ -131,6 +133,7 @@ TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
         InitialiserDossierDonnees();
         ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([langue](TFichierIni &ini) {
             ini.EcrireChaine(QStringLiteral("Général"), QStringLiteral("Langue"), QString::fromUtf8(langue));
+            ini.EcrireBooleen(QStringLiteral("Options"), QStringLiteral("Messages animateurs"), true);
         }));
         ZoneBureau = zoneEcrans();
         const QRect zone(ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right - ZoneBureau.Left,
@@ -150,7 +153,11 @@ TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
             const QStringList hors = HorsEcran(fiche, zone);
             EXPECT_TRUE(hors.isEmpty()) << chemin.toStdString() << ":\n  "
                                         << hors.join(QStringLiteral("\n  ")).toStdString();
-            EXPECT_FALSE(defilement->verticalScrollBar()->isVisible()) << chemin.toStdString();
+            // The pages' minimum is the largest of every page's: the height
+            // the window needs, whatever page it shows.
+            EXPECT_FALSE(defilement->verticalScrollBar()->isVisible())
+                << chemin.toStdString() << ": the window needs " << defilement->widget()->minimumSizeHint().height()
+                << " pixels of height, the screen gives " << zone.height();
             EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible()) << chemin.toStdString();
             EXPECT_TRUE(zone.contains(fiche.frameGeometry())) << chemin.toStdString();
             if (!images.isEmpty()) {

@@ -1,5 +1,6 @@
-// The window as a whole: caption texts, colour values, tab sizes, the main
-// page control's height, the wheel routing and the window's own keys.
+// The window as a whole: caption texts, colour values, tab sizes, the pages'
+// margins in their page controls, the wheel routing and the window's own
+// keys.
 #include "shell/settings.h"
 #include "shell/ui/window_frame.h"
 
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -101,6 +104,55 @@ TEST(ClasseurPrincipal, TabSizesFollowTheIconFormat)
     EXPECT_EQ(classeur.Barre()->iconSize(), QSize(0, 0));
     EXPECT_GT(classeur.Barre()->tabSizeHint(1).width(), 0) << "as wide as the caption";
     EXPECT_TRUE(classeur.Barre()->isMovable());
+}
+
+TEST(ResserrerPages, PagesAndTheirGroupBoxesComeCloseToTheirFrameEvenNeverShown)
+{
+    // The first page is shown; the second, the tallest, never is; the third
+    // is laid out with no margin at all. Each box stands in a column of its
+    // page.
+    QTabWidget classeur;
+    QList<QWidget *> cadres;
+    for (int i = 0; i < 2; ++i) {
+        auto *page = new QWidget;
+        auto *groupe = new QGroupBox(QStringLiteral("Groupe"), page);
+        auto *contenu = new QWidget;
+        contenu->setMinimumHeight(100 + 200 * i);
+        (new QVBoxLayout(groupe))->addWidget(contenu);
+        auto *colonne = new QVBoxLayout;
+        colonne->addWidget(groupe);
+        (new QHBoxLayout(page))->addLayout(colonne);
+        classeur.addTab(page, QStringLiteral("Page %1").arg(i));
+        cadres << page << groupe;
+    }
+    auto *serree = new QWidget;
+    auto *dispositionSerree = new QVBoxLayout(serree);
+    dispositionSerree->setContentsMargins(0, 0, 0, 0);
+    dispositionSerree->addWidget(new QLineEdit);
+    classeur.addTab(serree, QStringLiteral("Serrée"));
+    classeur.show();
+    QList<QMargins> avant;
+    for (QWidget *cadre : cadres)
+        avant << cadre->layout()->contentsMargins();
+    const int hauteurAvant = classeur.minimumSizeHint().height();
+
+    ResserrerPages(classeur);
+
+    int gagne = 0;
+    for (int i = 0; i < cadres.size(); ++i) {
+        const QMargins marges = cadres[i]->layout()->contentsMargins();
+        EXPECT_EQ(marges.top(), kMargePage) << i;
+        EXPECT_EQ(marges.bottom(), kMargePage) << i;
+        EXPECT_EQ(marges.left(), avant[i].left()) << i << ": the sides keep the style's";
+        EXPECT_EQ(marges.right(), avant[i].right()) << i;
+        if (i >= 2)
+            gagne += avant[i].top() + avant[i].bottom() - 2 * kMargePage;
+    }
+    EXPECT_EQ(dispositionSerree->contentsMargins(), QMargins(0, 0, 0, 0));
+    ASSERT_GT(gagne, 0) << "the style's margins are wider than the window's";
+    // The page control's minimum is its tallest page's, which it learns
+    // again though that page was never shown.
+    EXPECT_EQ(classeur.minimumSizeHint().height(), hauteurAvant - gagne);
 }
 
 namespace {
