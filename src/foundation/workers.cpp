@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <sys/select.h>
 #include <thread>
 #include <typeinfo>
 #include <unordered_map>
@@ -538,6 +539,30 @@ CURLcode ErreurMulti(CURLMcode code)
 
 thread_local quint64 t_reveils = 0;
 
+// How long libcurl may be left alone while it offers no socket to wait on:
+// it then counts on being called again soon (its documentation asks for
+// 100 ms at most), and nothing else would wake the wait before its next
+// deadline. libcurl 7.88 is in that state for a moment once it has read an
+// FTP passive reply in the same pass as it sent the command, a race a loaded
+// machine wins often: the data connection then waited for the connection
+// time-out and failed on it.
+constexpr int kAttenteSansSocketMs = 100;
+
+// Whether libcurl currently offers no socket for the multi handle to wait on.
+// A socket that an fd_set cannot hold is not offered either: the wait is
+// then only shortened.
+bool AucuneSocketAAttendre(CURLM *multi)
+{
+    fd_set lecture;
+    fd_set ecriture;
+    fd_set exception;
+    FD_ZERO(&lecture);
+    FD_ZERO(&ecriture);
+    FD_ZERO(&exception);
+    int plusGrande = -1;
+    return curl_multi_fdset(multi, &lecture, &ecriture, &exception, &plusGrande) != CURLM_OK || plusGrande < 0;
+}
+
 // The multi handle each thread is waiting on in ExecuterCurl(), for
 // DemanderArret() to wake. A thread's handle lives until the thread ends, and
 // leaves this table (under the lock) before ExecuterCurl() returns, so a
@@ -635,6 +660,8 @@ CURLcode ExecuterCurl(CURL *curl, const std::function<int()> &attenteMaxMs)
             if (const int limite = attenteMaxMs(); limite >= 0)
                 attente = limite;
         }
+        if (AucuneSocketAAttendre(multi))
+            attente = std::min(attente, kAttenteSansSocketMs);
         code = curl_multi_poll(multi, nullptr, 0, attente, nullptr);
         ++t_reveils;
         if (code != CURLM_OK) {

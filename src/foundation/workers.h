@@ -278,8 +278,9 @@ void ConfigurerArretCurl(CURL *curl);
 // next deadline or until `attenteMaxMs` (called before each wait: how long
 // the handle's callbacks may go without running, e.g. to notice a time-out
 // they count themselves; negative or no function: no limit), so a silent peer
-// costs nothing. The handle's own options (time-outs, progress callback)
-// apply as usual.
+// costs nothing; only while libcurl offers no socket to wait on does it look
+// again within 100 ms, as libcurl asks. The handle's own options (time-outs,
+// progress callback) apply as usual.
 CURLcode ExecuterCurl(CURL *curl, const std::function<int()> &attenteMaxMs = {});
 
 // The waits of ExecuterCurl() that have ended on the current thread, for the

@@ -222,6 +222,9 @@ void TPodcasts::ArreterEnvoiPodcast()
         const QScopedValueRollback arret(m_arretEnCours, true);
         attente.exec();
     }
+    // A worker quick enough to end before the wait began left its end
+    // report queued: it lands now, as it would have during the wait.
+    QCoreApplication::sendPostedEvents(this);
     emit Selectionner(-1);
 }
 

@@ -561,6 +561,137 @@ private:
     int m_port = 0;
 };
 
+// An FTP peer for one client and one file, on 127.0.0.1. It answers the
+// first "REST 0" together with the reply to the EPSV that will follow it, so
+// that libcurl, when it sends EPSV on that connection, finds the reply
+// already there and reads it in the same pass.
+class PairFtpEnAvance final
+{
+public:
+    explicit PairFtpEnAvance(QByteArray fichier)
+        : m_fichier(std::move(fichier))
+    {
+        m_controle = Ecouter(m_port);
+        m_donnees = Ecouter(m_portDonnees);
+        if (m_controle >= 0 && m_donnees >= 0)
+            m_thread = std::thread([this] { Servir(); });
+        else
+            m_port = 0;
+    }
+    ~PairFtpEnAvance()
+    {
+        m_fin = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const int s : {m_controle, m_donnees})
+            if (s >= 0)
+                ::close(s);
+    }
+    int port() const { return m_port; }
+
+private:
+    static int Ecouter(int &port)
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in adresse{};
+        adresse.sin_family = AF_INET;
+        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t taille = sizeof adresse;
+        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&adresse), taille) == 0 && ::listen(s, 4) == 0
+            && ::getsockname(s, reinterpret_cast<sockaddr *>(&adresse), &taille) == 0) {
+            port = ntohs(adresse.sin_port);
+            return s;
+        }
+        if (s >= 0)
+            ::close(s);
+        return -1;
+    }
+
+    // Whether s became readable before the peer was told to end.
+    bool Pret(int s) const
+    {
+        while (!m_fin) {
+            pollfd p{s, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    static bool Envoyer(int s, const QByteArray &octets)
+    {
+        return ::send(s, octets.constData(), size_t(octets.size()), MSG_NOSIGNAL) == octets.size();
+    }
+
+    void Servir()
+    {
+        if (!Pret(m_controle))
+            return;
+        const int client = ::accept4(m_controle, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        const QByteArray passif = "229 Entering Extended Passive Mode (|||" + QByteArray::number(m_portDonnees) + "|)\r\n";
+        bool passifEnvoye = false;
+        QByteArray recu;
+        bool fini = !Envoyer(client, "220 ready\r\n");
+        while (!fini && Pret(client)) {
+            char tampon[512];
+            const ssize_t n = ::recv(client, tampon, sizeof tampon, 0);
+            if (n <= 0)
+                break;
+            recu.append(tampon, qsizetype(n));
+            for (qsizetype fin = recu.indexOf("\r\n"); !fini && fin >= 0; fin = recu.indexOf("\r\n")) {
+                const QByteArray ligne = recu.left(fin);
+                recu.remove(0, fin + 2);
+                const QByteArray verbe = ligne.split(' ').value(0).toUpper();
+                QByteArray reponse;
+                if (verbe == "USER")
+                    reponse = "331 password\r\n";
+                else if (verbe == "PASS")
+                    reponse = "230 logged in\r\n";
+                else if (verbe == "PWD")
+                    reponse = "257 \"/\"\r\n";
+                else if (verbe == "TYPE")
+                    reponse = "200 type set\r\n";
+                else if (verbe == "SIZE")
+                    reponse = "213 " + QByteArray::number(m_fichier.size()) + "\r\n";
+                else if (ligne == "REST 0" && !passifEnvoye) {
+                    reponse = "350 restarting\r\n" + passif;
+                    passifEnvoye = true;
+                } else if (verbe == "REST")
+                    reponse = "350 restarting\r\n";
+                else if (verbe == "EPSV") {
+                    if (!passifEnvoye)
+                        reponse = passif;
+                    passifEnvoye = false;
+                } else if (verbe == "RETR") {
+                    int donnees = -1;
+                    if (Pret(m_donnees))
+                        donnees = ::accept4(m_donnees, nullptr, nullptr, SOCK_CLOEXEC);
+                    fini = donnees < 0 || !Envoyer(client, "150 sending\r\n") || !Envoyer(donnees, m_fichier);
+                    if (donnees >= 0)
+                        ::close(donnees);
+                    reponse = "226 done\r\n";
+                } else if (verbe == "QUIT") {
+                    reponse = "221 bye\r\n";
+                    fini = true;
+                } else
+                    reponse = "502 not here\r\n";
+                fini = !Envoyer(client, reponse) || fini;
+            }
+        }
+        ::close(client);
+    }
+
+    const QByteArray m_fichier;
+    int m_controle = -1;
+    int m_donnees = -1;
+    int m_port = 0;
+    int m_portDonnees = 0;
+    std::atomic<bool> m_fin = false;
+    std::thread m_thread;
+};
+
 TEST_F(Travailleurs, UnTransfertCurlBloqueSArreteApresLaDemande)
 {
     struct Cas
@@ -652,6 +783,40 @@ TEST_F(Travailleurs, ExecuterCurlRendLeResultatDuTransfert)
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     EXPECT_EQ(ExecuterCurl(curl), CURLE_COULDNT_CONNECT);
     EXPECT_EQ(ExecuterCurl(curl), CURLE_COULDNT_CONNECT) << "the handle is reusable";
+    curl_easy_cleanup(curl);
+}
+
+// libcurl reads the reply to EPSV in the same pass as it sends the command:
+// it then offers no socket to wait on while it opens the data connection.
+// The transfer goes on all the same, rather than sleeping until its
+// connection time-out and failing on it.
+TEST_F(Travailleurs, UnTransfertFtpDontLaReponsePassiveEstDejaArriveeAboutit)
+{
+    const QByteArray fichier(3000, 'k');
+    PairFtpEnAvance pair(fichier);
+    ASSERT_NE(pair.port(), 0);
+    CURL *curl = curl_easy_init();
+    ASSERT_NE(curl, nullptr);
+    QByteArray recu;
+    const QByteArray url = "ftp://127.0.0.1:" + QByteArray::number(pair.port()) + "/f.bin";
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_USERNAME, "u");
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, "p");
+    // Room for a loaded machine, well within the watchdog.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 4000L);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &recu);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char *donnees, size_t, size_t taille, void *destination) {
+        static_cast<QByteArray *>(destination)->append(donnees, qsizetype(taille));
+        return taille;
+    });
+    // As the downloads do: the size first, then the file on the same
+    // connection, whose EPSV follows "REST 0".
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    EXPECT_EQ(ExecuterCurl(curl), CURLE_OK);
+    recu.clear();
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+    EXPECT_EQ(ExecuterCurl(curl), CURLE_OK);
+    EXPECT_EQ(recu, fichier);
     curl_easy_cleanup(curl);
 }
 
