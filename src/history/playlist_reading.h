@@ -45,7 +45,8 @@ private:
 };
 
 // The grid's readings: one at a time, a newer one replacing the one in
-// flight (told to stop; its rows never arrive). Main thread only.
+// flight (told to stop: its rows arrive only when they were already on
+// their way, so the caller tells its readings apart). Main thread only.
 class TLecturePlaylist final
 {
     Q_DISABLE_COPY_MOVE(TLecturePlaylist)
@@ -59,7 +60,7 @@ public:
     // Starts reading the rows in that order; false when the worker could
     // not be started (fin is then never called).
     bool Lire(const QString &ordre, TFinLecturePlaylist fin);
-    // The reading in flight is told to stop; its rows never arrive.
+    // The reading in flight is told to stop, without waiting for it.
     void Abandonner();
 };
 

@@ -18,6 +18,7 @@
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 #include "support/period_targets.h"
+#include "support/playlist_reading.h"
 #include "support/started_run_window.h"
 
 #include <sqlite3.h>
@@ -118,6 +119,7 @@ protected:
         // The titles written above join the grid.
         playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
         playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+        ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
     }
 
     // Shows a page of the broadcast pages, as a click on its tab does.
@@ -330,11 +332,20 @@ TEST_F(PagesDiffusion, AfterABatchTheGridIsReadAgainOnlyWhenTitlesChanged)
     });
     attendreFin([&] { maintenance.LancerMaintenancePlaylist(exportation); });
     QObject::disconnect(enregistrement);
+    // Read by the worker: until its rows are in, the grid holds its rows
+    // as they were and stays suspended.
+    EXPECT_TRUE(playlist->LectureEnCours());
+    EXPECT_TRUE(playlist->Suspendue());
+    EXPECT_EQ(remises.count(), 0);
+    EXPECT_EQ(modele->rowCount(), 3);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    EXPECT_FALSE(playlist->Suspendue());
     EXPECT_EQ(remises.count(), 1) << "a title recorded during the export was left out";
     EXPECT_GE(modele->LigneDeId(kColonneId, 72), 0);
 
     // Titles descending: Second, Rhapsodie, Premier, Ballade.
     playlist->TrierPlaylist(kColonneTitre, true);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
     remises.clear();
     TRequeteMaintenance fusion;
     fusion.Operation = kMaintenanceFusionTitres;
