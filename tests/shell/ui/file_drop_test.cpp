@@ -117,7 +117,7 @@ TEST(DepotFenetre, ReadableAudioBecomesTitlesTheRestIsRefusedAndInfosSaysSo)
     auto *page = fiche.findChild<TPagePlaylist *>();
     ASSERT_NE(page, nullptr);
     page->Ouvrir();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     QWidget *zone = page->Grille()->viewport();
     ASSERT_TRUE(zone->acceptDrops());
 
