@@ -1,6 +1,7 @@
 // The window's longest stall during a copy of the database ("Ajouter" on the
-// database page) and at the end of a titles batch, on a whole window started
-// on a database of 50,000 titles: the longest gap between the ticks of a
+// database page), at the end of a titles batch and at the titles grid's
+// other new queries, on a whole window started on a database of 50,000
+// titles: the longest gap between the ticks of a
 // 10 ms timer of the event loop. Each benchmark measures the way the window
 // used to do it (the copy, or the reading of the titles, on its own thread)
 // beside the way it does it now, and reports both and their ratio; the
@@ -10,6 +11,7 @@
 #include "foundation/files.h"
 #include "history/history_update.h"
 #include "history/playlist_maintenance.h"
+#include "history/playlist_query.h"
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 #include "shell/program_core.h"
@@ -122,6 +124,16 @@ void remplir(int diffusions)
         throw std::runtime_error("the titles were not stored");
 }
 
+// Lets the loop run until the titles grid has swapped in the rows its
+// reading worker read.
+void attendreLignes(const TPagePlaylist &playlist)
+{
+    QElapsedTimer limite;
+    limite.start();
+    while (playlist.LectureEnCours() && limite.elapsed() < 60'000)
+        Sonde::tourner(5);
+}
+
 // Runs a batch and waits for its end step to have run.
 void lancerEtAttendre(TMaintenancePlaylist &maintenance, const TRequeteMaintenance &requete)
 {
@@ -158,13 +170,16 @@ struct Mesure
 // batch: before, it read every title again on the window's thread (a resume
 // of the grid); now an export reads nothing, and a batch that changed titles
 // (here a duration estimate of one title) has its worker read them, the
-// window only swapping them in.
+// window only swapping them in. The other new queries of the grid (a resume
+// after a title came in while it was suspended, a sort): before, read on
+// the window's thread; now by the reading worker, then swapped in.
 void BM_ArretFenetre(benchmark::State &etat)
 {
     bench::FenetreBanc f([&etat] { remplir(int(etat.range(0))); });
     f.fiche().show();
     QApplication::processEvents();
     TPagePlaylist *playlist = f.fiche().findChild<TPagePlaylist *>();
+    attendreLignes(*playlist);
     if (playlist->Grille()->Modele()->rowCount() != kTitres) {
         etat.SkipWithError("the titles grid did not load");
         return;
@@ -180,13 +195,32 @@ void BM_ArretFenetre(benchmark::State &etat)
     TRequeteMaintenance estimation;
     estimation.Operation = kMaintenanceDurees;
     estimation.Ids = {1};
+    // What a resume that queried the titles did on the window's thread.
     const auto relirePlaylist = [playlist] {
+        playlist->Grille()->Modele()->Remplacer(ChargerPlaylist(playlist->OrdrePlaylist()));
+    };
+    // A title the history records while the grid is suspended: its resume
+    // reads every title again.
+    TNouveauTitre nouveau;
+    nouveau.Id = kTitres + 1;
+    nouveau.ArtisteId = 1;
+    nouveau.Titre = QStringLiteral("Titre pendant la suspension");
+    nouveau.Artiste = QStringLiteral("Artiste 1");
+    const auto repriseAvecTitre = [playlist, &nouveau] {
         playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
+        playlist->AjouterTitre(nouveau);
         playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+        attendreLignes(*playlist);
+    };
+    bool descendant = false;
+    const auto trier = [playlist, &descendant] {
+        descendant = !descendant;
+        playlist->TrierPlaylist(kColonneTitre, descendant);
+        attendreLignes(*playlist);
     };
 
     Sonde sonde;
-    Mesure instantane, instantaneEcritures, apresExport, apresEstimation;
+    Mesure instantane, instantaneEcritures, apresExport, apresEstimation, repriseTitre, tri;
     qint64 ecrituresSeules = 0;
     qint64 attenteCopie = 0;
     // The window's longest wait for the connection while the worker copies.
@@ -226,6 +260,10 @@ void BM_ArretFenetre(benchmark::State &etat)
                                 sonde.Mesurer([&] { lancerEtAttendre(maintenance, estimation); }));
         if (playlist->Suspendue() || playlist->Grille()->Modele()->rowCount() != kTitres)
             etat.SkipWithError("the grid did not come back");
+        repriseTitre.Ajouter(sonde.Mesurer(relirePlaylist), sonde.Mesurer(repriseAvecTitre));
+        tri.Ajouter(sonde.Mesurer(relirePlaylist), sonde.Mesurer(trier));
+        if (playlist->Suspendue() || playlist->Grille()->Modele()->rowCount() != kTitres)
+            etat.SkipWithError("the grid did not come back");
     }
     etat.SetLabel(QStringLiteral("%1 MB").arg(TailleFichier(bdd) / 1'000'000).toStdString());
     instantane.Rapporter(etat, "instantane");
@@ -234,6 +272,8 @@ void BM_ArretFenetre(benchmark::State &etat)
     etat.counters["instantane_attente_verrou_ms"] = double(attenteCopie);
     apresExport.Rapporter(etat, "export");
     apresEstimation.Rapporter(etat, "estimation");
+    repriseTitre.Rapporter(etat, "reprise_titre");
+    tri.Rapporter(etat, "tri");
 }
 // The number of plays: a small database (14 MB), and one of 60 MB whose
 // copy takes a good part of a second.

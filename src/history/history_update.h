@@ -13,6 +13,7 @@
 #include "history/history_publication_timer.h"
 #include "history/history_recording.h"
 #include "history/playlist_maintenance.h"
+#include "history/playlist_reading.h"
 #include "history/shared_upload.h"
 
 #include <QByteArray>
@@ -142,6 +143,8 @@ public:
     // The batch operations on titles and history, and the import that sets
     // ImportHistoriqueEnCours.
     TMaintenancePlaylist Maintenance{ImportHistoriqueEnCours};
+    // The titles grid's whole readings, off the window's thread.
+    TLecturePlaylist LecturePlaylist;
     // The title last created, for the playlist grid.
     TNouveauTitre NouveauTitre;
     EmplacementThread<TThreadMiseAJourHistorique> ThreadMiseAJourHistorique;

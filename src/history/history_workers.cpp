@@ -14,6 +14,7 @@ void InscrireTraitementsHistorique(TRegistreTraitements &registre, TMiseAJourHis
     registre.Inscrire(QStringLiteral("ThreadEnvoiBDD"), historique.EnvoiBDD.ThreadEnvoiBDD);
     registre.Inscrire(QStringLiteral("ThreadEnvoiPlaylistURL"), historique.Publication.ThreadEnvoiPlaylistURL);
     registre.Inscrire(QStringLiteral("ThreadMaintenancePlaylist"), historique.Maintenance.ThreadMaintenancePlaylist);
+    registre.Inscrire(QStringLiteral("ThreadLecturePlaylist"), historique.LecturePlaylist.ThreadLecturePlaylist);
     registre.Inscrire(QStringLiteral("ThreadRapportArtiste"), historique.RapportArtiste.ThreadRapportArtiste);
     registre.Inscrire(QStringLiteral("ThreadRechercheArtistes"),
                       historique.RapportArtiste.RechercheArtistes.ThreadRecherche);

@@ -7,6 +7,7 @@
 #include "history/history_recording.h"
 #include "history/playlist_columns.h"
 #include "history/playlist_file.h"
+#include "history/playlist_reading.h"
 
 #include <QHash>
 #include <QPointer>
@@ -548,13 +549,8 @@ void TThreadMaintenancePlaylist::Executer()
     ExecuterMaintenance(m);
     // Fifty thousand titles take a good part of a second to read: here,
     // rather than on the window's thread at the end step.
-    if (m.TitresModifies && !m.OrdrePlaylist.isEmpty() && !Termine()) {
-        try {
-            m.LignesPlaylist = ChargerPlaylist(m.OrdrePlaylist);
-        } catch (const std::exception &e) {
-            qCWarning(lcMaintenancePlaylist).noquote() << "the titles could not be read again:" << e.what();
-        }
-    }
+    if (m.TitresModifies && !m.OrdrePlaylist.isEmpty() && !Termine())
+        m.LignesPlaylist = RelirePlaylist(m.OrdrePlaylist);
     Synchroniser([this, &m] { m_terminer(m); });
 }
 

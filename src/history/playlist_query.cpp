@@ -1,6 +1,7 @@
 #include "history/playlist_query.h"
 
 #include "foundation/database.h"
+#include "foundation/workers.h"
 
 #include <QScopeGuard>
 #include <QStringDecoder>
@@ -198,6 +199,9 @@ QList<TLignePlaylist> ChargerPlaylist(const QString &ordre)
         }
         ligne.m_texte = QString(debut, p - debut);
         lignes.append(std::move(ligne));
+        // A worker told to stop leaves the rows it no longer needs.
+        if (lignes.size() % 1024 == 0 && TravailCourantArrete())
+            throw ErreurBase(QStringLiteral("interrupted: the reading was stopped"), SQLITE_INTERRUPT);
     }
     return lignes;
 }

@@ -731,7 +731,9 @@ TEST_F(Programme, TheStartedRunHoldsEveryWorkerSlotOfTheStopOrder)
     ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     QStringList attendus = TRegistreTraitements::OrdreArret();
     attendus.removeOne("ThreadAnalyzeCD");
-    attendus << "ThreadCopieBase" << "ThreadCopieHebdomadaire";
+    attendus << "ThreadCopieBase"
+             << "ThreadCopieHebdomadaire"
+             << "ThreadLecturePlaylist";
     attendus.sort();
     QStringList inscrits = RegistreTraitements().Inscrits();
     inscrits.sort();

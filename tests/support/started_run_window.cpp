@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <gtest/gtest.h>
+
+#include "history/ui/playlist_page.h"
+#include "support/playlist_reading.h"
 
 namespace ondi::test {
 
@@ -13,6 +17,11 @@ ExecutionFenetre::~ExecutionFenetre()
 TFicheOndivelkaster &ExecutionFenetre::construireFenetre()
 {
     m_fiche = std::make_unique<TFicheOndivelkaster>(programme());
+    // The titles grid reads its first rows in a worker: the window is
+    // taken as the operator finds it a moment after the start.
+    if (const auto *playlist = m_fiche->findChild<TPagePlaylist *>()) {
+        EXPECT_TRUE(AttendreLignesPlaylist(*playlist)) << "the titles grid never got its rows";
+    }
     return *m_fiche;
 }
 

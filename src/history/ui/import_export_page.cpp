@@ -185,7 +185,9 @@ private:
         bilan.Refuses += refusesAvant;
         emit m_playlist.Information(
             FormaterSansErreur(Texte(kTexteBilanDepot), {bilan.Crees, bilan.Completes, bilan.Refuses}));
-        if (!bilan.Modifie() || m_playlist.Suspendue())
+        // Rows still being read may lack the files' titles: the resume below
+        // reads them again.
+        if (!bilan.Modifie() || (m_playlist.Suspendue() && !m_playlist.LectureEnCours()))
             return;
         TGrillePlaylist *grille = m_playlist.Grille();
         grille->setFocus(); // closes an open cell editor
@@ -616,8 +618,7 @@ void AfficherTitreImporte(TPagePlaylist &playlist, qint64 titreId)
     playlist.SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
     playlist.SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre, true, titreId);
     AfficherOnglets(grille);
-    if (grille->Modele()->LigneDeId(kColonneId, titreId) >= 0)
-        playlist.SelectionnerTitrePlaylist(titreId);
+    playlist.SelectionnerTitrePlaylist(titreId);
 }
 
 } // namespace ondi

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -108,24 +109,12 @@ void TPagePlaylist::Ouvrir()
 void TPagePlaylist::Fermer()
 {
     m_ferme = true;
+    if (m_relecture) {
+        m_relecture.reset();
+        m_historique.LecturePlaylist.Abandonner();
+    }
     m_horlogeBalloon->stop();
     m_grille->Modele()->Vider();
-}
-
-bool TPagePlaylist::charger()
-{
-    if (m_ferme)
-        return false;
-    if (m_sansRequete && !m_titreManque)
-        return true;
-    try {
-        m_grille->Modele()->Remplacer(m_lignesPretes ? std::move(*m_lignesPretes) : ChargerPlaylist(m_ordre));
-        m_titreManque = false;
-        return true;
-    } catch (const ErreurBase &e) {
-        qCWarning(lcPlaylist).noquote() << "the titles could not be read:" << e.what();
-        return false;
-    }
 }
 
 void TPagePlaylist::TrierPlaylist(int champ, bool descendant)
@@ -144,10 +133,25 @@ void TPagePlaylist::TrierPlaylist(int champ, bool descendant)
     m_ordre = ordre;
 
     // The query runs on the resume; when it fails the rows, the order and
-    // the ranks stay as they were.
-    m_triAnnulable = TTriAnnulable{rangsAvant, ordreAvant, true};
+    // the ranks stay as they were. A sort that replaces one whose rows are
+    // still read goes back to what was shown before both.
+    if (!m_triAnnulable)
+        m_triAnnulable = TTriAnnulable{rangsAvant, ordreAvant};
     SuspendrePlaylist(TSuspension::Reprendre);
-    const bool charge = m_triAnnulable->Charge;
+    // A grid still held by an outer suspension keeps the order for its
+    // resume.
+    if (m_suspension > 0)
+        finirTri(true);
+}
+
+void TPagePlaylist::finirTri(bool charge)
+{
+    if (!m_triAnnulable)
+        return;
+    if (!charge) {
+        m_rangs = m_triAnnulable->Rangs;
+        m_ordre = m_triAnnulable->Ordre;
+    }
     m_triAnnulable.reset();
     afficherIndicateurTri();
     FusionnerEntetesPlaylist();
@@ -171,9 +175,12 @@ void TPagePlaylist::afficherIndicateurTri()
 
 void TPagePlaylist::AjouterTitre(const TNouveauTitre &titre)
 {
-    // A suspended grid reads every title again when it resumes.
+    // A suspended grid reads every title again when it resumes; rows read
+    // before the title was recorded may lack it, so they are read again.
     if (Suspendue())
         m_titreManque = true;
+    if (m_relecture && !m_ferme)
+        lancerLecture(*m_relecture);
     if (m_ferme || Suspendue() || titre.Id <= 0)
         return;
     TModelePlaylist *modele = m_grille->Modele();
@@ -188,7 +195,13 @@ void TPagePlaylist::AjouterTitre(const TNouveauTitre &titre)
 void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint64 titreId)
 {
     if (operation == TSuspension::Suspendre) {
-        if (m_suspension == 0) {
+        if (m_relecture) {
+            // Its rows would arrive while the grid is held again; the view
+            // kept before it still stands.
+            m_relecture.reset();
+            m_requeteDue = true;
+            m_historique.LecturePlaylist.Abandonner();
+        } else if (m_suspension == 0) {
             MemoriserVuePlaylist();
             m_grille->setUpdatesEnabled(false);
             m_grille->setEnabled(false);
@@ -206,11 +219,52 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
         return;
     if (--m_suspension > 0)
         return;
-    if (!charger() && m_triAnnulable) {
-        m_rangs = m_triAnnulable->Rangs;
-        m_ordre = m_triAnnulable->Ordre;
-        m_triAnnulable->Charge = false;
+    const TRelecture relecture{0, complete, titreId, 0};
+    const bool requete = !m_ferme && (m_lignesPretes || !m_sansRequete || m_titreManque || m_requeteDue);
+    if (requete && !m_lignesPretes)
+        lancerLecture(relecture);
+    else
+        terminerReprise(requete ? std::exchange(m_lignesPretes, std::nullopt) : std::nullopt, requete, relecture);
+}
+
+void TPagePlaylist::lancerLecture(TRelecture relecture)
+{
+    // Numbered before the start: the previous worker, ending while the new
+    // one takes its place, may still hand in rows that are then dropped.
+    relecture.Numero = ++m_numeroLecture;
+    m_relecture = relecture;
+    const QPointer<TPagePlaylist> moi(this);
+    const quint64 numero = relecture.Numero;
+    const bool lancee = m_historique.LecturePlaylist.Lire(m_ordre, [moi, numero](auto lignes) {
+        if (moi)
+            moi->recevoirLignes(numero, std::move(lignes));
+    });
+    if (!lancee && m_relecture && m_relecture->Numero == numero) {
+        m_relecture.reset();
+        terminerReprise(std::nullopt, true, relecture);
     }
+}
+
+void TPagePlaylist::recevoirLignes(quint64 numero, std::optional<QList<TLignePlaylist>> lignes)
+{
+    if (!m_relecture || m_relecture->Numero != numero || m_ferme)
+        return;
+    const TRelecture relecture = *std::exchange(m_relecture, std::nullopt);
+    terminerReprise(std::move(lignes), true, relecture);
+}
+
+void TPagePlaylist::terminerReprise(std::optional<QList<TLignePlaylist>> lignes, bool requete,
+                                    const TRelecture &relecture)
+{
+    const bool charge = !m_ferme && (!requete || lignes);
+    if (lignes && !m_ferme) {
+        m_grille->Modele()->Remplacer(std::move(*lignes));
+        m_titreManque = false;
+        m_requeteDue = false;
+    }
+    finirTri(charge);
+    const qint64 titreId = relecture.TitreId;
+    const bool complete = relecture.Complete;
     if (titreId > 0) {
         const int ligne = m_grille->Modele()->LigneDeId(kColonneId, titreId);
         if (ligne >= 0) {
@@ -226,6 +280,8 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
     ActualiserEtatPlaylist();
     if (ActualiserHistorique)
         ActualiserHistorique();
+    if (relecture.TitreSelection > 0)
+        SelectionnerTitrePlaylist(relecture.TitreSelection);
 }
 
 void TPagePlaylist::ReprendreApresMaintenance(bool titresModifies, std::optional<QList<TLignePlaylist>> lignes)
@@ -402,6 +458,10 @@ void TPagePlaylist::AtteindreLignePlaylist(int champ, qint64 id)
 void TPagePlaylist::SelectionnerTitrePlaylist(qint64 id)
 {
     TModelePlaylist *modele = m_grille->Modele();
+    if (id > 0 && m_relecture) {
+        m_relecture->TitreSelection = id;
+        return;
+    }
     if (id <= 0 || m_ferme || !m_grille->isVisible() || modele->rowCount() == 0)
         return;
     const int ligne = modele->LigneDeId(kColonneId, id);

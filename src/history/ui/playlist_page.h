@@ -2,7 +2,9 @@
 // and its declaration data in one grid. A sort queries the database again
 // with the whole order; the grid keeps the user's row, selection, column and
 // scroll position around every new query, and is suspended (disabled, no
-// query) while a batch works on the titles. Suspensions nest.
+// query) while a batch works on the titles. Suspensions nest. A new query
+// runs in the history's reading worker: the grid stays suspended, showing
+// its rows as they were, until the worker's rows are swapped in at once.
 //
 // Main thread only. The page reads and writes the history settings' grid
 // layout ("Playlist colonnes") and balloon switch, so the settings save
@@ -92,9 +94,14 @@ public:
     enum class TSuspension { Suspendre, Reprendre };
     // On the last resume: a new query; with titreId, the kept current row
     // becomes that title's row at the kept distance from the top; complete
-    // false restores only the scroll position and the sort.
+    // false restores only the scroll position and the sort. The query's
+    // rows come from the reading worker: the view is put back once they are
+    // in. A suspension while they are read drops that reading (its resume
+    // reads again), and so does a newer resume: the latest one wins.
     void SuspendrePlaylist(TSuspension operation, bool complete = true, qint64 titreId = 0);
-    bool Suspendue() const { return m_suspension > 0; }
+    // Suspended, or waiting for the rows of its new query.
+    bool Suspendue() const { return m_suspension > 0 || m_relecture.has_value(); }
+    bool LectureEnCours() const { return m_relecture.has_value(); }
     // The resume at the end of a batch: without a change of titles the rows
     // shown stay (unless a title came in meanwhile); otherwise the rows its
     // worker read, swapped in at once, or a new query when there are none.
@@ -115,7 +122,8 @@ public:
     // Brings the first row of a title (kColonneId) or of an artist
     // (kColonneArtisteId) into view, turning the pages up to the grid.
     void AtteindreLignePlaylist(int champ, qint64 id);
-    // Selects a title's row, keeping the clicked column.
+    // Selects a title's row, keeping the clicked column; while the rows of
+    // a new query are read, once they are in.
     void SelectionnerTitrePlaylist(qint64 id);
     // The copy of the selected rows to the clipboard.
     void CopierSelection();
@@ -179,7 +187,21 @@ private:
     // A confirmation of a batch: accepted at once when warnings are off.
     bool confirmer(const QString &texte);
     void relier();
-    bool charger();
+    // The reading of the grid's rows for the last resume, and its end.
+    struct TRelecture
+    {
+        quint64 Numero = 0;
+        bool Complete = true;
+        qint64 TitreId = 0;
+        qint64 TitreSelection = 0;
+    };
+    void lancerLecture(TRelecture relecture);
+    void recevoirLignes(quint64 numero, std::optional<QList<TLignePlaylist>> lignes);
+    // The end of the last resume: the rows swapped in (none: no query, or a
+    // query that failed when requete), then the view put back.
+    void terminerReprise(std::optional<QList<TLignePlaylist>> lignes, bool requete, const TRelecture &relecture);
+    // The end of a sort: its order kept when its rows came, else put back.
+    void finirTri(bool charge);
     void appliquerDisposition();
     void enregistrerDisposition();
     void afficherIndicateurTri();
@@ -217,7 +239,6 @@ private:
     {
         QList<int> Rangs;
         QString Ordre;
-        bool Charge = true;
     };
     std::optional<TTriAnnulable> m_triAnnulable;
     int m_suspension = 0;
@@ -226,6 +247,11 @@ private:
     std::optional<QList<TLignePlaylist>> m_lignesPretes;
     bool m_sansRequete = false;
     bool m_titreManque = false;
+    // The reading in flight (the later resume's wins), and a reading that a
+    // new suspension dropped: its resume queries whatever it is told.
+    std::optional<TRelecture> m_relecture;
+    quint64 m_numeroLecture = 0;
+    bool m_requeteDue = false;
     bool m_rechercheEnCours = false;
     bool m_ferme = false;
     TVue m_vue;

@@ -10,6 +10,7 @@
 #include "support/database_fixture.h"
 #include "support/dialog_capture.h"
 #include "support/environment.h"
+#include "support/playlist_reading.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,7 +47,7 @@ protected:
         page->resize(900, 400);
         page->show();
         page->Ouvrir();
-        QApplication::processEvents();
+        ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     }
     void TearDown() override
     {
@@ -123,6 +124,9 @@ TEST_F(AnalyseCDPlaylist, AddAllReloadsTheGrid)
     test::EcrireFichier(m_dossier.filePath("Nouveaux - Delta.wav"), "pas de son");
     page->Grille()->AllerA(ligneDe(2), kColonneTitre);
     Appliquer("ISRC_Ajouter", 0);
+    EXPECT_EQ(page->Grille()->Modele()->rowCount(), 2) << "until the worker's rows are in";
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
+    EXPECT_EQ(page->Grille()->currentIndex().row(), ligneDe(2)) << "the current title stays current";
     EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM diffusion_playlist_titres").toInt(), 3);
     EXPECT_EQ(page->Grille()->Modele()->rowCount(), 3) << "the grid is read again";
     EXPECT_EQ(lire("transmis", 2).toInt(), 0);

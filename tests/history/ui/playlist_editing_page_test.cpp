@@ -9,6 +9,7 @@
 #include "history/ui/playlist_page.h"
 #include "support/database_fixture.h"
 #include "support/dialog_capture.h"
+#include "support/playlist_reading.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,7 +63,7 @@ protected:
         page->resize(900, 400);
         page->show();
         page->Ouvrir();
-        QApplication::processEvents();
+        ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     }
     void TearDown() override
     {
@@ -254,6 +255,7 @@ TEST_F(EditionGrille, AliasChangesFollowTheDecisionTable)
     EXPECT_GT(etoile, 2);
     EXPECT_EQ(lire(QStringLiteral("artiste_id"), 2).toLongLong(), etoile);
     EXPECT_EQ(lire(QStringLiteral("transmis"), 2).toInt(), 0);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     // The grid was read again and keeps the edited title current.
     EXPECT_EQ(page->Grille()->currentIndex().row(), ligneDe(2));
     EXPECT_EQ(cellule(2, kColonneArtiste), QStringLiteral("*"));
@@ -262,6 +264,7 @@ TEST_F(EditionGrille, AliasChangesFollowTheDecisionTable)
     Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES (4, 'Delta', 1)"));
     page->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
     page->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     const int avant = int(avertissements.size());
     taper(1, kColonneTitre, QStringLiteral("Delta"));
     EXPECT_EQ(operations.last(), QStringLiteral("2 1 2 4 4"));

@@ -10,6 +10,7 @@
 #include "history/ui/playlist_page.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
+#include "support/playlist_reading.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -44,7 +45,7 @@ protected:
         page->resize(900, 400);
         page->show();
         page->Ouvrir();
-        QApplication::processEvents();
+        ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     }
     void TearDown() override
     {
@@ -109,6 +110,7 @@ TEST_F(MaintenancePage, AnAudioFileDroppedOnTheGridBecomesATitle)
     QApplication::sendEvent(zone, &depot);
     EXPECT_TRUE(depot.isAccepted());
     EXPECT_EQ(depot.dropAction(), Qt::CopyAction);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     EXPECT_TRUE(titres().contains(QStringLiteral("Nouveau Titre")));
     EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT duree FROM diffusion_playlist_titres WHERE titre = 'Nouveau Titre'"))
                   .toLongLong(),

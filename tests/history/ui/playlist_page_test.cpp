@@ -8,6 +8,7 @@
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 #include "support/database_fixture.h"
+#include "support/playlist_reading.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,7 +66,7 @@ protected:
         page->resize(900, 400);
         page->show();
         page->Ouvrir();
-        QApplication::processEvents();
+        ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     }
 
     TGrillePlaylist *grille() const { return page->Grille(); }
@@ -156,6 +157,7 @@ TEST_F(PagePlaylist, ATitleRecordedKeepsTheUsersPlace)
     remplir(200);
     ouvrir();
     page->TrierPlaylist(kColonneTitre, true);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     ASSERT_EQ(titreLigne(0), QStringLiteral("Titre 200"));
     grille()->SelectionnerLignes(50, 52);
     grille()->selectionModel()->setCurrentIndex(modele()->index(52, kColonneArtiste), QItemSelectionModel::NoUpdate);
@@ -188,6 +190,13 @@ TEST_F(PagePlaylist, AResortKeepsTheRowNumberSelectionAndScroll)
     grille()->AllerA(90, kColonneTitre);
     grille()->DefinirLigneHaut(80);
     page->TrierPlaylist(kColonneTitre, true);
+    // The worker's rows come through the event loop: until then the grid
+    // holds its rows as they were, suspended.
+    EXPECT_TRUE(page->LectureEnCours());
+    EXPECT_FALSE(grille()->isEnabled());
+    EXPECT_EQ(titreLigne(0), QStringLiteral("Titre 001"));
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
+    EXPECT_EQ(titreLigne(0), QStringLiteral("Titre 200"));
     EXPECT_EQ(grille()->currentIndex().row(), 90);
     EXPECT_EQ(grille()->ColonneCliquee(), kColonneTitre);
     EXPECT_EQ(grille()->BornesSelection(), std::make_pair(90, 90));
@@ -215,6 +224,8 @@ TEST_F(PagePlaylist, SuspensionsNest)
     EXPECT_EQ(modele()->rowCount(), 5);
 
     page->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre, true, 6);
+    EXPECT_EQ(modele()->rowCount(), 5) << "until the worker's rows are in";
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     EXPECT_FALSE(page->Suspendue());
     EXPECT_TRUE(grille()->isEnabled());
     EXPECT_EQ(modele()->rowCount(), 6);
@@ -225,6 +236,7 @@ TEST_F(PagePlaylist, SuspensionsNest)
     page->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
     EXPECT_TRUE(page->Suspendue());
     page->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     EXPECT_FALSE(page->Suspendue());
 }
 
@@ -242,6 +254,7 @@ TEST_F(PagePlaylist, GoToTurnsThePagesUpToTheGrid)
     dehors.addTab(diffusion, QStringLiteral("Diffusion"));
     dehors.show();
     p->Ouvrir();
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*p));
     ASSERT_EQ(dehors.currentWidget(), autre);
 
     p->AtteindreLignePlaylist(kColonneId, 7);
@@ -259,6 +272,7 @@ TEST_F(PagePlaylist, GoToTurnsThePagesUpToTheGrid)
     p->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
     p->AtteindreLignePlaylist(kColonneId, 1);
     p->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*p));
     EXPECT_EQ(p->Grille()->Modele()->Valeur(p->Grille()->currentIndex().row(), kColonneId), QStringLiteral("9"));
 }
 
@@ -359,11 +373,13 @@ TEST_F(PagePlaylist, ASortWhoseQueryFailsLeavesTheGridAsItWas)
     remplir(6);
     ouvrir();
     page->TrierPlaylist(kColonneTitre, false);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     const QString disposition = historique.Reglages.DispositionPlaylist;
     grille()->AllerA(3, kColonneTitre);
     Executer(QStringLiteral("ALTER TABLE diffusion_playlist_titres RENAME TO autre"));
 
     page->TrierPlaylist(kColonneTitre, true);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     EXPECT_EQ(modele()->rowCount(), 6);
     EXPECT_EQ(titreLigne(0), QStringLiteral("Titre 001"));
     EXPECT_EQ(grille()->currentIndex().row(), 3);

@@ -10,6 +10,7 @@
 #include "history/ui/playlist_page.h"
 #include "support/environment.h"
 #include "support/large_database.h"
+#include "support/playlist_reading.h"
 #include "support/session_bus.h"
 #include "support/started_run_window.h"
 #include "support/watchdog.h"
@@ -161,6 +162,8 @@ TEST_F(LecteurEcranPlaylist, ANewQueryAfterReadingEndsAtOnceAndReadsTheNewRows)
         test::ChienDeGarde garde(kGarde);
         playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
         playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+        // The rows come from the reading worker and are swapped in here.
+        ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
     }
     ASSERT_EQ(modele()->rowCount(), kTitres - 1);
     EXPECT_EQ(texteTitre(17, kColonneTitre), QStringLiteral("Nouveau titre"));

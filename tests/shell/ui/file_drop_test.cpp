@@ -12,6 +12,7 @@
 #include "shell/ui/journal_memo.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/playlist_reading.h"
 #include "support/started_run_window.h"
 
 #include <QApplication>
@@ -116,7 +117,7 @@ TEST(DepotFenetre, ReadableAudioBecomesTitlesTheRestIsRefusedAndInfosSaysSo)
     auto *page = fiche.findChild<TPagePlaylist *>();
     ASSERT_NE(page, nullptr);
     page->Ouvrir();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     QWidget *zone = page->Grille()->viewport();
     ASSERT_TRUE(zone->acceptDrops());
 
@@ -141,6 +142,7 @@ TEST(DepotFenetre, ReadableAudioBecomesTitlesTheRestIsRefusedAndInfosSaysSo)
     QApplication::sendEvent(zone, &depot);
     EXPECT_TRUE(depot.isAccepted());
     EXPECT_EQ(depot.dropAction(), Qt::CopyAction);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
 
     EXPECT_EQ(ligneTitre(QStringLiteral("Nouveau Titre")), QStringLiteral("Nouvel Artiste|2||"));
     EXPECT_EQ(ligneTitre(QStringLiteral("Existant")), QStringLiteral("A|2||"));

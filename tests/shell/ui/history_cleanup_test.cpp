@@ -13,6 +13,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/playlist_reading.h"
 #include "support/started_run_window.h"
 
 #include <sqlite3.h>
@@ -136,6 +137,7 @@ TEST_F(NettoyageHistorique, TheGridsMergeAndDeleteTouchOnlyTheirOwnPlays)
                 {510, 4}}); // an old repeat of a title nothing touches
     playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
     playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
 
     // "Copier la donnée" in the title column: title 2 merges into title 1.
     ASSERT_NO_FATAL_FAILURE(selectionner({1, 2}, kColonneTitre));

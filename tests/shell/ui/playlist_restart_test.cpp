@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/playlist_reading.h"
 #include "support/started_run_window.h"
 
 #include <QAbstractButton>
@@ -61,6 +62,7 @@ TEST(PlaylistRedemarrage, MovedColumnWidthAndDescendingSortComeBack)
         entete->moveSection(entete->visualIndex(kColonneAuteur), 0);
         entete->resizeSection(kColonneTitre, 333);
         page.TrierPlaylist(kColonneAuteur, true);
+        ASSERT_TRUE(test::AttendreLignesPlaylist(page));
     });
 
     Executer(

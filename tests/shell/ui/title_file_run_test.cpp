@@ -9,6 +9,7 @@
 #include "shell/start_request.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
+#include "support/playlist_reading.h"
 #include "support/started_run_window.h"
 
 #include <QFile>
@@ -74,6 +75,7 @@ TEST_F(FichierTitreEnCours, AHandedOverFileShowsItsTitleOnTheTitlesGrid)
     EXPECT_EQ(fiche->ClasseurPrincipal()->currentWidget(), fiche->page(QStringLiteral("PageDiffusion")));
     auto *playlist = fiche->findChild<TPagePlaylist *>();
     ASSERT_NE(playlist, nullptr);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
     TGrillePlaylist *grille = playlist->Grille();
     EXPECT_TRUE(grille->isVisible()) << "the titles grid is the page shown";
     const int ligne = grille->Modele()->LigneDeId(kColonneId, id);
