@@ -152,6 +152,29 @@ protected:
         FermerBaseDonnees();
     }
 
+    // The start that a rebuild start makes once its compaction is over is no
+    // child of ours: found on its channel, it is ended by SIGTERM once its
+    // clock has written the title on air.
+    void terminerRelance()
+    {
+        qint64 relance = 0;
+        ASSERT_TRUE(test::Attendre(
+            [&] {
+                relance = TrouverInstance(binaire).value_or(0);
+                return relance > 0;
+            },
+            60000))
+            << "the program did not start again after the compaction";
+        EXPECT_TRUE(test::Attendre([&] { return QFileInfo(antenne).size() > 0; }, 60000));
+        QThread::msleep(500);
+        const qint64 apres = terminer(
+            relance, [&](int ms) { return test::Attendre([&] { return !test::ProcessusVivant(relance); }, ms); });
+        ASSERT_GE(apres, 0) << "SIGTERM did not end the start that followed the compaction";
+        EXPECT_LT(apres, kGardeArretMs);
+        // The next start writes its own.
+        QFile::remove(antenne);
+    }
+
     void verifierAccessibilite()
     {
         if (bus) {
@@ -193,34 +216,34 @@ TEST_P(ArretReel, IdleAndDuringTitleChanges)
 
 TEST_P(ArretReel, DuringAndAfterTheCompaction)
 {
-    // During: the rebuild start compacts the large database.
+    // During: the rebuild start compacts the large database. Its channel
+    // answers from its event loop, which runs only once the compaction's
+    // worker has been started: the stop comes right then.
     ASSERT_NO_FATAL_FAILURE(demarrer(reconstruction, {"/R"}));
-    QThread::msleep(300);
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            return TrouverInstance(binaire) == reconstruction.processId()
+                || reconstruction.state() == QProcess::NotRunning;
+        },
+        60000))
+        << "the rebuild start never answered on its channel";
     const qint64 pendant = terminer(reconstruction.processId(),
                                     [&](int ms) { return reconstruction.waitForFinished(ms); });
     ASSERT_GE(pendant, 0) << "SIGTERM did not end the rebuild start";
     EXPECT_LT(pendant, kGardeArretMs);
+    // A compaction quicker than the stop ends on its own and starts the
+    // program again, as it must; that start would write while the file is
+    // read, so it is ended first, as the one after the compaction below.
+    if (reconstruction.exitStatus() == QProcess::NormalExit) {
+        ASSERT_NO_FATAL_FAILURE(terminerRelance());
+    }
     verifierBase();
 
     // After: the compaction runs to its end, and the program starts again
     // on its own; that start is ended in turn.
     ASSERT_NO_FATAL_FAILURE(demarrer(reconstruction, {"/R"}));
     ASSERT_TRUE(reconstruction.waitForFinished(60000)) << "the compaction did not end";
-    qint64 relance = 0;
-    ASSERT_TRUE(test::Attendre(
-        [&] {
-            relance = TrouverInstance(binaire).value_or(0);
-            return relance > 0;
-        },
-        60000))
-        << "the program did not start again after the compaction";
-    // Its run is under way once its clock has written the title on air.
-    EXPECT_TRUE(test::Attendre([&] { return QFileInfo(antenne).size() > 0; }, 60000));
-    QThread::msleep(500);
-    const qint64 apres = terminer(
-        relance, [&](int ms) { return test::Attendre([&] { return !test::ProcessusVivant(relance); }, ms); });
-    ASSERT_GE(apres, 0) << "SIGTERM did not end the start that followed the compaction";
-    EXPECT_LT(apres, kGardeArretMs);
+    ASSERT_NO_FATAL_FAILURE(terminerRelance());
     verifierBase();
 }
 
