@@ -177,8 +177,10 @@ protected:
 
     void verifierAccessibilite()
     {
+        // The bus starts its registry on the program's first call, which a
+        // loaded machine may answer a few seconds late.
         if (bus) {
-            EXPECT_TRUE(bus->processusLance(QStringLiteral("at-spi2-registryd")))
+            EXPECT_TRUE(test::Attendre([&] { return bus->processusLance(QStringLiteral("at-spi2-registryd")); }))
                 << "the accessibility bridge never registered on its bus";
         }
     }
