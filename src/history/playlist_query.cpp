@@ -3,6 +3,7 @@
 #include "foundation/database.h"
 #include "foundation/workers.h"
 
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QStringDecoder>
 
@@ -15,6 +16,8 @@
 namespace ondi {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRequetePlaylist, "ondi.history.playlist.query")
 
 QString cle(int champ, bool descendant)
 {
@@ -146,9 +149,17 @@ QList<TLignePlaylist> ChargerPlaylist(const QString &ordre)
     const qint64 threads = ValeurUnique(QStringLiteral("PRAGMA threads")).toLongLong();
     Executer(QStringLiteral("PRAGMA cache_size = -65536"));
     Executer(QStringLiteral("PRAGMA threads = 4"));
+    // It runs while a reading cut short unwinds, so it never throws. A
+    // worker cut off at the end of the run may no longer use the
+    // connection: its larger cache then goes when the run closes it.
     const auto retablir = qScopeGuard([cache, threads] {
-        Executer(QStringLiteral("PRAGMA cache_size = %1").arg(cache));
-        Executer(QStringLiteral("PRAGMA threads = %1").arg(threads));
+        try {
+            Executer(QStringLiteral("PRAGMA cache_size = %1").arg(cache));
+            Executer(QStringLiteral("PRAGMA threads = %1").arg(threads));
+        } catch (const ErreurBase &e) {
+            qCInfo(lcRequetePlaylist).noquote()
+                << "the connection keeps the reading's cache and sort threads until it closes:" << e.what();
+        }
     });
 
     // Each row's fields are decoded side by side into one buffer, then

@@ -30,7 +30,10 @@
 #include "history/custom_report.h"
 #include "history/general_report.h"
 #include "history/history_update.h"
+#include "history/playlist_columns.h"
+#include "history/playlist_reading.h"
 #include "history/playlist_maintenance.h"
+#include "history/ui/playlist_page.h"
 #include "shell/data_folder.h"
 #include "shell/finalization.h"
 #include "shell/program_core.h"
@@ -288,6 +291,20 @@ const std::vector<Travail> &travaux()
                  EXPECT_EQ(copie.Diffusions, a.grande.Diffusions);
              }
          }},
+        // The titles grid sorted anew: its worker reads every title.
+        {"TitlesGridReading", false,
+         [](Arret &a) {
+             auto *page = a.fiche->findChild<TPagePlaylist *>();
+             ASSERT_NE(page, nullptr);
+             page->TrierPlaylist(kColonneTitre, true);
+             ASSERT_TRUE(page->LectureEnCours());
+         },
+         [](Arret &a) {
+             const auto *page = a.fiche->findChild<TPagePlaylist *>();
+             return page && !page->LectureEnCours()
+                 && !a.programme.Historique().LecturePlaylist.ThreadLecturePlaylist.Occupe();
+         },
+         [](Arret &, Moment) {}},
         {"DatabaseExport", true,
          [](Arret &a) {
              TPageBaseDonnees *page = a.pageBase();
