@@ -11,7 +11,9 @@
 #                    that transfer have arrived (the bytes are kept on disk),
 #   "cuts": K        for the first K STORs of the user only (default 1),
 #   "refuse_rest": true   REST is answered 502 as by a server without resume,
-#   "refuse_logins": K    the first K logins of the user fail (530).
+#   "refuse_logins": K    the first K logins of the user fail (530),
+#   "dele_delay_ms": N    DELE is carried out and answered N ms late (the
+#                         server serves its other clients meanwhile).
 import json
 import os
 import re
@@ -88,6 +90,13 @@ class Handler(FTPHandler):
             with open(os.path.join(STATE, user + ".log"), "a", encoding="utf-8") as f:
                 f.write(text + "\n")
         return super().pre_process_command(line, cmd, arg)
+
+    def ftp_DELE(self, path):
+        delay = int(faults(self.username).get("dele_delay_ms", 0)) if self.username else 0
+        if delay > 0:
+            self.ioloop.call_later(delay / 1000.0, super().ftp_DELE, path)
+            return None
+        return super().ftp_DELE(path)
 
     def ftp_REST(self, line):
         if self.username and faults(self.username).get("refuse_rest"):

@@ -212,10 +212,13 @@ TEST_F(EnvoiPodcast, CancelDeletesThePartialFileWithoutAlert)
 }
 
 // The scheduler keeps ticking while the interrupted upload ends: another
-// transfer that is due waits until the slot is free.
+// transfer that is due waits until the slot is free. The server answers the
+// DELE of the partial file late, so the upload is still ending when the wait
+// begins.
 TEST_F(EnvoiPodcast, NothingStartsWhileAnInterruptedUploadEnds)
 {
     fichierLocal(3'000'000);
+    fautes(R"({"dele_delay_ms": 300})");
     m_podcasts.Reglages.FTP.Debit = 200;
     TPodcast suivant;
     suivant.Nom = m_fichier;

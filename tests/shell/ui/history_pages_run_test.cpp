@@ -333,14 +333,26 @@ TEST_F(PagesDiffusion, AfterABatchTheGridIsReadAgainOnlyWhenTitlesChanged)
         titre.Artiste = QStringLiteral("Alpha");
         emit programme.Historique().TitreAjoute(titre);
     });
+    // Read by the worker: until its rows are in, the grid holds its rows
+    // as they were and stays suspended. Seen just after the page took the
+    // end of the batch, before any later event could bring the rows.
+    struct
+    {
+        bool lecture = false;
+        bool suspendue = false;
+        qsizetype remises = -1;
+        int lignes = -1;
+    } aLaFin;
+    const auto fin = QObject::connect(&maintenance, &TMaintenancePlaylist::Termine, playlist, [&] {
+        aLaFin = {playlist->LectureEnCours(), playlist->Suspendue(), remises.count(), modele->rowCount()};
+    });
     attendreFin([&] { maintenance.LancerMaintenancePlaylist(exportation); });
     QObject::disconnect(enregistrement);
-    // Read by the worker: until its rows are in, the grid holds its rows
-    // as they were and stays suspended.
-    EXPECT_TRUE(playlist->LectureEnCours());
-    EXPECT_TRUE(playlist->Suspendue());
-    EXPECT_EQ(remises.count(), 0);
-    EXPECT_EQ(modele->rowCount(), 3);
+    QObject::disconnect(fin);
+    EXPECT_TRUE(aLaFin.lecture);
+    EXPECT_TRUE(aLaFin.suspendue);
+    EXPECT_EQ(aLaFin.remises, 0);
+    EXPECT_EQ(aLaFin.lignes, 3);
     ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
     EXPECT_FALSE(playlist->Suspendue());
     EXPECT_EQ(remises.count(), 1) << "a title recorded during the export was left out";
