@@ -232,6 +232,60 @@ kit_service_xvfb() {
 }
 KIT_SERVICES+=(xvfb)
 
+# Desktops framed by a real window manager (openbox) with a 40-pixel strip
+# reserved at the bottom for a panel, as operators run the program: one
+# display for each screen size in KIT_DESKTOPS, at $TEST_WM_DISPLAY_<size>
+# (TEST_WM_DISPLAY_1024x768...). The strip is the window manager's own
+# margin, so the work area it announces (_NET_WORKAREA) leaves it out.
+KIT_DESKTOPS=(1024x768 1280x1024)
+kit_service_desktops() {
+  local dir=$1 taille d i aire hauteur affichage
+  cat >"$dir/rc.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <margins><top>0</top><bottom>40</bottom><left>0</left><right>0</right></margins>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+XML
+  for taille in "${KIT_DESKTOPS[@]}"; do
+    d="$dir/$taille"
+    mkdir -p "$d/cache" "$d/config"
+    Xvfb -displayfd 3 -screen 0 "${taille}x24" -nolisten tcp 3>"$d/display" >"$d/xvfb.log" 2>&1 </dev/null &
+    kit_track $!
+    for i in $(seq 1 100); do
+      if [ -s "$d/display" ]; then break; fi
+      sleep 0.1
+    done
+    if [ ! -s "$d/display" ]; then
+      echo "test kit: Xvfb did not start at $taille:" >&2
+      cat "$d/xvfb.log" >&2
+      return 1
+    fi
+    affichage=":$(tr -d ' \n' <"$d/display")"
+    DISPLAY=$affichage XDG_CACHE_HOME="$d/cache" XDG_CONFIG_HOME="$d/config" \
+      openbox --sm-disable --config-file "$dir/rc.xml" >"$d/openbox.log" 2>&1 </dev/null &
+    kit_track $!
+    # The desktop is ready once the window manager announces the work area
+    # without the strip.
+    hauteur=$(( ${taille#*x} - 40 ))
+    for i in $(seq 1 100); do
+      aire=$(DISPLAY=$affichage xprop -root _NET_WORKAREA 2>/dev/null || true)
+      case "$aire" in *"= 0, 0, ${taille%x*}, $hauteur"*) break ;; esac
+      sleep 0.1
+    done
+    case "$aire" in
+      *"= 0, 0, ${taille%x*}, $hauteur"*) ;;
+      *)
+        echo "test kit: openbox did not reserve the bottom strip at $taille ($aire):" >&2
+        cat "$d/openbox.log" >&2
+        return 1
+        ;;
+    esac
+    export "TEST_WM_DISPLAY_$taille=$affichage"
+  done
+}
+KIT_SERVICES+=(desktops)
+
 kit_stop() {
   local pid i alive dir
   for pid in "${KIT_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done

@@ -408,10 +408,12 @@ QRect PlacerFenetre(const TGeometrieFenetre &stockee, const TZoneBureau &zone, Q
         && (!stockee.Height || *stockee.Height <= hauteurZone);
     const int largeur = std::max(largeurMin, garde ? stockee.Width.value_or(premiere.width()) : premiere.width());
     const int hauteur = std::max(0, garde ? stockee.Height.value_or(premiere.height()) : premiere.height());
+    // The part of the window off the zone would lie under a panel or past
+    // the screen, out of the operator's reach.
     const auto place = [](std::optional<int> valeur, int debut, int fin, int etendue) {
         if (!valeur)
             return std::max(debut, debut + (fin - debut - etendue) / 2);
-        return std::max(debut - etendue + 5, std::min(*valeur, fin - 5));
+        return std::max(debut, std::min(*valeur, fin - etendue));
     };
     return {place(stockee.Left, zone.Left, zone.Right, largeur), place(stockee.Top, zone.Top, zone.Bottom, hauteur),
             largeur, hauteur};

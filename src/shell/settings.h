@@ -215,9 +215,10 @@ TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &geometrie, std::f
 // fits in the zone (the width raised to largeurMin, the window's minimum
 // width, the height to 0); a size larger than the zone is not: the window,
 // like a first start, takes premiere (the size that shows its pages whole)
-// bounded by the zone. The stored place keeps at least 5 pixels of the
-// window on the zone; without one, the window is centred in the zone,
-// never left of or above it.
+// bounded by the zone. A stored place that would put part of the window off
+// the zone (a panel added, a screen changed since) brings it back whole
+// inside it; without one, the window is centred in the zone. Never left of
+// or above the zone.
 QRect PlacerFenetre(const TGeometrieFenetre &stockee, const TZoneBureau &zone, QSize premiere, int largeurMin);
 
 } // namespace ondi

@@ -178,15 +178,36 @@ void TFicheOndivelkaster::memoriserGeometrie()
     }
 }
 
+void TFicheOndivelkaster::prendreCadre()
+{
+    if (m_cadrePris || !isVisible() || !m_programme.FenetreNormale || windowState() != Qt::WindowNoState)
+        return;
+    // A window manager frames the window only once it is shown, after the
+    // show itself: its title bar and borders are known from the move that
+    // puts the window inside them. Without a window manager there is no
+    // frame, and the window was placed whole already.
+    const QRect dehors = frameGeometry();
+    const QRect dedans = geometry();
+    const QMargins cadre(dedans.left() - dehors.left(), dedans.top() - dehors.top(), dehors.right() - dedans.right(),
+                         dehors.bottom() - dedans.bottom());
+    if (cadre.isNull())
+        return;
+    // The whole window, frame included, goes in the zone.
+    m_cadrePris = true;
+    placer(cadre);
+}
+
 void TFicheOndivelkaster::moveEvent(QMoveEvent *evenement)
 {
     QMainWindow::moveEvent(evenement);
+    prendreCadre();
     memoriserGeometrie();
 }
 
 void TFicheOndivelkaster::resizeEvent(QResizeEvent *evenement)
 {
     QMainWindow::resizeEvent(evenement);
+    prendreCadre();
     memoriserGeometrie();
 }
 
@@ -623,17 +644,7 @@ void TFicheOndivelkaster::showEvent(QShowEvent *evenement)
     QMainWindow::showEvent(evenement);
     if (evenement->spontaneous())
         return;
-    // The frame is known once the window has one: the whole window, frame
-    // included, goes in the zone.
-    if (!m_cadrePris && m_programme.FenetreNormale && windowState() == Qt::WindowNoState) {
-        m_cadrePris = true;
-        const QRect dehors = frameGeometry();
-        const QRect dedans = geometry();
-        const QMargins cadre(dedans.left() - dehors.left(), dedans.top() - dehors.top(),
-                             dehors.right() - dedans.right(), dehors.bottom() - dedans.bottom());
-        if (!cadre.isNull())
-            placer(cadre);
-    }
+    prendreCadre();
     raise();
     memoriserApplicationCachee(false);
     selectionnerEnCours();

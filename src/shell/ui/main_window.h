@@ -119,6 +119,8 @@ private:
     void appliquerGeometrie();
     // Places the window in the zone with a frame of that size around it.
     void placer(const QMargins &cadre);
+    // Once the window's frame is known, places the window again with it.
+    void prendreCadre();
     // The size that shows the pages whole, with room for the vertical scroll
     // bar: the width of a first start and the window's minimum width.
     QSize taillePages() const;

@@ -716,7 +716,8 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         TFicheOndivelkaster &fiche = execution.construireFenetre();
         EXPECT_EQ(fiche.size(), premiere) << "a size larger than the zone is not kept";
-        EXPECT_EQ(fiche.pos(), QPoint(2995, 40)) << "5 pixels stay on the zone";
+        // As tall as the zone, it can only stand at its top.
+        EXPECT_EQ(fiche.pos(), QPoint(3000 - premiere.width(), 0)) << "back whole inside the zone";
         fiche.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
         fiche.move(120, 30);
