@@ -166,6 +166,9 @@ void TPagePlaylist::relier()
     TEntetePlaylist *entete = m_grille->Entete();
     connect(entete, &QHeaderView::sortIndicatorChanged, this,
             [this](int champ, Qt::SortOrder ordre) { TrierPlaylist(champ, ordre == Qt::DescendingOrder); });
+    // The grid is disabled while its rows are read, its header with it: its
+    // clicks are taken here then.
+    entete->viewport()->installEventFilter(this);
     connect(entete, &QHeaderView::sectionMoved, this, [this, entete](int, int, int nouvelle) {
         // The hidden id columns stay last: a column dropped after them comes
         // back before them.
