@@ -573,7 +573,9 @@ void TPagePlaylist::SelectionnerTitrePlaylist(qint64 id)
         m_selectionAttente = id;
         return;
     }
-    if (id <= 0 || m_ferme || !m_grille->isVisible() || modele->rowCount() == 0)
+    // The grid shown on its page, even when another page is in front (a
+    // long batch's end finds the operator elsewhere).
+    if (id <= 0 || m_ferme || m_grille->isHidden() || modele->rowCount() == 0)
         return;
     const int ligne = modele->LigneDeId(kColonneId, id);
     if (ligne < 0)

@@ -693,14 +693,15 @@ TEST_F(RelecturePlaylist, ASortKeepsTheChosenTitlesSelectedAndTheCurrentOneInVie
 }
 
 // The end of a merge of three titles selects the title it kept, wherever the
-// rows went, and that one alone.
+// rows went, and that one alone, also when the grid's page is not the one
+// shown then.
 TEST_F(RelecturePlaylist, AfterAMergeTheKeptTitleIsSelected)
 {
     Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES "
                             "(72, 'Ballade', 7), (73, 'Aube', 8)"));
-    playlist->TrierPlaylist(kColonneTitre, true);
+    playlist->TrierPlaylist(kColonneTitre, false);
     ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
-    ASSERT_EQ(titres(), (QStringList{"Second", "Rhapsodie", "Premier", "Ballade", "Aube"}));
+    ASSERT_EQ(titres(), (QStringList{"Aube", "Ballade", "Premier", "Rhapsodie", "Second"}));
     afficher(playlist);
     programme.Historique().Reglages.IgnorerAvertissementPlaylist = true;
     // Rows 0 to 2, "Premier" current, as a click on it and a shift-click
@@ -711,11 +712,16 @@ TEST_F(RelecturePlaylist, AfterAMergeTheKeptTitleIsSelected)
     grille->selectionModel()->select(
         QItemSelection(modele()->index(0, 0), modele()->index(2, kNombreColonnesPlaylist - 1)),
         QItemSelectionModel::Select);
-    ASSERT_EQ(playlist->ListerIdsSelection(kColonneId), (QList<qint64>{71, 80, 70}));
+    ASSERT_EQ(playlist->ListerIdsSelection(kColonneId), (QList<qint64>{73, 72, 70}));
 
+    // A long merge: the operator looks at the history meanwhile.
+    const auto ailleurs = QObject::connect(&programme.Historique().Maintenance, &TMaintenancePlaylist::Demarre,
+                                           playlist, [this] { afficher(historique); });
     attendreFin([this] { playlist->MenuPlaylist_Item3Click(QStringLiteral("MenuPlaylist_Item1")); });
+    QObject::disconnect(ailleurs);
     ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
-    ASSERT_EQ(titres(), (QStringList{"Premier", "Ballade", "Aube"}));
+    afficher(playlist);
+    ASSERT_EQ(titres(), (QStringList{"Premier", "Rhapsodie", "Second"}));
     EXPECT_EQ(titreCourant(), 70);
     EXPECT_EQ(grille->LignesSelectionnees(), QList<int>{0});
 }
