@@ -35,6 +35,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -375,6 +376,32 @@ TEST_F(PagesDiffusion, AfterABatchTheGridIsReadAgainOnlyWhenTitlesChanged)
     EXPECT_EQ(playlist->LireLignePlaylist({kColonneTitre}, 1), QStringList{QStringLiteral("Premier")});
     EXPECT_EQ(playlist->LireLignePlaylist({kColonneTitre}, 2), QStringList{QStringLiteral("Ballade")});
     EXPECT_EQ(playlist->IdLignePlaylist(kColonneId, playlist->Grille()->currentIndex().row()), 70);
+}
+
+// In a window 893 px wide, as a 1024×768 desktop with a side panel leaves
+// it, the titles page's search box takes what its row has to spare: the
+// buttons beside it end at the page's edge, and the box shows more than a
+// handful of characters.
+TEST_F(PagesDiffusion, TheTitlesSearchBoxTakesTheSpareWidthOfItsRow)
+{
+    fiche->resize(893, 700);
+    afficher(playlist);
+    QApplication::processEvents();
+    auto *recherche = controle<QLineEdit>("Playlist_Edit");
+    auto *cd = controle<QPushButton>("Playlist_CD");
+    ASSERT_TRUE(recherche && cd);
+    ASSERT_TRUE(recherche->isVisible());
+    const int bordDroit = playlist->contentsRect().right() - playlist->layout()->contentsMargins().right();
+    EXPECT_GE(cd->geometry().right(), bordDroit - 1) << "the row leaves width unused";
+    EXPECT_GE(recherche->width(), recherche->fontMetrics().averageCharWidth() * 40);
+    // Nothing of the row was pushed off the page.
+    for (const char *nom : {"Playlist_Infobulles", "Playlist_IgnorerAvertissementCheckBox"}) {
+        auto *c = controle<QWidget>(nom);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->isVisible()) << nom;
+        EXPECT_LE(c->geometry().right(), bordDroit) << nom;
+        EXPECT_GE(c->width(), c->sizeHint().width()) << nom;
+    }
 }
 
 // A click on "Du", "à", "au", "à" or on any of the four pickers chooses the
