@@ -1,8 +1,9 @@
 // The broadcast pages as the main window builds them for a started run on a
 // private home: the history search on a page nobody has clicked yet, the
 // export file chosen through "...", the CD button while a batch runs, the
-// artist report's period chosen by a click on its captions or pickers, and
-// the titles grid's new queries read by their worker.
+// artist report's period chosen by a click on its captions or pickers, the
+// titles search box's width, and the titles grid's new queries read by their
+// worker, with the titles they keep chosen.
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "foundation/worker_registry.h"
