@@ -187,12 +187,15 @@ private:
             FormaterSansErreur(Texte(kTexteBilanDepot), {bilan.Crees, bilan.Completes, bilan.Refuses}));
         // Rows still being read may lack the files' titles: the resume below
         // reads them again.
-        if (!bilan.Modifie() || (m_playlist.Suspendue() && !m_playlist.LectureEnCours()))
+        if (!bilan.Modifie())
             return;
+        // Held by a batch: the pair below only tells its end to read the
+        // titles again; the place stays the batch's.
+        const bool tenue = m_playlist.Suspendue() && !m_playlist.LectureEnCours();
         TGrillePlaylist *grille = m_playlist.Grille();
         grille->setFocus(); // closes an open cell editor
         const QModelIndex courant = grille->currentIndex();
-        const qint64 id = courant.isValid() ? m_playlist.IdLignePlaylist(kColonneId, courant.row()) : 0;
+        const qint64 id = courant.isValid() && !tenue ? m_playlist.IdLignePlaylist(kColonneId, courant.row()) : 0;
         m_playlist.SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
         m_playlist.SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre, true, id);
         m_playlist.SelectionnerTitrePlaylist(id);
@@ -584,10 +587,8 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
     QObject::connect(
         &maintenance, &TMaintenancePlaylist::Termine, &playlist,
         [p, pageP, stop, pied, arretDemande, &maintenance](int, qint64 idSelection, bool erreur, bool titresModifies) {
-            if (p) {
-                p->ReprendreApresMaintenance(titresModifies, maintenance.PrendreLignesPlaylist());
-                p->SelectionnerTitrePlaylist(idSelection);
-            }
+            if (p)
+                p->ReprendreApresMaintenance(titresModifies, maintenance.PrendreLignesPlaylist(), idSelection);
             pied->hide();
             stop->setEnabled(false);
             stop->setToolTip(QString());

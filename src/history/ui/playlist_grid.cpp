@@ -474,6 +474,21 @@ void TGrillePlaylist::SelectionnerLignes(int premiere, int derniere)
         QItemSelectionModel::ClearAndSelect);
 }
 
+void TGrillePlaylist::SelectionnerLignes(const QList<int> &lignes)
+{
+    // One range per run of adjacent rows: a whole grid selected stays one
+    // range, not one per row.
+    QItemSelection selection;
+    for (int i = 0; i < lignes.size();) {
+        int j = i;
+        while (j + 1 < lignes.size() && lignes[j + 1] == lignes[j] + 1)
+            ++j;
+        selection.select(m_modele->index(lignes[i], 0), m_modele->index(lignes[j], kNombreColonnesPlaylist - 1));
+        i = j + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 void TGrillePlaylist::AllerA(int ligne, int champ)
 {
     const QModelIndex index = m_modele->index(ligne, champ);

@@ -138,6 +138,9 @@ public:
     QList<int> LignesSelectionnees() const;
     std::pair<int, int> BornesSelection() const;
     void SelectionnerLignes(int premiere, int derniere);
+    // These rows (sorted, without repeats) alone; after a sort the titles
+    // chosen may lie apart.
+    void SelectionnerLignes(const QList<int> &lignes);
     // Makes the cell current and the selection its row alone.
     void AllerA(int ligne, int champ);
     // The scroll ranges follow the rows at once (not at the next layout).

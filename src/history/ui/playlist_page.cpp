@@ -17,11 +17,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -122,6 +124,16 @@ void TPagePlaylist::TrierPlaylist(int champ, bool descendant)
     if (champ < 0 || champ > kDerniereColonneVisiblePlaylist || m_ferme)
         return;
     SuspendrePlaylist(TSuspension::Suspendre);
+    if (!m_triTitres) {
+        // Read off the rows still shown: a sort over one whose rows are
+        // read keeps the titles chosen before both.
+        TVueTitres titres;
+        titres.Courant = IdLignePlaylist(kColonneId, m_vue.Ligne);
+        for (int ligne : std::as_const(m_vue.Selection))
+            if (const qint64 id = IdLignePlaylist(kColonneId, ligne); id > 0)
+                titres.Selection.append(id);
+        m_triTitres = std::move(titres);
+    }
     const QList<int> rangsAvant = m_rangs;
     const QString ordreAvant = m_ordre;
     QList<TChampTri> champs;
@@ -197,8 +209,9 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
     if (operation == TSuspension::Suspendre) {
         if (m_relecture) {
             // Its rows would arrive while the grid is held again; the view
-            // kept before it still stands.
-            m_relecture.reset();
+            // kept before it still stands, and so does the title it was to
+            // show.
+            m_relectureAbandonnee = *std::exchange(m_relecture, std::nullopt);
             m_requeteDue = true;
             m_historique.LecturePlaylist.Abandonner();
         } else if (m_suspension == 0) {
@@ -217,9 +230,31 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
     }
     if (m_suspension == 0)
         return;
-    if (--m_suspension > 0)
+    if (--m_suspension > 0) {
+        // Someone wrote titles while another holds the grid (a title file
+        // handed over during a batch): the last resume reads them after
+        // that write, and shows that title.
+        m_titreManque = true;
+        if (titreId > 0)
+            m_titreAttente = titreId;
         return;
-    const TRelecture relecture{0, complete, titreId, 0};
+    }
+    TRelecture relecture{0, complete, titreId, 0};
+    if (m_relectureAbandonnee) {
+        if (relecture.TitreId <= 0)
+            relecture.TitreId = m_relectureAbandonnee->TitreId;
+        relecture.TitreSelection = m_relectureAbandonnee->TitreSelection;
+        m_relectureAbandonnee.reset();
+    }
+    if (m_titreAttente > 0 && titreId <= 0)
+        relecture.TitreId = m_titreAttente;
+    if (m_selectionAttente > 0)
+        relecture.TitreSelection = m_selectionAttente;
+    m_titreAttente = 0;
+    m_selectionAttente = 0;
+    // A batch's rows may have been read before a write beside it.
+    if (m_titreManque)
+        m_lignesPretes.reset();
     const bool requete = !m_ferme && (m_lignesPretes || !m_sansRequete || m_titreManque || m_requeteDue);
     if (requete && !m_lignesPretes)
         lancerLecture(relecture);
@@ -257,20 +292,25 @@ void TPagePlaylist::terminerReprise(std::optional<QList<TLignePlaylist>> lignes,
                                     const TRelecture &relecture)
 {
     const bool charge = !m_ferme && (!requete || lignes);
-    if (lignes && !m_ferme) {
+    const bool remplacees = lignes && !m_ferme;
+    if (remplacees) {
         m_grille->Modele()->Remplacer(std::move(*lignes));
         m_titreManque = false;
         m_requeteDue = false;
     }
     finirTri(charge);
+    // The rows moved: the titles chosen before the sort stay chosen, where
+    // their rows are now, and the current one is brought into view. (Rows
+    // that did not come keep the view by row number.)
+    if (const auto titres = std::exchange(m_triTitres, std::nullopt); titres && remplacees)
+        retrouverTitres(*titres);
     const qint64 titreId = relecture.TitreId;
     const bool complete = relecture.Complete;
     if (titreId > 0) {
         const int ligne = m_grille->Modele()->LigneDeId(kColonneId, titreId);
         if (ligne >= 0) {
             m_vue.Ligne = ligne;
-            m_vue.SelectionHaut = ligne;
-            m_vue.SelectionBas = ligne;
+            m_vue.Selection = {ligne};
             m_ligneHautAttente = qMax(0, ligne - m_vue.Decalage);
             m_vue.LigneHaut = m_ligneHautAttente;
         }
@@ -284,8 +324,38 @@ void TPagePlaylist::terminerReprise(std::optional<QList<TLignePlaylist>> lignes,
         SelectionnerTitrePlaylist(relecture.TitreSelection);
 }
 
-void TPagePlaylist::ReprendreApresMaintenance(bool titresModifies, std::optional<QList<TLignePlaylist>> lignes)
+void TPagePlaylist::retrouverTitres(const TVueTitres &titres)
 {
+    const TModelePlaylist *modele = m_grille->Modele();
+    QHash<qint64, int> lignes;
+    lignes.reserve(modele->rowCount());
+    for (int ligne = 0; ligne < modele->rowCount(); ++ligne)
+        lignes.insert(IdLignePlaylist(kColonneId, ligne), ligne);
+    QList<int> selection;
+    for (qint64 id : titres.Selection)
+        if (const auto trouvee = lignes.constFind(id); trouvee != lignes.cend())
+            selection.append(*trouvee);
+    std::sort(selection.begin(), selection.end());
+    m_vue.Selection = selection;
+    const int courant = titres.Courant > 0 ? lignes.value(titres.Courant, -1) : -1;
+    if (courant >= 0) {
+        m_vue.Ligne = courant;
+        m_ligneHautAttente = qMax(0, courant - m_vue.Decalage);
+        m_vue.LigneHaut = m_ligneHautAttente;
+    }
+}
+
+void TPagePlaylist::ReprendreApresMaintenance(bool titresModifies, std::optional<QList<TLignePlaylist>> lignes,
+                                              qint64 titreSelection)
+{
+    if (m_suspension == 0) {
+        SelectionnerTitrePlaylist(titreSelection);
+        return;
+    }
+    // A title handed over during the batch was asked for later than the
+    // batch's own: it is the one selected.
+    if (m_selectionAttente <= 0)
+        m_selectionAttente = titreSelection;
     m_lignesPretes = std::move(lignes);
     m_sansRequete = !titresModifies;
     SuspendrePlaylist(TSuspension::Reprendre);
@@ -301,9 +371,7 @@ void TPagePlaylist::MemoriserVuePlaylist()
     m_vue.Ligne = courant.isValid() ? courant.row() : -1;
     m_vue.Decalage = m_vue.Ligne >= 0 ? m_vue.Ligne - m_vue.LigneHaut : 0;
     m_vue.ColonneCliquee = m_grille->ColonneCliquee();
-    const auto [haut, bas] = m_grille->BornesSelection();
-    m_vue.SelectionHaut = haut;
-    m_vue.SelectionBas = bas;
+    m_vue.Selection = m_grille->LignesSelectionnees();
 }
 
 void TPagePlaylist::RestaurerVuePlaylist(bool complete)
@@ -315,8 +383,16 @@ void TPagePlaylist::RestaurerVuePlaylist(bool complete)
         QItemSelectionModel *selection = m_grille->selectionModel();
         if (m_vue.Ligne >= 0 && m_vue.Ligne < n)
             selection->setCurrentIndex(modele->index(m_vue.Ligne, m_vue.ColonneCliquee), QItemSelectionModel::NoUpdate);
-        if (m_vue.SelectionHaut >= 0)
-            m_grille->SelectionnerLignes(qMin(m_vue.SelectionHaut, n - 1), qMin(m_vue.SelectionBas, n - 1));
+        if (!m_vue.Selection.isEmpty()) {
+            // Rows past the end give way to the last one.
+            QList<int> lignes;
+            for (int ligne : std::as_const(m_vue.Selection))
+                if (ligne < n)
+                    lignes.append(ligne);
+            if (lignes.isEmpty())
+                lignes.append(n - 1);
+            m_grille->SelectionnerLignes(lignes);
+        }
         m_grille->DefinirColonneCliquee(m_vue.ColonneCliquee);
         const int haut = m_ligneHautAttente > 0 ? m_ligneHautAttente : m_vue.LigneHaut;
         m_grille->DefinirLigneHaut(haut);
@@ -441,6 +517,36 @@ void TPagePlaylist::touche(const QString &caractere)
     RechercherPlaylist(caractere, m_grille->ColonneCliquee());
 }
 
+bool TPagePlaylist::eventFilter(QObject *objet, QEvent *evenement)
+{
+    TEntetePlaylist *entete = m_grille->Entete();
+    const QEvent::Type type = evenement->type();
+    if (objet != entete->viewport() || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease))
+        return QWidget::eventFilter(objet, evenement);
+    // Only the grid's own reading: a batch reads its rows in the order it
+    // was started with.
+    if (!m_relecture || m_suspension > 0 || m_ferme) {
+        m_sectionPressee = -1;
+        return QWidget::eventFilter(objet, evenement);
+    }
+    const auto *souris = static_cast<QMouseEvent *>(evenement);
+    if (souris->button() != Qt::LeftButton)
+        return true;
+    const int section = entete->logicalIndexAt(souris->position().toPoint());
+    if (type == QEvent::MouseButtonPress) {
+        m_sectionPressee = section;
+        return true;
+    }
+    if (section < 0 || section > kDerniereColonneVisiblePlaylist || section != std::exchange(m_sectionPressee, -1))
+        return true;
+    // As the header does when it takes clicks: the sorted column flips its
+    // direction, another one starts ascending. The sort follows the arrow.
+    const bool descendant = entete->sortIndicatorSection() == section
+        && entete->sortIndicatorOrder() == Qt::AscendingOrder;
+    entete->setSortIndicator(section, descendant ? Qt::DescendingOrder : Qt::AscendingOrder);
+    return true;
+}
+
 void TPagePlaylist::AtteindreLignePlaylist(int champ, qint64 id)
 {
     TModelePlaylist *modele = m_grille->Modele();
@@ -462,7 +568,14 @@ void TPagePlaylist::SelectionnerTitrePlaylist(qint64 id)
         m_relecture->TitreSelection = id;
         return;
     }
-    if (id <= 0 || m_ferme || !m_grille->isVisible() || modele->rowCount() == 0)
+    // Held by a batch: the rows shown may not hold the title yet.
+    if (id > 0 && m_suspension > 0 && !m_ferme) {
+        m_selectionAttente = id;
+        return;
+    }
+    // The grid shown on its page, even when another page is in front (a
+    // long batch's end finds the operator elsewhere).
+    if (id <= 0 || m_ferme || m_grille->isHidden() || modele->rowCount() == 0)
         return;
     const int ligne = modele->LigneDeId(kColonneId, id);
     if (ligne < 0)
@@ -482,10 +595,11 @@ void TPagePlaylist::CopierSelection()
 void TPagePlaylist::supprimer()
 {
     const int n = m_grille->Modele()->rowCount();
-    const auto [haut, bas] = m_grille->BornesSelection();
-    if (haut < 0)
+    const qsizetype choisies = m_grille->LignesSelectionnees().size();
+    if (choisies == 0)
         return;
-    if (haut == 0 && bas == n - 1 && n > 1) {
+    // Every row, not the first and the last of a selection with gaps.
+    if (choisies == n && n > 1) {
         if (Vider)
             Vider();
     } else if (SupprimerParTitre) {

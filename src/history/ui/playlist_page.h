@@ -97,15 +97,22 @@ public:
     // false restores only the scroll position and the sort. The query's
     // rows come from the reading worker: the view is put back once they are
     // in. A suspension while they are read drops that reading (its resume
-    // reads again), and so does a newer resume: the latest one wins.
+    // reads again, still bringing the title it was to show), and so does a
+    // newer resume: the latest one wins. A resume inside another suspension
+    // says the titles were written meanwhile: the last resume reads them
+    // after that write, even when a batch brings rows of its own, and shows
+    // its title.
     void SuspendrePlaylist(TSuspension operation, bool complete = true, qint64 titreId = 0);
     // Suspended, or waiting for the rows of its new query.
     bool Suspendue() const { return m_suspension > 0 || m_relecture.has_value(); }
     bool LectureEnCours() const { return m_relecture.has_value(); }
     // The resume at the end of a batch: without a change of titles the rows
     // shown stay (unless a title came in meanwhile); otherwise the rows its
-    // worker read, swapped in at once, or a new query when there are none.
-    void ReprendreApresMaintenance(bool titresModifies, std::optional<QList<TLignePlaylist>> lignes);
+    // worker read, swapped in at once, or a new query when there are none
+    // or when titles were written beside the batch. Then the batch's title
+    // is selected, unless one handed over meanwhile asks to be.
+    void ReprendreApresMaintenance(bool titresModifies, std::optional<QList<TLignePlaylist>> lignes,
+                                   qint64 titreSelection = 0);
     // The order the grid reads its rows in (what a batch reads them again in).
     const QString &OrdrePlaylist() const { return m_ordre; }
     void MemoriserVuePlaylist();
@@ -123,7 +130,7 @@ public:
     // (kColonneArtisteId) into view, turning the pages up to the grid.
     void AtteindreLignePlaylist(int champ, qint64 id);
     // Selects a title's row, keeping the clicked column; while the rows of
-    // a new query are read, once they are in.
+    // a new query are read or the grid is held, once they are in.
     void SelectionnerTitrePlaylist(qint64 id);
     // The copy of the selected rows to the clipboard.
     void CopierSelection();
@@ -177,8 +184,15 @@ private:
         int Ligne = -1;
         int Decalage = 0; // from the top row to the current row
         int ColonneCliquee = kColonneTitre;
-        int SelectionHaut = -1;
-        int SelectionBas = -1;
+        // The selected rows, sorted (after a sort they may lie apart).
+        QList<int> Selection;
+    };
+    // The titles of the kept view, which a sort keeps selected in their
+    // new rows.
+    struct TVueTitres
+    {
+        qint64 Courant = 0;
+        QList<qint64> Selection;
     };
 
     void construire();
@@ -200,6 +214,8 @@ private:
     // The end of the last resume: the rows swapped in (none: no query, or a
     // query that failed when requete), then the view put back.
     void terminerReprise(std::optional<QList<TLignePlaylist>> lignes, bool requete, const TRelecture &relecture);
+    // The kept view moved to the new rows of the titles it showed.
+    void retrouverTitres(const TVueTitres &titres);
     // The end of a sort: its order kept when its rows came, else put back.
     void finirTri(bool charge);
     void appliquerDisposition();
@@ -208,6 +224,9 @@ private:
     void actualiserBoutonRecherche();
     void programmerInactivite();
     void touche(const QString &caractere);
+    // A header click while the rows of a sort are read: the grid is held
+    // (greyed, no edits), but a newer order is taken.
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
     void supprimer();
     bool AnalyseCDPossible() const;
     void menuGrille(const QPoint &point);
@@ -241,6 +260,11 @@ private:
         QString Ordre;
     };
     std::optional<TTriAnnulable> m_triAnnulable;
+    // The titles the user had chosen when a sort was asked, until its rows
+    // are in.
+    std::optional<TVueTitres> m_triTitres;
+    // The header section a click pressed while the rows are read.
+    int m_sectionPressee = -1;
     int m_suspension = 0;
     // What the last resume of a batch loads (see ReprendreApresMaintenance),
     // and whether a title came in while the grid was suspended.
@@ -248,8 +272,14 @@ private:
     bool m_sansRequete = false;
     bool m_titreManque = false;
     // The reading in flight (the later resume's wins), and a reading that a
-    // new suspension dropped: its resume queries whatever it is told.
+    // new suspension dropped: its resume queries whatever it is told, and
+    // still shows and selects the dropped reading's title.
     std::optional<TRelecture> m_relecture;
+    std::optional<TRelecture> m_relectureAbandonnee;
+    // What the last resume shows and selects, asked while the grid was
+    // held (a title handed over during a batch).
+    qint64 m_titreAttente = 0;
+    qint64 m_selectionAttente = 0;
     quint64 m_numeroLecture = 0;
     bool m_requeteDue = false;
     bool m_rechercheEnCours = false;

@@ -118,9 +118,13 @@ void TPagePlaylist::construire()
     barre->addWidget(m_ajouter);
     barre->addWidget(m_viderBouton);
     barre->addWidget(analyserCD);
-    barre->addSpacing(12);
-    barre->addWidget(m_infobulles);
-    barre->addWidget(m_ignorerAvertissement);
+    // The two switches on a row of their own: beside the buttons their long
+    // captions left the search box a few characters wide in a narrow window.
+    auto *options = new QHBoxLayout;
+    options->addWidget(m_infobulles);
+    options->addSpacing(12);
+    options->addWidget(m_ignorerAvertissement);
+    options->addStretch(1);
 
     m_grille = new TGrillePlaylist;
     m_legendes.Nom(m_grille, kTexteLegendePage);
@@ -145,6 +149,7 @@ void TPagePlaylist::construire()
 
     auto *disposition = new QVBoxLayout(this);
     disposition->addLayout(barre);
+    disposition->addLayout(options);
     disposition->addWidget(m_grille, 1);
     disposition->addWidget(m_vide, 1);
 }
@@ -166,6 +171,9 @@ void TPagePlaylist::relier()
     TEntetePlaylist *entete = m_grille->Entete();
     connect(entete, &QHeaderView::sortIndicatorChanged, this,
             [this](int champ, Qt::SortOrder ordre) { TrierPlaylist(champ, ordre == Qt::DescendingOrder); });
+    // The grid is disabled while its rows are read, its header with it: its
+    // clicks are taken here then.
+    entete->viewport()->installEventFilter(this);
     connect(entete, &QHeaderView::sectionMoved, this, [this, entete](int, int, int nouvelle) {
         // The hidden id columns stay last: a column dropped after them comes
         // back before them.

@@ -183,7 +183,7 @@ TEST_F(PagePlaylist, ATitleRecordedKeepsTheUsersPlace)
     EXPECT_EQ(page->IdLignePlaylist(kColonneId, 200), 500);
 }
 
-TEST_F(PagePlaylist, AResortKeepsTheRowNumberSelectionAndScroll)
+TEST_F(PagePlaylist, AResortKeepsTheChosenTitleAtItsDistanceFromTheTop)
 {
     remplir(200);
     ouvrir();
@@ -197,11 +197,14 @@ TEST_F(PagePlaylist, AResortKeepsTheRowNumberSelectionAndScroll)
     EXPECT_EQ(titreLigne(0), QStringLiteral("Titre 001"));
     ASSERT_TRUE(test::AttendreLignesPlaylist(*page));
     EXPECT_EQ(titreLigne(0), QStringLiteral("Titre 200"));
-    EXPECT_EQ(grille()->currentIndex().row(), 90);
+    // "Titre 091" went from row 90 to row 109: the title stays chosen, not
+    // the row.
+    EXPECT_EQ(titreCourant(), QStringLiteral("Titre 091"));
+    EXPECT_EQ(grille()->currentIndex().row(), 109);
     EXPECT_EQ(grille()->ColonneCliquee(), kColonneTitre);
-    EXPECT_EQ(grille()->BornesSelection(), std::make_pair(90, 90));
+    EXPECT_EQ(grille()->BornesSelection(), std::make_pair(109, 109));
     QApplication::processEvents();
-    EXPECT_EQ(grille()->LigneHaut(), 80);
+    EXPECT_EQ(grille()->LigneHaut(), 99);
     EXPECT_EQ(grille()->Entete()->sortIndicatorSection(), kColonneTitre);
     EXPECT_EQ(grille()->Entete()->sortIndicatorOrder(), Qt::DescendingOrder);
 }

@@ -1,8 +1,9 @@
 // The broadcast pages as the main window builds them for a started run on a
 // private home: the history search on a page nobody has clicked yet, the
 // export file chosen through "...", the CD button while a batch runs, the
-// artist report's period chosen by a click on its captions or pickers, and
-// the titles grid's new queries read by their worker.
+// artist report's period chosen by a click on its captions or pickers, the
+// titles search box's width, and the titles grid's new queries read by their
+// worker, with the titles they keep chosen.
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "foundation/worker_registry.h"
@@ -18,6 +19,7 @@
 #include "history/ui/playlist_page.h"
 #include "shell/data_folder.h"
 #include "shell/program_core.h"
+#include "shell/start_request.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
 #include "support/period_targets.h"
@@ -34,6 +36,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -376,6 +379,32 @@ TEST_F(PagesDiffusion, AfterABatchTheGridIsReadAgainOnlyWhenTitlesChanged)
     EXPECT_EQ(playlist->IdLignePlaylist(kColonneId, playlist->Grille()->currentIndex().row()), 70);
 }
 
+// In a window 893 px wide, as a 1024×768 desktop with a side panel leaves
+// it, the titles page's search box takes what its row has to spare: the
+// buttons beside it end at the page's edge, and the box shows more than a
+// handful of characters.
+TEST_F(PagesDiffusion, TheTitlesSearchBoxTakesTheSpareWidthOfItsRow)
+{
+    fiche->resize(893, 700);
+    afficher(playlist);
+    QApplication::processEvents();
+    auto *recherche = controle<QLineEdit>("Playlist_Edit");
+    auto *cd = controle<QPushButton>("Playlist_CD");
+    ASSERT_TRUE(recherche && cd);
+    ASSERT_TRUE(recherche->isVisible());
+    const int bordDroit = playlist->contentsRect().right() - playlist->layout()->contentsMargins().right();
+    EXPECT_GE(cd->geometry().right(), bordDroit - 1) << "the row leaves width unused";
+    EXPECT_GE(recherche->width(), recherche->fontMetrics().averageCharWidth() * 40);
+    // Nothing of the row was pushed off the page.
+    for (const char *nom : {"Playlist_Infobulles", "Playlist_IgnorerAvertissementCheckBox"}) {
+        auto *c = controle<QWidget>(nom);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->isVisible()) << nom;
+        EXPECT_LE(c->geometry().right(), bordDroit) << nom;
+        EXPECT_GE(c->width(), c->sizeHint().width()) << nom;
+    }
+}
+
 // A click on "Du", "à", "au", "à" or on any of the four pickers chooses the
 // period with the dates it shows; the choice is the one the settings keep.
 TEST_F(PagesDiffusion, AClickOnTheArtistReportsPeriodChoosesIt)
@@ -478,7 +507,7 @@ TEST_F(RelecturePlaylist, EachPathKeepsTheRowsUntilTheWorkersAreInThenShowsThemI
              page.TrierPlaylist(kColonneTitre, false);
          },
          {"Ballade", "Premier", "Rhapsodie", "Second"},
-         70},
+         80}, // the title chosen, which the sort moved a row down
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.chemin);
@@ -537,6 +566,192 @@ TEST_F(RelecturePlaylist, TheLatestRequestWinsAndASuspensionDropsTheReadingInFli
     ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
     EXPECT_EQ(titres(), (QStringList{"Second", "Rhapsodie", "Premier"}));
     EXPECT_EQ(playlist->Grille()->Entete()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+// A title description file handed over by a later start while a batch holds
+// the grid: the batch's end reads the titles after the file's write, even
+// when it brings rows of its own, and shows and selects the handed-over
+// title (asked for after the batch's own choice).
+TEST_F(RelecturePlaylist, ATitleHandedOverWhileABatchHoldsTheGridIsShownAndSelectedAtItsEnd)
+{
+    TMaintenancePlaylist &maintenance = programme.Historique().Maintenance;
+    afficher(playlist);
+    // The file handed over, as a second start does; the id it stored.
+    const auto remettre = [this](const QString &titre) {
+        const QString chemin = domicile.racine() + QStringLiteral("/titre.odk");
+        QStringList lignes(15);
+        lignes[0] = titre;
+        lignes[1] = QStringLiteral("Gamma");
+        test::EcrireFichier(chemin, lignes.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        EXPECT_EQ(fiche->TraiterRequete(chemin), QLatin1String(kReponseFait));
+        return ValeurUnique(QStringLiteral("SELECT id FROM diffusion_playlist_titres WHERE titre = ?"), {titre})
+            .toLongLong();
+    };
+    // Handed over as the batch takes the grid.
+    const auto pendantLeLot = [&](const QString &titre, qint64 &id) {
+        return QObject::connect(&maintenance, &TMaintenancePlaylist::Demarre, playlist,
+                                [&, titre] { id = remettre(titre); });
+    };
+
+    struct Cas
+    {
+        const char *lot;
+        std::function<qint64()> agir; // the id handed over
+    };
+    const Cas cas[] = {
+        {"an export, which changes no title",
+         [&] {
+             qint64 id = 0;
+             const auto lien = pendantLeLot(QStringLiteral("Pendant l'export"), id);
+             TRequeteMaintenance exportation;
+             exportation.Operation = kMaintenanceExport;
+             exportation.Options = kOptionTitresComplet;
+             exportation.Fichier = domicile.racine() + QStringLiteral("/export.db");
+             attendreFin([&] { maintenance.LancerMaintenancePlaylist(exportation); });
+             QObject::disconnect(lien);
+             return id;
+         }},
+        {"a merge, which selects the title it kept",
+         [&] {
+             qint64 id = 0;
+             const auto lien = pendantLeLot(QStringLiteral("Pendant la fusion"), id);
+             TRequeteMaintenance fusion;
+             fusion.Operation = kMaintenanceFusionTitres;
+             fusion.Ids = {71};
+             fusion.IdCible = 70;
+             fusion.IdSelection = 70;
+             attendreFin([&] { maintenance.LancerMaintenancePlaylist(fusion); });
+             QObject::disconnect(lien);
+             return id;
+         }},
+        {"a batch whose rows were read before the file's write",
+         [&] {
+             playlist->SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
+             auto lignes = RelirePlaylist(playlist->OrdrePlaylist());
+             EXPECT_TRUE(lignes.has_value());
+             const qint64 id = remettre(QStringLiteral("Après la lecture"));
+             playlist->ReprendreApresMaintenance(true, std::move(lignes), 80);
+             return id;
+         }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.lot);
+        // The first row current and selected, as a click leaves it.
+        playlist->Grille()->AllerA(0, kColonneTitre);
+        const qint64 id = c.agir();
+        ASSERT_GT(id, 0) << "the title was not stored";
+        ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+        EXPECT_FALSE(playlist->Suspendue());
+        const int ligne = modele()->LigneDeId(kColonneId, id);
+        ASSERT_GE(ligne, 0) << "the handed-over title is not in the grid";
+        EXPECT_EQ(titreCourant(), id);
+        EXPECT_EQ(playlist->Grille()->LignesSelectionnees(), QList<int>{ligne});
+    }
+}
+
+// Two header clicks in a row, the second while the rows of the first are
+// read: the grid, still held, takes it, and ends in the second order.
+TEST_F(RelecturePlaylist, AHeaderClickDuringAReadingIsTakenAndTheLatestOrderWins)
+{
+    Executer(QStringLiteral("UPDATE diffusion_playlist_titres SET duree = CASE id WHEN 80 THEN 100 WHEN 70 THEN 200 "
+                            "ELSE 300 END"));
+    afficher(playlist);
+    TEntetePlaylist *entete = playlist->Grille()->Entete();
+    const auto cliquer = [entete](int champ) {
+        const int x = entete->sectionViewportPosition(champ) + entete->sectionSize(champ) / 2;
+        ASSERT_GT(x, 0);
+        ASSERT_LT(x, entete->viewport()->width());
+        QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, QPoint(x, entete->height() - 4));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(cliquer(kColonneTitre));
+    ASSERT_TRUE(playlist->LectureEnCours());
+    ASSERT_NO_FATAL_FAILURE(cliquer(kColonneDuree));
+    EXPECT_TRUE(playlist->LectureEnCours());
+    EXPECT_FALSE(playlist->Grille()->isEnabled()) << "the cells took edits before their rows came";
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    EXPECT_EQ(titres(), (QStringList{"Rhapsodie", "Premier", "Second"}));
+    EXPECT_EQ(entete->sortIndicatorSection(), kColonneDuree);
+    EXPECT_EQ(entete->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_TRUE(playlist->Grille()->isEnabled());
+
+    // A click on the sorted column during a reading turns its direction.
+    ASSERT_NO_FATAL_FAILURE(cliquer(kColonneTitre));
+    ASSERT_NO_FATAL_FAILURE(cliquer(kColonneTitre));
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    EXPECT_EQ(titres(), (QStringList{"Second", "Rhapsodie", "Premier"}));
+    EXPECT_EQ(entete->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+// The titles chosen before a sort are the ones chosen after it, wherever
+// their rows went, and the current one is in view: the batch items of the
+// popup act on them.
+TEST_F(RelecturePlaylist, ASortKeepsTheChosenTitlesSelectedAndTheCurrentOneInView)
+{
+    // 300 more titles, whose lengths scatter them in another order.
+    Transaction transaction;
+    for (int i = 0; i < 300; ++i)
+        Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, duree) VALUES "
+                                "(?, ?, 8, ?)"),
+                 {1000 + i, QStringLiteral("Titre %1").arg(i, 3, 10, QLatin1Char('0')), (i * 37) % 300 + 1});
+    ASSERT_TRUE(transaction.valider());
+    afficher(playlist);
+    playlist->TrierPlaylist(kColonneTitre, false);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    TGrillePlaylist *grille = playlist->Grille();
+    // "Titre 147" and "Titre 148", the second current.
+    const int premiere = modele()->LigneDeId(kColonneId, 1147);
+    ASSERT_EQ(modele()->LigneDeId(kColonneId, 1148), premiere + 1);
+    grille->AllerA(premiere, kColonneTitre);
+    grille->selectionModel()->setCurrentIndex(modele()->index(premiere + 1, kColonneTitre),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(playlist->ListerIdsSelection(kColonneId), (QList<qint64>{1147, 1148}));
+
+    playlist->TrierPlaylist(kColonneDuree, false);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    QApplication::processEvents(); // the top row waiting for the layout
+    const int ligne147 = modele()->LigneDeId(kColonneId, 1147);
+    const int ligne148 = modele()->LigneDeId(kColonneId, 1148);
+    ASSERT_GT(std::abs(ligne148 - ligne147), 1) << "the two titles should have parted";
+    EXPECT_EQ(grille->LignesSelectionnees(), (QList<int>{qMin(ligne147, ligne148), qMax(ligne147, ligne148)}));
+    EXPECT_EQ(playlist->ListerIdsSelection(kColonneId), (QList<qint64>{1147, 1148}));
+    EXPECT_EQ(titreCourant(), 1148);
+    EXPECT_TRUE(grille->viewport()->rect().contains(grille->visualRect(grille->currentIndex())))
+        << "the current title is out of view";
+}
+
+// The end of a merge of three titles selects the title it kept, wherever the
+// rows went, and that one alone, also when the grid's page is not the one
+// shown then.
+TEST_F(RelecturePlaylist, AfterAMergeTheKeptTitleIsSelected)
+{
+    Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id) VALUES "
+                            "(72, 'Ballade', 7), (73, 'Aube', 8)"));
+    playlist->TrierPlaylist(kColonneTitre, false);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    ASSERT_EQ(titres(), (QStringList{"Aube", "Ballade", "Premier", "Rhapsodie", "Second"}));
+    afficher(playlist);
+    programme.Historique().Reglages.IgnorerAvertissementPlaylist = true;
+    // Rows 0 to 2, "Premier" current, as a click on it and a shift-click
+    // upwards leave them: "Copier la donnée" in the title column merges the
+    // other two into it.
+    TGrillePlaylist *grille = playlist->Grille();
+    grille->AllerA(2, kColonneTitre);
+    grille->selectionModel()->select(
+        QItemSelection(modele()->index(0, 0), modele()->index(2, kNombreColonnesPlaylist - 1)),
+        QItemSelectionModel::Select);
+    ASSERT_EQ(playlist->ListerIdsSelection(kColonneId), (QList<qint64>{73, 72, 70}));
+
+    // A long merge: the operator looks at the history meanwhile.
+    const auto ailleurs = QObject::connect(&programme.Historique().Maintenance, &TMaintenancePlaylist::Demarre,
+                                           playlist, [this] { afficher(historique); });
+    attendreFin([this] { playlist->MenuPlaylist_Item3Click(QStringLiteral("MenuPlaylist_Item1")); });
+    QObject::disconnect(ailleurs);
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    afficher(playlist);
+    ASSERT_EQ(titres(), (QStringList{"Premier", "Rhapsodie", "Second"}));
+    EXPECT_EQ(titreCourant(), 70);
+    EXPECT_EQ(grille->LignesSelectionnees(), QList<int>{0});
 }
 
 // The run's take-down while the rows are read: the pages go first, the
