@@ -508,8 +508,10 @@ void TPageCourbesAudience::Serveurs_GraphiqueSaveClick(int numero)
         contenu.Total[i] = i < total.size() ? int(total.at(i).y()) : 0;
         contenu.Serveur[i] = i < serveur.size() ? int(serveur.at(i).y()) : 0;
     }
-    if (!ExporterGraphique(jour, contenu, cible.Chemin, g.TailleY, g.TailleX, g.Transparent, g.Fond, cible.Type))
-        Avertir(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
+    QString erreur;
+    if (!ExporterGraphique(jour, contenu, cible.Chemin, g.TailleY, g.TailleX, g.Transparent, g.Fond, cible.Type,
+                           &erreur))
+        SignalerEchecEnregistrement(window(), cible.Chemin, erreur);
 }
 
 void TPageCourbesAudience::Serveurs_StockageLisseClick()
