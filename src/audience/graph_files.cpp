@@ -353,10 +353,10 @@ private:
     QHash<QString, int> m_table;
 };
 
-bool ecrireFichier(const QString &chemin, const QByteArray &octets)
+bool ecrireFichier(const QString &chemin, const QByteArray &octets, QString *erreur)
 {
     SupprimerFichier(chemin);
-    return EcrireFichierEntier(chemin, octets);
+    return EcrireFichierEntier(chemin, octets, erreur);
 }
 
 } // namespace
@@ -370,14 +370,14 @@ QByteArray EncoderWmf(const TContenuGraphique &contenu, const QImage &fond, int 
 }
 
 bool EnregistrerImageGraphique(const TContenuGraphique &contenu, const QString &type, const QString &chemin,
-                               int largeur, int hauteur, bool transparent, const QString &fichierFond)
+                               int largeur, int hauteur, bool transparent, const QString &fichierFond, QString *erreur)
 {
     if (largeur <= 0 || hauteur <= 0)
         return false;
     const QImage fond = FondGraphique(fichierFond, largeur, hauteur);
     const QString genre = type.toUpper();
     if (genre == QLatin1String("WMF"))
-        return ecrireFichier(chemin, EncoderWmf(contenu, fond, largeur, hauteur));
+        return ecrireFichier(chemin, EncoderWmf(contenu, fond, largeur, hauteur), erreur);
 
     QImage image(largeur, hauteur, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -397,7 +397,7 @@ bool EnregistrerImageGraphique(const TContenuGraphique &contenu, const QString &
         if (!image.save(&tampon, format, format[0] == 'J' ? 90 : -1))
             octets.clear();
     }
-    return !octets.isEmpty() && ecrireFichier(chemin, octets);
+    return !octets.isEmpty() && ecrireFichier(chemin, octets, erreur);
 }
 
 } // namespace ondi

@@ -55,8 +55,10 @@ QByteArray EncoderWmf(const TContenuGraphique &contenu, const QImage &fond, int 
 
 // Draws the chart and writes it as `type` ("GIF", "PNG", "JPG", "BMP" or
 // "WMF"; any other picture type is written as JPEG) to the file, replacing
-// it. False on any failure.
+// it. False on any failure, with the system's reason in erreur when there is
+// one and erreur is given.
 bool EnregistrerImageGraphique(const TContenuGraphique &contenu, const QString &type, const QString &chemin,
-                               int largeur, int hauteur, bool transparent, const QString &fichierFond);
+                               int largeur, int hauteur, bool transparent, const QString &fichierFond,
+                               QString *erreur = nullptr);
 
 } // namespace ondi

@@ -22,17 +22,23 @@ bool estCsv(const QString &type)
 }
 
 bool ecrireCsv(const QString &chemin, const QString &table, qint64 debut, qint64 fin,
-               const std::function<bool()> &arret)
+               const std::function<bool()> &arret, QString *erreur = nullptr)
 {
     SupprimerFichier(chemin);
     QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
+    const auto echec = [&] {
+        if (erreur)
+            *erreur = fichier.errorString();
         return false;
+    };
+    if (!fichier.open(QIODevice::WriteOnly))
+        return echec();
     if (!EcrireCsvJour(fichier, table, debut, fin, arret)) {
+        echec();
         fichier.cancelWriting();
         return false;
     }
-    return fichier.commit();
+    return fichier.commit() || echec();
 }
 
 } // namespace
@@ -185,16 +191,20 @@ void TThreadGraphique::executerCourbes()
 }
 
 bool ExporterGraphique(qint64 jour, const TContenuGraphique &contenu, const QString &chemin, int hauteur, int largeur,
-                       bool transparent, const QString &fond, const QString &type)
+                       bool transparent, const QString &fond, const QString &type, QString *erreur)
 {
     try {
         if (estCsv(type)) {
-            if (!QFileInfo(QFileInfo(chemin).absolutePath()).isDir())
-                return false;
+            // A missing folder fails the opening of the file, which gives
+            // the system's reason.
             const qint64 debut = DebutJour(jour);
-            return ecrireCsv(chemin, QStringLiteral("statistiques"), debut, debut + kJour, {});
+            return ecrireCsv(chemin, QStringLiteral("statistiques"), debut, debut + kJour, {}, erreur);
         }
-        return EnregistrerImageGraphique(contenu, type, chemin, largeur, hauteur, transparent, fond);
+        return EnregistrerImageGraphique(contenu, type, chemin, largeur, hauteur, transparent, fond, erreur);
+    } catch (const std::exception &e) {
+        if (erreur)
+            *erreur = QString::fromUtf8(e.what());
+        return false;
     } catch (...) {
         return false;
     }

@@ -98,9 +98,10 @@ private:
 };
 
 // The save of a chart on screen or of its day's rows: CSV from the day's
-// rows when the file's folder exists; a picture of the content otherwise.
-// False on any failure.
+// rows, a picture of the content otherwise; the file's folder must exist.
+// False on any failure, with the reason (the system's, or the database's) in
+// erreur when there is one and erreur is given.
 bool ExporterGraphique(qint64 jour, const TContenuGraphique &contenu, const QString &chemin, int hauteur, int largeur,
-                       bool transparent, const QString &fond, const QString &type);
+                       bool transparent, const QString &fond, const QString &type, QString *erreur = nullptr);
 
 } // namespace ondi

@@ -264,16 +264,22 @@ bool EcrireFinLigne(QIODevice &flux)
     return EcrireTexte(flux, QByteArrayLiteral("\r\n"));
 }
 
-bool EcrireFichierEntier(const QString &chemin, const QByteArray &octets)
+bool EcrireFichierEntier(const QString &chemin, const QByteArray &octets, QString *erreur)
 {
     QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
+    const auto echec = [&] {
+        if (erreur)
+            *erreur = fichier.errorString();
         return false;
+    };
+    if (!fichier.open(QIODevice::WriteOnly))
+        return echec();
     if (fichier.write(octets) != octets.size()) {
+        echec();
         fichier.cancelWriting();
         return false;
     }
-    return fichier.commit();
+    return fichier.commit() || echec();
 }
 
 QString SupprimerCaracteresInterdits(const QString &texte, bool seulementBarre)

@@ -53,8 +53,9 @@ bool EcrireFinLigne(QIODevice &flux);
 
 // Writes the bytes to the file through a temporary file beside it, renamed
 // over it at the end: a reader never meets a half-written file, and a write
-// that fails leaves what was there. False when it failed.
-bool EcrireFichierEntier(const QString &chemin, const QByteArray &octets);
+// that fails leaves what was there. False when it failed, with the system's
+// reason in erreur when one is given.
+bool EcrireFichierEntier(const QString &chemin, const QByteArray &octets, QString *erreur = nullptr);
 
 // Removes \ / : * ? " > < |, then control characters (below 32), then the
 // blanks and controls at both ends.

@@ -78,10 +78,3 @@ TEST_F(Ouverture, RefuseCeQueLeBureauExecuterait)
         EXPECT_FALSE(OuvrirFichier(texte, QStringLiteral("--x"), d, 1)) << texte.toStdString();
     }
 }
-
-TEST(Navigateur, LOuvreurDuBureau)
-{
-    const TParamBrowser n = NavigateurParDefaut();
-    EXPECT_EQ(n.programme, QStringLiteral("xdg-open"));
-    EXPECT_EQ(n.parametres, QString());
-}

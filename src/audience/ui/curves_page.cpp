@@ -26,6 +26,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -101,14 +103,49 @@ void informer(QWidget *parent, const QString &texte)
 
 } // namespace
 
-// The left axis from 0 to maximum, labelled at whole steps from 0: an even
-// split of the range would label 2.5 listeners, rounded to 3.
-void graduerAxe(QValueAxis *axe, double maximum)
+namespace {
+
+constexpr int kGraduationsMax = 5;
+// Below it a figure can no longer be read.
+constexpr int kPoliceMinimale = 7; // pixels
+
+// The height a label of the left axis needs. The chart gives each label its
+// share of the axis's height less 4 pixels above and below, and draws "..."
+// in place of a figure taller than that; the label's text adds half a pixel
+// above and below the line.
+double hauteurEtiquette(const QFont &police)
+{
+    return QFontMetricsF(police).height() + 1 + 2 * 4;
+}
+
+} // namespace
+
+// Labelled at whole steps from 0: an even split of the range would label
+// 2.5 listeners, rounded to 3. The share each label gets comes from the
+// axis's whole height, which is never less than the plot's: counted on the
+// plot, every label is shown whole.
+void graduerAxe(QValueAxis *axe, double maximum, double hauteur, const QFont &police)
 {
     axe->setRange(0, maximum);
     axe->setTickType(QValueAxis::TicksDynamic);
     axe->setTickAnchor(0);
-    axe->setTickInterval(PasGraduation(maximum, 5));
+    QFont taille = police;
+    int etiquettes = kGraduationsMax + 1;
+    if (hauteur > 0) {
+        etiquettes = int(hauteur / hauteurEtiquette(police));
+        // Too short for the 0 and the top: a smaller font rather than dots.
+        if (etiquettes < 2) {
+            int pixels = QFontInfo(police).pixelSize();
+            taille.setPixelSize(pixels);
+            while (pixels > kPoliceMinimale && 2 * hauteurEtiquette(taille) > hauteur)
+                taille.setPixelSize(--pixels);
+        }
+    }
+    const int graduations = std::clamp(etiquettes - 1, 1, kGraduationsMax);
+    // A single step as high as the top at least: the top is labelled.
+    axe->setTickInterval(std::min(maximum, PasGraduation(maximum, graduations)));
+    if (axe->labelsFont() != taille)
+        axe->setLabelsFont(taille);
 }
 
 TPageCourbesAudience::TPageCourbesAudience(TGraphiquesAudience &graphiques, TListesAudience &listes,
@@ -268,9 +305,10 @@ void TPageCourbesAudience::ActualiserGraphiques(bool graphique1, bool graphique2
         if (deux)
             maximum = std::max(maximum, m_ecrans[1].maximum);
         const double axe = ArrondirEchelle(maximum);
-        graduerAxe(m_ecrans[0].axeY, axe);
-        if (deux)
-            graduerAxe(m_ecrans[1].axeY, axe);
+        for (int i = 0; i < (deux ? 2 : 1); ++i) {
+            m_ecrans[i].echelle = axe;
+            graduer(m_ecrans[i]);
+        }
     }
     if (!HorlogeActive || !HorlogeActive())
         return;
@@ -281,6 +319,11 @@ void TPageCourbesAudience::ActualiserGraphiques(bool graphique1, bool graphique2
         HorlogeProgrammationGraphique.start();
         HorlogeProgrammationGraphiqueTimer();
     }
+}
+
+void TPageCourbesAudience::graduer(TGraphiqueEcran &e)
+{
+    graduerAxe(e.axeY, e.echelle, e.chart->plotArea().height(), e.policeAxe);
 }
 
 void TPageCourbesAudience::demanderGraphique(int numero)
@@ -508,8 +551,10 @@ void TPageCourbesAudience::Serveurs_GraphiqueSaveClick(int numero)
         contenu.Total[i] = i < total.size() ? int(total.at(i).y()) : 0;
         contenu.Serveur[i] = i < serveur.size() ? int(serveur.at(i).y()) : 0;
     }
-    if (!ExporterGraphique(jour, contenu, cible.Chemin, g.TailleY, g.TailleX, g.Transparent, g.Fond, cible.Type))
-        Avertir(window(), QLatin1Char('\n') + TexteEnLignes(Texte(kTexteErreur)));
+    QString erreur;
+    if (!ExporterGraphique(jour, contenu, cible.Chemin, g.TailleY, g.TailleX, g.Transparent, g.Fond, cible.Type,
+                           &erreur))
+        SignalerEchecEnregistrement(window(), cible.Chemin, erreur);
 }
 
 void TPageCourbesAudience::Serveurs_StockageLisseClick()

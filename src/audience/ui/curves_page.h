@@ -10,6 +10,7 @@
 #include "foundation/ui/caption_table.h"
 
 #include <QDate>
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 
@@ -116,6 +117,8 @@ private:
         QValueAxis *axeX = nullptr;
         QValueAxis *axeY = nullptr;
         QLabel *pied = nullptr;
+        QFont policeAxe;     // the left axis's labels, as the chart's theme gives them
+        double echelle = 10; // the left axis's maximum
         QPushButton *update = nullptr;
         QPushButton *save = nullptr;
         qint64 jour = -1; // the day shown
@@ -131,6 +134,7 @@ private:
     QWidget *construireArchivage();
     void construireGraphique(int numero);
     void dessiner(int numero, qint64 jour, const TCourbesJour &courbes);
+    void graduer(TGraphiqueEcran &e);
     void finGraphique(int mode, bool arrete, bool erreurEnregistrement);
     void demanderGraphique(int numero);
     void appliquerSwitch();

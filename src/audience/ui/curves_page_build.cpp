@@ -152,10 +152,14 @@ void TPageCourbesAudience::construireGraphique(int numero)
     e.axeX->setTickCount(13);
     e.axeX->setLabelFormat(QStringLiteral("%.0fh"));
     e.axeY = new QValueAxis;
-    graduerAxe(e.axeY, 10);
     e.axeY->setLabelFormat(QStringLiteral("%.0f"));
     e.chart->addAxis(e.axeX, Qt::AlignBottom);
     e.chart->addAxis(e.axeY, Qt::AlignLeft);
+    // The theme's font, once the chart has given it.
+    e.policeAxe = e.axeY->labelsFont();
+    graduer(e);
+    // The labels the left axis can show whole depend on the plot's height.
+    connect(e.chart, &QChart::plotAreaChanged, this, [this, numero] { graduer(m_ecrans[numero - 1]); });
     for (QAreaSeries *s : {e.total, e.serveur}) {
         s->attachAxis(e.axeX);
         s->attachAxis(e.axeY);

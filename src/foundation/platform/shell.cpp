@@ -64,9 +64,4 @@ bool OuvrirFichier(const QString &fichier, const QString &, const QString &, int
     return true;
 }
 
-TParamBrowser NavigateurParDefaut()
-{
-    return {QStringLiteral("xdg-open"), QString()};
-}
-
 } // namespace ondi

@@ -19,14 +19,4 @@ QUrl OuvertureAutorisee(const QString &fichier);
 bool OuvrirFichier(const QString &fichier, const QString &parametres = {}, const QString &dossier = {},
                    int affichage = 1);
 
-struct TParamBrowser
-{
-    QString programme;
-    QString parametres;
-};
-
-// The desktop's opener: web pages go through it (OuvrirFichier does the same
-// without a command line).
-TParamBrowser NavigateurParDefaut();
-
 } // namespace ondi

@@ -4,9 +4,12 @@
 // one screen is what such a desktop leaves the inside of the window,
 // 1024×690. In each language the program ships, the window opens within
 // that area, and every page of every tab, the custom messages' included,
-// shows its buttons and the Infos journal without scrolling the window.
-// With ONDI_IMAGES_PAGES naming a folder, a picture of the window on each
+// shows its buttons and the Infos journal without scrolling the window, and
+// the audience chart's left axis shows figures. With ONDI_IMAGES_PAGES naming a folder, a picture of the window on each
 // page goes there, to look at.
+#include "audience/ui/curves_page.h"
+#include "foundation/database.h"
+#include "foundation/dates.h"
 #include "foundation/ini_file.h"
 #include "shell/data_folder.h"
 #include "shell/desktop_zone.h"
@@ -20,10 +23,15 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,6 +41,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace ondi;
@@ -103,6 +112,37 @@ QStringList HorsEcran(TFicheOndivelkaster &fiche, const QRect &zone)
     return hors;
 }
 
+// The texts the chart shows left of its plot, level with it, from the
+// bottom up: the left axis's labels as they are drawn.
+QStringList EtiquettesGauche(QChart *graphique)
+{
+    const QRectF trace = graphique->mapToScene(graphique->plotArea()).boundingRect();
+    QList<std::pair<qreal, QString>> etiquettes;
+    for (QGraphicsItem *element : graphique->scene()->items()) {
+        const auto *texte = dynamic_cast<QGraphicsTextItem *>(element);
+        if (!texte || !texte->isVisible())
+            continue;
+        const QRectF cadre = texte->sceneBoundingRect();
+        if (cadre.right() <= trace.left() + 1 && cadre.center().y() <= trace.bottom() + 1
+            && cadre.center().y() >= trace.top() - 1)
+            etiquettes.append({-cadre.center().y(), texte->toPlainText()});
+    }
+    std::sort(etiquettes.begin(), etiquettes.end());
+    QStringList l;
+    for (const auto &e : etiquettes)
+        l << e.second;
+    return l;
+}
+
+// Figures only, from 0 up to the top of the axis.
+bool AxeLisible(const QStringList &etiquettes, const QString &sommet)
+{
+    static const QRegularExpression nombre(QStringLiteral("^\\d+$"));
+    return etiquettes.size() >= 2 && etiquettes.first() == QLatin1String("0") && etiquettes.last() == sommet
+        && std::all_of(etiquettes.begin(), etiquettes.end(),
+                       [](const QString &e) { return nombre.match(e).hasMatch(); });
+}
+
 } // namespace
 
 // One screen for the whole suite, before the application.
@@ -168,6 +208,61 @@ TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
                 fiche.grab().save(QDir(images).filePath(nom + QStringLiteral(".png")));
             }
         });
+        execution.arreter();
+    }
+    ZoneBureau = avant;
+}
+
+// The chart of the "Courbes" page is short in a window of this size: its
+// left axis shows fewer figures, or smaller ones, but never dots, in each
+// language, with no poll yet (the axis of 10) and with one of 260 listeners
+// (the axis of 300).
+TEST(PetitEcran, TheAudienceChartsLeftAxisShowsFiguresInEachLanguage)
+{
+    const TZoneBureau avant = ZoneBureau;
+    for (const char *langue : {"Français", "English", "Español"}) {
+        SCOPED_TRACE(langue);
+        test::DomicileTemporaire domicile;
+        InitialiserDossierDonnees();
+        ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([langue](TFichierIni &ini) {
+            ini.EcrireChaine(QStringLiteral("Général"), QStringLiteral("Langue"), QString::fromUtf8(langue));
+        }));
+        ZoneBureau = zoneEcrans();
+        test::ExecutionFenetre execution;
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        TFicheOndivelkaster &fiche = execution.construireFenetre();
+        fiche.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fiche));
+        auto *page = fiche.findChild<TPageCourbesAudience *>();
+        ASSERT_NE(page, nullptr);
+        QChart *graphique = page->graphique(1);
+        // The page made current, as the operator opens it.
+        for (QWidget *w = page; w; w = w->parentWidget()) {
+            QWidget *pile = w->parentWidget();
+            if (auto *classeur = pile ? qobject_cast<QTabWidget *>(pile->parentWidget()) : nullptr)
+                classeur->setCurrentWidget(w);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return graphique->plotArea().height() > 0; }, 20000));
+        EXPECT_LT(graphique->plotArea().height(), 100) << "the window gives the chart little height";
+        execution.programme().Lancer(MaintenantUnixLocale());
+
+        const struct
+        {
+            int auditeurs; // of a poll now, none at 0
+            const char *sommet;
+        } cas[] = {{0, "10"}, {260, "300"}};
+        for (const auto &c : cas) {
+            SCOPED_TRACE(c.sommet);
+            if (c.auditeurs > 0) {
+                Executer(QStringLiteral("INSERT INTO statistiques (date, serveur_id, etat, auditeurs) "
+                                        "VALUES (?, 1, 3, ?)"),
+                         {MaintenantUnixLocale(), c.auditeurs});
+            }
+            page->Serveurs_GraphiqueUpdateClick(1);
+            const QString sommet = QString::fromUtf8(c.sommet);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return AxeLisible(EtiquettesGauche(graphique), sommet); }, 20000))
+                << EtiquettesGauche(graphique).join(QLatin1Char(' ')).toStdString();
+        }
         execution.arreter();
     }
     ZoneBureau = avant;

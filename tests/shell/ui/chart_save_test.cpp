@@ -1,6 +1,7 @@
 // "Enregistrer..." under a chart of the "Courbes" page, as the main window
 // builds it: the file holds the format its name says, whatever type the
-// storage group or the dialog's filter picked.
+// storage group or the dialog's filter picked; a file that cannot be
+// written is told with the system's reason.
 #include "audience/ui/curves_page.h"
 #include "foundation/texts.h"
 #include "shell/data_folder.h"
@@ -10,8 +11,12 @@
 #include "support/environment.h"
 #include "support/started_run_window.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace ondi;
@@ -126,5 +131,68 @@ TEST(EnregistrementGraphique, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysYes
             EXPECT_EQ(contenu, ancien);
         EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{"x.png"}) << "no other file written";
     }
+    execution.arreter();
+}
+
+// A save that cannot be written says so with the file and the system's
+// reason, as the other saves do, and leaves nothing behind: a folder gone
+// since it was chosen, a folder in the way of the file, a folder this user
+// may not write (root writes anyway, so that one runs only for others).
+TEST(EnregistrementGraphique, ASaveThatCannotBeWrittenIsToldWithItsReason)
+{
+    test::DomicileTemporaire domicile;
+    test::ExecutionFenetre execution;
+    RetablirTextesFrancais();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    auto *page = fiche.findChild<TPageCourbesAudience *>();
+    ASSERT_NE(page, nullptr);
+    auto *enregistrer = page->findChild<QPushButton *>(QStringLiteral("Serveurs_Graphique1Save"));
+    ASSERT_NE(enregistrer, nullptr);
+    execution.programme().ReglagesAudience().Graphiques.TailleX = 200;
+    execution.programme().ReglagesAudience().Graphiques.TailleY = 150;
+    const QString racine = domicile.racine();
+    ASSERT_TRUE(QDir().mkpath(racine + "/dans le chemin.png"));
+    const QString lectureSeule = racine + "/lecture seule";
+    ASSERT_TRUE(QDir().mkpath(lectureSeule));
+    ASSERT_TRUE(QFile::setPermissions(lectureSeule, QFile::ReadOwner | QFile::ExeOwner));
+    const bool root = geteuid() == 0;
+
+    struct Cas
+    {
+        QString chemin;
+        const char *filtre;
+        bool seulementSansRoot;
+    };
+    const Cas cas[] = {
+        {racine + "/parti/courbe.png", "PNG (*.png)", false},   {racine + "/parti/courbe.csv", "CSV (*.csv)", false},
+        {racine + "/dans le chemin.png", "PNG (*.png)", false}, {lectureSeule + "/courbe.gif", "GIF (*.gif)", true},
+        {lectureSeule + "/courbe.csv", "CSV (*.csv)", true},
+    };
+    for (const Cas &c : cas) {
+        if (c.seulementSansRoot && root)
+            continue;
+        SCOPED_TRACE(c.chemin.toStdString());
+        test::DialoguesCaptures dialogues;
+        dialogues.ChoisirToujours(c.chemin);
+        dialogues.FiltreChoisi = [&](const TChoixFichier &) { return QString::fromUtf8(c.filtre); };
+        // The folder in the way is a file that exists: replacing it is asked first.
+        dialogues.RepondreToujours(QMessageBox::Yes);
+        enregistrer->click();
+
+        ASSERT_FALSE(dialogues.boites.isEmpty()) << "a failed save says nothing";
+        const TBoite &boite = dialogues.boites.last().boite;
+        EXPECT_EQ(boite.icone, QMessageBox::Critical);
+        EXPECT_EQ(boite.titre, QStringLiteral("Erreur"));
+        const QStringList lignes = boite.texte.split(u'\n');
+        ASSERT_EQ(lignes.size(), 4) << boite.texte.toStdString();
+        EXPECT_EQ(lignes[0], c.chemin);
+        EXPECT_EQ(lignes[2], QStringLiteral("Erreur durant l'enregistrement !"));
+        EXPECT_FALSE(lignes[3].trimmed().isEmpty()) << "the system's reason";
+    }
+    EXPECT_FALSE(QFileInfo::exists(racine + "/parti")) << "no folder made";
+    EXPECT_TRUE(QFileInfo(racine + "/dans le chemin.png").isDir()) << "the folder in the way is left alone";
+    EXPECT_TRUE(QDir(lectureSeule).isEmpty());
+    QFile::setPermissions(lectureSeule, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     execution.arreter();
 }
