@@ -404,7 +404,13 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
             [this](int index) { m_editeur.ListeAnnonceursChange(ListeAnnonceurs->itemText(index), index); });
     connect(PubCampagnes_Ajouter, &QPushButton::clicked, this, [this] { m_editeur.PubCampagnes_AjouterClick(); });
     connect(PubCampagnes_Renommer, &QPushButton::clicked, this, [this] { m_editeur.PubCampagnes_RenommerClick(); });
-    connect(PubCampagnes_Supprimer, &QPushButton::clicked, this, [this] { m_editeur.PubCampagnes_SupprimerClick(); });
+    connect(PubCampagnes_Supprimer, &QPushButton::clicked, this, [this] {
+        const bool avant = !m_editeur.Listes().Campagnes.elements.isEmpty();
+        m_editeur.PubCampagnes_SupprimerClick();
+        // The last one gone, the operator types the next name at once.
+        if (avant && m_editeur.Listes().Campagnes.elements.isEmpty() && window()->isVisible())
+            ListeCampagnes->setFocus();
+    });
     connect(PubCampagnesAnnonceurs_Ajouter, &QPushButton::clicked, this,
             [this] { m_editeur.PubCampagnesAnnonceurs_AjouterClick(); });
     connect(PubCampagnesAnnonceurs_Renommer, &QPushButton::clicked, this,
@@ -507,11 +513,13 @@ void TPagePubCampagnes::afficher()
     ListeAnnonceurs->setEnabled(e.ListeAnnonceursActive);
     if (PubCampagnes_Sources->text() != c.Repertoire)
         PubCampagnes_Sources->setText(c.Repertoire);
-    // A folder that is not there now is kept, and shown in red.
-    QPalette palette = PubCampagnes_Sources->palette();
-    palette.setColor(QPalette::Text,
-                     c.RepertoireManquant && e.EditeurCampagneActif ? QColor(Qt::red)
-                                                                    : this->palette().color(QPalette::Text));
+    // A folder that is not there now is kept, and shown in red. Only the
+    // enabled colours change: disabled, the field greys with its group.
+    QPalette palette = this->palette();
+    if (c.RepertoireManquant && e.EditeurCampagneActif) {
+        for (const QPalette::ColorGroup groupe : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(groupe, QPalette::Text, Qt::red);
+    }
     PubCampagnes_Sources->setPalette(palette);
     selectionner(PubCampagnesDiffusions_Jours, c.Jours);
     selectionner(PubCampagnesDiffusions_Heures, c.Heures);

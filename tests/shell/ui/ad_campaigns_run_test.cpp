@@ -340,6 +340,46 @@ TEST_F(CampagnesEnCours, ShowingACampaignsAdvertiserLeavesNothingToAddOrRename)
     EXPECT_TRUE(dialogues.boites.isEmpty()) << qPrintable(dialogues.Textes().join('\n'));
 }
 
+// The last campaign deleted: the combo has the focus, so the next name is
+// typed at once; the emptied editor's folder field greys with its group.
+TEST_F(CampagnesEnCours, AfterTheLastCampaignIsDeletedTheNextNameIsTypedAtOnce)
+{
+    test::DialoguesCaptures dialogues;
+    dialogues.RepondreToujours(QMessageBox::Yes);
+    QLineEdit *sources = page->PubCampagnes_Sources;
+    // Its look beside another field of the page, greyed or not as it is.
+    const auto commeUnAutreChamp = [&](QPalette::ColorGroup groupe) {
+        return sources->palette().color(groupe, QPalette::Text)
+            == page->PubCampagnesAnnonceurs_Login->palette().color(groupe, QPalette::Text);
+    };
+    ASSERT_TRUE(sources->isEnabled());
+    EXPECT_TRUE(commeUnAutreChamp(QPalette::Active));
+    // A folder that is not there is shown in red while it can be edited.
+    sources->setFocus();
+    QTest::keyClicks(sources, QStringLiteral("/absent"));
+    EXPECT_EQ(sources->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+
+    for (const char *nom : {"Garage", "Boulangerie"}) {
+        ASSERT_NO_FATAL_FAILURE(taper(QString::fromLatin1(nom)));
+        QTest::mouseClick(page->PubCampagnes_Supprimer, Qt::LeftButton);
+    }
+    ASSERT_EQ(dialogues.boites.size(), 2);
+    ASSERT_EQ(ValeurUnique("SELECT COUNT(*) FROM pub_campagnes").toInt(), 0);
+    EXPECT_EQ(page->ListeCampagnes->count(), 0);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(page->ListeCampagnes->hasFocus()) << qPrintable(focus->objectName());
+    QTest::keyClicks(focus, QStringLiteral("Fleuriste"));
+    EXPECT_EQ(page->ListeCampagnes->currentText().toStdString(), "Fleuriste");
+    EXPECT_TRUE(page->PubCampagnes_Ajouter->isEnabled());
+
+    ASSERT_FALSE(sources->isEnabled());
+    ASSERT_FALSE(page->PubCampagnesAnnonceurs_Login->isEnabled());
+    EXPECT_TRUE(commeUnAutreChamp(QPalette::Disabled));
+    EXPECT_NE(sources->palette().color(QPalette::Disabled, QPalette::Text),
+              sources->palette().color(QPalette::Active, QPalette::Text));
+}
+
 // An older database that holds two advertisers named Martin (their own
 // logins, each with a campaign named Garage).
 class DeuxHomonymes : public CampagnesEnCours
