@@ -48,6 +48,16 @@ QString dossierSourceParDefaut()
     return dossier;
 }
 
+// The item the typed text names: the one picked in the list when its name
+// is that text, since an older database may hold several items of one name
+// and the operator picked that one; else the first match.
+int correspondanceChoisie(const QStringList &noms, const QString &texte, int choisi, int premier)
+{
+    if (choisi >= premier && choisi < noms.size() && IndexCorrespondance({noms.at(choisi)}, texte) == 0)
+        return choisi;
+    return IndexCorrespondance(noms, texte, premier);
+}
+
 } // namespace
 
 // --- Pure rules ----------------------------------------------------------------------------
@@ -196,11 +206,11 @@ void TEditeurCampagnes::restartCampagnes()
 
 // --- Campaigns ---------------------------------------------------------------------------------
 
-void TEditeurCampagnes::ListeCampagnesChange(const QString &texte)
+void TEditeurCampagnes::ListeCampagnesChange(const QString &texte, int choisi)
 {
     TexteCampagne = texte;
     HorlogeSauvegardeCampagnesTimer();
-    const int correspondance = IndexCorrespondance(NomsCampagnes(), texte);
+    const int correspondance = correspondanceChoisie(NomsCampagnes(), texte, choisi, 0);
     AjouterCampagneActif = correspondance < 0 && !texte.trimmed().isEmpty();
     SupprimerCampagneActif = correspondance >= 0;
     RenommerCampagneActif = AjouterCampagneActif && IndexCampagne != -1;
@@ -288,7 +298,8 @@ void TEditeurCampagnes::PubCampagnes_AjouterClick()
 {
     HorlogeSauvegardeCampagnesTimer();
     const QString nom = TexteCampagne.trimmed();
-    if (nom.isEmpty())
+    // A second campaign of one name could never be told from the first.
+    if (nom.isEmpty() || IndexCorrespondance(NomsCampagnes(), nom) >= 0)
         return;
     TCampagne c;
     c.Id = -1;
@@ -323,7 +334,8 @@ void TEditeurCampagnes::PubCampagnes_RenommerClick()
 {
     HorlogeSauvegardeCampagnesTimer();
     const QString nom = TexteCampagne.trimmed();
-    if (nom.isEmpty() || IndexCampagne < 0 || IndexCampagne >= m_listes.Campagnes.elements.size())
+    if (nom.isEmpty() || IndexCampagne < 0 || IndexCampagne >= m_listes.Campagnes.elements.size()
+        || IndexCorrespondance(NomsCampagnes(), nom) >= 0)
         return;
     m_listes.Campagnes.elements[IndexCampagne].Nom = nom;
     enregistrerCampagnes(true);
@@ -341,7 +353,8 @@ void TEditeurCampagnes::PubCampagnes_SupprimerClick()
         return;
     // The deleted campaign's pending edits go with it.
     m_horlogeCampagnes->Arreter();
-    const int index = IndexCorrespondance(NomsCampagnes(), TexteCampagne);
+    // The campaign shown, never another of the same name.
+    const int index = correspondanceChoisie(NomsCampagnes(), TexteCampagne, IndexCampagne, 0);
     if (index < 0)
         return;
     const TCampagne c = m_listes.Campagnes.elements.at(index);
@@ -412,7 +425,7 @@ void TEditeurCampagnes::PubCampagnesPeriode_DebutJourChange(bool debut, qint64 m
 
 // --- Advertisers -----------------------------------------------------------------------------------
 
-void TEditeurCampagnes::ListeAnnonceursChange(const QString &texte)
+void TEditeurCampagnes::ListeAnnonceursChange(const QString &texte, int choisi)
 {
     HorlogeSauvegardeAnnonceursTimer();
     const QString libelle = LibelleAutopromotion();
@@ -423,7 +436,7 @@ void TEditeurCampagnes::ListeAnnonceursChange(const QString &texte)
     }
     TexteAnnonceur = texte;
     const QStringList noms = NomsAnnonceurs();
-    const int correspondance = IndexCorrespondance(noms, texte, 1);
+    const int correspondance = correspondanceChoisie(noms, texte, choisi, 1);
     if (correspondance < 0 && texte.trimmed().compare(noms.first().trimmed(), Qt::CaseInsensitive) == 0) {
         DesactiverEditeur(3, true);
         IndexAnnonceur = 0;
@@ -452,6 +465,10 @@ void TEditeurCampagnes::AfficherAnnonceur(int index, bool definirTexte)
         return;
     IndexAnnonceur = index;
     majQuantite();
+    // The text now names this advertiser, as if typed: nothing to add or to
+    // rename. Left on, Add would store a second advertiser of that name.
+    AjouterAnnonceurActif = false;
+    RenommerAnnonceurActif = false;
     if (index > 0) {
         const TAnnonceur &a = m_listes.Annonceurs.elements.at(index);
         SupprimerAnnonceurActif = true;
@@ -472,7 +489,8 @@ void TEditeurCampagnes::PubCampagnesAnnonceurs_AjouterClick()
 {
     HorlogeSauvegardeAnnonceursTimer();
     const QString nom = TexteAnnonceur.trimmed();
-    if (nom.isEmpty())
+    // A second advertiser of one name could never be told from the first.
+    if (nom.isEmpty() || IndexCorrespondance(NomsAnnonceurs(), nom) >= 0)
         return;
     TAnnonceur a;
     a.Id = -1;
@@ -490,7 +508,8 @@ void TEditeurCampagnes::PubCampagnesAnnonceurs_RenommerClick()
 {
     HorlogeSauvegardeAnnonceursTimer();
     const QString nom = TexteAnnonceur.trimmed();
-    if (nom.isEmpty() || IndexAnnonceur <= 0 || IndexAnnonceur >= m_listes.Annonceurs.elements.size())
+    if (nom.isEmpty() || IndexAnnonceur <= 0 || IndexAnnonceur >= m_listes.Annonceurs.elements.size()
+        || IndexCorrespondance(NomsAnnonceurs(), nom) >= 0)
         return;
     m_listes.Annonceurs.elements[IndexAnnonceur].Nom = nom;
     enregistrerAnnonceurs(true);
@@ -506,7 +525,9 @@ void TEditeurCampagnes::PubCampagnesAnnonceurs_SupprimerClick()
     if (!Confirmer || !Confirmer(Texte(588)))
         return;
     m_horlogeAnnonceurs->Arreter();
-    const int index = IndexCorrespondance(NomsAnnonceurs(), TexteAnnonceur, 1);
+    // The advertiser shown, never another of the same name: deleting one
+    // makes its campaigns self-promotions.
+    const int index = correspondanceChoisie(NomsAnnonceurs(), TexteAnnonceur, IndexAnnonceur, 1);
     if (index < 1)
         return;
     m_listes.Annonceurs.elements.removeAt(index);

@@ -137,7 +137,9 @@ public:
     TMinuterieUnique &HorlogeSauvegardeAnnonceurs() { return *m_horlogeAnnonceurs; }
 
     // --- Campaigns ---------------------------------------------------------------
-    void ListeCampagnesChange(const QString &texte);
+    // choisi: the item picked in the list (or shown from elsewhere), the
+    // match when its name is the text; -1 when the text was typed.
+    void ListeCampagnesChange(const QString &texte, int choisi = -1);
     void AfficherCampagne(int index, bool definirTexte);
     void PubCampagnes_AjouterClick();
     void PubCampagnes_RenommerClick();
@@ -154,7 +156,8 @@ public:
     void PubCampagnesPeriode_DebutJourChange(bool debut, qint64 moment);
 
     // --- Advertisers ---------------------------------------------------------------
-    void ListeAnnonceursChange(const QString &texte);
+    // choisi as for ListeCampagnesChange.
+    void ListeAnnonceursChange(const QString &texte, int choisi = -1);
     void AfficherAnnonceur(int index, bool definirTexte);
     void PubCampagnesAnnonceurs_AjouterClick();
     void PubCampagnesAnnonceurs_RenommerClick();

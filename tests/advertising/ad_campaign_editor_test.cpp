@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 using namespace ondi;
 
@@ -442,6 +443,43 @@ TEST_F(EditeurCampagnes, AdvertisersAreAddedRenamedAndDeletedAtOnce)
     EXPECT_EQ(valeur("SELECT id_annonceur FROM pub_campagnes WHERE id=1").toInt(), 0);
     EXPECT_EQ(editeur->IndexAnnonceur, 0);
     EXPECT_EQ(editeur->TexteAnnonceur, LibelleAutopromotion());
+}
+
+// The buttons are off while the text names an item (trimmed, any case);
+// the handlers refuse such a name too, so nothing stores a second item of
+// one name that could never be told from the first.
+TEST_F(EditeurCampagnes, AddAndRenameNeverStoreANameAlreadyTaken)
+{
+    const auto noms = [this](const char *table) {
+        return valeur(QStringLiteral("SELECT group_concat(nom, ',') FROM (SELECT nom FROM %1 ORDER BY id)")
+                          .arg(QLatin1String(table)))
+            .toString()
+            .toStdString();
+    };
+    const std::string campagnes = noms("pub_campagnes");
+    const std::string annonceurs = noms("pub_annonceurs");
+    struct Cas
+    {
+        const char *texte;
+        bool annonceur;
+        void (TEditeurCampagnes::*clic)();
+    };
+    const Cas cas[] = {
+        {" garage ", false, &TEditeurCampagnes::PubCampagnes_AjouterClick},
+        {"GARAGE", false, &TEditeurCampagnes::PubCampagnes_RenommerClick},
+        {" martin ", true, &TEditeurCampagnes::PubCampagnesAnnonceurs_AjouterClick},
+        {"MARTIN", true, &TEditeurCampagnes::PubCampagnesAnnonceurs_RenommerClick},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.texte);
+        // Boulangerie of Dupont shown.
+        editeur->AfficherCampagne(0, true);
+        ASSERT_EQ(editeur->IndexAnnonceur, 1);
+        (c.annonceur ? editeur->TexteAnnonceur : editeur->TexteCampagne) = QString::fromLatin1(c.texte);
+        (editeur.get()->*c.clic)();
+        EXPECT_EQ(noms("pub_campagnes"), campagnes);
+        EXPECT_EQ(noms("pub_annonceurs"), annonceurs);
+    }
 }
 
 TEST_F(EditeurCampagnes, AMissingFolderIsKeptUntilTheOperatorPicksOne)

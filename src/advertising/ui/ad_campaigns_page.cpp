@@ -185,6 +185,31 @@ void remplir(QComboBox *combo, const QStringList &noms)
     combo->setEditText(texte);
 }
 
+// The combo's current item when the text is its name (an item picked in
+// the list), else -1: of two items of one name, the one picked is meant.
+int elementCourant(const QComboBox *combo, const QString &texte)
+{
+    const int index = combo->currentIndex();
+    return index >= 0 && combo->itemText(index) == texte ? index : -1;
+}
+
+// The combo's text as the editor holds it, on the item the editor shows
+// when that item bears the text: of two items of one name, the list then
+// marks the one shown. A text being typed is left alone.
+void montrerTexte(QComboBox *combo, const QString &texte, int montre)
+{
+    const bool porteTexte = montre >= 0 && montre < combo->count() && combo->itemText(montre) == texte;
+    if (combo->currentText() == texte) {
+        if (porteTexte && combo->currentIndex() != montre && combo->itemText(combo->currentIndex()) == texte)
+            combo->setCurrentIndex(montre);
+        return;
+    }
+    const int index = porteTexte ? montre : combo->findText(texte, Qt::MatchExactly);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    combo->setEditText(texte);
+}
+
 } // namespace
 
 TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent)
@@ -364,22 +389,28 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     connect(ListeCampagnes, &QComboBox::editTextChanged, this, [this](const QString &texte) {
         if (m_affichage)
             return;
-        m_editeur.ListeCampagnesChange(texte);
+        m_editeur.ListeCampagnesChange(texte, elementCourant(ListeCampagnes, texte));
         PubCampagnesDiffusions_Heures->scrollToTop();
     });
     connect(ListeCampagnes, &QComboBox::activated, this, [this](int index) {
-        m_editeur.ListeCampagnesChange(ListeCampagnes->itemText(index));
+        m_editeur.ListeCampagnesChange(ListeCampagnes->itemText(index), index);
         PubCampagnesDiffusions_Heures->scrollToTop();
     });
     connect(ListeAnnonceurs, &QComboBox::editTextChanged, this, [this](const QString &texte) {
         if (!m_affichage)
-            m_editeur.ListeAnnonceursChange(texte);
+            m_editeur.ListeAnnonceursChange(texte, elementCourant(ListeAnnonceurs, texte));
     });
     connect(ListeAnnonceurs, &QComboBox::activated, this,
-            [this](int index) { m_editeur.ListeAnnonceursChange(ListeAnnonceurs->itemText(index)); });
+            [this](int index) { m_editeur.ListeAnnonceursChange(ListeAnnonceurs->itemText(index), index); });
     connect(PubCampagnes_Ajouter, &QPushButton::clicked, this, [this] { m_editeur.PubCampagnes_AjouterClick(); });
     connect(PubCampagnes_Renommer, &QPushButton::clicked, this, [this] { m_editeur.PubCampagnes_RenommerClick(); });
-    connect(PubCampagnes_Supprimer, &QPushButton::clicked, this, [this] { m_editeur.PubCampagnes_SupprimerClick(); });
+    connect(PubCampagnes_Supprimer, &QPushButton::clicked, this, [this] {
+        const bool avant = !m_editeur.Listes().Campagnes.elements.isEmpty();
+        m_editeur.PubCampagnes_SupprimerClick();
+        // The last one gone, the operator types the next name at once.
+        if (avant && m_editeur.Listes().Campagnes.elements.isEmpty() && window()->isVisible())
+            ListeCampagnes->setFocus();
+    });
     connect(PubCampagnesAnnonceurs_Ajouter, &QPushButton::clicked, this,
             [this] { m_editeur.PubCampagnesAnnonceurs_AjouterClick(); });
     connect(PubCampagnesAnnonceurs_Renommer, &QPushButton::clicked, this,
@@ -440,7 +471,7 @@ void TPagePubCampagnes::MontrerCampagne(qint64 idCampagne)
     const auto &campagnes = m_editeur.Listes().Campagnes.elements;
     for (int i = 0; i < campagnes.size(); ++i) {
         if (campagnes.at(i).Id == idCampagne) {
-            m_editeur.ListeCampagnesChange(campagnes.at(i).Nom);
+            m_editeur.ListeCampagnesChange(campagnes.at(i).Nom, i);
             return;
         }
     }
@@ -461,19 +492,9 @@ void TPagePubCampagnes::afficher()
         bloqueurs.push_back(std::make_unique<QSignalBlocker>(objet));
     TEditeurCampagnes &e = m_editeur;
     remplir(ListeCampagnes, e.NomsCampagnes());
-    if (ListeCampagnes->currentText() != e.TexteCampagne) {
-        const int index = ListeCampagnes->findText(e.TexteCampagne, Qt::MatchExactly);
-        if (index >= 0)
-            ListeCampagnes->setCurrentIndex(index);
-        ListeCampagnes->setEditText(e.TexteCampagne);
-    }
+    montrerTexte(ListeCampagnes, e.TexteCampagne, e.IndexCampagne);
     remplir(ListeAnnonceurs, e.NomsAnnonceurs());
-    if (ListeAnnonceurs->currentText() != e.TexteAnnonceur) {
-        const int index = ListeAnnonceurs->findText(e.TexteAnnonceur, Qt::MatchExactly);
-        if (index >= 0)
-            ListeAnnonceurs->setCurrentIndex(index);
-        ListeAnnonceurs->setEditText(e.TexteAnnonceur);
-    }
+    montrerTexte(ListeAnnonceurs, e.TexteAnnonceur, e.IndexAnnonceur);
     PubCampagnes_Ajouter->setEnabled(e.AjouterCampagneActif);
     PubCampagnes_Renommer->setEnabled(e.RenommerCampagneActif);
     PubCampagnes_Supprimer->setEnabled(e.SupprimerCampagneActif);
@@ -492,11 +513,13 @@ void TPagePubCampagnes::afficher()
     ListeAnnonceurs->setEnabled(e.ListeAnnonceursActive);
     if (PubCampagnes_Sources->text() != c.Repertoire)
         PubCampagnes_Sources->setText(c.Repertoire);
-    // A folder that is not there now is kept, and shown in red.
-    QPalette palette = PubCampagnes_Sources->palette();
-    palette.setColor(QPalette::Text,
-                     c.RepertoireManquant && e.EditeurCampagneActif ? QColor(Qt::red)
-                                                                    : this->palette().color(QPalette::Text));
+    // A folder that is not there now is kept, and shown in red. Only the
+    // enabled colours change: disabled, the field greys with its group.
+    QPalette palette = this->palette();
+    if (c.RepertoireManquant && e.EditeurCampagneActif) {
+        for (const QPalette::ColorGroup groupe : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(groupe, QPalette::Text, Qt::red);
+    }
     PubCampagnes_Sources->setPalette(palette);
     selectionner(PubCampagnesDiffusions_Jours, c.Jours);
     selectionner(PubCampagnesDiffusions_Heures, c.Heures);

@@ -3,9 +3,14 @@
 // campaign combo holds a text that names no campaign (a new name being
 // typed, or nothing) the list, its caption and its buttons are greyed with
 // the campaign editor and its captions, and nothing the operator does there
-// reaches a stored campaign.
+// reaches a stored campaign. An advertiser shown leaves nothing to add under
+// its name, and where an older database holds two items of one name, the
+// one picked is the one shown and the one deleted.
 #include "advertising/ad_campaign_editor.h"
+#include "advertising/ad_trees.h"
 #include "advertising/ui/ad_campaigns_page.h"
+#include "advertising/ui/ad_tree_model.h"
+#include "advertising/ui/ad_tree_pages.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
@@ -16,6 +21,8 @@
 #include "support/environment.h"
 #include "support/started_run_window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -25,9 +32,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 using namespace ondi;
 
@@ -40,6 +50,66 @@ std::string annonceursDesCampagnes()
                         "(SELECT nom, id_annonceur FROM pub_campagnes ORDER BY id)")
         .toString()
         .toStdString();
+}
+
+// Every stored advertiser as id=name=login, in id order.
+std::string annonceursStockes()
+{
+    return ValeurUnique("SELECT group_concat(id || '=' || nom || '=' || login, ',') FROM "
+                        "(SELECT id, nom, login FROM pub_annonceurs ORDER BY id)")
+        .toString()
+        .toStdString();
+}
+
+// An item picked in the combo's open list with the keys an operator uses.
+void choisirDansLaListe(QComboBox *liste, int ligne)
+{
+    ASSERT_TRUE(ligne >= 0 && ligne < liste->count()) << ligne;
+    liste->setFocus();
+    liste->showPopup();
+    QAbstractItemView *vue = liste->view();
+    ASSERT_TRUE(test::Attendre([vue] { return vue->isVisible(); }));
+    const int depart = vue->currentIndex().row();
+    for (int i = depart; i < ligne; ++i)
+        QTest::keyClick(vue, Qt::Key_Down);
+    for (int i = depart; i > ligne; --i)
+        QTest::keyClick(vue, Qt::Key_Up);
+    ASSERT_EQ(vue->currentIndex().row(), ligne);
+    QTest::keyClick(vue, Qt::Key_Return);
+    ASSERT_TRUE(test::Attendre([vue] { return !vue->isVisible(); }));
+    ASSERT_EQ(liste->currentIndex(), ligne);
+}
+
+// The row of the campaign or advertiser of that id in its combo.
+template<class T> int ligneDeId(const QList<T> &elements, qint64 id)
+{
+    for (int i = 0; i < elements.size(); ++i) {
+        if (elements.at(i).Id == id)
+            return i;
+    }
+    return -1;
+}
+int ligneCampagne(TPagePubCampagnes *page, qint64 id)
+{
+    return ligneDeId(page->editeur().Listes().Campagnes.elements, id);
+}
+int ligneAnnonceur(TPagePubCampagnes *page, qint64 id)
+{
+    return ligneDeId(page->editeur().Listes().Annonceurs.elements, id);
+}
+
+// The first spot of the campaign in a tree.
+QModelIndex spotDe(const TModeleArbrePublicites *modele, qint64 idCampagne, const QModelIndex &parent = {})
+{
+    for (int i = 0; i < modele->rowCount(parent); ++i) {
+        const QModelIndex index = modele->index(i, 0, parent);
+        const TNoeudPublicite *n = modele->noeud(index);
+        if (n && n->Donnees.Nature == kNatureSpot && n->Donnees.IdCampagne == idCampagne)
+            return index;
+        if (const QModelIndex dessous = spotDe(modele, idCampagne, index); dessous.isValid())
+            return dessous;
+    }
+    return {};
 }
 
 // The caption that names the control on its page.
@@ -71,6 +141,11 @@ protected:
                      "(2, 'Garage', ?, -1, 2, 127, 2048, 2, 0, ?, ?, '')",
                      {dossier, maintenant - 86400, maintenant + 30 * 86400, dossier, maintenant - 86400,
                       maintenant + 30 * 86400});
+            // A spot of Garage aired an hour ago, in the history tree.
+            Executer("INSERT INTO pub_diffusions (date, date_entree, rang, id_campagne, auditeurs, nom_campagne, "
+                     "nom_annonceur) VALUES (?, ?, 1, 2, 12, 'Garage', 'Martin')",
+                     {maintenant - 3600, maintenant - 86400});
+            ajouterDonnees(dossier, maintenant);
         }));
         ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
         // The main clock runs: edits are saved.
@@ -81,6 +156,9 @@ protected:
         AfficherOnglets(page);
         ASSERT_TRUE(page->isVisible());
     }
+
+    // Rows a suite adds to the database before the start.
+    virtual void ajouterDonnees(const QString & /*dossier*/, qint64 /*maintenant*/) {}
 
     // The controls the campaign editor greys when no campaign is named,
     // each with its caption.
@@ -105,17 +183,37 @@ protected:
                 page->PubCampagnesAnnonceurs_Passe};
     }
 
-    // The campaign combo's text replaced by typing, as the operator does.
-    void taper(const QString &texte)
+    // A combo's text (the campaign combo's unless told) replaced by typing,
+    // as the operator does.
+    void taper(const QString &texte, QComboBox *liste = nullptr)
     {
-        QLineEdit *saisie = page->ListeCampagnes->lineEdit();
+        if (!liste)
+            liste = page->ListeCampagnes;
+        QLineEdit *saisie = liste->lineEdit();
         saisie->setFocus();
         QTest::keyClick(saisie, Qt::Key_A, Qt::ControlModifier);
         if (texte.isEmpty())
             QTest::keyClick(saisie, Qt::Key_Backspace);
         else
             QTest::keyClicks(saisie, texte);
-        ASSERT_EQ(page->ListeCampagnes->currentText(), texte);
+        ASSERT_EQ(liste->currentText(), texte);
+    }
+
+    // A double click on the campaign's spot in the history tree, as the
+    // operator shows a campaign from there.
+    void doubleCliquerSpot(qint64 idCampagne)
+    {
+        auto *historique = execution.fiche()->findChild<TPagePubHistorique *>();
+        ASSERT_NE(historique, nullptr);
+        AfficherOnglets(historique);
+        const QModelIndex spot = spotDe(historique->modele(), idCampagne);
+        ASSERT_TRUE(spot.isValid());
+        QTreeView *vue = historique->vue();
+        vue->scrollTo(spot);
+        const QPoint point = vue->visualRect(spot).center();
+        QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(vue->viewport(), Qt::LeftButton, {}, point);
+        ASSERT_TRUE(page->isVisible());
     }
 
     // Everything the operator may try on the advertiser group to choose,
@@ -202,4 +300,149 @@ TEST_F(CampagnesEnCours, WhileTheTypedTextNamesNoCampaignNoAdvertiserReachesOne)
     ASSERT_TRUE(sauvegarde.Active());
     sauvegarde.Expiree();
     EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=1,Garage=1");
+}
+
+// Boulangerie shown and a new advertiser's name typed (Add and Rename on),
+// then Garage shown: its advertiser's name is now the text, as if typed, so
+// neither Add nor Rename stays on and a click stores no second Martin.
+TEST_F(CampagnesEnCours, ShowingACampaignsAdvertiserLeavesNothingToAddOrRename)
+{
+    test::DialoguesCaptures dialogues;
+    const std::string annonceurs = "1=Dupont=dupont,2=Martin=martin";
+    ASSERT_EQ(annonceursStockes(), annonceurs);
+    QPushButton *ajouter = page->PubCampagnesAnnonceurs_Ajouter;
+    QPushButton *renommer = page->PubCampagnesAnnonceurs_Renommer;
+    const std::pair<const char *, std::function<void()>> facons[] = {
+        {"picked in the campaign list", [&] { choisirDansLaListe(page->ListeCampagnes, ligneCampagne(page, 2)); }},
+        {"a double click on its spot", [&] { doubleCliquerSpot(2); }},
+    };
+    for (const auto &[facon, montrerGarage] : facons) {
+        SCOPED_TRACE(facon);
+        ASSERT_NO_FATAL_FAILURE(taper(QStringLiteral("Boulangerie")));
+        ASSERT_EQ(page->ListeAnnonceurs->currentText().toStdString(), "Dupont");
+        ASSERT_NO_FATAL_FAILURE(taper(QStringLiteral("Zoe"), page->ListeAnnonceurs));
+        EXPECT_TRUE(ajouter->isEnabled());
+        EXPECT_TRUE(renommer->isEnabled());
+
+        ASSERT_NO_FATAL_FAILURE(montrerGarage());
+        ASSERT_EQ(page->ListeCampagnes->currentText().toStdString(), "Garage");
+        ASSERT_EQ(page->ListeAnnonceurs->currentText().toStdString(), "Martin");
+        EXPECT_EQ(page->PubCampagnesAnnonceurs_Login->text().toStdString(), "martin");
+        EXPECT_FALSE(ajouter->isEnabled());
+        EXPECT_FALSE(renommer->isEnabled());
+        EXPECT_TRUE(page->PubCampagnesAnnonceurs_Supprimer->isEnabled());
+        for (QPushButton *bouton : {ajouter, renommer})
+            QTest::mouseClick(bouton, Qt::LeftButton);
+        page->editeur().SauvegarderSiEnAttente();
+        EXPECT_EQ(annonceursStockes(), annonceurs);
+        EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=1,Garage=2");
+    }
+    EXPECT_TRUE(dialogues.boites.isEmpty()) << qPrintable(dialogues.Textes().join('\n'));
+}
+
+// The last campaign deleted: the combo has the focus, so the next name is
+// typed at once; the emptied editor's folder field greys with its group.
+TEST_F(CampagnesEnCours, AfterTheLastCampaignIsDeletedTheNextNameIsTypedAtOnce)
+{
+    test::DialoguesCaptures dialogues;
+    dialogues.RepondreToujours(QMessageBox::Yes);
+    QLineEdit *sources = page->PubCampagnes_Sources;
+    // Its look beside another field of the page, greyed or not as it is.
+    const auto commeUnAutreChamp = [&](QPalette::ColorGroup groupe) {
+        return sources->palette().color(groupe, QPalette::Text)
+            == page->PubCampagnesAnnonceurs_Login->palette().color(groupe, QPalette::Text);
+    };
+    ASSERT_TRUE(sources->isEnabled());
+    EXPECT_TRUE(commeUnAutreChamp(QPalette::Active));
+    // A folder that is not there is shown in red while it can be edited.
+    sources->setFocus();
+    QTest::keyClicks(sources, QStringLiteral("/absent"));
+    EXPECT_EQ(sources->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+
+    for (const char *nom : {"Garage", "Boulangerie"}) {
+        ASSERT_NO_FATAL_FAILURE(taper(QString::fromLatin1(nom)));
+        QTest::mouseClick(page->PubCampagnes_Supprimer, Qt::LeftButton);
+    }
+    ASSERT_EQ(dialogues.boites.size(), 2);
+    ASSERT_EQ(ValeurUnique("SELECT COUNT(*) FROM pub_campagnes").toInt(), 0);
+    EXPECT_EQ(page->ListeCampagnes->count(), 0);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(page->ListeCampagnes->hasFocus()) << qPrintable(focus->objectName());
+    QTest::keyClicks(focus, QStringLiteral("Fleuriste"));
+    EXPECT_EQ(page->ListeCampagnes->currentText().toStdString(), "Fleuriste");
+    EXPECT_TRUE(page->PubCampagnes_Ajouter->isEnabled());
+
+    ASSERT_FALSE(sources->isEnabled());
+    ASSERT_FALSE(page->PubCampagnesAnnonceurs_Login->isEnabled());
+    EXPECT_TRUE(commeUnAutreChamp(QPalette::Disabled));
+    EXPECT_NE(sources->palette().color(QPalette::Disabled, QPalette::Text),
+              sources->palette().color(QPalette::Active, QPalette::Text));
+}
+
+// An older database that holds two advertisers named Martin (their own
+// logins, each with a campaign named Garage).
+class DeuxHomonymes : public CampagnesEnCours
+{
+protected:
+    void ajouterDonnees(const QString &dossier, qint64 maintenant) override
+    {
+        Executer("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe, actif) VALUES "
+                 "(3, 'Martin', '', 'martin2', '', -1)");
+        Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, actif, id_annonceur, diffusion_jours, "
+                 "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) VALUES "
+                 "(3, 'Garage', ?, -1, 3, 127, 4096, 5, 0, ?, ?, 'second')",
+                 {dossier, maintenant - 86400, maintenant + 30 * 86400});
+    }
+};
+
+// Each item picked shows that item, whichever of its name comes first, and
+// Delete removes the one shown: the other keeps its login and its campaign.
+TEST_F(DeuxHomonymes, ThePickedItemIsTheOneShownAndTheOneDeleted)
+{
+    test::DialoguesCaptures dialogues;
+    dialogues.RepondreToujours(QMessageBox::Yes);
+    ASSERT_EQ(annonceursStockes(), "1=Dupont=dupont,2=Martin=martin,3=Martin=martin2");
+    ASSERT_EQ(annonceursDesCampagnes(), "Boulangerie=1,Garage=2,Garage=3");
+
+    // Each Garage with its own advertiser.
+    struct Cas
+    {
+        qint64 campagne;
+        const char *commentaire;
+        qint64 annonceur;
+        const char *login;
+    };
+    const Cas cas[] = {{3, "second", 3, "martin2"}, {2, "", 2, "martin"}};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.campagne);
+        ASSERT_NO_FATAL_FAILURE(choisirDansLaListe(page->ListeCampagnes, ligneCampagne(page, c.campagne)));
+        EXPECT_EQ(page->PubCampagnesDiffusions_Commentaire->toPlainText().toStdString(), c.commentaire);
+        EXPECT_EQ(page->ListeAnnonceurs->currentIndex(), ligneAnnonceur(page, c.annonceur));
+        EXPECT_EQ(page->PubCampagnesAnnonceurs_Login->text().toStdString(), c.login);
+    }
+
+    // On the first Garage, each Martin picked in the advertiser list.
+    for (const Cas &c : {cas[0], cas[1]}) {
+        SCOPED_TRACE(c.login);
+        ASSERT_NO_FATAL_FAILURE(choisirDansLaListe(page->ListeAnnonceurs, ligneAnnonceur(page, c.annonceur)));
+        EXPECT_EQ(page->PubCampagnesAnnonceurs_Login->text().toStdString(), c.login);
+        EXPECT_FALSE(page->PubCampagnesAnnonceurs_Ajouter->isEnabled());
+        EXPECT_TRUE(page->PubCampagnesAnnonceurs_Supprimer->isEnabled());
+    }
+
+    // The second Garage and its Martin deleted, each from the page.
+    ASSERT_NO_FATAL_FAILURE(choisirDansLaListe(page->ListeCampagnes, ligneCampagne(page, 3)));
+    ASSERT_EQ(page->PubCampagnesAnnonceurs_Login->text().toStdString(), "martin2");
+    QTest::mouseClick(page->PubCampagnesAnnonceurs_Supprimer, Qt::LeftButton);
+    EXPECT_EQ(annonceursStockes(), "1=Dupont=dupont,2=Martin=martin");
+    EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=1,Garage=2,Garage=0");
+    EXPECT_EQ(ValeurUnique("SELECT diffusion_quantite FROM pub_campagnes WHERE id=2").toInt(), 2);
+    ASSERT_EQ(page->PubCampagnesDiffusions_Commentaire->toPlainText().toStdString(), "second");
+    QTest::mouseClick(page->PubCampagnes_Supprimer, Qt::LeftButton);
+    EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=1,Garage=2");
+    page->editeur().SauvegarderSiEnAttente();
+    EXPECT_EQ(annonceursStockes(), "1=Dupont=dupont,2=Martin=martin");
+    EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=1,Garage=2");
+    EXPECT_EQ(dialogues.Textes().join('|').toStdString(), (Texte(588) + '|' + Texte(587)).toStdString());
 }
