@@ -409,6 +409,7 @@ const std::pair<int, const char *> kTextesFrancaisSuite[] = {
      "La base de données choisie a été créée avec une version plus récente de %s : cette version ne peut pas "
      "l'utiliser.||Installez la dernière version du logiciel pour l'utiliser."},
     {1073, "Les données de l'analyse n'ont pas pu être enregistrées dans la base de données :|%s"},
+    {1074, "La modification n'a pas pu être enregistrée dans la base de données :|%s"},
     {1075, "Choisissez le fichier CSV du rapport avec le bouton \"...\"."},
 };
 const std::size_t kNombreTextesFrancaisSuite = std::size(kTextesFrancaisSuite);

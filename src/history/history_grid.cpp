@@ -13,8 +13,10 @@ namespace ondi {
 TPeriodeHistorique PeriodeHistorique(bool aujourdhui, qint64 jourChoisi, int jours, qint64 maintenant)
 {
     TPeriodeHistorique p;
+    // Up to and including the current second: a play is recorded with the
+    // second it was seen, and the grid reads it again within that second.
     if (aujourdhui)
-        p.Fin = maintenant;
+        p.Fin = maintenant + 1;
     else if (DebutJour(jourChoisi) == DebutJour(maintenant))
         p.Fin = DebutJour(maintenant);
     else

@@ -24,10 +24,10 @@ struct TPeriodeHistorique
     qint64 Fin = 0;
 };
 
-// In mode "Aujourd'hui" the period ends now; otherwise it ends with the
-// chosen day, except that a chosen day of today ends at today's 00:00, so
-// that mode never shows a play of today. It starts jours x 86400 before its
-// end.
+// In mode "Aujourd'hui" the period ends with the current second, included;
+// otherwise it ends with the chosen day, except that a chosen day of today
+// ends at today's 00:00, so that mode never shows a play of today. It
+// starts jours x 86400 before its end.
 TPeriodeHistorique PeriodeHistorique(bool aujourdhui, qint64 jourChoisi, int jours, qint64 maintenant);
 
 // --- The plays (database) --------------------------------------------------------------

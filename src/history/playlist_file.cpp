@@ -319,9 +319,14 @@ bool VerifierImportation(TMaintenance &m)
     }
     if (!demanderOkAnnuler(m.Questions, Texte(289) + u"||"_s + TexteBornesHistorique(bornes)))
         return false;
-    // One second after the file's first play: that row is not imported and
-    // the own history up to and including that second stays.
-    r.DateDebut = bornes.DateDebut + 1;
+    // An own row at the second of the file's first play stays, and that play
+    // of the file gives way to it (the period starts one second later).
+    // Without an own row there, nothing would stand in its place: the file's
+    // first play is imported with the rest.
+    const bool rangPropre = ValeurUnique(sql("SELECT 1 FROM `main`.`diffusion_historique` WHERE `date` = ? LIMIT 1"),
+                                         {bornes.DateDebut})
+                                .isValid();
+    r.DateDebut = rangPropre ? bornes.DateDebut + 1 : bornes.DateDebut;
     r.DateFin = bornes.DateFin;
     return true;
 }

@@ -31,9 +31,10 @@ TEST(PeriodeHistorique, EachModeEndsWhereTheDaysAreCountedFrom)
         qint64 debut, fin;
     };
     const Cas cas[] = {
-        // The last 24 hours, not the plays since midnight.
-        {"today, 1 day", true, 0, 1, local(2026, 12, 15, 15, 30, 0), maintenant},
-        {"today, 7 days", true, 0, 7, local(2026, 12, 9, 15, 30, 0), maintenant},
+        // The last 24 hours up to the current second, which a play seen
+        // just now carries; not the plays since midnight.
+        {"today, 1 day", true, 0, 1, local(2026, 12, 15, 15, 30, 1), maintenant + 1},
+        {"today, 7 days", true, 0, 7, local(2026, 12, 9, 15, 30, 1), maintenant + 1},
         // Yesterday from 00:00:00 up to 23:59:59 whatever hour was chosen.
         {"yesterday, 1 day", false, local(2026, 12, 15, 20, 0, 0), 1, local(2026, 12, 15), local(2026, 12, 16)},
         {"10 Dec, 3 days", false, local(2026, 12, 10), 3, local(2026, 12, 8), local(2026, 12, 11)},

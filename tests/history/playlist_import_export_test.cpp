@@ -289,8 +289,10 @@ TEST_F(ImportExport, ExportThenImportIntoASecondDatabaseRoundTrips)
               QStringLiteral("Chanson de A/A/200/0,Chanson de B/B/180/1,Nouvelle/A/222/1"));
     EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT nom FROM diffusion_playlist_artistes WHERE id = 1")).toString(),
               QStringLiteral("NomA"));
-    // The file's first play of the period is the period's start: not imported.
-    EXPECT_EQ(lireHistorique(), (Lignes{{1200, u"Chanson de A/A"_s}, {1400, u"Nouvelle/A"_s}, {1600, u"-1"_s}}));
+    // No own history to give way to: every play of the file comes in.
+    EXPECT_EQ(
+        lireHistorique(),
+        (Lignes{{1000, u"Chanson de B/B"_s}, {1200, u"Chanson de A/A"_s}, {1400, u"Nouvelle/A"_s}, {1600, u"-1"_s}}));
     // The history is back under its own CREATE text, with its index.
     EXPECT_EQ(
         ValeurUnique(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'diffusion_historique'")).toString(),
@@ -346,6 +348,7 @@ TEST_F(ImportExport, APeriodIsSplicedBetweenTheOwnHistoryWithTheEndOfItsLastPlay
         {"own history resumes after the end: a marker closes the last play",
          {{100, 1}, {200, 2}, {300, 1}, {400, 2}, {500, 1}},
          {{100, u"X/Moi"_s},
+          {150, u"F1/Fic"_s},
           {250, u"F2/Fic"_s},
           {350, u"F1/Fic"_s},
           {380, u"-1"_s},
@@ -361,7 +364,7 @@ TEST_F(ImportExport, APeriodIsSplicedBetweenTheOwnHistoryWithTheEndOfItsLastPlay
           {500, u"Y/Moi"_s}}},
         {"no own history after the period: the marker ends it",
          {{100, 1}},
-         {{100, u"X/Moi"_s}, {250, u"F2/Fic"_s}, {350, u"F1/Fic"_s}, {380, u"-1"_s}}},
+         {{100, u"X/Moi"_s}, {150, u"F1/Fic"_s}, {250, u"F2/Fic"_s}, {350, u"F1/Fic"_s}, {380, u"-1"_s}}},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -373,6 +376,65 @@ TEST_F(ImportExport, APeriodIsSplicedBetweenTheOwnHistoryWithTheEndOfItsLastPlay
         titre(2, QStringLiteral("Y"), 1);
         historique(c.propre);
         const Resultat r = executer(kMaintenanceImport, chemin, kOptionHistorique, 120, 350);
+        ASSERT_FALSE(r.Erreur);
+        EXPECT_EQ(lireHistorique(), c.attendu);
+    }
+}
+
+// The file's first play is the start the question names. It gives way
+// only to an own row at its very second; otherwise it is imported. (A
+// period keeps the own history around it: the splice test above.)
+TEST_F(ImportExport, TheFilesFirstPlayGivesWayOnlyToAnOwnRowAtItsSecond)
+{
+    const QString chemin = fichier(QStringLiteral("premier.db"));
+    exporterAutreBase(chemin, [] {
+        artiste(1, QStringLiteral("Fic"));
+        titre(1, QStringLiteral("F1"), 1);
+        titre(2, QStringLiteral("F2"), 1);
+        historique({{90, -1}, {150, 1}, {250, 2}, {350, 1}, {380, -1}, {450, 2}});
+    });
+    struct Cas
+    {
+        const char *nom;
+        QList<std::pair<qint64, qint64>> propre;
+        Lignes attendu;
+    };
+    // "Historique complet" each time.
+    const Cas cas[] = {
+        {"empty own history: every play of the file",
+         {},
+         {{150, u"F1/Fic"_s}, {250, u"F2/Fic"_s}, {350, u"F1/Fic"_s}, {380, u"-1"_s}, {450, u"F2/Fic"_s}}},
+        {"an own play at that second stays, the file's gives way",
+         {{150, 2}},
+         {{150, u"Y/Moi"_s}, {250, u"F2/Fic"_s}, {350, u"F1/Fic"_s}, {380, u"-1"_s}, {450, u"F2/Fic"_s}}},
+        {"an own marker at that second stays too",
+         {{100, 1}, {150, -1}},
+         {{100, u"X/Moi"_s},
+          {150, u"-1"_s},
+          {250, u"F2/Fic"_s},
+          {350, u"F1/Fic"_s},
+          {380, u"-1"_s},
+          {450, u"F2/Fic"_s}}},
+        {"own rows just around that second: the file's first play between them",
+         {{149, 1}, {151, 2}, {500, 1}},
+         {{149, u"X/Moi"_s},
+          {150, u"F1/Fic"_s},
+          {250, u"F2/Fic"_s},
+          {350, u"F1/Fic"_s},
+          {380, u"-1"_s},
+          {450, u"F2/Fic"_s},
+          {500, u"X/Moi"_s}}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer(QStringLiteral("DELETE FROM diffusion_historique"));
+        Executer(QStringLiteral("DELETE FROM diffusion_playlist_titres"));
+        Executer(QStringLiteral("DELETE FROM diffusion_playlist_artistes"));
+        artiste(1, QStringLiteral("Moi"));
+        titre(1, QStringLiteral("X"), 1);
+        titre(2, QStringLiteral("Y"), 1);
+        historique(c.propre);
+        const Resultat r = executer(kMaintenanceImport, chemin, kOptionHistorique);
         ASSERT_FALSE(r.Erreur);
         EXPECT_EQ(lireHistorique(), c.attendu);
     }

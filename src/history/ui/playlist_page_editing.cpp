@@ -24,6 +24,21 @@ namespace ondi {
 
 namespace {
 
+constexpr int kTexteModificationNonEnregistree = 1074; // "La modification n'a pas pu être enregistrée ... :|%s"
+
+// A change the database refused (locked, read-only, full disk): the
+// operator hears why, as for the page's other writes. The box comes once
+// the cell's editor has closed, so that it never stands over the value
+// typed as if it were stored.
+void signalerRefus(QWidget *page, const ErreurBase &e)
+{
+    qCWarning(lcPlaylist).noquote() << "the edit could not be stored:" << e.what();
+    const QString texte = FormaterSansErreur(TexteEnLignes(Texte(kTexteModificationNonEnregistree)),
+                                             {QString::fromUtf8(e.what())});
+    QMetaObject::invokeMethod(
+        page, [page, texte] { SignalerErreur(page, texte); }, Qt::QueuedConnection);
+}
+
 // The edits' questions: Yes / No / Cancel, an OK / Cancel warning (true for
 // OK) and a Yes / No warning (true for Yes).
 int questionOuiNonAnnuler(QWidget *page, const QString &texte)
@@ -60,7 +75,7 @@ void TPagePlaylist::BasculerCase(int ligne, int champ)
         EnregistrerChampTitre(id, champ, valeur);
         modele->DefinirValeur(ligne, champ, valeur);
     } catch (const ErreurBase &e) {
-        qCWarning(lcPlaylist).noquote() << "the check could not be stored:" << e.what();
+        signalerRefus(this, e);
     }
 }
 
@@ -130,7 +145,9 @@ void TPagePlaylist::GrillePlaylistEditorDataToGrid(int ligne, int champ, const Q
             stocker(texte);
         }
     } catch (const ErreurBase &e) {
-        qCWarning(lcPlaylist).noquote() << "the edit could not be stored:" << e.what();
+        // The grid kept the stored value: the cell shows it again.
+        modele->DefinirValeur(ligne, champ, modele->Valeur(ligne, champ));
+        signalerRefus(this, e);
     }
 }
 
@@ -179,7 +196,8 @@ void TPagePlaylist::editerAlias(int ligne, const QString &texte)
         try {
             LierTitreANouvelArtiste(id, nouveau);
         } catch (const ErreurBase &e) {
-            qCWarning(lcPlaylist).noquote() << "the title could not be moved:" << e.what();
+            // The grid read again below shows the artist still stored.
+            signalerRefus(this, e);
         }
         SuspendrePlaylist(TSuspension::Reprendre, true, id);
         break;

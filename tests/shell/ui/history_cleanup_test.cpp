@@ -164,7 +164,7 @@ TEST_F(NettoyageHistorique, AnImportRemovesRepeatsOnlyInThePeriodItSplicesAndAtI
                 {110, 1}, // an old repeat before the period
                 {120, -1},
                 {130, -1}, // an old marker pair before the period
-                {200, 2},
+                {200, 1},
                 {300, 1}, // replaced by the file's period
                 {400, 2}, // replaced by the file's period
                 {600, -1},
@@ -175,7 +175,7 @@ TEST_F(NettoyageHistorique, AnImportRemovesRepeatsOnlyInThePeriodItSplicesAndAtI
                 {730, -1}}); // an old marker pair after the period
 
     // The file: the same artist and titles under other ids; its first play
-    // (250) only opens the period, its play at 460 ends the last one.
+    // (250) opens the period, its play at 460 ends the last one.
     const QString chemin = domicile.racine() + QStringLiteral("/import.db");
     sqlite3 *fichier = detail::OuvrirConnexion(chemin, true);
     ASSERT_NE(fichier, nullptr);
@@ -198,14 +198,15 @@ TEST_F(NettoyageHistorique, AnImportRemovesRepeatsOnlyInThePeriodItSplicesAndAtI
     importExport->findChild<QRadioButton *>(QStringLiteral("PlaylistIEOption21_Radio"))->setChecked(true);
     attendreFin([this] { importExport->PlaylistIE_ExporterClick(true); });
 
-    // 300 repeats the own 200 (first edge), 350 the file's 300, the own
+    // 250 repeats the own 200 (first edge), 350 the file's 300, the own
     // 600 marker the file's end marker (second edge).
     EXPECT_EQ(lireHistorique(),
               (Lignes{{100, 1},
                       {110, 1},
                       {120, -1},
                       {130, -1},
-                      {200, 2},
+                      {200, 1},
+                      {300, 2},
                       {400, 1},
                       {450, 2},
                       {460, -1},
