@@ -211,24 +211,32 @@ kit_service_ftp() {
 }
 KIT_SERVICES+=(ftp)
 
-# A virtual X display for the tests of windows that X11 must place (the
-# counters window): they run on xcb at $TEST_X_DISPLAY and skip without it.
-# Xvfb picks a free display number itself and writes it on the given pipe.
-kit_service_xvfb() {
-  local dir=$1 i
+# Starts a virtual X display of the given size for the kit, its files in the
+# given folder, and sets KIT_XVFB_DISPLAY to its name (":N"); not in a
+# subshell, which would lose its pid. Xvfb picks a free display number itself
+# and writes it on the given pipe.
+kit_start_xvfb() {
+  local dir=$1 size=$2 i
   rm -f "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
   kit_track $!
   for i in $(seq 1 100); do
     if [ -s "$dir/display" ]; then break; fi
     sleep 0.1
   done
   if [ ! -s "$dir/display" ]; then
-    echo "test kit: Xvfb did not start:" >&2
+    echo "test kit: Xvfb did not start at $size:" >&2
     cat "$dir/xvfb.log" >&2
     return 1
   fi
-  export TEST_X_DISPLAY=":$(tr -d ' \n' <"$dir/display")"
+  KIT_XVFB_DISPLAY=":$(tr -d ' \n' <"$dir/display")"
+}
+
+# A virtual X display for the tests of windows that X11 must place (the
+# counters window): they run on xcb at $TEST_X_DISPLAY and skip without it.
+kit_service_xvfb() {
+  kit_start_xvfb "$1" 1280x1024 || return 1
+  export TEST_X_DISPLAY=$KIT_XVFB_DISPLAY
 }
 KIT_SERVICES+=(xvfb)
 
@@ -250,18 +258,8 @@ XML
   for taille in "${KIT_DESKTOPS[@]}"; do
     d="$dir/$taille"
     mkdir -p "$d/cache" "$d/config"
-    Xvfb -displayfd 3 -screen 0 "${taille}x24" -nolisten tcp 3>"$d/display" >"$d/xvfb.log" 2>&1 </dev/null &
-    kit_track $!
-    for i in $(seq 1 100); do
-      if [ -s "$d/display" ]; then break; fi
-      sleep 0.1
-    done
-    if [ ! -s "$d/display" ]; then
-      echo "test kit: Xvfb did not start at $taille:" >&2
-      cat "$d/xvfb.log" >&2
-      return 1
-    fi
-    affichage=":$(tr -d ' \n' <"$d/display")"
+    kit_start_xvfb "$d" "$taille" || return 1
+    affichage=$KIT_XVFB_DISPLAY
     DISPLAY=$affichage XDG_CACHE_HOME="$d/cache" XDG_CONFIG_HOME="$d/config" \
       openbox --sm-disable --config-file "$dir/rc.xml" >"$d/openbox.log" 2>&1 </dev/null &
     kit_track $!

@@ -57,6 +57,18 @@ protected:
             Executer(QStringLiteral("INSERT INTO diffusion_historique (date, titre_id, auditeurs) VALUES (?, ?, 7)"),
                      {date, titreId});
     }
+    // The database's own history alone, anew: titles X and Y of "Moi"
+    // (ids 1 and 2) played at the given seconds.
+    static void historiquePropre(const QList<std::pair<qint64, qint64>> &lignes)
+    {
+        Executer(QStringLiteral("DELETE FROM diffusion_historique"));
+        Executer(QStringLiteral("DELETE FROM diffusion_playlist_titres"));
+        Executer(QStringLiteral("DELETE FROM diffusion_playlist_artistes"));
+        artiste(1, QStringLiteral("Moi"));
+        titre(1, QStringLiteral("X"), 1);
+        titre(2, QStringLiteral("Y"), 1);
+        historique(lignes);
+    }
     // The history as dates and "title/alias" (or "-1").
     static Lignes lireHistorique()
     {
@@ -368,13 +380,7 @@ TEST_F(ImportExport, APeriodIsSplicedBetweenTheOwnHistoryWithTheEndOfItsLastPlay
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        Executer(QStringLiteral("DELETE FROM diffusion_historique"));
-        Executer(QStringLiteral("DELETE FROM diffusion_playlist_titres"));
-        Executer(QStringLiteral("DELETE FROM diffusion_playlist_artistes"));
-        artiste(1, QStringLiteral("Moi"));
-        titre(1, QStringLiteral("X"), 1);
-        titre(2, QStringLiteral("Y"), 1);
-        historique(c.propre);
+        historiquePropre(c.propre);
         const Resultat r = executer(kMaintenanceImport, chemin, kOptionHistorique, 120, 350);
         ASSERT_FALSE(r.Erreur);
         EXPECT_EQ(lireHistorique(), c.attendu);
@@ -427,13 +433,7 @@ TEST_F(ImportExport, TheFilesFirstPlayGivesWayOnlyToAnOwnRowAtItsSecond)
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        Executer(QStringLiteral("DELETE FROM diffusion_historique"));
-        Executer(QStringLiteral("DELETE FROM diffusion_playlist_titres"));
-        Executer(QStringLiteral("DELETE FROM diffusion_playlist_artistes"));
-        artiste(1, QStringLiteral("Moi"));
-        titre(1, QStringLiteral("X"), 1);
-        titre(2, QStringLiteral("Y"), 1);
-        historique(c.propre);
+        historiquePropre(c.propre);
         const Resultat r = executer(kMaintenanceImport, chemin, kOptionHistorique);
         ASSERT_FALSE(r.Erreur);
         EXPECT_EQ(lireHistorique(), c.attendu);
