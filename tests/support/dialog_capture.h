@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -93,5 +94,18 @@ public:
 private:
     TDialoguesEnPlace m_enPlace;
 };
+
+// A failed save's box, as the pages show it (French texts): an error titled
+// "Erreur" naming the file, the failed save's text, then the system's reason.
+inline void VerifierBoiteEchecEnregistrement(const TBoite &boite, const QString &chemin)
+{
+    EXPECT_EQ(boite.icone, QMessageBox::Critical);
+    EXPECT_EQ(boite.titre, QStringLiteral("Erreur"));
+    const QStringList lignes = boite.texte.split(u'\n');
+    ASSERT_EQ(lignes.size(), 4) << boite.texte.toStdString();
+    EXPECT_EQ(lignes[0], chemin);
+    EXPECT_EQ(lignes[2], QStringLiteral("Erreur durant l'enregistrement !"));
+    EXPECT_FALSE(lignes[3].trimmed().isEmpty()) << "the system's reason";
+}
 
 } // namespace ondi::test

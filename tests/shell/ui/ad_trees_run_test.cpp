@@ -314,14 +314,7 @@ TEST_F(ArbresPublicitesEnCours, AnExportThatCannotBeWrittenIsToldWithItsReason)
             continue;
         }
         ASSERT_EQ(dialogues.boites.size(), 1);
-        const TBoite &boite = dialogues.boites[0].boite;
-        EXPECT_EQ(boite.icone, QMessageBox::Critical);
-        EXPECT_EQ(boite.titre, QStringLiteral("Erreur"));
-        const QStringList lignes = boite.texte.split(u'\n');
-        ASSERT_EQ(lignes.size(), 4) << boite.texte.toStdString();
-        EXPECT_EQ(lignes[0], c.chemin);
-        EXPECT_EQ(lignes[2], QStringLiteral("Erreur durant l'enregistrement !"));
-        EXPECT_FALSE(lignes[3].trimmed().isEmpty()) << "the system's reason";
+        test::VerifierBoiteEchecEnregistrement(dialogues.boites[0].boite, c.chemin);
     }
     EXPECT_TRUE(QFileInfo(dossier).isDir()) << "the folder in the way is left alone";
     execution.arreter();

@@ -21,20 +21,28 @@
 
 using namespace ondi;
 
-TEST(EnregistrementGraphique, TheFileHoldsTheFormatOfItsName)
+// The started window with its "Courbes" page, in French, its charts saved
+// small.
+class EnregistrementGraphique : public test::FixtureExecutionFenetre
 {
-    test::DomicileTemporaire domicile;
-    test::ExecutionFenetre execution;
-    TProgramme &programme = execution.programme();
-    RetablirTextesFrancais();
-    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster &fiche = execution.construireFenetre();
-    auto *page = fiche.findChild<TPageCourbesAudience *>();
-    ASSERT_NE(page, nullptr);
+protected:
+    void SetUp() override
+    {
+        RetablirTextesFrancais();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        page = execution.construireFenetre().findChild<TPageCourbesAudience *>();
+        ASSERT_NE(page, nullptr);
+        programme.ReglagesAudience().Graphiques.TailleX = 200;
+        programme.ReglagesAudience().Graphiques.TailleY = 150;
+    }
+
+    TPageCourbesAudience *page = nullptr;
+};
+
+TEST_F(EnregistrementGraphique, TheFileHoldsTheFormatOfItsName)
+{
     // The storage group's type, which the dialog opens on.
     ASSERT_EQ(programme.ReglagesAudience().Graphiques.Type, 0);
-    programme.ReglagesAudience().Graphiques.TailleX = 200;
-    programme.ReglagesAudience().Graphiques.TailleY = 150;
     const QString dossier = domicile.racine() + "/courbes";
     ASSERT_TRUE(QDir().mkpath(dossier));
 
@@ -77,17 +85,8 @@ TEST(EnregistrementGraphique, TheFileHoldsTheFormatOfItsName)
 
 // The extension comes after the dialog: the question about an existing file
 // is asked by the page, about the file that would be written, and only then.
-TEST(EnregistrementGraphique, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysYes)
+TEST_F(EnregistrementGraphique, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysYes)
 {
-    test::DomicileTemporaire domicile;
-    test::ExecutionFenetre execution;
-    RetablirTextesFrancais();
-    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster &fiche = execution.construireFenetre();
-    auto *page = fiche.findChild<TPageCourbesAudience *>();
-    ASSERT_NE(page, nullptr);
-    execution.programme().ReglagesAudience().Graphiques.TailleX = 200;
-    execution.programme().ReglagesAudience().Graphiques.TailleY = 150;
     const QString dossier = domicile.racine() + "/courbes";
     ASSERT_TRUE(QDir().mkpath(dossier));
     const QString existant = dossier + "/x.png";
@@ -138,19 +137,10 @@ TEST(EnregistrementGraphique, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysYes
 // reason, as the other saves do, and leaves nothing behind: a folder gone
 // since it was chosen, a folder in the way of the file, a folder this user
 // may not write (root writes anyway, so that one runs only for others).
-TEST(EnregistrementGraphique, ASaveThatCannotBeWrittenIsToldWithItsReason)
+TEST_F(EnregistrementGraphique, ASaveThatCannotBeWrittenIsToldWithItsReason)
 {
-    test::DomicileTemporaire domicile;
-    test::ExecutionFenetre execution;
-    RetablirTextesFrancais();
-    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster &fiche = execution.construireFenetre();
-    auto *page = fiche.findChild<TPageCourbesAudience *>();
-    ASSERT_NE(page, nullptr);
     auto *enregistrer = page->findChild<QPushButton *>(QStringLiteral("Serveurs_Graphique1Save"));
     ASSERT_NE(enregistrer, nullptr);
-    execution.programme().ReglagesAudience().Graphiques.TailleX = 200;
-    execution.programme().ReglagesAudience().Graphiques.TailleY = 150;
     const QString racine = domicile.racine();
     ASSERT_TRUE(QDir().mkpath(racine + "/dans le chemin.png"));
     const QString lectureSeule = racine + "/lecture seule";
@@ -181,14 +171,7 @@ TEST(EnregistrementGraphique, ASaveThatCannotBeWrittenIsToldWithItsReason)
         enregistrer->click();
 
         ASSERT_FALSE(dialogues.boites.isEmpty()) << "a failed save says nothing";
-        const TBoite &boite = dialogues.boites.last().boite;
-        EXPECT_EQ(boite.icone, QMessageBox::Critical);
-        EXPECT_EQ(boite.titre, QStringLiteral("Erreur"));
-        const QStringList lignes = boite.texte.split(u'\n');
-        ASSERT_EQ(lignes.size(), 4) << boite.texte.toStdString();
-        EXPECT_EQ(lignes[0], c.chemin);
-        EXPECT_EQ(lignes[2], QStringLiteral("Erreur durant l'enregistrement !"));
-        EXPECT_FALSE(lignes[3].trimmed().isEmpty()) << "the system's reason";
+        test::VerifierBoiteEchecEnregistrement(dialogues.boites.last().boite, c.chemin);
     }
     EXPECT_FALSE(QFileInfo::exists(racine + "/parti")) << "no folder made";
     EXPECT_TRUE(QFileInfo(racine + "/dans le chemin.png").isDir()) << "the folder in the way is left alone";

@@ -587,10 +587,15 @@ TEST_F(RelecturePlaylist, ATitleHandedOverWhileABatchHoldsTheGridIsShownAndSelec
         return ValeurUnique(QStringLiteral("SELECT id FROM diffusion_playlist_titres WHERE titre = ?"), {titre})
             .toLongLong();
     };
-    // Handed over as the batch takes the grid.
-    const auto pendantLeLot = [&](const QString &titre, qint64 &id) {
-        return QObject::connect(&maintenance, &TMaintenancePlaylist::Demarre, playlist,
-                                [&, titre] { id = remettre(titre); });
+    // The batch run with the file handed over as it takes the grid; the id
+    // the file stored.
+    const auto pendantLeLot = [&](const QString &titre, const TRequeteMaintenance &requete) {
+        qint64 id = 0;
+        const auto lien = QObject::connect(&maintenance, &TMaintenancePlaylist::Demarre, playlist,
+                                           [&, titre] { id = remettre(titre); });
+        attendreFin([&] { maintenance.LancerMaintenancePlaylist(requete); });
+        QObject::disconnect(lien);
+        return id;
     };
 
     struct Cas
@@ -601,28 +606,20 @@ TEST_F(RelecturePlaylist, ATitleHandedOverWhileABatchHoldsTheGridIsShownAndSelec
     const Cas cas[] = {
         {"an export, which changes no title",
          [&] {
-             qint64 id = 0;
-             const auto lien = pendantLeLot(QStringLiteral("Pendant l'export"), id);
              TRequeteMaintenance exportation;
              exportation.Operation = kMaintenanceExport;
              exportation.Options = kOptionTitresComplet;
              exportation.Fichier = domicile.racine() + QStringLiteral("/export.db");
-             attendreFin([&] { maintenance.LancerMaintenancePlaylist(exportation); });
-             QObject::disconnect(lien);
-             return id;
+             return pendantLeLot(QStringLiteral("Pendant l'export"), exportation);
          }},
         {"a merge, which selects the title it kept",
          [&] {
-             qint64 id = 0;
-             const auto lien = pendantLeLot(QStringLiteral("Pendant la fusion"), id);
              TRequeteMaintenance fusion;
              fusion.Operation = kMaintenanceFusionTitres;
              fusion.Ids = {71};
              fusion.IdCible = 70;
              fusion.IdSelection = 70;
-             attendreFin([&] { maintenance.LancerMaintenancePlaylist(fusion); });
-             QObject::disconnect(lien);
-             return id;
+             return pendantLeLot(QStringLiteral("Pendant la fusion"), fusion);
          }},
         {"a batch whose rows were read before the file's write",
          [&] {
