@@ -16,6 +16,7 @@
 #include "foundation/texts.h"
 #include "foundation/translation_registry.h"
 #include "foundation/ui/date_pickers.h"
+#include "foundation/ui/keyboard_keeper.h"
 #include "foundation/ui/page_widgets.h"
 #include "shell/data_folder.h"
 #include "shell/settings.h"
@@ -88,6 +89,9 @@ void TFicheOndivelkaster::preparerApparence()
     qApp->installEventFilter(this);
     m_filtreMolette = new TFiltreMolette(this);
     qApp->installEventFilter(m_filtreMolette);
+    // A control greyed by a reading or a transfer gets the keyboard back,
+    // in this window and in the ones it opens.
+    new TGardeClavier(this);
 
     const TReglagesShell &reglages = m_programme.ReglagesShell();
     MenuItem_Icones1Click(reglages.FormatIcones);
