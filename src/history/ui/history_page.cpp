@@ -501,8 +501,9 @@ void TPageHistorique::AfficherHistorique()
 {
     if (HorlogeActive && !HorlogeActive())
         return;
-    m_rechercher->setEnabled(false);
-    m_recherche->setEnabled(false);
+    // The search stays as it is during the reading: nothing can use it while
+    // the reading holds the thread, and greying it would hand the keyboard
+    // to the next control, "Vider l'historique".
     const auto [hautSelection, basSelection] = bornesSelection();
     const QModelIndex courant = m_grille->currentIndex();
     const int ligneHaut = m_grille->verticalScrollBar()->value();

@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace ondi {
 
@@ -224,6 +225,31 @@ QRect TEntetePlaylist::RectIcone(const TCellule &cellule) const
     if (cellule.Rangee == 0 && !DeuxRangees(cellule.Champ))
         return {};
     return {cellule.Rect.left() + 3, cellule.Rect.top() + 3, kTailleIcone, kTailleIcone};
+}
+
+bool TEntetePlaylist::SurBordure(const QPoint &point) const
+{
+    const int x = orientation() == Qt::Horizontal ? point.x() : point.y();
+    int visuel = visualIndexAt(x);
+    if (visuel < 0)
+        return false;
+    const int champ = logicalIndex(visuel);
+    const int debut = sectionViewportPosition(champ);
+    const int marge = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    bool gauche = x < debut + marge;
+    bool droite = x > debut + sectionSize(champ) - marge;
+    if (isRightToLeft() && orientation() == Qt::Horizontal)
+        std::swap(gauche, droite);
+    // The left border is the right one of the visible column before.
+    int bord = -1;
+    if (droite) {
+        bord = champ;
+    } else if (gauche) {
+        while (--visuel >= 0 && bord < 0)
+            if (!isSectionHidden(logicalIndex(visuel)))
+                bord = logicalIndex(visuel);
+    }
+    return bord >= 0 && sectionResizeMode(bord) == QHeaderView::Interactive;
 }
 
 void TEntetePlaylist::mouseMoveEvent(QMouseEvent *event)

@@ -53,6 +53,9 @@ public:
     TCellule CelluleA(const QPoint &point) const;
     // Where the cell's icon is drawn; empty when it has none.
     QRect RectIcone(const TCellule &cellule) const;
+    // Whether a press at point (in the header's viewport) would take a
+    // column's border to resize it, as the header judges it.
+    bool SurBordure(const QPoint &point) const;
 
     QSize sizeHint() const override;
 

@@ -218,8 +218,9 @@ void TPagePlaylist::SuspendrePlaylist(TSuspension operation, bool complete, qint
             MemoriserVuePlaylist();
             m_grille->setUpdatesEnabled(false);
             m_grille->setEnabled(false);
+            // The search box keeps what the operator types during the
+            // reading; a search waits for the rows (RechercherPlaylist).
             m_rechercher->setEnabled(false);
-            m_recherche->setEnabled(false);
             m_ajouter->setEnabled(false);
             m_viderBouton->setEnabled(false);
             if (ActualiserImportExport)
@@ -532,12 +533,16 @@ bool TPagePlaylist::eventFilter(QObject *objet, QEvent *evenement)
     const auto *souris = static_cast<QMouseEvent *>(evenement);
     if (souris->button() != Qt::LeftButton)
         return true;
-    const int section = entete->logicalIndexAt(souris->position().toPoint());
+    const QPoint point = souris->position().toPoint();
+    const int section = entete->logicalIndexAt(point);
     if (type == QEvent::MouseButtonPress) {
-        m_sectionPressee = section;
+        // A press on a border starts a resize, never a sort.
+        m_sectionPressee = entete->SurBordure(point) ? -1 : section;
+        m_pointPresse = point;
         return true;
     }
-    if (section < 0 || section > kDerniereColonneVisiblePlaylist || section != std::exchange(m_sectionPressee, -1))
+    if (section < 0 || section > kDerniereColonneVisiblePlaylist || section != std::exchange(m_sectionPressee, -1)
+        || (point - m_pointPresse).manhattanLength() >= QApplication::startDragDistance())
         return true;
     // As the header does when it takes clicks: the sorted column flips its
     // direction, another one starts ascending. The sort follows the arrow.

@@ -263,8 +263,10 @@ private:
     // The titles the user had chosen when a sort was asked, until its rows
     // are in.
     std::optional<TVueTitres> m_triTitres;
-    // The header section a click pressed while the rows are read.
+    // The header section a click pressed while the rows are read, and where
+    // (none when it pressed a border).
     int m_sectionPressee = -1;
+    QPoint m_pointPresse;
     int m_suspension = 0;
     // What the last resume of a batch loads (see ReprendreApresMaintenance),
     // and whether a title came in while the grid was suspended.

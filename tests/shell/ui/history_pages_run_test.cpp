@@ -1,9 +1,11 @@
 // The broadcast pages as the main window builds them for a started run on a
-// private home: the history search on a page nobody has clicked yet, the
-// export file chosen through "...", the CD button while a batch runs, the
-// artist report's period chosen by a click on its captions or pickers, the
-// titles search box's width, and the titles grid's new queries read by their
-// worker, with the titles they keep chosen.
+// private home: the history search on a page nobody has clicked yet and
+// typed across the page's readings, the export file chosen through "...",
+// the CD button while a batch runs, the artist report's period chosen by a
+// click on its captions or pickers, the titles search box's width, and the
+// titles grid's new queries read by their worker, with the titles they keep
+// chosen, the keyboard kept through them and the header's presses that are
+// no clicks.
 #include "foundation/database.h"
 #include "foundation/texts.h"
 #include "foundation/worker_registry.h"
@@ -21,6 +23,7 @@
 #include "shell/program_core.h"
 #include "shell/start_request.h"
 #include "shell/ui/main_window.h"
+#include "support/dialog_capture.h"
 #include "support/environment.h"
 #include "support/period_targets.h"
 #include "support/playlist_reading.h"
@@ -158,6 +161,49 @@ protected:
     TOngletRapportArtiste *rapportArtiste = nullptr;
     RepondeurModal repondeur;
 };
+
+// The search typed across the page's readings (the minute refresh, a play
+// recorded): the field keeps the keyboard and what is typed, and no key
+// reaches "Vider l'historique".
+TEST_F(PagesDiffusion, TheHistorySearchTypedAcrossAReadingKeepsEveryPlay)
+{
+    test::DialoguesCaptures dialogues;
+    const auto plays = [] {
+        return ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM diffusion_historique WHERE titre_id > 0")).toInt();
+    };
+    programme.Lancer(MaintenantUnixLocale());
+    QTableView *grille = historique->Grille();
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            QCoreApplication::processEvents();
+            return grille->model()->rowCount() == 3;
+        },
+        5000));
+    afficher(historique);
+    execution.montrerActive();
+    auto *recherche = controle<QLineEdit>("Playlist_Historique_Rechercher_Edit");
+    ASSERT_NE(recherche, nullptr);
+    QTest::mouseClick(recherche, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), recherche);
+    QTest::keyClicks(recherche, QStringLiteral("Titre"));
+
+    historique->AfficherHistorique();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" no"));
+    EXPECT_EQ(QApplication::focusWidget(), recherche);
+
+    programme.Historique().MettreAJourHistorique(QStringLiteral("Gamma - Nouveau"), false);
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            QCoreApplication::processEvents();
+            return grille->model()->rowCount() == 4;
+        },
+        5000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" no"));
+    EXPECT_EQ(QApplication::focusWidget(), recherche);
+    EXPECT_EQ(recherche->text(), QStringLiteral("Titre no no"));
+    EXPECT_EQ(dialogues.Textes(), QStringList());
+    EXPECT_EQ(plays(), 4);
+}
 
 // Typed into the page as the run filled it, before any click on the grid:
 // Enter finds the word from the newest play on, and F3 goes on from the hit,
@@ -457,6 +503,16 @@ protected:
         return liste;
     }
     TModelePlaylist *modele() const { return playlist->Grille()->Modele(); }
+    // A click in the middle of a field's header section, as the operator
+    // sorts by it.
+    void cliquerEntete(int champ)
+    {
+        TEntetePlaylist *entete = playlist->Grille()->Entete();
+        const int x = entete->sectionViewportPosition(champ) + entete->sectionSize(champ) / 2;
+        ASSERT_GT(x, 0);
+        ASSERT_LT(x, entete->viewport()->width());
+        QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, QPoint(x, entete->height() - 4));
+    }
     qint64 titreCourant() const
     {
         return playlist->IdLignePlaylist(kColonneId, playlist->Grille()->currentIndex().row());
@@ -654,12 +710,7 @@ TEST_F(RelecturePlaylist, AHeaderClickDuringAReadingIsTakenAndTheLatestOrderWins
                             "ELSE 300 END"));
     afficher(playlist);
     TEntetePlaylist *entete = playlist->Grille()->Entete();
-    const auto cliquer = [entete](int champ) {
-        const int x = entete->sectionViewportPosition(champ) + entete->sectionSize(champ) / 2;
-        ASSERT_GT(x, 0);
-        ASSERT_LT(x, entete->viewport()->width());
-        QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, QPoint(x, entete->height() - 4));
-    };
+    const auto cliquer = [this](int champ) { cliquerEntete(champ); };
 
     ASSERT_NO_FATAL_FAILURE(cliquer(kColonneTitre));
     ASSERT_TRUE(playlist->LectureEnCours());
@@ -678,6 +729,86 @@ TEST_F(RelecturePlaylist, AHeaderClickDuringAReadingIsTakenAndTheLatestOrderWins
     ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
     EXPECT_EQ(titres(), (QStringList{"Second", "Rhapsodie", "Premier"}));
     EXPECT_EQ(entete->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+// The keyboard through the grid's readings, as the operator types: after a
+// header click the grid has it again, and Delete asks about the chosen
+// title; the search box keeps what is typed while the rows are read.
+TEST_F(RelecturePlaylist, TheKeyboardStaysInTheGridAndTheSearchBoxThroughAReading)
+{
+    test::DialoguesCaptures dialogues;
+    afficher(playlist);
+    execution.montrerActive();
+    TGrillePlaylist *grille = playlist->Grille();
+    const int ligne = modele()->LigneDeId(kColonneId, 80);
+    QTest::mouseClick(grille->viewport(), Qt::LeftButton, {},
+                      grille->visualRect(modele()->index(ligne, kColonneTitre)).center());
+    ASSERT_EQ(QApplication::focusWidget(), grille);
+    ASSERT_NO_FATAL_FAILURE(cliquerEntete(kColonneTitre));
+    ASSERT_TRUE(playlist->LectureEnCours());
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    ASSERT_EQ(titres(), (QStringList{"Premier", "Rhapsodie", "Second"}));
+    EXPECT_EQ(QApplication::focusWidget(), grille);
+    EXPECT_EQ(titreCourant(), 80);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ASSERT_EQ(dialogues.boites.size(), 1);
+    EXPECT_TRUE(dialogues.boites[0].boite.texte.contains(Texte(441))) << dialogues.boites[0].boite.texte.toStdString();
+    EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM diffusion_playlist_titres")).toInt(), 3)
+        << "answered No";
+
+    auto *recherche = controle<QLineEdit>("Playlist_Edit");
+    ASSERT_NE(recherche, nullptr);
+    QTest::mouseClick(recherche, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), recherche);
+    QTest::keyClicks(recherche, QStringLiteral("Rha"));
+    playlist->TrierPlaylist(kColonneTitre, true);
+    ASSERT_TRUE(playlist->LectureEnCours());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ps"));
+    ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+    EXPECT_EQ(QApplication::focusWidget(), recherche);
+    EXPECT_EQ(recherche->text(), QStringLiteral("Rhaps"));
+    QTest::keyClick(recherche, Qt::Key_Return);
+    EXPECT_EQ(titreCourant(), 80) << "the search found the title typed";
+}
+
+// A press on a column's border, dragged to size it, or a press dragged past
+// the drag distance, while the rows are read: no sort.
+TEST_F(RelecturePlaylist, AColumnSizedDuringAReadingSortsNothing)
+{
+    afficher(playlist);
+    TEntetePlaylist *entete = playlist->Grille()->Entete();
+    const int y = entete->height() - 4;
+    const int debut = entete->sectionViewportPosition(kColonneTitre);
+    const int fin = debut + entete->sectionSize(kColonneTitre);
+    ASSERT_GT(fin - debut, 3 * QApplication::startDragDistance());
+    struct Cas
+    {
+        const char *nom;
+        QPoint presse;
+        QPoint lache;
+    };
+    const Cas cas[] = {
+        {"the right border dragged to the left", {fin - 1, y}, {fin - 2 * QApplication::startDragDistance(), y}},
+        {"the left border, the previous column's", {debut + 1, y}, {debut + 2 * QApplication::startDragDistance(), y}},
+        {"a press in the middle dragged",
+         {(debut + fin) / 2, y},
+         {(debut + fin) / 2 + QApplication::startDragDistance() + 1, y}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_EQ(entete->sortIndicatorSection(), kColonneTitre);
+        ASSERT_EQ(entete->sortIndicatorOrder(), Qt::DescendingOrder);
+        playlist->TrierPlaylist(kColonneTitre, true);
+        ASSERT_TRUE(playlist->LectureEnCours());
+        QTest::mousePress(entete->viewport(), Qt::LeftButton, {}, c.presse);
+        QTest::mouseMove(entete->viewport(), c.lache);
+        QTest::mouseRelease(entete->viewport(), Qt::LeftButton, {}, c.lache);
+        ASSERT_TRUE(test::AttendreLignesPlaylist(*playlist));
+        EXPECT_EQ(entete->sortIndicatorSection(), kColonneTitre);
+        EXPECT_EQ(entete->sortIndicatorOrder(), Qt::DescendingOrder);
+        EXPECT_FALSE(playlist->LectureEnCours()) << "a second reading was asked";
+        EXPECT_EQ(titres(), (QStringList{"Second", "Rhapsodie", "Premier"}));
+    }
 }
 
 // The titles chosen before a sort are the ones chosen after it, wherever
