@@ -138,6 +138,17 @@ protected:
         fiche->findChild<QTabWidget *>(QStringLiteral("ClasseurDiffusion"))->setCurrentWidget(page);
     }
 
+    // Until the history page shows n plays (its readings follow the clock).
+    bool attendreLignesHistorique(int n) const
+    {
+        return test::Attendre(
+            [&] {
+                QCoreApplication::processEvents();
+                return historique->Grille()->model()->rowCount() == n;
+            },
+            5000);
+    }
+
     template<typename T> T *controle(const char *nom) const
     {
         T *c = fiche->findChild<T *>(QString::fromLatin1(nom));
@@ -172,13 +183,7 @@ TEST_F(PagesDiffusion, TheHistorySearchTypedAcrossAReadingKeepsEveryPlay)
         return ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM diffusion_historique WHERE titre_id > 0")).toInt();
     };
     programme.Lancer(MaintenantUnixLocale());
-    QTableView *grille = historique->Grille();
-    ASSERT_TRUE(test::Attendre(
-        [&] {
-            QCoreApplication::processEvents();
-            return grille->model()->rowCount() == 3;
-        },
-        5000));
+    ASSERT_TRUE(attendreLignesHistorique(3));
     afficher(historique);
     execution.montrerActive();
     auto *recherche = controle<QLineEdit>("Playlist_Historique_Rechercher_Edit");
@@ -192,12 +197,7 @@ TEST_F(PagesDiffusion, TheHistorySearchTypedAcrossAReadingKeepsEveryPlay)
     EXPECT_EQ(QApplication::focusWidget(), recherche);
 
     programme.Historique().MettreAJourHistorique(QStringLiteral("Gamma - Nouveau"), false);
-    ASSERT_TRUE(test::Attendre(
-        [&] {
-            QCoreApplication::processEvents();
-            return grille->model()->rowCount() == 4;
-        },
-        5000));
+    ASSERT_TRUE(attendreLignesHistorique(4));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" no"));
     EXPECT_EQ(QApplication::focusWidget(), recherche);
     EXPECT_EQ(recherche->text(), QStringLiteral("Titre no no"));
@@ -212,12 +212,7 @@ TEST_F(PagesDiffusion, TheHistorySearchNeedsNoSelectionFirst)
 {
     programme.Lancer(MaintenantUnixLocale());
     QTableView *grille = historique->Grille();
-    ASSERT_TRUE(test::Attendre(
-        [&] {
-            QCoreApplication::processEvents();
-            return grille->model()->rowCount() == 3;
-        },
-        5000));
+    ASSERT_TRUE(attendreLignesHistorique(3));
     afficher(historique);
     ASSERT_TRUE(grille->selectionModel()->selection().isEmpty());
     ASSERT_FALSE(grille->currentIndex().isValid());
