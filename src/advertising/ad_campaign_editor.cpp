@@ -73,9 +73,12 @@ CouleurCampagne CouleurDeCampagne(const TCampagne *campagne, qint64 maintenant)
 
 int IndexCorrespondance(const QStringList &noms, const QString &texte, int premier)
 {
-    const QString cherche = texte.trimmed();
+    // Inner runs of blanks fold too: "Boulangerie  Dupont" reads as
+    // "Boulangerie Dupont", and a second item under it could never be told
+    // from the first.
+    const QString cherche = texte.simplified();
     for (int i = std::max(premier, 0); i < noms.size(); ++i) {
-        if (noms.at(i).trimmed().compare(cherche, Qt::CaseInsensitive) == 0)
+        if (noms.at(i).simplified().compare(cherche, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -351,6 +354,11 @@ void TEditeurCampagnes::PubCampagnes_SupprimerClick()
 {
     if (!Confirmer || !Confirmer(Texte(587)))
         return;
+    // The advertiser outlives its campaign: its pending edit is stored now,
+    // while the editor still holds it for that advertiser. Showing the next
+    // campaign would refill the editor, and emptying it would store blank
+    // fields (login and password included) into that advertiser.
+    HorlogeSauvegardeAnnonceursTimer();
     // The deleted campaign's pending edits go with it.
     m_horlogeCampagnes->Arreter();
     // The campaign shown, never another of the same name.
@@ -437,7 +445,7 @@ void TEditeurCampagnes::ListeAnnonceursChange(const QString &texte, int choisi)
     TexteAnnonceur = texte;
     const QStringList noms = NomsAnnonceurs();
     const int correspondance = correspondanceChoisie(noms, texte, choisi, 1);
-    if (correspondance < 0 && texte.trimmed().compare(noms.first().trimmed(), Qt::CaseInsensitive) == 0) {
+    if (correspondance < 0 && IndexCorrespondance({noms.first()}, texte) == 0) {
         DesactiverEditeur(3, true);
         IndexAnnonceur = 0;
         AjouterAnnonceurActif = false;

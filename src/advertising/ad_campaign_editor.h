@@ -51,8 +51,9 @@ enum class CouleurCampagne { Bleu, Rouge, Vert, Gris };
 // when active and gray when suspended.
 CouleurCampagne CouleurDeCampagne(const TCampagne *campagne, qint64 maintenant);
 
-// The first item whose trimmed text equals the trimmed typed text, ignoring
-// case, from premier on; -1 when none.
+// The first item whose text equals the typed text, ignoring case, the
+// blanks around it and how many blanks stand between its words, from
+// premier on; -1 when none.
 int IndexCorrespondance(const QStringList &noms, const QString &texte, int premier = 0);
 
 // What the campaign editor (group 2) shows.

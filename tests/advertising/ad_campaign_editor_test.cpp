@@ -133,15 +133,26 @@ protected:
 
 TEST(CampagnesRegles, NameMatchingIgnoresCaseAndBlanks)
 {
-    const QStringList noms{"* Autopromotion *", "Boulangerie", "boulangerie ", "Garage"};
+    // The last one as an older database may hold it, with runs of blanks.
+    const QStringList noms{"* Autopromotion *",  "Boulangerie",  "boulangerie ", "Garage",
+                           "Boulangerie Dupont", "Pain  de\tmie"};
     const struct
     {
         const char *texte;
         int premier;
         int attendu;
     } cas[] = {
-        {"Boulangerie", 0, 1},       {"  BOULANGERIE ", 0, 1},     {"garage", 0, 3}, {"Gar", 0, -1}, {"", 0, -1},
-        {"* autopromotion *", 0, 0}, {"* autopromotion *", 1, -1},
+        {"Boulangerie", 0, 1},
+        {"  BOULANGERIE ", 0, 1},
+        {"garage", 0, 3},
+        {"Gar", 0, -1},
+        {"", 0, -1},
+        {"* autopromotion *", 0, 0},
+        {"* autopromotion *", 1, -1},
+        {" Boulangerie  Dupont ", 0, 4},
+        {"boulangerie\t DUPONT", 0, 4},
+        {"BoulangerieDupont", 0, -1},
+        {"pain de mie", 0, 5},
     };
     for (const auto &c : cas)
         EXPECT_EQ(IndexCorrespondance(noms, QString::fromUtf8(c.texte), c.premier), c.attendu) << c.texte;
@@ -445,9 +456,10 @@ TEST_F(EditeurCampagnes, AdvertisersAreAddedRenamedAndDeletedAtOnce)
     EXPECT_EQ(editeur->TexteAnnonceur, LibelleAutopromotion());
 }
 
-// The buttons are off while the text names an item (trimmed, any case);
-// the handlers refuse such a name too, so nothing stores a second item of
-// one name that could never be told from the first.
+// The buttons are off while the text names an item (trimmed, blanks
+// between words folded, any case); the handlers refuse such a name too, so
+// nothing stores a second item of one name that could never be told from
+// the first.
 TEST_F(EditeurCampagnes, AddAndRenameNeverStoreANameAlreadyTaken)
 {
     const auto noms = [this](const char *table) {
@@ -456,8 +468,16 @@ TEST_F(EditeurCampagnes, AddAndRenameNeverStoreANameAlreadyTaken)
             .toString()
             .toStdString();
     };
+    // A name of several words of each kind.
+    editeur->ListeCampagnesChange("Pain de mie");
+    editeur->PubCampagnes_AjouterClick();
+    editeur->ListeAnnonceursChange("Jean Martin");
+    editeur->PubCampagnesAnnonceurs_AjouterClick();
+    editeur->SauvegarderSiEnAttente();
     const std::string campagnes = noms("pub_campagnes");
     const std::string annonceurs = noms("pub_annonceurs");
+    ASSERT_EQ(campagnes, "Boulangerie,Garage,Pain de mie");
+    ASSERT_EQ(annonceurs, "Dupont,Martin,Jean Martin");
     struct Cas
     {
         const char *texte;
@@ -469,6 +489,10 @@ TEST_F(EditeurCampagnes, AddAndRenameNeverStoreANameAlreadyTaken)
         {"GARAGE", false, &TEditeurCampagnes::PubCampagnes_RenommerClick},
         {" martin ", true, &TEditeurCampagnes::PubCampagnesAnnonceurs_AjouterClick},
         {"MARTIN", true, &TEditeurCampagnes::PubCampagnesAnnonceurs_RenommerClick},
+        {" pain  DE mie ", false, &TEditeurCampagnes::PubCampagnes_AjouterClick},
+        {"Pain   de mie", false, &TEditeurCampagnes::PubCampagnes_RenommerClick},
+        {" jean  martin ", true, &TEditeurCampagnes::PubCampagnesAnnonceurs_AjouterClick},
+        {"JEAN   MARTIN", true, &TEditeurCampagnes::PubCampagnesAnnonceurs_RenommerClick},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.texte);

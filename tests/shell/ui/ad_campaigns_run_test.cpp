@@ -5,14 +5,18 @@
 // the campaign editor and its captions, and nothing the operator does there
 // reaches a stored campaign. An advertiser shown leaves nothing to add under
 // its name, and where an older database holds two items of one name, the
-// one picked is the one shown and the one deleted.
+// one picked is the one shown and the one deleted. A campaign deleted right
+// after an edit of its advertiser stores that edit first, and a name typed
+// with other blanks between its words names the item it looks like.
 #include "advertising/ad_campaign_editor.h"
+#include "advertising/ad_model.h"
 #include "advertising/ad_trees.h"
 #include "advertising/ui/ad_campaigns_page.h"
 #include "advertising/ui/ad_tree_model.h"
 #include "advertising/ui/ad_tree_pages.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
+#include "foundation/lists.h"
 #include "foundation/texts.h"
 #include "foundation/ui/page_widgets.h"
 #include "shell/program_core.h"
@@ -445,4 +449,181 @@ TEST_F(DeuxHomonymes, ThePickedItemIsTheOneShownAndTheOneDeleted)
     EXPECT_EQ(annonceursStockes(), "1=Dupont=dupont,2=Martin=martin");
     EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=1,Garage=2");
     EXPECT_EQ(dialogues.Textes().join('|').toStdString(), (Texte(588) + '|' + Texte(587)).toStdString());
+}
+
+namespace {
+
+// A stored advertiser as login=password=comment.
+std::string accesAnnonceur(qint64 id)
+{
+    const auto colonne = [id](const char *nom) {
+        return ValeurUnique(QStringLiteral("SELECT %1 FROM pub_annonceurs WHERE id=?").arg(QLatin1String(nom)), {id})
+            .toString();
+    };
+    return (colonne("login") + u'=' + DechiffrerPasseListe(colonne("passe")) + u'=' + colonne("commentaire"))
+        .toStdString();
+}
+
+// Every stored name of the table, in id order.
+std::string nomsStockes(const char *table)
+{
+    return ValeurUnique(QStringLiteral("SELECT group_concat(nom, ',') FROM (SELECT nom FROM %1 ORDER BY id)")
+                            .arg(QLatin1String(table)))
+        .toString()
+        .toStdString();
+}
+
+// Advertisers with their web access and a comment, Dupont with a second
+// campaign, and an advertiser whose name holds Dupont's.
+class AnnonceursRenseignes : public CampagnesEnCours
+{
+protected:
+    void ajouterDonnees(const QString &dossier, qint64 maintenant) override
+    {
+        Executer("UPDATE pub_annonceurs SET passe=?, commentaire='c1' WHERE id=1",
+                 {ChiffrerPasseListe(QStringLiteral("secret"))});
+        Executer("UPDATE pub_annonceurs SET passe=?, commentaire='m1' WHERE id=2",
+                 {ChiffrerPasseListe(QStringLiteral("m"))});
+        Executer("INSERT INTO pub_annonceurs (id, nom, commentaire, login, passe, actif) VALUES "
+                 "(3, 'Boulangerie Dupont', '', 'bd', '', -1)");
+        Executer("INSERT INTO pub_campagnes (id, nom, repertoire_source, actif, id_annonceur, diffusion_jours, "
+                 "diffusion_heures, diffusion_quantite, degre, periode_debut, periode_fin, commentaire) VALUES "
+                 "(3, 'Brioche au beurre', ?, -1, 1, 127, 4096, 1, 0, ?, ?, '')",
+                 {dossier, maintenant - 86400, maintenant + 30 * 86400});
+    }
+};
+
+} // namespace
+
+// A campaign deleted right after its advertiser was edited: the edit is
+// stored with that advertiser, whether another campaign of it, another
+// advertiser's campaign or nothing is shown next, and the advertiser keeps
+// its login and password. Its later save changes nothing.
+TEST_F(AnnonceursRenseignes, DeletingACampaignStoresItsAdvertisersEditFirst)
+{
+    test::DialoguesCaptures dialogues;
+    dialogues.RepondreToujours(QMessageBox::Yes);
+    ASSERT_EQ(accesAnnonceur(1), "dupont=secret=c1");
+    ASSERT_EQ(accesAnnonceur(2), "martin=m=m1");
+    struct Cas
+    {
+        const char *campagne; // shown, its advertiser edited, then deleted
+        bool passe;           // the edit in the password, else in the comment
+        const char *ajout;    // typed at the end of the field
+        bool clavier;         // "Supprimer" reached by Tab and pressed by Space
+        const char *ensuite;  // the campaign shown next, none when empty
+        const char *dupont;
+        const char *martin;
+    };
+    const Cas cas[] = {
+        {"Boulangerie", false, " fin", false, "Brioche au beurre", "dupont=secret=c1 fin", "martin=m=m1"},
+        {"Garage", true, "2", true, "Brioche au beurre", "dupont=secret=c1 fin", "martin=m2=m1"},
+        {"Brioche au beurre", false, " fin", false, "", "dupont=secret=c1 fin fin", "martin=m2=m1"},
+    };
+    TEditeurCampagnes &editeur = page->editeur();
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.campagne);
+        ASSERT_NO_FATAL_FAILURE(taper(QString::fromUtf8(c.campagne)));
+        // A click in the field, the caret sent to its end, the text typed.
+        QWidget *champ = c.passe ? static_cast<QWidget *>(page->PubCampagnesAnnonceurs_Passe)
+                                 : static_cast<QWidget *>(page->PubCampagnesAnnonceurs_Commentaire);
+        ASSERT_TRUE(champ->isEnabled());
+        QTest::mouseClick(c.passe ? champ : page->PubCampagnesAnnonceurs_Commentaire->viewport(), Qt::LeftButton);
+        ASSERT_TRUE(champ->hasFocus());
+        QTest::keyClick(champ, Qt::Key_End, c.passe ? Qt::NoModifier : Qt::ControlModifier);
+        QTest::keyClicks(champ, QString::fromUtf8(c.ajout));
+        ASSERT_TRUE(editeur.HorlogeSauvegardeAnnonceurs().Active());
+
+        const int avant = int(dialogues.boites.size());
+        if (c.clavier) {
+            QLineEdit *saisie = page->ListeCampagnes->lineEdit();
+            QTest::mouseClick(saisie, Qt::LeftButton);
+            QTest::keyClick(saisie, Qt::Key_Tab);
+            ASSERT_TRUE(page->PubCampagnes_Supprimer->hasFocus());
+            QTest::keyClick(page->PubCampagnes_Supprimer, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(page->PubCampagnes_Supprimer, Qt::LeftButton);
+        }
+        ASSERT_EQ(dialogues.boites.size(), avant + 1);
+        EXPECT_EQ(dialogues.boites.last().boite.texte, Texte(587));
+        EXPECT_EQ(
+            ValeurUnique("SELECT COUNT(*) FROM pub_campagnes WHERE nom=?", {QString::fromUtf8(c.campagne)}).toInt(), 0);
+        EXPECT_FALSE(editeur.HorlogeSauvegardeAnnonceurs().Active());
+        EXPECT_EQ(accesAnnonceur(1), c.dupont);
+        EXPECT_EQ(accesAnnonceur(2), c.martin);
+
+        // The page shows the next campaign's advertiser as stored, or
+        // nothing at all.
+        EXPECT_EQ(page->ListeCampagnes->currentText().toStdString(), c.ensuite);
+        if (*c.ensuite) {
+            EXPECT_EQ(page->ListeAnnonceurs->currentText(), "Dupont");
+            EXPECT_EQ(page->PubCampagnesAnnonceurs_Login->text(), "dupont");
+            EXPECT_EQ(page->PubCampagnesAnnonceurs_Passe->text(), "secret");
+            EXPECT_EQ(("dupont=secret=" + page->PubCampagnesAnnonceurs_Commentaire->toPlainText()).toStdString(),
+                      c.dupont);
+        } else {
+            EXPECT_EQ(page->ListeAnnonceurs->currentText(), LibelleAutopromotion());
+            for (QWidget *w : controlesAnnonceur())
+                EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
+            EXPECT_TRUE(page->PubCampagnesAnnonceurs_Login->text().isEmpty());
+            EXPECT_TRUE(page->PubCampagnesAnnonceurs_Commentaire->toPlainText().isEmpty());
+        }
+
+        // What the timers would store later changes nothing.
+        editeur.SauvegarderSiEnAttente();
+        EXPECT_EQ(accesAnnonceur(1), c.dupont);
+        EXPECT_EQ(accesAnnonceur(2), c.martin);
+    }
+    EXPECT_EQ(accesAnnonceur(3), "bd==");
+    EXPECT_EQ(nomsStockes("pub_campagnes"), "");
+    EXPECT_EQ(nomsStockes("pub_annonceurs"), "Dupont,Martin,Boulangerie Dupont");
+}
+
+// A name typed with other blanks between its words names the item it looks
+// like: that item is shown, nothing is offered to add or rename, and
+// neither the buttons nor Return store a look-alike.
+TEST_F(AnnonceursRenseignes, ALookAlikeNameNamesTheItemItLooksLike)
+{
+    test::DialoguesCaptures dialogues;
+    const std::string campagnes = "Boulangerie,Garage,Brioche au beurre";
+    const std::string annonceurs = "Dupont,Martin,Boulangerie Dupont";
+    ASSERT_EQ(nomsStockes("pub_campagnes"), campagnes);
+    ASSERT_EQ(nomsStockes("pub_annonceurs"), annonceurs);
+    struct Cas
+    {
+        bool annonceur; // typed in the advertiser combo, else the campaign one
+        const char *texte;
+    };
+    const Cas cas[] = {
+        {false, " brioche  AU   beurre "},
+        {false, "Brioche au  beurre"},
+        {true, " Boulangerie  Dupont "},
+        {true, "BOULANGERIE    dupont"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.texte);
+        // Boulangerie shown, with Dupont.
+        ASSERT_NO_FATAL_FAILURE(taper(QStringLiteral("Boulangerie")));
+        ASSERT_NO_FATAL_FAILURE(taper(QStringLiteral("Dupont"), page->ListeAnnonceurs));
+        ASSERT_EQ(page->PubCampagnesAnnonceurs_Login->text(), "dupont");
+        QComboBox *liste = c.annonceur ? page->ListeAnnonceurs : page->ListeCampagnes;
+        ASSERT_NO_FATAL_FAILURE(taper(QString::fromUtf8(c.texte), liste));
+        QPushButton *ajouter = c.annonceur ? page->PubCampagnesAnnonceurs_Ajouter : page->PubCampagnes_Ajouter;
+        QPushButton *renommer = c.annonceur ? page->PubCampagnesAnnonceurs_Renommer : page->PubCampagnes_Renommer;
+        QPushButton *supprimer = c.annonceur ? page->PubCampagnesAnnonceurs_Supprimer : page->PubCampagnes_Supprimer;
+        EXPECT_FALSE(ajouter->isEnabled());
+        EXPECT_FALSE(renommer->isEnabled());
+        EXPECT_TRUE(supprimer->isEnabled());
+        if (c.annonceur)
+            EXPECT_EQ(page->PubCampagnesAnnonceurs_Login->text(), "bd");
+        else
+            EXPECT_EQ(page->editeur().IndexCampagne, ligneCampagne(page, 3));
+        QTest::keyClick(liste->lineEdit(), Qt::Key_Return);
+        for (QPushButton *bouton : {ajouter, renommer})
+            QTest::mouseClick(bouton, Qt::LeftButton);
+        page->editeur().SauvegarderSiEnAttente();
+        EXPECT_EQ(nomsStockes("pub_campagnes"), campagnes);
+        EXPECT_EQ(nomsStockes("pub_annonceurs"), annonceurs);
+    }
+    EXPECT_TRUE(dialogues.boites.isEmpty()) << qPrintable(dialogues.Textes().join('\n'));
 }
