@@ -49,6 +49,8 @@ struct TPodcast
     QString Nom;
     QString RepertoireFTP;
     QString NomFTP;
+
+    bool operator==(const TPodcast &) const = default;
 };
 
 struct TListesMedia

@@ -641,7 +641,10 @@ void TProgramme::chargerConfiguration()
     m_editeurCampagnes->DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {
         m_publicites->DemanderRecalculPublicites(debut, fin, jours, delai);
     };
-    configuration.AjouterEnregistrementListes([this] { m_editeurCampagnes->SauvegarderSiEnAttente(); });
+    configuration.AjouterSauvegardeEnAttente([this] {
+        if (m_editeurCampagnes)
+            m_editeurCampagnes->SauvegarderSiEnAttente();
+    });
     inscrireEtapesLecture();
     // A save during the load writes no key (ChargementEnCours, set since
     // step 16): the keys are half read.
@@ -800,13 +803,12 @@ void TProgramme::Arreter(const TArretFenetres &fenetres)
     RegistreTraitements().DemanderArretTraitements();
 
     TEtapesDestruction etapes;
-    // The windows' pending saves first (the recording page's), then the
-    // broadcasts' and messages' own.
+    // The windows' own first, then every pending save the pages and the
+    // cores registered (the campaigns editor's, the recording page's...),
+    // then the broadcasts' and messages' timers.
     etapes.SauvegardesDifferees = fenetres.SauvegardesDifferees;
-    etapes.SauvegardesDifferees.push_back([this] {
-        if (m_editeurCampagnes)
-            m_editeurCampagnes->SauvegarderSiEnAttente();
-    });
+    for (const auto &sauvegarder : RegistreConfiguration().SauvegardesEnAttente())
+        etapes.SauvegardesDifferees.push_back(sauvegarder);
     etapes.SauvegardesDifferees.push_back([this] {
         if (m_titrage && m_titrage->Emissions.HorlogeSauvegardeEvenements().isActive())
             m_titrage->Emissions.SauvegarderEvenements(kTypeEvenements);

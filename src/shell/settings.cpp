@@ -249,6 +249,11 @@ void TRegistreConfiguration::AjouterEnregistrementListes(std::function<void()> e
     m_enregistrementsListes.push_back(std::move(enregistrer));
 }
 
+void TRegistreConfiguration::AjouterSauvegardeEnAttente(std::function<void()> sauvegarder)
+{
+    m_sauvegardesEnAttente.push_back(std::move(sauvegarder));
+}
+
 void TRegistreConfiguration::ChargerConfiguration() const
 {
     for (const TCleConfiguration &cle : m_cles) {
@@ -261,6 +266,13 @@ bool TRegistreConfiguration::EnregistrerParametres() const
 {
     bool complet = true;
     try {
+        // First, each on its own commit as its own timer would run it (a
+        // failure there is that save's to handle); a typed value taken into
+        // its setting is then written with the keys.
+        for (const auto &sauvegarder : m_sauvegardesEnAttente) {
+            if (sauvegarder)
+                sauvegarder();
+        }
         Transaction transaction;
         try {
             if (!ChargementEnCours()) {
@@ -301,6 +313,7 @@ void TRegistreConfiguration::Vider()
 {
     m_cles.clear();
     m_enregistrementsListes.clear();
+    m_sauvegardesEnAttente.clear();
 }
 
 TRegistreConfiguration &RegistreConfiguration()

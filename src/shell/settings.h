@@ -132,21 +132,29 @@ public:
     // The same, just after the key named precedente.
     void InsererApres(const QString &precedente, TCleConfiguration entree);
     // The list savers that run at every save, written keys or not (the
-    // broadcasts and messages, the pending advertisers and campaigns).
+    // broadcasts and messages).
     void AjouterEnregistrementListes(std::function<void()> enregistrer);
+    // What the operator has typed and the program has not stored yet (an
+    // edit waiting for its deferred save, a field not left yet), one step
+    // per page or core that holds such an edit. Every save runs them first,
+    // so that the keys, the lists and any copy of the database made after
+    // it hold the edits; the take-down runs them too. A step does nothing
+    // when nothing waits.
+    void AjouterSauvegardeEnAttente(std::function<void()> sauvegarder);
+    const std::vector<std::function<void()>> &SauvegardesEnAttente() const { return m_sauvegardesEnAttente; }
 
     const TClesConfiguration &Cles() const { return m_cles; }
 
     // Reads every key. Database errors propagate (the start handles them).
     void ChargerConfiguration() const;
 
-    // The whole save, in one transaction: every key's writer unless
-    // ChargementEnCours() is set, then always the list savers; at the end
-    // DerniereSauvegardeParametres() becomes now. A database error ends the
-    // save where it happened (the transaction is still committed, keeping
-    // what was written) and gives false; a failed commit stores nothing of
-    // the save and gives false. Either way DerniereSauvegardeParametres()
-    // stays and nothing is thrown.
+    // The whole save: the pending saves, then in one transaction every
+    // key's writer unless ChargementEnCours() is set, then always the list
+    // savers; at the end DerniereSauvegardeParametres() becomes now. A
+    // database error ends the save where it happened (the transaction is
+    // still committed, keeping what was written) and gives false; a failed
+    // commit stores nothing of the save and gives false. Either way
+    // DerniereSauvegardeParametres() stays and nothing is thrown.
     bool EnregistrerParametres() const;
 
     void Vider();
@@ -154,6 +162,7 @@ public:
 private:
     TClesConfiguration m_cles;
     std::vector<std::function<void()>> m_enregistrementsListes;
+    std::vector<std::function<void()>> m_sauvegardesEnAttente;
 };
 
 TRegistreConfiguration &RegistreConfiguration();

@@ -370,6 +370,20 @@ TEST_F(Enregistrement, ASaveWhileLoadingWritesNoKeyButSavesTheLists)
     EXPECT_EQ(LireConfiguration("Source délai", "(absente)"), "(absente)");
 }
 
+// A value typed and not yet taken (a field not left) is taken by its
+// pending save, which every save runs before it writes the keys.
+TEST_F(Enregistrement, ThePendingSavesRunBeforeTheKeysAreWritten)
+{
+    int enAttente = 0;
+    registre.AjouterSauvegardeEnAttente([&] {
+        ++enAttente;
+        modes.Temps = 77;
+    });
+    ASSERT_TRUE(registre.EnregistrerParametres());
+    EXPECT_EQ(enAttente, 1);
+    EXPECT_EQ(LireConfiguration("Source délai", "(absente)"), "77");
+}
+
 TEST_F(Enregistrement, ADatabaseErrorEndsTheSaveAndKeepsWhatWasWritten)
 {
     registre.Ajouter({{"Erreur", {}, [] { throw ErreurBase("disque plein"); }},

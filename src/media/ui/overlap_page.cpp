@@ -74,6 +74,7 @@ TPageOverlapping::TPageOverlapping(TReglagesOverlap &reglages, QWidget *parent)
     OffSet_Timer.setInterval(kIntervalleSuiviMs);
     connect(&OffSet_Timer, &QTimer::timeout, this, &TPageOverlapping::OffSet_TimerTimer);
     m_repertoire->setText(m_reglages.Dossier);
+    m_dossierQuitte = m_reglages.Dossier;
     ArreterLectureOverlap();
     m_precedent->setEnabled(false);
     m_suivant->setEnabled(false);
@@ -226,10 +227,18 @@ int TPageOverlapping::ligneDe(const QString &chemin) const
 void TPageOverlapping::Overlap_RepertoireChange()
 {
     const QString dossier = m_repertoire->text().trimmed();
-    if (dossier == m_reglages.Dossier)
-        return;
     m_reglages.Dossier = dossier;
+    // A save may have taken the typed folder already: the list follows
+    // what the field held when it was last left.
+    if (dossier == m_dossierQuitte)
+        return;
+    m_dossierQuitte = dossier;
     Overlap_RepertoireActualiserClick();
+}
+
+void TPageOverlapping::PrendreDossierSaisi()
+{
+    m_reglages.Dossier = m_repertoire->text().trimmed();
 }
 
 void TPageOverlapping::Overlap_Repertoire2Click()

@@ -44,6 +44,10 @@ public:
 
     // The outputs read again into the chooser, the stored one selected.
     void ActualiserPeripheriques();
+    // The folder as typed, into the settings, though the field has not been
+    // left (a save, the end of the run); the list waits for the field to be
+    // left.
+    void PrendreDossierSaisi();
 
     void Overlap_RepertoireActualiserClick();
     void ChargerLectureOverlap(const QString &fichier, double secondes);
@@ -87,6 +91,8 @@ private:
     QList<TPeripheriqueSortie> m_sorties;
     std::unique_ptr<TLecteurAudio> m_lecteur;
     QString m_fichier;
+    // The folder the field held when it was last left (or filled).
+    QString m_dossierQuitte;
     QTimer OffSet_Timer;
     bool m_barreParProgramme = false;
     bool m_remplissage = false;

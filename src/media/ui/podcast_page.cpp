@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -101,10 +102,10 @@ TPagePodcasts::TPagePodcasts(TPodcasts &podcasts, QWidget *parent)
                                      m_podcasts.Reglages.Manuels);
     m_pageJournal = construireJournal();
 
-    connect(&m_podcasts, &TPodcasts::ListeModifiee, this, [this] { RemplirListe(); });
-    connect(&m_podcasts, &TPodcasts::Selectionner, this, [this](qint64 id) { RemplirListe(id); });
+    connect(&m_podcasts, &TPodcasts::ListeModifiee, this, [this] { actualiserListe(-1); });
+    connect(&m_podcasts, &TPodcasts::Selectionner, this, &TPagePodcasts::actualiserListe);
     connect(&m_podcasts, &TPodcasts::DebutEnvoi, this, [this](qint64) {
-        RemplirListe();
+        actualiserListe(-1);
         for (QProgressBar *b : m_progression) {
             b->setValue(0);
             b->setToolTip(QString());
@@ -301,7 +302,33 @@ void TPagePodcasts::RemplirListe(qint64 selection)
         choisie = 0;
     m_liste->setCurrentCell(choisie, 0);
     m_chargement = false;
-    AfficherInfosPodcast(choisie < 0 ? -1 : IndexSelectionne());
+    const int index = choisie < 0 ? -1 : IndexSelectionne();
+    // The details are filled again only for another transfer, or for the
+    // one shown when it changed (its state, a store): otherwise what the
+    // operator typed stays, "&Valider" with it.
+    if (index < 0 || m_podcasts.Liste()[index] != m_affiche)
+        AfficherInfosPodcast(index);
+    else
+        m_supprimer->setEnabled(true);
+}
+
+void TPagePodcasts::actualiserListe(qint64 selection)
+{
+    // A change the page did not make (another transfer started, ended,
+    // failed or queued by a recording) leaves the operator on the transfer
+    // being edited: a store or a key typed next goes to that one.
+    if (!m_actionPage && operateurSurDetails())
+        selection = -1;
+    RemplirListe(selection);
+}
+
+bool TPagePodcasts::operateurSurDetails() const
+{
+    if (!m_valider[0]->isHidden() && m_valider[0]->isEnabled())
+        return true;
+    // The caret in a detail field, nothing typed yet.
+    const QWidget *focus = window()->focusWidget();
+    return focus && m_details->isAncestorOf(focus);
 }
 
 void TPagePodcasts::reecrireLignes()
@@ -323,6 +350,7 @@ void TPagePodcasts::AfficherInfosPodcast(int index)
     m_chargement = true;
     const bool ligne = index >= 0 && index < m_podcasts.Liste().size();
     const TPodcast p = ligne ? m_podcasts.Liste()[index] : TPodcast{};
+    m_affiche = p;
     const bool enCours = ligne && p.Etat == 0;
     const bool editable = ligne && !enCours;
     m_fichier->setText(p.Nom);
@@ -414,12 +442,15 @@ void TPagePodcasts::Upload_AjouterClick()
     if (choisi.isEmpty())
         return;
     m_details->setCurrentIndex(0);
+    const QScopedValueRollback action(m_actionPage, true);
     m_podcasts.AjouterPodcastManuel(choisi);
 }
 
 void TPagePodcasts::Upload_Options1ValiderClick()
 {
-    const int index = IndexSelectionne();
+    // The fields belong to the transfer they were filled from, whatever
+    // row the list shows.
+    const int index = m_affiche.Id < 0 ? -1 : m_podcasts.IndexId(m_affiche.Id);
     if (index < 0 || m_valider[0]->isHidden() || !m_valider[0]->isEnabled())
         return;
     TPodcast p = m_podcasts.Liste()[index];
@@ -427,7 +458,12 @@ void TPagePodcasts::Upload_Options1ValiderClick()
     p.Date = UnixLocale(QDateTime(m_jour->date(), QTime(m_heure->time().hour(), m_heure->time().minute())));
     p.RepertoireFTP = m_repertoireFTP->text();
     p.NomFTP = m_nomFTP->text();
-    m_podcasts.EnregistrerInfosPodcast(p, false);
+    const QScopedValueRollback action(m_actionPage, true);
+    if (m_podcasts.EnregistrerInfosPodcast(p, false) < 0)
+        return;
+    // Stored as typed: nothing more to store, though the fields stay.
+    for (QPushButton *b : m_valider)
+        b->setEnabled(false);
 }
 
 void TPagePodcasts::Upload_Options1InterrompreClick()

@@ -51,7 +51,8 @@ public:
     ~TPagePodcasts() override;
 
     // The list from the queue, the row with that id selected (-1 keeps the
-    // selection), then its details.
+    // selection), then its details when they show another transfer or the
+    // shown one has changed.
     void RemplirListe(qint64 selection = -1);
     // The details of a row (-1: none).
     void AfficherInfosPodcast(int index);
@@ -97,6 +98,10 @@ private:
     void appliquerTextes();
     // Every line's texts written again (the selection and details stay).
     void reecrireLignes();
+    // A change of the queue; selection as for RemplirListe.
+    void actualiserListe(qint64 selection);
+    // An edit waits for "&Valider", or the keyboard is in the details.
+    bool operateurSurDetails() const;
     void progression(qint64 id, qint64 position, qint64 total);
     void finEnvoi(qint64 id);
     void activerValider();
@@ -106,6 +111,11 @@ private:
     // The texts of this page (the pages beside it keep their own).
     TLegendes m_textes;
     bool m_chargement = false;
+    // Set while the page's own store or addition runs: the queue's choice
+    // of row is the operator's then.
+    bool m_actionPage = false;
+    // The transfer the details were filled from, as it was (Id -1: none).
+    TPodcast m_affiche;
     qint64 m_total = 0;
 
     QTableWidget *m_liste = nullptr; // Upload_Liste

@@ -138,7 +138,9 @@ QWidget *creerPageEnregistrement(TProgramme &programme, TLiensPages &liens, QWid
                      enregistrement, &TPageEnregistrement::MontrerIndicateurEnregistrement);
     classeur->addTab(enregistrement, enregistrement->windowTitle());
     const QPointer<TPageEnregistrement> pointeur(enregistrement);
-    liens.SauvegardesDifferees.push_back([pointeur] {
+    // A broadcast's settings edited and not yet saved go with every save
+    // and with the end.
+    RegistreConfiguration().AjouterSauvegardeEnAttente([pointeur] {
         if (pointeur)
             pointeur->EnregistrerSiEnAttente();
     });
@@ -363,6 +365,12 @@ QWidget *creerPageOverlapping(TProgramme &programme, TLiensPages &, QWidget *par
 {
     auto *page = new TPageOverlapping(programme.ReglagesOverlap(), parent);
     page->demarrageTermine = [&programme] { return programme.HorlogeActive(); };
+    // A folder typed and not yet left is the one the settings hold, at the
+    // end as well (an end by signal leaves no field).
+    RegistreConfiguration().AjouterSauvegardeEnAttente([page = QPointer(page)] {
+        if (page)
+            page->PrendreDossierSaisi();
+    });
     return page;
 }
 

@@ -30,9 +30,8 @@ struct TLiensPages
     // The titling page's broadcasts, for the pages built after it.
     QPointer<TPageEmissions> Emissions;
 
-    // The pages' parts of the take-down: the edits still waiting to be
-    // saved, and the titles grid.
-    std::vector<std::function<void()>> SauvegardesDifferees;
+    // The pages' part of the take-down: the titles grid. (Their edits still
+    // waiting to be saved go to RegistreConfiguration's pending saves.)
     std::function<void()> FermerPlaylist;
     // Brings the titles grid to a title just imported from a title file.
     std::function<void(qint64 titreId)> AfficherTitreImporte;

@@ -411,7 +411,6 @@ void TFicheOndivelkaster::libererPages()
 TArretFenetres TFicheOndivelkaster::EtapesArret()
 {
     TArretFenetres etapes;
-    etapes.SauvegardesDifferees = m_pages.SauvegardesDifferees;
     etapes.ArreterHorloges = [this] {
         for (QTimer *horloge : findChildren<QTimer *>())
             horloge->stop();

@@ -1,7 +1,12 @@
 // The podcast pages as the main window holds them in a started run: the
-// journal that the recordings and the uploads write, with its "&Vider"; and
+// journal that the recordings and the uploads write, with its "&Vider";
 // "&Interrompre" on an upload to the test kit's FTP server, which returns
-// once the upload has ended, with the window's events served meanwhile.
+// once the upload has ended, with the window's events served meanwhile; and
+// the operator's edit of one transfer through another one's start and
+// failure in the background.
+#include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/ui/page_widgets.h"
 #include "media/podcasts.h"
 #include "media/recording_scheduler.h"
 #include "shell/data_folder.h"
@@ -24,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ondi;
 
@@ -148,4 +155,108 @@ TEST_F(PodcastsEnMarche, InterruptReturnsOnceTheUploadHasEnded)
     ASSERT_NE(liste, nullptr);
     EXPECT_EQ(liste->item(index, 1)->text(), QStringLiteral("Echec"));
     EXPECT_FALSE(QFileInfo::exists(distant + QStringLiteral("/emission.mp3"))) << "the partial file is deleted";
+}
+
+// The operator edits a waiting transfer, a.mp3, in "Fichier :" while the
+// scheduler starts b.mp3 (whose file is missing, so it fails at once). The
+// list follows both changes, and the details stay on a.mp3 as typed: the
+// keys typed next and Return store into a.mp3's row, never into b.mp3's.
+// Without the keyboard in the details, the failure selects b.mp3.
+TEST_F(PodcastsEnMarche, AnEditStaysOnItsTransferThroughAnotherOnesStartAndFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(execution.montrerActive());
+    TPodcasts &podcasts = programme.Podcasts();
+    auto *liste = controle<QTableWidget>("Upload_Liste");
+    auto *fichier = controle<QLineEdit>("Upload_OptionsFichier");
+    auto *valider = controle<QPushButton>("Upload_Options1Valider");
+    ASSERT_TRUE(liste && fichier && valider);
+    AfficherOnglets(liste);
+
+    const struct
+    {
+        const char *nom;
+        // Where the operator is when b.mp3 starts.
+        std::function<void()> saisir;
+        bool valider; // "&Valider" on
+        bool resteSurA;
+        const char *ajout; // what the field reads after a.mp3's path
+    } cas[] = {
+        {"an edit typed",
+         [fichier] {
+             QTest::mouseClick(fichier, Qt::LeftButton);
+             QTest::keyClick(fichier, Qt::Key_End);
+             QTest::keyClicks(fichier, QStringLiteral("X"));
+         },
+         true, true, "X"},
+        {"the caret in the field, nothing typed",
+         [fichier] {
+             QTest::mouseClick(fichier, Qt::LeftButton);
+             QTest::keyClick(fichier, Qt::Key_End);
+         },
+         false, true, ""},
+        {"the keyboard on the list", [] {}, false, false, ""},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        while (!podcasts.Liste().isEmpty())
+            ASSERT_TRUE(podcasts.SupprimerPodcast(podcasts.Liste().first().Id));
+        const qint64 maintenant = MaintenantUnixLocale();
+        const QString a = domicile.racine() + QStringLiteral("/a.mp3");
+        test::EcrireFichier(a, QByteArray(4096, 'a'));
+        TPodcast pa;
+        pa.Nom = a;
+        pa.Date = maintenant + 3600;
+        TPodcast pb;
+        pb.Nom = domicile.racine() + QStringLiteral("/absent/b.mp3");
+        pb.Date = maintenant - 60;
+        ASSERT_GE(podcasts.EnregistrerInfosPodcast(pa, false), 0);
+        ASSERT_GE(podcasts.EnregistrerInfosPodcast(pb, false), 0);
+        const qint64 idA = podcasts.Liste().at(1).Id;
+        const qint64 idB = podcasts.Liste().at(0).Id;
+        ASSERT_EQ(podcasts.Liste().at(1).Nom, a);
+
+        // a.mp3 chosen in the list by the mouse, then the operator's place.
+        QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(liste->item(1, 0)).center());
+        ASSERT_EQ(fichier->text(), a);
+        c.saisir();
+        const QString tape = a + QString::fromLatin1(c.ajout);
+        ASSERT_EQ(fichier->text(), tape);
+        ASSERT_EQ(valider->isEnabled(), c.valider);
+
+        // b.mp3 starts as the title cycle's scheduler starts it.
+        podcasts.PlanifierPodcasts(maintenant);
+        ASSERT_EQ(podcasts.Liste().at(podcasts.IndexId(idB)).Etat, 0) << "b.mp3 runs";
+        EXPECT_EQ(liste->item(podcasts.IndexId(idB), 1)->text(), QStringLiteral("En cours..."));
+        EXPECT_EQ(liste->currentRow(), podcasts.IndexId(idA));
+        EXPECT_EQ(fichier->text(), tape) << "the start of another transfer";
+        EXPECT_EQ(valider->isEnabled(), c.valider);
+
+        // Its failure.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return podcasts.Liste().at(podcasts.IndexId(idB)).Etat == -1 && !podcasts.ThreadPodcastingFTP.Occupe();
+            },
+            10000));
+        EXPECT_EQ(liste->item(podcasts.IndexId(idB), 1)->text(), QStringLiteral("Echec"));
+        if (!c.resteSurA) {
+            EXPECT_EQ(liste->currentRow(), podcasts.IndexId(idB)) << "a failure is selected and shown";
+            EXPECT_EQ(fichier->text(), pb.Nom);
+            continue;
+        }
+        EXPECT_EQ(liste->currentRow(), podcasts.IndexId(idA));
+        EXPECT_EQ(fichier->text(), tape) << "the failure of another transfer";
+        EXPECT_EQ(valider->isEnabled(), c.valider);
+
+        // The operator types on, and Return stores.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Y"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const auto ligne = [](qint64 id) {
+            return ValeurUnique(QStringLiteral("SELECT etat || '|' || nom FROM podcasting WHERE id = ?"), {id})
+                .toString();
+        };
+        EXPECT_EQ(ligne(idA), QStringLiteral("1|") + tape + u'Y');
+        EXPECT_EQ(ligne(idB), QStringLiteral("-1|") + pb.Nom) << "nothing of the edit goes to b.mp3";
+        EXPECT_EQ(podcasts.Liste().at(podcasts.IndexId(idB)).Nom, pb.Nom);
+        EXPECT_FALSE(valider->isEnabled());
+    }
 }
