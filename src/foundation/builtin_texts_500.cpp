@@ -411,6 +411,9 @@ const std::pair<int, const char *> kTextesFrancaisSuite[] = {
     {1073, "Les données de l'analyse n'ont pas pu être enregistrées dans la base de données :|%s"},
     {1074, "La modification n'a pas pu être enregistrée dans la base de données :|%s"},
     {1075, "Choisissez le fichier CSV du rapport avec le bouton \"...\"."},
+    {1076,
+     "La base de données n'a pas été compactée : le programme a été relancé avant la compaction.||Vous "
+     "pouvez la demander à nouveau avec le bouton \"Compacter\"."},
 };
 const std::size_t kNombreTextesFrancaisSuite = std::size(kTextesFrancaisSuite);
 

@@ -319,13 +319,16 @@ bool VerifierImportation(TMaintenance &m)
     }
     if (!demanderOkAnnuler(m.Questions, Texte(289) + u"||"_s + TexteBornesHistorique(bornes)))
         return false;
-    // An own row at the second of the file's first play stays, and that play
-    // of the file gives way to it (the period starts one second later).
-    // Without an own row there, nothing would stand in its place: the file's
-    // first play is imported with the rest.
-    const bool rangPropre = ValeurUnique(sql("SELECT 1 FROM `main`.`diffusion_historique` WHERE `date` = ? LIMIT 1"),
-                                         {bornes.DateDebut})
-                                .isValid();
+    // An own play at the second of the file's first play stays, and that
+    // play of the file gives way to it (the period starts one second later).
+    // Without an own play there, nothing would stand in its place: the file's
+    // first play is imported with the rest. An own marker there holds no
+    // play; the file's play ends the own play before it just as the marker
+    // did, so the marker gives way instead.
+    const bool rangPropre =
+        ValeurUnique(sql("SELECT 1 FROM `main`.`diffusion_historique` WHERE `date` = ? AND `titre_id` <> -1 LIMIT 1"),
+                     {bornes.DateDebut})
+            .isValid();
     r.DateDebut = rangPropre ? bornes.DateDebut + 1 : bornes.DateDebut;
     r.DateFin = bornes.DateFin;
     return true;

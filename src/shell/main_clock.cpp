@@ -49,7 +49,7 @@ int TOperationsLongues::OperationsLonguesEnCours() const
 
 bool TOperationsLongues::PoserQuestionOperationLongues() const
 {
-    if (OperationsLonguesEnCours() <= 0)
+    if (OperationsLonguesEnCours() <= 0 && !vrai(TestEnregistrementEnCours))
         return true;
     QString message = Texte(376);
     message.replace(u'|', u'\n');
@@ -68,6 +68,8 @@ void TOperationsLongues::ArreterOperationsLongues() const
         appeler(ArreterEnvoiPodcast);
     if (enCours & kOperationTelechargement)
         appeler(ArreterTelechargements);
+    if (vrai(TestEnregistrementEnCours))
+        appeler(ArreterTestEnregistrement);
 }
 
 QString OrdreImagesPlateau(int operations)

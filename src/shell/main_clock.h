@@ -38,15 +38,22 @@ struct TOperationsLongues
     std::function<void()> ArreterEnvoiPodcast;
     std::function<void()> ArreterTelechargements;
 
+    // The sound-card test: a quit or a database replacement would cut its
+    // file short, so the question asks about it too. It is no bit of the
+    // value below, which the tray's images and the recording indicator
+    // follow.
+    std::function<bool()> TestEnregistrementEnCours;
+    std::function<void()> ArreterTestEnregistrement;
+
     // The Yes/No question; true for Yes. Gets the message with its line breaks.
     std::function<bool(const QString &message)> Confirmer;
 
     // 0..7, the sum of the bits of the operations that run now.
     int OperationsLonguesEnCours() const;
-    // True when nothing long runs, or when the operator agrees to interrupt
-    // what runs. It only asks: the caller may still ask its own questions,
-    // and a Cancel there must leave everything running. False keeps
-    // everything running.
+    // True when nothing long runs (the value is 0 and no sound-card test
+    // runs), or when the operator agrees to interrupt what runs. It only
+    // asks: the caller may still ask its own questions, and a Cancel there
+    // must leave everything running. False keeps everything running.
     bool PoserQuestionOperationLongues() const;
     // Stops what runs now; the caller calls it once its operation really
     // begins (the quit, a database replacement).

@@ -558,6 +558,8 @@ void TProgramme::construireHorlogePrincipale()
     h.Operations.ArreterEnvoiPodcast = [this] { m_podcasts->ArreterEnvoiPodcast(); };
     h.Operations.TelechargementEnCours = [this] { return m_telechargements->TelechargementEnCours(); };
     h.Operations.ArreterTelechargements = [this] { m_telechargements->ArreterTelechargements(); };
+    h.Operations.TestEnregistrementEnCours = [this] { return m_enregistrements->TestEnCours(); };
+    h.Operations.ArreterTestEnregistrement = [this] { m_enregistrements->LibererThreadTestEnregistrement(); };
     h.GererEcransPublicitaires = [this] { m_ecransPublicitaires->GererEcransPublicitaires(MaintenantUnixLocale()); };
     h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
     h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };

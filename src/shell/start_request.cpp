@@ -41,6 +41,8 @@ std::optional<QString> RequetePourInstance(const QStringList &arguments, const Q
         return std::nullopt;
     case TypeDemarrage::FichierTitre:
         return QDir::cleanPath(QDir(dossierCourant).absoluteFilePath(premier));
+    case TypeDemarrage::Reconstruction:
+        return QString::fromLatin1(kRequeteReconstruction);
     default:
         return QStringLiteral("OK");
     }
@@ -54,6 +56,8 @@ TypeRequete AnalyserRequete(const QString &requete)
         return TypeRequete::Afficher;
     if (requete.compare(QStringLiteral("CLOSE"), Qt::CaseInsensitive) == 0)
         return TypeRequete::Fermer;
+    if (requete.compare(QLatin1String(kRequeteReconstruction), Qt::CaseInsensitive) == 0)
+        return TypeRequete::ReconstructionNonFaite;
     return TypeRequete::Ignoree;
 }
 

@@ -24,10 +24,16 @@ bool EstFichierTitre(const QString &chemin);
 
 // The request a start hands to the running instance: a title file's path
 // made absolute against the start's own working folder (the running
-// instance has another one), nothing for "/P", "OK" otherwise.
+// instance has another one), nothing for "/P", kRequeteReconstruction for
+// "/R", "OK" otherwise.
 std::optional<QString> RequetePourInstance(const QStringList &arguments, const QString &dossierCourant);
 
-enum class TypeRequete { FichierTitre, Afficher, Fermer, Ignoree };
+// A rebuild start that found an instance running: the compaction the
+// operator asked for was not made. The instance shows itself as for "OK"
+// and says so, so that it can be asked again.
+inline constexpr auto kRequeteReconstruction = "REBUILD";
+
+enum class TypeRequete { FichierTitre, Afficher, Fermer, ReconstructionNonFaite, Ignoree };
 TypeRequete AnalyserRequete(const QString &requete);
 
 // Replies of the running instance.

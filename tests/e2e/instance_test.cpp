@@ -174,10 +174,13 @@ TEST_F(Instance, LaterStartsHandTheirRequestToTheRunningInstance)
         EXPECT_TRUE(premier.attendreSortie("title file to import: " + attendu));
     }
     {
-        // A rebuild start is handed over as a plain "OK": no rebuild runs.
+        // A rebuild start is handed over: no rebuild runs, the instance
+        // shows itself and says that the compaction was not made.
         Programme second(binaire, {"/R"});
         ASSERT_TRUE(second.fini(15000));
-        EXPECT_TRUE(premier.attendreSortie("request received: OK", 2));
+        EXPECT_EQ(second.codeSortie(), 0);
+        EXPECT_TRUE(premier.attendreSortie("request received: REBUILD")) << premier.sortie().toStdString();
+        EXPECT_TRUE(premier.attendreSortie("compaction not made")) << premier.sortie().toStdString();
     }
     // Exactly one request per start that had one to give: "/P" gave none.
     EXPECT_EQ(premier.sortie().count("request received:"), 3) << premier.sortie().toStdString();

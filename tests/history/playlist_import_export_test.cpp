@@ -388,9 +388,10 @@ TEST_F(ImportExport, APeriodIsSplicedBetweenTheOwnHistoryWithTheEndOfItsLastPlay
 }
 
 // The file's first play is the start the question names. It gives way
-// only to an own row at its very second; otherwise it is imported. (A
-// period keeps the own history around it: the splice test above.)
-TEST_F(ImportExport, TheFilesFirstPlayGivesWayOnlyToAnOwnRowAtItsSecond)
+// only to an own play at its very second; otherwise (no own row there, or
+// an own marker, which holds no play) it is imported. (A period keeps the
+// own history around it: the splice test above.)
+TEST_F(ImportExport, TheFilesFirstPlayGivesWayOnlyToAnOwnPlayAtItsSecond)
 {
     const QString chemin = fichier(QStringLiteral("premier.db"));
     exporterAutreBase(chemin, [] {
@@ -413,10 +414,10 @@ TEST_F(ImportExport, TheFilesFirstPlayGivesWayOnlyToAnOwnRowAtItsSecond)
         {"an own play at that second stays, the file's gives way",
          {{150, 2}},
          {{150, u"Y/Moi"_s}, {250, u"F2/Fic"_s}, {350, u"F1/Fic"_s}, {380, u"-1"_s}, {450, u"F2/Fic"_s}}},
-        {"an own marker at that second stays too",
+        {"an own marker at that second gives way: it holds no play",
          {{100, 1}, {150, -1}},
          {{100, u"X/Moi"_s},
-          {150, u"-1"_s},
+          {150, u"F1/Fic"_s},
           {250, u"F2/Fic"_s},
           {350, u"F1/Fic"_s},
           {380, u"-1"_s},

@@ -213,21 +213,24 @@ TEST_F(Horloge, TheRecordingIndicatorBlinksWithATwoSecondPeriod)
 }
 
 // The question only asks: the caller stops what runs once its operation
-// begins, which may come after questions of its own.
+// begins, which may come after questions of its own. The sound-card test is
+// asked about too, but it is no bit of the value the tray follows.
 TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRunsAndStopsNothing)
 {
     struct Cas
     {
-        bool enregistrement, podcast, telechargement;
+        bool enregistrement, podcast, telechargement, test;
         std::optional<bool> reponse; // the answer, none when no question comes
         bool resultat;
         QStringList arrets; // what the stop then stops
     };
     const Cas cas[] = {
-        {false, false, false, std::nullopt, true, {}},
-        {true, false, true, true, true, {"enregistrement", "telechargements"}},
-        {true, true, true, false, false, {"enregistrement", "podcast", "telechargements"}},
-        {false, true, false, true, true, {"podcast"}},
+        {false, false, false, false, std::nullopt, true, {}},
+        {true, false, true, false, true, true, {"enregistrement", "telechargements"}},
+        {true, true, true, false, false, false, {"enregistrement", "podcast", "telechargements"}},
+        {false, true, false, false, true, true, {"podcast"}},
+        {false, false, false, true, false, false, {"test"}},
+        {false, false, true, true, true, true, {"telechargements", "test"}},
     };
     for (const Cas &c : cas) {
         TOperationsLongues o;
@@ -236,9 +239,14 @@ TEST_F(Horloge, TheQuestionIsAskedOnlyWhileSomethingLongRunsAndStopsNothing)
         o.EnregistrementEnCours = [&] { return c.enregistrement; };
         o.EnvoiPodcastEnCours = [&] { return c.podcast; };
         o.TelechargementEnCours = [&] { return c.telechargement; };
+        o.TestEnregistrementEnCours = [&] { return c.test; };
         o.ArreterEnregistrement = [&] { arrets << "enregistrement"; };
         o.ArreterEnvoiPodcast = [&] { arrets << "podcast"; };
         o.ArreterTelechargements = [&] { arrets << "telechargements"; };
+        o.ArreterTestEnregistrement = [&] { arrets << "test"; };
+        EXPECT_EQ(o.OperationsLonguesEnCours(),
+                  (c.enregistrement ? kOperationEnregistrement : 0) + (c.podcast ? kOperationPodcast : 0)
+                      + (c.telechargement ? kOperationTelechargement : 0));
         o.Confirmer = [&](const QString &message) {
             questions.push_back(message);
             return c.reponse.value_or(false);

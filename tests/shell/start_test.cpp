@@ -70,8 +70,9 @@ TEST(Demarrage, RequestHandedToTheRunningInstance)
 {
     EXPECT_EQ(RequetePourInstance({}, "/w"), QString("OK"));
     EXPECT_EQ(RequetePourInstance({"/M"}, "/w"), QString("OK"));
-    // The rebuild is not carried out by a second start: it only shows the window.
-    EXPECT_EQ(RequetePourInstance({"/R"}, "/w"), QString("OK"));
+    // The rebuild is not carried out by a second start: it shows the window
+    // and says that the compaction was not made.
+    EXPECT_EQ(RequetePourInstance({"/R"}, "/w"), QString("REBUILD"));
     EXPECT_EQ(RequetePourInstance({"/P"}, "/w"), std::nullopt);
     // A relative title file is made absolute against the start's own folder.
     EXPECT_EQ(RequetePourInstance({"sub/../x.ODK"}, "/home/op/titres"), QString("/home/op/titres/x.ODK"));
@@ -81,9 +82,16 @@ TEST(Demarrage, RequestHandedToTheRunningInstance)
 TEST(Demarrage, RequestsUnderstoodByTheRunningInstance)
 {
     const std::pair<QString, TypeRequete> cas[] = {
-        {"OK", TypeRequete::Afficher},    {"ok", TypeRequete::Afficher},           {"Close", TypeRequete::Fermer},
-        {"CLOSE", TypeRequete::Fermer},   {"OKAY", TypeRequete::Ignoree},          {"", TypeRequete::Ignoree},
-        {"CLOSED", TypeRequete::Ignoree}, {"/a/b.Odk", TypeRequete::FichierTitre},
+        {"OK", TypeRequete::Afficher},
+        {"ok", TypeRequete::Afficher},
+        {"Close", TypeRequete::Fermer},
+        {"CLOSE", TypeRequete::Fermer},
+        {"OKAY", TypeRequete::Ignoree},
+        {"", TypeRequete::Ignoree},
+        {"CLOSED", TypeRequete::Ignoree},
+        {"/a/b.Odk", TypeRequete::FichierTitre},
+        {"rebuild", TypeRequete::ReconstructionNonFaite},
+        {"/R", TypeRequete::Ignoree},
     };
     for (const auto &[requete, attendu] : cas)
         EXPECT_EQ(AnalyserRequete(requete), attendu) << requete.toStdString();

@@ -43,6 +43,9 @@ bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde)
     TChoixFichier choix;
     choix.dossier = sauvegarde.Dossier;
     choix.filtres = FiltreBaseDonnees().split(QStringLiteral(";;"));
+    // A name typed bare gets the filter's extension: the import's chooser,
+    // which lists "*.db", then finds the copy.
+    choix.suffixe = QStringLiteral("db");
     const QString fichier = ChoisirFichierAEnregistrer(sauvegarde.Parent, choix);
     if (fichier.isEmpty())
         return false;

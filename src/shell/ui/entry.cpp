@@ -176,6 +176,10 @@ ServicesDesinstallation &Desinstallation()
                 choix.titre = titre;
                 choix.dossier = dossier;
                 choix.filtres = filtre.split(QStringLiteral(";;"));
+                // The only file the uninstall asks for is the database's
+                // copy: a name typed bare becomes a ".db" that a later
+                // "Importer" lists.
+                choix.suffixe = QStringLiteral("db");
                 return ChoisirFichierAEnregistrer(nullptr, choix);
             };
             desinstallation.Signaler = [](const QString &titre, const QString &texte) {

@@ -66,6 +66,8 @@ namespace ondi {
 namespace {
 // The accessible name of the Infos journal.
 constexpr int kTexteJournalInfos = 1012;
+// Told when a rebuild start found this run in its place.
+constexpr int kTexteCompactageNonFait = 1076;
 } // namespace
 
 TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
@@ -524,6 +526,17 @@ QString TFicheOndivelkaster::TraiterRequete(const QString &requete)
         break;
     case TypeRequete::Afficher:
         MontrerApplication();
+        break;
+    case TypeRequete::ReconstructionNonFaite:
+        // This run began between the end of the last one and its rebuild
+        // start: the compaction asked for there did not happen. Said once the
+        // rebuild start has its reply, so that it ends meanwhile.
+        MontrerApplication();
+        qCInfo(lcFenetre) << "compaction not made: an instance was already running";
+        QTimer::singleShot(0, this, [this] {
+            QString texte = Texte(kTexteCompactageNonFait);
+            Avertir(this, texte.replace(u'|', u'\n'));
+        });
         break;
     case TypeRequete::Fermer:
         return QLatin1String(QuitterClick() ? kReponseFermeture : kReponseRefus);

@@ -1,7 +1,8 @@
 // The copies of the database in the running program: "Ajouter" and
 // "Exporter" on the database page and the weekly copy of the main clock copy
 // in a worker while the window's event loop goes on, and end as before (the
-// snapshot listed, the boxes told, the failed copy leaving no file).
+// snapshot listed, the boxes told, the failed copy leaving no file). A name
+// typed bare in the real chooser gets the ".db" the import lists.
 #include "foundation/database.h"
 #include "foundation/database_copy_worker.h"
 #include "foundation/database_snapshots.h"
@@ -21,8 +22,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -166,6 +170,91 @@ TEST_F(CopiesBase, TheWeeklyCopyRunsInItsWorker)
     ASSERT_TRUE(slot->Reussie());
     const QString copie = QDir(dossier).filePath(NomCopieHebdomadaire(lundiMinuit));
     EXPECT_EQ(integrite(copie), QStringLiteral("ok"));
+}
+
+// The boxes answered by the test, the file chooser the real one.
+class ChoixReel final : public TDialogues
+{
+public:
+    std::function<QMessageBox::StandardButton(const TBoite &)> Repondre;
+    QStringList textes;
+
+    QMessageBox::StandardButton Montrer(QWidget *, const TBoite &boite) override
+    {
+        textes << boite.texte;
+        return Repondre(boite);
+    }
+};
+
+// Types a name in the next save chooser that opens, then Return, as the
+// operator does.
+void TaperNomDansChoix(const QString &nom)
+{
+    auto *minuterie = new QTimer;
+    minuterie->setInterval(10);
+    QObject::connect(minuterie, &QTimer::timeout, minuterie, [minuterie, nom] {
+        auto *dialogue = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialogue || !dialogue->isVisible())
+            return;
+        minuterie->stop();
+        minuterie->deleteLater();
+        auto *champ = dialogue->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(champ, nullptr);
+        champ->clear();
+        QTest::keyClicks(champ, nom);
+        QTest::keyClick(champ, Qt::Key_Return);
+    });
+    minuterie->start();
+}
+
+using NomCopieBase = test::FixtureExecutionFenetre;
+
+// "Exporter", and the copy offered before a restore, with a name typed
+// without its extension: the file written is that name with ".db", which
+// the import's chooser ("*.db") lists.
+TEST_F(NomCopieBase, ANameTypedWithoutExtensionGetsDb)
+{
+    RetablirTextesFrancais();
+    ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+    TFicheOndivelkaster &fiche = *execution.fiche();
+    const QString dossier = domicile.racine() + QStringLiteral("/copies");
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    auto *repertoire = fiche.findChild<QLineEdit *>(QStringLiteral("Options_Option4Repertoire"));
+    auto *restaurer = fiche.findChild<QPushButton *>(QStringLiteral("Instantane_Restaurer"));
+    ASSERT_TRUE(repertoire && restaurer);
+    repertoire->setText(dossier);
+    fiche.findChild<QPushButton *>(QStringLiteral("Instantane_Nouveau"))->click();
+    ASSERT_TRUE(restaurer->isEnabled());
+
+    ChoixReel dialogues;
+    TDialoguesEnPlace enPlace(dialogues);
+    // Yes to the copy first, Cancel to the restart: the restore stops once
+    // the copy is made.
+    dialogues.Repondre = [](const TBoite &boite) {
+        if (boite.boutons.testFlag(QMessageBox::Yes))
+            return QMessageBox::Yes;
+        return boite.boutons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
+    };
+    struct Cas
+    {
+        const char *nom;
+        QPushButton *bouton;
+        QString tape;
+    };
+    const Cas cas[] = {
+        {"Exporter", fiche.findChild<QPushButton *>(QStringLiteral("Options_Exporter")), QStringLiteral("copie")},
+        {"the copy before a restore", restaurer, QStringLiteral("avant")},
+    };
+    for (const Cas &c : cas) {
+        dialogues.textes.clear();
+        TaperNomDansChoix(c.tape);
+        c.bouton->click();
+        EXPECT_TRUE(dialogues.textes.contains(Texte(182).trimmed())) << c.nom;
+        EXPECT_EQ(integrite(dossier + u'/' + c.tape + QStringLiteral(".db")), QStringLiteral("ok")) << c.nom;
+        EXPECT_FALSE(QFileInfo::exists(dossier + u'/' + c.tape)) << c.nom;
+    }
+    EXPECT_EQ(QDir(dossier).entryList({QStringLiteral("*.db")}, QDir::Files),
+              (QStringList{QStringLiteral("avant.db"), QStringLiteral("copie.db")}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The database page inside the whole program, across a restart carried out
 // in the same process: the request the page writes is what the next start
-// acts on before the database opens.
+// acts on before the database opens. A compaction whose rebuild start found
+// another run in its place is told there, and can be asked again.
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
@@ -11,6 +12,7 @@
 #include "shell/finalization.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
+#include "shell/start_request.h"
 #include "shell/ui/database_page.h"
 #include "shell/ui/main_window.h"
 #include "support/dialog_capture.h"
@@ -18,6 +20,8 @@
 #include "support/started_run_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -175,6 +179,45 @@ TEST_F(Redemarrage, ADatabaseOfANewerVersionIsRefusedAsSuch)
                       QString());
         }
     });
+}
+
+// "Compacter" ended the run; a start made before its rebuild start became
+// the run. The rebuild start hands it its request: the window shows, and
+// once the rebuild start has its reply the operator is told that the
+// compaction was not made; "Compacter" asks for it again.
+TEST_F(Redemarrage, ACompactionOvertakenByAnotherStartIsToldAndCanBeAskedAgain)
+{
+    RetablirTextesFrancais();
+    test::ExecutionFenetre execution;
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    test::DialoguesCaptures dialogues;
+    dialogues.Repondre = [](const TBoite &boite) {
+        return boite.boutons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
+    };
+    ASSERT_FALSE(fiche.isVisible());
+
+    const std::optional<QString> requete = RequetePourInstance({QStringLiteral("/R")}, QDir::currentPath());
+    ASSERT_TRUE(requete.has_value());
+    EXPECT_EQ(fiche.TraiterRequete(*requete), QLatin1String(kReponseFait));
+    EXPECT_TRUE(fiche.isVisible());
+    EXPECT_TRUE(dialogues.boites.isEmpty()) << "the rebuild start gets its reply first";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogues.boites.size(), 1);
+    EXPECT_EQ(dialogues.boites[0].parent, &fiche);
+    EXPECT_EQ(dialogues.boites[0].boite.icone, QMessageBox::Warning);
+    EXPECT_EQ(dialogues.boites[0].boite.texte,
+              QStringLiteral("La base de données n'a pas été compactée : le programme a été relancé avant la "
+                             "compaction.\n\nVous pouvez la demander à nouveau avec le bouton \"Compacter\"."));
+    EXPECT_EQ(Finalisation.Action, kFinalisationAucune);
+
+    fiche.findChild<QPushButton *>(QStringLiteral("Options_Compacter"))->click();
+    ASSERT_EQ(dialogues.boites.size(), 2);
+    EXPECT_EQ(dialogues.boites[1].boite.texte, Texte(207).trimmed());
+    EXPECT_EQ(Finalisation.Action, kFinalisationRedemarrage);
+    EXPECT_EQ(Finalisation.Parametre, QStringLiteral("/R"));
+    EXPECT_FALSE(fiche.isVisible()) << "the window closes for the rebuild";
+    execution.arreter();
 }
 
 } // namespace

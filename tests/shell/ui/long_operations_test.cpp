@@ -2,11 +2,12 @@
 // download held open by a silent server: the operator's Yes stops nothing
 // by itself; the download stops only once the quit or the database
 // replacement really begins, and every way out before that leaves it
-// running.
+// running. A sound-card test running is asked about the same way.
 #include "foundation/database.h"
 #include "foundation/database_backup.h"
 #include "foundation/ini_file.h"
 #include "foundation/texts.h"
+#include "media/recording_scheduler.h"
 #include "media/scheduled_downloads.h"
 #include "shell/data_folder.h"
 #include "shell/finalization.h"
@@ -20,6 +21,7 @@
 #include "support/started_run_window.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -180,4 +182,82 @@ TEST_F(OperationsLongues, QuittingAsksFirstAndNoKeepsTheDownloadRunning)
     EXPECT_TRUE(fiche->QuitterClick());
     EXPECT_FALSE(enCours());
     EXPECT_FALSE(fiche->isVisible());
+}
+
+namespace {
+
+// A sound-card test that records nothing: its countdown starts as the real
+// one's does, once the capture is set up, and it counts its stops.
+class EnregistreurTest final : public TEnregistreur
+{
+public:
+    EnregistreurTest(const TDemandeEnregistrement &demande, int &arrets)
+        : m_debuter(demande.DebuterTestCarteSon)
+        , m_arrets(arrets)
+    {
+    }
+    ~EnregistreurTest() override { ++m_arrets; }
+    bool Demarrer() override
+    {
+        if (m_debuter)
+            m_debuter();
+        return true;
+    }
+    void ArreterCapture() override {}
+
+private:
+    std::function<void()> m_debuter;
+    int &m_arrets;
+};
+
+} // namespace
+
+// "Tester" on the recording page, then "Quitter" from the tray within the
+// ten seconds: the question comes, No keeps the test and the window, Yes
+// ends the test and quits. The tray still shows nothing long running.
+using TestCarteSon = test::FixtureExecutionFenetre;
+
+TEST_F(TestCarteSon, QuittingDuringTheTestAsksFirst)
+{
+    RetablirTextesFrancais();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TEnregistrementsEmissions &enregistrements = programme.Enregistrements();
+    TRecordPeripherique carte;
+    carte.Nom = QStringLiteral("Carte");
+    carte.NomSysteme = QStringLiteral("alsa_input.carte");
+    carte.Index = 0;
+    enregistrements.PeripheriquesEnregistrement = {carte};
+    int arrets = 0;
+    enregistrements.Fabrique = [&arrets](const TDemandeEnregistrement &demande) {
+        return std::make_unique<EnregistreurTest>(demande, arrets);
+    };
+    enregistrements.DossierBureau = [racine = domicile.racine()] { return racine; };
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    fiche.show();
+    auto *tester = fiche.findChild<QPushButton *>(QStringLiteral("PodCast_Recording"));
+    auto *quitter = fiche.findChild<QAction *>(QStringLiteral("MenuQuitter"));
+    ASSERT_TRUE(tester && quitter);
+
+    tester->click();
+    ASSERT_TRUE(enregistrements.TestEnCours());
+    EXPECT_EQ(tester->text(), QStringLiteral("10"));
+    EXPECT_EQ(programme.HorlogePrincipale().Operations.OperationsLonguesEnCours(), 0);
+    {
+        RepondeurBoites boites({QMessageBox::No});
+        quitter->trigger();
+        EXPECT_EQ(boites.textes, QStringList{texteQuestion()});
+    }
+    EXPECT_TRUE(enregistrements.TestEnCours());
+    EXPECT_EQ(arrets, 0);
+    EXPECT_TRUE(fiche.isVisible());
+
+    RepondeurBoites boites({QMessageBox::Yes});
+    quitter->trigger();
+    EXPECT_EQ(boites.textes, QStringList{texteQuestion()});
+    EXPECT_FALSE(enregistrements.TestEnCours());
+    EXPECT_EQ(arrets, 1);
+    EXPECT_EQ(tester->text(), QStringLiteral("Tester"));
+    EXPECT_TRUE(tester->isEnabled());
+    EXPECT_FALSE(fiche.isVisible());
+    execution.arreter();
 }

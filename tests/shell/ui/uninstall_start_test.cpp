@@ -38,6 +38,7 @@ TEST(DemarrageDesinstallation, ACopyThatFailsIsToldWithItsReasonAndStopsTheUnins
     EXPECT_FALSE(shell::Desinstallation().confirmer());
 
     ASSERT_EQ(dialogues.choix.size(), 1);
+    EXPECT_EQ(dialogues.choix[0].choix.suffixe, QStringLiteral("db")) << "a name typed bare becomes a .db";
     ASSERT_EQ(dialogues.boites.size(), 3) << dialogues.Textes().join(u'\n').toStdString();
     const TBoite &erreur = dialogues.boites[2].boite;
     EXPECT_EQ(erreur.icone, QMessageBox::Critical);
