@@ -37,6 +37,9 @@ kit_wait_port() {
 # as PHP hands it to sendmail, in a file of its own in $TEST_PHP_MAIL. The
 # server runs on UTC, as Debian's PHP does by default, whatever the zone of
 # the shell or of php.ini: the station's hours are the scripts' to show.
+# The opcode cache is off: Debian turns it on for the built-in server, where
+# it serves a script the tests rewrite within its revalidation delay (2 s,
+# and a same-second rewrite keeps its time stamp) from the old copy.
 kit_service_php() {
   local dir=$1 port
   mkdir -p "$dir/www" "$dir/mail"
@@ -46,7 +49,7 @@ cat >"\$(mktemp "$dir/mail/mail.XXXXXX")"
 SH
   chmod +x "$dir/sendmail"
   port=$(kit_free_port)
-  TZ=UTC php -d date.timezone=UTC -d upload_max_filesize=64M -d post_max_size=64M -d sendmail_path="$dir/sendmail" \
+  TZ=UTC php -d opcache.enable=0 -d date.timezone=UTC -d upload_max_filesize=64M -d post_max_size=64M -d sendmail_path="$dir/sendmail" \
     -S "127.0.0.1:$port" -t "$dir/www" >"$dir/php.log" 2>&1 </dev/null &
   kit_track $!
   kit_wait_port "$port"
