@@ -37,6 +37,33 @@ struct ErreurTentative final : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+// A transfer cut at one of its bounds (6028 with the reason).
+struct ErreurBorne final : std::runtime_error
+{
+    explicit ErreurBorne(MotifArret m)
+        : std::runtime_error("download bound passed")
+        , motif(m)
+    {
+    }
+    MotifArret motif;
+};
+
+// The free space is read again each time the ".part" has grown by this much:
+// often enough that the floor holds within a mebibyte, rarely enough that a
+// fast link does not wait on the file system.
+constexpr qint64 kIntervalleEspace = 1024 * 1024;
+
+// The total of a Content-Range "bytes a-b/total"; -1 when it gives none.
+qint64 TotalPlage(const QByteArray &plage)
+{
+    const qsizetype barre = plage.lastIndexOf('/');
+    if (barre < 0)
+        return -1;
+    bool ok = false;
+    const qint64 total = plage.mid(barre + 1).trimmed().toLongLong(&ok);
+    return ok && total >= 0 ? total : -1;
+}
+
 struct LibererCurl
 {
     void operator()(CURL *c) const { curl_easy_cleanup(c); }
@@ -88,6 +115,13 @@ struct TransfertTelechargement
     bool ignorer = false; // the body of a redirection or an error page
     bool arrete = false;  // the stop was seen in a callback
     bool erreurEcriture = false;
+    // The size the ".part" may reach: the length the server announced for
+    // the whole file, -1 when it announced none (the disk floor alone bounds
+    // it then).
+    qint64 limite = -1;
+    MotifArret motif = ArretErreur;
+    QString dossier;             // of the ".part", whose volume is watched
+    qint64 prochainControle = 0; // the ".part" size of the next look at the disk
     qint64 recus = 0;
     std::chrono::steady_clock::time_point dernierePublication;
 
@@ -138,8 +172,44 @@ struct TransfertTelechargement
         }
         curl_off_t longueur = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &longueur);
+        if (http) {
+            // libcurl stops a plain body at its Content-Length, but not a
+            // chunked one, nor a range whose total alone is given: the
+            // headers themselves say what the server announced.
+            bool annonce = false;
+            const qint64 corps = enTete("Content-Length").toLongLong(&annonce);
+            const qint64 total = statut() == 206 ? TotalPlage(enTete("Content-Range")) : -1;
+            if (total >= 0)
+                limite = total;
+            else if (annonce && corps >= 0)
+                limite = position + corps;
+            else if (longueur >= 0)
+                limite = position + qint64(longueur);
+        }
         if (travail.Travaille())
             travail.Poster(WM_TELECHARGEMENT_DEBUT, std::max<qint64>(longueur, 0) * signe);
+    }
+
+    // Whether the ".part" may grow to that size: within the announced
+    // length, and leaving the volume its floor of free space.
+    bool admettre(qint64 taille)
+    {
+        if (limite >= 0 && taille > limite) {
+            motif = ArretLongueurDepassee;
+            return false;
+        }
+        if (taille < prochainControle)
+            return true;
+        prochainControle = taille + kIntervalleEspace;
+        const TEspaceDisque espace = TIndyDownloads::EspaceDisque(dossier);
+        // A volume that cannot be measured is not held against the download.
+        if (espace.libre < 0 || espace.total <= 0)
+            return true;
+        if (espace.libre - kIntervalleEspace < TIndyDownloads::PlancherDisque(espace.total)) {
+            motif = ArretDisquePlein;
+            return false;
+        }
+        return true;
     }
 
     void publier(bool toujours)
@@ -180,6 +250,8 @@ size_t RecevoirCorps(char *donnees, size_t, size_t taille, void *contexte)
         t.arrete = t.arrete || t.travail.Termine();
         return 0; // libcurl ends the transfer with CURLE_WRITE_ERROR
     }
+    if (!t.admettre(t.position + t.recus + qint64(taille)))
+        return 0;
     if (t.fichier.write(donnees, qint64(taille)) != qint64(taille)) {
         t.erreurEcriture = true;
         return 0;
@@ -266,6 +338,8 @@ void TIndyInAThread::Executer()
             ExecuterHttp(curl);
     } catch (const EUserCancelledDownloadException &) {
         Poster(WM_TELECHARGEMENT_SUSPENDU, 0);
+    } catch (const ErreurBorne &e) {
+        Poster(Termine() ? WM_TELECHARGEMENT_SUSPENDU : WM_TELECHARGEMENT_ERREUR, Termine() ? 0 : e.motif);
     } catch (const std::exception &) {
         Poster(Termine() ? WM_TELECHARGEMENT_SUSPENDU : WM_TELECHARGEMENT_ERREUR, 0);
     }
@@ -280,6 +354,8 @@ void Conclure(TransfertTelechargement &t, CURLcode resultat)
 {
     if (t.arrete || resultat == CURLE_ABORTED_BY_CALLBACK || t.travail.Termine())
         throw EUserCancelledDownloadException();
+    if (t.motif != ArretErreur)
+        throw ErreurBorne(t.motif);
     if (t.erreurEcriture)
         throw ErreurTentative("cannot write the partial file");
     if (resultat != CURLE_OK)
@@ -300,6 +376,7 @@ void TIndyInAThread::ExecuterHttp(void *poignee)
     CURL *curl = static_cast<CURL *>(poignee);
     TransfertTelechargement t(*this, curl);
     t.http = true;
+    t.dossier = QFileInfo(m_fichierPartiel).absolutePath();
 
     QByteArray adresse = m_url.toUtf8();
     const QByteArray login = m_login.toUtf8();
@@ -403,6 +480,7 @@ void TIndyInAThread::ExecuterFtp(void *poignee)
     CURL *curl = static_cast<CURL *>(poignee);
     TransfertTelechargement t(*this, curl);
     t.http = false;
+    t.dossier = QFileInfo(m_fichierPartiel).absolutePath();
 
     // "sftp" is FTP over implicit TLS, which libcurl calls ftps; "ftps" is
     // explicit AUTH TLS on an ftp connection. No SSH connection is ever made.
@@ -467,6 +545,8 @@ void TIndyInAThread::ExecuterFtp(void *poignee)
     if (taille < 0)
         throw ErreurTentative("the server gives no size");
     t.debut = true;
+    // The size SIZE gave bounds the file, however long RETR goes on.
+    t.limite = qint64(taille);
     Poster(WM_TELECHARGEMENT_DEBUT, (qint64(taille) - t.position) * t.signe);
     Verifier(curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(t.position)));
     const CURLcode resultat = ExecuterCurl(curl);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include "media/downloads_private.h"
 
@@ -16,6 +17,7 @@ std::mutex g_mutexAutorites;
 // SSL_CERT_FILE, as OpenSSL and the curl tool read it, replaces the system's
 // roots for the whole run (a station's own authority, a test's).
 QByteArray g_fichierAutorites = qgetenv("SSL_CERT_FILE");
+std::function<TEspaceDisque(const QString &)> g_sondeEspace; // guarded by g_mutexAutorites
 
 } // namespace
 
@@ -78,6 +80,7 @@ void TIndyDownloadableFile::LancerTentative(bool SupprimerPartiel)
     Position = Reprise;
     ++Tentatives;
     Etat = 3;
+    Motif = ArretErreur;
     ++SerieTache;
     if (!DemarrerThread(Tache, URL, Passif, DelaiLecture, RedirectionsMax, m_proprietaire.Fenetre(), Debit, Id,
                         FichierPartiel, Passe, Login, SerieTache)) {
@@ -177,6 +180,32 @@ QByteArray TIndyDownloads::FichierAutorites()
     return g_fichierAutorites;
 }
 
+void TIndyDownloads::DefinirSondeEspace(std::function<TEspaceDisque(const QString &)> sonde)
+{
+    std::lock_guard verrou(g_mutexAutorites);
+    g_sondeEspace = std::move(sonde);
+}
+
+TEspaceDisque TIndyDownloads::EspaceDisque(const QString &dossier)
+{
+    std::function<TEspaceDisque(const QString &)> sonde;
+    {
+        std::lock_guard verrou(g_mutexAutorites);
+        sonde = g_sondeEspace;
+    }
+    if (sonde)
+        return sonde(dossier);
+    const QStorageInfo volume(dossier);
+    if (!volume.isValid() || !volume.isReady())
+        return {};
+    return {volume.bytesAvailable(), volume.bytesTotal()};
+}
+
+qint64 TIndyDownloads::PlancherDisque(qint64 total)
+{
+    return std::min<qint64>(qint64(512) * 1024 * 1024, std::max<qint64>(total, 0) / 20);
+}
+
 void TIndyDownloads::Terminer(TIndyDownloadableFile &e)
 {
     e.ArreterTache(false);
@@ -219,7 +248,14 @@ void TIndyDownloads::TraiterMessage(int message, int id, qint64 valeur, const QS
         Terminer(e);
         break;
     case WM_TELECHARGEMENT_ERREUR:
-        if (e.Taille > 0 && e.Position == e.Taille) {
+        if (valeur == ArretLongueurDepassee || valeur == ArretDisquePlein) {
+            // What was written is not the file, and the next attempt would
+            // fill the disk again: the run fails here, its ".part" gone.
+            e.Motif = int(valeur);
+            e.ArreterTache(true);
+            e.Etat = 1;
+            emit OnFailed(&e);
+        } else if (e.Taille > 0 && e.Position == e.Taille) {
             Terminer(e);
         } else if (e.Tentatives > e.TentativesMax) {
             e.Etat = 1;

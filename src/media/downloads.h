@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,6 +34,23 @@ enum MessageTelechargement : int {
     WM_TELECHARGEMENT_ERREUR = 6028,
     WM_TELECHARGEMENT_REDIRECTION = 6029, // the new address
     WM_TELECHARGEMENT_SUSPENDU = 6030,
+};
+
+// Why a worker cut a transfer short: the value its 6028 carries. Either
+// bound ends the run at once, its ".part" deleted, since another attempt
+// would only write the same bytes again.
+enum MotifArret : int {
+    ArretErreur = 0,           // any other failure: retried from the ".part"
+    ArretLongueurDepassee = 1, // past the length the server announced
+    ArretDisquePlein = 2,      // the volume of the ".part" came down to its floor
+};
+
+// The free and total bytes of the volume that holds a folder; negative when
+// unknown.
+struct TEspaceDisque
+{
+    qint64 libre = -1;
+    qint64 total = -1;
 };
 
 // What a worker posts to: the receiver, until the engine goes away. Workers
@@ -112,6 +130,8 @@ public:
     qint64 Taille = 0;
     qint64 Position = 0;
     quint8 Etat = 0; // 0 idle, 1 failed, 2 succeeded, 3 running
+    // Why the last attempt was cut short (MotifArret), for the journal.
+    int Motif = ArretErreur;
     EmplacementThread<TIndyInAThread> Tache;
     // The attempt the worker in Tache runs, which its messages carry.
     int SerieTache = 0;
@@ -180,6 +200,16 @@ public:
     // process (tests).
     static void DefinirFichierAutorites(const QString &chemin);
     static QByteArray FichierAutorites();
+
+    // Any thread: the space of the volume that holds a folder, from
+    // QStorageInfo or from the probe given here for the whole process
+    // (tests; empty: QStorageInfo again).
+    static void DefinirSondeEspace(std::function<TEspaceDisque(const QString &dossier)> sonde);
+    static TEspaceDisque EspaceDisque(const QString &dossier);
+    // The free space a download leaves on its volume: 512 MiB, or a
+    // twentieth of a smaller volume than 10 GiB, so that the database, the
+    // on-air file and the recordings beside it can still be written.
+    static qint64 PlancherDisque(qint64 total);
 
 signals:
     void OnBeginWork(TIndyDownloadableFile *element);

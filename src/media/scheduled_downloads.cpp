@@ -12,6 +12,9 @@ namespace ondi {
 
 namespace {
 
+constexpr int kTexteLongueurDepassee = 1081;
+constexpr int kTexteDisquePlein = 1082;
+
 // Items without a row yet run under ids no row has.
 int IdMoteur(TIndyDownloads &moteur, qint64 idLigne)
 {
@@ -188,6 +191,11 @@ void TTelechargementsPlanifies::lancer(TIndyDownloadableFileAdvanced &e, const Q
 void TTelechargementsPlanifies::echec(TIndyDownloadableFileAdvanced &e)
 {
     const QString nom = QFileInfo(e.Fichier).fileName();
+    // A transfer cut at one of its bounds says which.
+    if (e.Motif == ArretLongueurDepassee)
+        journal(kTexteLongueurDepassee, nom, e);
+    else if (e.Motif == ArretDisquePlein)
+        journal(kTexteDisquePlein, nom, e);
     journal(134, nom, e);
     if (e.Ligne.Relance || e.Ligne.Manuel) {
         journal(136, nom, e);

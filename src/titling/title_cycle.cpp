@@ -4,7 +4,6 @@
 #include "foundation/files.h"
 #include "titling/title_filters.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace ondi {
@@ -13,12 +12,19 @@ bool EcrireFichierTitreEnCours(const QString &chemin, const QString &titre)
 {
     if (chemin.isEmpty())
         return false;
-    QFile fichier(chemin);
-    // The file lies in the data folder, whose files are the user's alone.
-    if (!OuvrirFichierPrive(fichier, QIODevice::WriteOnly | QIODevice::Truncate))
+    // Encoders read the file at any moment: it is written beside itself and
+    // renamed over, so that a reader finds the old title or the new one,
+    // never an empty or half-written file. It lies in the data folder, whose
+    // files are the user's alone.
+    QSaveFile fichier(chemin);
+    if (!OuvrirFichierPrive(fichier, QIODevice::WriteOnly))
         return false;
     const QByteArray ligne = VersAnsi(titre) + QByteArrayLiteral("\r\n");
-    return fichier.write(ligne) == ligne.size();
+    if (fichier.write(ligne) != ligne.size()) {
+        fichier.cancelWriting();
+        return false;
+    }
+    return fichier.commit();
 }
 
 TCycleTitrage::TCycleTitrage(TLectureSources &sources, TEmissions &emissions, const TListesTitrage &listes)

@@ -49,8 +49,9 @@ struct TEnvoiURL
 };
 
 // Writes the title as the file's only line, in Windows-1252 followed by
-// CR LF (a character that code page cannot hold becomes "?"). False when the
-// file cannot be written.
+// CR LF (a character that code page cannot hold becomes "?"), through a file
+// beside it renamed over it, so that a reader never finds it empty. False
+// when the file cannot be written or replaced (it then keeps its old title).
 bool EcrireFichierTitreEnCours(const QString &chemin, const QString &titre);
 
 // Lives on the main thread and announces there (every signal is emitted

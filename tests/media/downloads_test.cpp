@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ondi;
 using namespace ondi::test;
 
@@ -243,6 +245,106 @@ TEST_F(Telechargements, FailuresSaveNothingAsTheTarget)
         ASSERT_TRUE(AttendreFin(e));
         EXPECT_EQ(e->Etat, 1);
     }
+}
+
+// A volume of 200 MiB (a floor of 10 MiB) with 14 MiB free before the
+// ".part", so that a download may write about 3 MiB: the floor is reached
+// without filling the real disk.
+class VolumeEtroit
+{
+public:
+    explicit VolumeEtroit(const QString &partiel)
+    {
+        TIndyDownloads::DefinirSondeEspace([partiel](const QString &) {
+            return TEspaceDisque{kLibre - QFileInfo(partiel).size(), 200 * kMio};
+        });
+    }
+    ~VolumeEtroit() { TIndyDownloads::DefinirSondeEspace({}); }
+    VolumeEtroit(const VolumeEtroit &) = delete;
+    VolumeEtroit &operator=(const VolumeEtroit &) = delete;
+
+    static constexpr qint64 kMio = 1024 * 1024;
+    static constexpr qint64 kLibre = 14 * kMio;
+};
+
+TEST_F(Telechargements, AReplyPastItsAnnouncedLengthOrTheDiskFloorFailsTheRunAndLeavesNoPart)
+{
+    const QByteArray source = Aleatoire(10000, 5);
+    const QByteArray abime = source.left(5904) + QByteArray(4096, '!');
+    struct Cas
+    {
+        const char *nom;
+        ReponseScriptee reponse;
+        QByteArray partiel;       // the ".part" a retry starts from
+        int motif;                // the bound reached, or -1: a success
+        qint64 ecritAuPlus;       // the most the ".part" may have held
+        QByteArray plageAttendue; // the GET's Range header
+    };
+    const Cas cas[] = {
+        {"an endless chunked body under a Content-Length of 100000",
+         ReponseScriptee::SansFin(200, {{"Content-Length", "100000"}, {"Transfer-Encoding", "chunked"}}),
+         {},
+         ArretLongueurDepassee,
+         100000,
+         {}},
+        {"an endless resume past the total of its Content-Range",
+         ReponseScriptee::SansFin(206, {{"Accept-Ranges", "bytes"}, {"Content-Range", "bytes 5904-9999/10000"}}), abime,
+         ArretLongueurDepassee, 10000, "bytes=5904-"},
+        {"an endless body with no length stops at the disk floor",
+         ReponseScriptee::SansFin(200),
+         {},
+         ArretDisquePlein,
+         5 * VolumeEtroit::kMio,
+         {}},
+        {"an honest server's resume completes", ReponseScriptee::Fichier(source), abime, -1, 10000, "bytes=5904-"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        m_journal = {};
+        const VolumeEtroit volume(Cible() + ".part");
+        PairHttpFactice pair;
+        pair.Definir("/f.bin", c.reponse);
+        TIndyDownloadableFile *e = Element(pair.url("/f.bin"), 2);
+        QDir().mkpath(QFileInfo(Cible()).absolutePath());
+        if (!c.partiel.isNull())
+            EcrireFichier(Cible() + ".part", c.partiel);
+        e->Etat = 3;
+        e->LancerTentative(false);
+        ASSERT_TRUE(AttendreFin(e, 30000));
+        if (c.motif < 0) {
+            EXPECT_EQ(e->Etat, 2);
+            EXPECT_EQ(LireFichier(Cible()), source);
+        } else {
+            EXPECT_EQ(m_journal.echecs, 1);
+            EXPECT_EQ(e->Etat, 1);
+            EXPECT_EQ(e->Motif, c.motif);
+            // The run ends with this attempt: another would write the same
+            // bytes again.
+            EXPECT_EQ(e->Tentatives, 1);
+            EXPECT_FALSE(QFile::exists(Cible()));
+        }
+        EXPECT_FALSE(QFile::exists(Cible() + ".part"));
+        ASSERT_FALSE(m_journal.positions.isEmpty());
+        EXPECT_LE(*std::max_element(m_journal.positions.begin(), m_journal.positions.end()), c.ecritAuPlus);
+        int gets = 0;
+        for (const RequeteRecue &r : pair.requetes())
+            if (r.methode == "GET") {
+                ++gets;
+                EXPECT_EQ(r.enTete("range"), c.plageAttendue);
+            }
+        EXPECT_EQ(gets, 1);
+        m_moteur.Vider();
+        QFile::remove(Cible());
+    }
+}
+
+TEST(TelechargementsPlancher, TheFloorIsAShareOfASmallVolumeAndAFixedMarginOfALargeOne)
+{
+    constexpr qint64 mio = 1024 * 1024;
+    EXPECT_EQ(TIndyDownloads::PlancherDisque(200 * mio), 10 * mio);
+    EXPECT_EQ(TIndyDownloads::PlancherDisque(10240 * mio), 512 * mio);
+    EXPECT_EQ(TIndyDownloads::PlancherDisque(qint64(2) * 1024 * 1024 * mio), 512 * mio);
+    EXPECT_EQ(TIndyDownloads::PlancherDisque(-1), 0);
 }
 
 TEST_F(Telechargements, AnEmptyBodyGivesAnEmptyTarget)

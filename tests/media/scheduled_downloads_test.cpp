@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -223,6 +225,71 @@ TEST_F(TelechargementsPlanifies, AFailureIsRetriedAfterTheDelayThenCancelledWith
     Tic(relance + 60);
     EXPECT_TRUE(m_journal.isEmpty());
     EXPECT_EQ(m_alertes.size(), 1);
+}
+
+// An endless reply at a download's address: each run, the retry too, stops
+// at a bound, says which in the journal and leaves no ".part"; the retry's
+// failure raises the alert as any other.
+TEST_F(TelechargementsPlanifies, AnEndlessReplyStopsAtItsBoundOnEachRunWithItsReason)
+{
+    // A volume of 200 MiB (a floor of 10 MiB) with 14 MiB free before the
+    // ".part".
+    const QString partiel = m_dossier.filePath("flux.mp3.part");
+    TIndyDownloads::DefinirSondeEspace([partiel](const QString &) {
+        return TEspaceDisque{14 * 1024 * 1024 - QFileInfo(partiel).size(), 200 * 1024 * 1024};
+    });
+    const auto sondeReelle = qScopeGuard([] { TIndyDownloads::DefinirSondeEspace({}); });
+    struct Cas
+    {
+        const char *nom;
+        ReponseScriptee reponse;
+        QString raison;
+    };
+    const Cas cas[] = {
+        {"a chunked stream under a Content-Length",
+         ReponseScriptee::SansFin(200, {{"Content-Length", "5000"}, {"Transfer-Encoding", "chunked"}}),
+         "Téléchargement arrêté de flux.mp3 : il dépasse la taille annoncée par son serveur."},
+        {"a stream with no length", ReponseScriptee::SansFin(200),
+         "Téléchargement arrêté de flux.mp3 : il reste trop peu de place sur le disque."},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        m_journal.clear();
+        m_alertes.clear();
+        PairHttpFactice pair;
+        pair.Definir("/flux.mp3", c.reponse);
+        m_liste.elements = {Ligne(pair.url("/flux.mp3"))};
+        m_planifies.Charger();
+        const QString fin = " (" + pair.url("/flux.mp3") + ")";
+
+        const qint64 depart = Moment(2026, 3, 16, 8, 30, 5);
+        Tic(depart);
+        TIndyDownloadableFileAdvanced *e = m_planifies.Element(0);
+        EXPECT_EQ(e->Etat, 1);
+        EXPECT_EQ(m_journal,
+                  (QStringList{QString(), "Début du téléchargement de flux.mp3." + fin, c.raison + fin,
+                               "Erreur durant le transfert de flux.mp3." + fin,
+                               "Téléchargement reprogrammé de flux.mp3 dans 10 mn." + fin}));
+        EXPECT_FALSE(QFile::exists(partiel));
+        EXPECT_TRUE(m_alertes.isEmpty());
+
+        // The retry stops at the same bound.
+        m_journal.clear();
+        Tic(depart + 600);
+        EXPECT_EQ(
+            m_journal,
+            (QStringList{QString(), "Début du téléchargement de flux.mp3." + fin, c.raison + fin,
+                         "Erreur durant le transfert de flux.mp3." + fin, "Téléchargement annulé de flux.mp3." + fin}));
+        EXPECT_EQ(e->Etat, 0);
+        EXPECT_FALSE(QFile::exists(partiel));
+        EXPECT_FALSE(QFile::exists(m_dossier.filePath("flux.mp3")));
+        EXPECT_EQ(m_alertes.size(), 1);
+        int gets = 0;
+        for (const RequeteRecue &r : pair.requetes())
+            gets += r.methode == "GET";
+        EXPECT_EQ(gets, 2) << "one attempt a run";
+        m_planifies.Liberer();
+    }
 }
 
 TEST_F(TelechargementsPlanifies, WhatNeverStartsOnItsSchedule)

@@ -42,12 +42,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 
 using namespace ondi;
@@ -405,6 +408,67 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
             lus << r.texte(0);
     }
     EXPECT_EQ(lus, (QStringList{"Zaz | Je veux", "Kino | Gruppa krovi", "(fin)"}));
+}
+
+// An encoder polls the on-air file: across many title changes of the run's
+// title cycle, a reader that reads it without a pause finds the old title or
+// the new one, whole, never an empty or half-written file.
+TEST_F(Programme, AReaderOfTheOnAirFileNeverFindsItEmptyAcrossTitleChanges)
+{
+    constexpr int changements = 60;
+    QSet<QByteArray> complets;
+    for (int i = 0; i <= changements; ++i)
+        complets.insert("Artiste - Titre " + QByteArray::number(i) + "\r\n");
+    test::EcrireFichier(titres, "Artiste - Titre 0\n");
+    ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
+        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
+                 {titres});
+    }));
+    test::ExecutionProgramme execution;
+    TProgramme &programme = execution.programme();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    qint64 t = MaintenantUnixLocale();
+    programme.Historique().Maintenant = [&] { return t; };
+    programme.Lancer(t);
+    const auto tourner = [&](const QByteArray &titre) {
+        return test::Attendre([&] {
+            programme.HorlogeTimer(++t);
+            QCoreApplication::processEvents();
+            return test::LireFichier(antenne) == titre + "\r\n";
+        });
+    };
+    ASSERT_TRUE(tourner("Artiste - Titre 0"));
+    const QFileInfo avant(antenne);
+
+    std::atomic<bool> fini = false;
+    std::atomic<qint64> lectures = 0;
+    QList<QByteArray> mauvaises; // written by the reader alone until it is joined
+    std::thread lecteur([&] {
+        while (!fini) {
+            QFile f(antenne);
+            const QByteArray lu = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+            ++lectures;
+            if (!complets.contains(lu) && mauvaises.size() < 20)
+                mauvaises.append(lu);
+        }
+    });
+    for (int i = 1; i <= changements; ++i) {
+        const QByteArray titre = "Artiste - Titre " + QByteArray::number(i);
+        test::EcrireFichier(titres, titre + "\n");
+        EXPECT_TRUE(tourner(titre)) << titre.toStdString();
+    }
+    fini = true;
+    lecteur.join();
+    EXPECT_GT(lectures, changements);
+    EXPECT_TRUE(mauvaises.isEmpty()) << mauvaises.size() << " bad reads, the first: \""
+                                     << mauvaises.value(0).toStdString() << '"';
+    // The file stays the user's alone, and the folder holds nothing more.
+    EXPECT_EQ(test::ModeFichier(antenne), 0600u);
+    EXPECT_EQ(QFileInfo(antenne).permissions(), avant.permissions());
+    const QStringList restes =
+        QDir(DossierDonnees()).entryList({NomExecutable() + ".txt*"}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(restes, QStringList{NomExecutable() + ".txt"});
 }
 
 // Another program holding the database's write lock (here a second

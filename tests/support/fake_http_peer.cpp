@@ -76,7 +76,7 @@ QList<PartieFormulaire> PartiesFormulaire(const RequeteRecue &requete)
 // ---------------------------------------------------------------------------
 // Replies
 
-enum class Sorte { Octets, Fermer, Silence, Volumineuse, Fichier };
+enum class Sorte { Octets, Fermer, Silence, Volumineuse, Fichier, SansFin };
 
 struct ReponseScriptee::Donnees
 {
@@ -87,6 +87,7 @@ struct ReponseScriptee::Donnees
     bool accepteRanges = false; // Fichier
     bool sertPlages = false;    // Fichier
     qint64 couperApres = -1;    // Volumineuse, Fichier
+    bool fragmente = false;     // SansFin: a chunked body
 };
 
 ReponseScriptee::ReponseScriptee()
@@ -211,6 +212,17 @@ ReponseScriptee ReponseScriptee::Fichier(const QByteArray &contenu, bool accepte
     r.m_d->octets = contenu;
     r.m_d->accepteRanges = accepteRanges;
     r.m_d->sertPlages = sertPlages;
+    return r;
+}
+
+ReponseScriptee ReponseScriptee::SansFin(int code, const QList<QPair<QByteArray, QByteArray>> &enTetes)
+{
+    ReponseScriptee r;
+    r.m_d->sorte = Sorte::SansFin;
+    r.m_d->octets = Tete(code, enTetes, -1);
+    for (const auto &[nom, valeur] : enTetes)
+        r.m_d->fragmente = r.m_d->fragmente
+            || (nom.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 && valeur.toLower().contains("chunked"));
     return r;
 }
 
@@ -445,6 +457,16 @@ struct PairHttpFactice::Etat
                 case Sorte::Fichier:
                     servirFichier(fd, requete, d);
                     break;
+                case Sorte::SansFin: {
+                    if (!envoyer(fd, d.octets.constData(), d.octets.size()) || requete.methode == "HEAD")
+                        break;
+                    QByteArray morceau(16384, 'x');
+                    if (d.fragmente)
+                        morceau = "4000\r\n" + morceau + "\r\n";
+                    while (envoyer(fd, morceau.constData(), morceau.size())) {
+                    }
+                    break;
+                }
                 }
             }
         }

@@ -76,6 +76,12 @@ public:
     // "Range: bytes=N-" gets 206 and Content-Range from N when sertPlages,
     // else a 200 with the whole file.
     static ReponseScriptee Fichier(const QByteArray &contenu, bool accepteRanges = true, bool sertPlages = true);
+    // That status and exactly these headers (then Connection: close), and a
+    // body that never ends, as a stream mount sends: chunked when the
+    // headers say "Transfer-Encoding: chunked", else bytes until the client
+    // leaves. A length the headers announce is a lie. HEAD gets the headers
+    // alone.
+    static ReponseScriptee SansFin(int code = 200, const QList<QPair<QByteArray, QByteArray>> &enTetes = {});
 
     // A body cut after that many bytes (the headers still announce it all):
     // the connection then closes.

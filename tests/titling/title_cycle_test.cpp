@@ -6,6 +6,7 @@
 #include "titling/title_cycle.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -92,6 +93,29 @@ TEST_F(Cycle, SourceTitleWithoutBroadcastAndTheOnAirFile)
               QByteArray("?\xF3"
                          "d? \x97 \xE9t\xE9\r\n"));
     EXPECT_EQ(cycle.TitreEnCours, QString("Łódź — été"));
+}
+
+// The file is replaced whole, the user's alone; one that cannot be replaced
+// says so and leaves nothing beside it.
+TEST(FichierTitreEnCours, ReplacedWholeOrRefusedLeavingNothingBeside)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath("antenne.txt");
+    ASSERT_TRUE(EcrireFichierTitreEnCours(chemin, "Un titre plus long"));
+    ASSERT_TRUE(EcrireFichierTitreEnCours(chemin, "Court"));
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Court\r\n"));
+    EXPECT_EQ(f.permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    ASSERT_TRUE(QDir(dossier.path()).mkdir("dossier.txt"));
+    EXPECT_FALSE(EcrireFichierTitreEnCours(dossier.filePath("dossier.txt"), "Titre")) << "a folder in its place";
+    EXPECT_FALSE(EcrireFichierTitreEnCours(dossier.filePath("absent/antenne.txt"), "Titre"));
+    EXPECT_FALSE(EcrireFichierTitreEnCours(QString(), "Titre"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"antenne.txt", "dossier.txt"}));
 }
 
 TEST_F(Cycle, RawTitleRules)
