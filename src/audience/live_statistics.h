@@ -22,9 +22,8 @@ inline constexpr int kColonnesGrilleCumul = 4;
 // --- The live grid (pure) ----------------------------------------------------------------
 
 // The totals of the last poll over the enabled servers in state 3 (nothing
-// counts while the tool is off).
-// The sums are 64-bit: a server may report a capacity as large as 32 bits
-// hold.
+// counts while the tool is off). 64-bit: a server may report a capacity as
+// large as 32 bits hold.
 struct TTotauxDirects
 {
     qint64 Auditeurs = 0;
@@ -50,9 +49,8 @@ QString TexteEtatServeur(int etat);
 // --- The period grid (pure) ----------------------------------------------------------------
 
 // The three period totals of the totals row (reset by
-// InitialiserTotauxStatistiques, written by a period computation).
-// Sums over the servers of stored rows, which an older run may have stored
-// with figures of any size: 64-bit.
+// InitialiserTotauxStatistiques, written by a period computation). 64-bit:
+// they sum rows that an older run may have stored with figures of any size.
 struct TTotauxStatistiques
 {
     qint64 StatistiquesTotalMin = 0;
