@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ondi {
 
@@ -99,7 +100,10 @@ void TCalculCourbes::Ajouter(qint64 date, qint64 serveurId, int auditeurs)
 {
     if (m_courbes.AvecTotal) {
         avancer(m_courbes.Total.Valeurs, m_precedentTotal, date);
-        m_courbes.Total.Valeurs[minute(date)] += auditeurs;
+        // Held at the top of the range: rows an older run stored may sum
+        // past it.
+        int &total = m_courbes.Total.Valeurs[minute(date)];
+        total = int(std::min<qint64>(qint64(total) + auditeurs, std::numeric_limits<int>::max()));
     }
     if (m_courbes.AvecServeur && serveurId == m_serveurId) {
         avancer(m_courbes.Serveur.Valeurs, m_precedentServeur, date);

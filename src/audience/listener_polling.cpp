@@ -59,13 +59,21 @@ TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const Q
 
     if (serveur.TypeServeur == kTypeAudienceIcecast && resultat.Etat == kEtatAudienceOK) {
         // Without the listener list the server is still up: its listeners
-        // and average stay 0.
+        // and average stay 0. A list that came but does not read (too large
+        // for the XML reader, or without a tag) is an unreadable answer: a
+        // count of 0 would go into the statistics as if it were true.
+        QString liste;
         try {
             TIDHttp http;
             PreparerClient(http, serveur, delaiLectureMs);
-            AnalyserListeClientsIcecast(TexteReponse(http.Get(UrlListeClientsIcecast(serveur))), resultat.Auditeurs,
-                                        resultat.Moyenne);
+            liste = TexteReponse(http.Get(UrlListeClientsIcecast(serveur)));
         } catch (...) {
+            return resultat;
+        }
+        if (!AnalyserListeClientsIcecast(liste, resultat.Auditeurs, resultat.Moyenne)) {
+            TResultatServeur illisible;
+            illisible.Etat = kEtatAudienceIlisible;
+            return illisible;
         }
     }
     return resultat;

@@ -22,14 +22,15 @@ inline constexpr int kColonnesGrilleCumul = 4;
 // --- The live grid (pure) ----------------------------------------------------------------
 
 // The totals of the last poll over the enabled servers in state 3 (nothing
-// counts while the tool is off).
+// counts while the tool is off). 64-bit: a server may report a capacity as
+// large as 32 bits hold.
 struct TTotauxDirects
 {
-    int Auditeurs = 0;
+    qint64 Auditeurs = 0;
     // The sum of the servers' slots (a negative count adds nothing).
-    int Capacite = 0;
+    qint64 Capacite = 0;
     // The listeners of the servers that report a slot count (slots >= 0).
-    int Charge = 0;
+    qint64 Charge = 0;
     // The listener-weighted mean listening time of the servers that report
     // one (seconds); 0 when those servers have no listener.
     int EcouteMoyenne = 0;
@@ -48,12 +49,13 @@ QString TexteEtatServeur(int etat);
 // --- The period grid (pure) ----------------------------------------------------------------
 
 // The three period totals of the totals row (reset by
-// InitialiserTotauxStatistiques, written by a period computation).
+// InitialiserTotauxStatistiques, written by a period computation). 64-bit:
+// they sum rows that an older run may have stored with figures of any size.
 struct TTotauxStatistiques
 {
-    int StatistiquesTotalMin = 0;
-    int StatistiquesTotalMoyen = 0;
-    int StatistiquesTotalMax = 0;
+    qint64 StatistiquesTotalMin = 0;
+    qint64 StatistiquesTotalMoyen = 0;
+    qint64 StatistiquesTotalMax = 0;
 };
 void InitialiserTotauxStatistiques(TTotauxStatistiques &totaux);
 

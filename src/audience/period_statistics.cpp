@@ -177,9 +177,9 @@ void CalculerStatistiques(TResultatsStatistiques &r, const std::function<bool()>
         serveur.AuditeursMoyen = c.nombre > 0 ? int(std::trunc(double(c.somme) / double(c.nombre))) : 0;
         serveur.AuditeursMax = int(c.maximum);
     }
-    r.Totaux.StatistiquesTotalMin = int(minimum);
-    r.Totaux.StatistiquesTotalMax = int(maximum);
-    r.Totaux.StatistiquesTotalMoyen = dates > 0 ? int(std::nearbyint(double(sommeTotaux) / double(dates))) : 0;
+    r.Totaux.StatistiquesTotalMin = minimum;
+    r.Totaux.StatistiquesTotalMax = maximum;
+    r.Totaux.StatistiquesTotalMoyen = dates > 0 ? qint64(std::nearbyint(double(sommeTotaux) / double(dates))) : 0;
     r.DatePic = pic;
 }
 

@@ -9,6 +9,7 @@
 namespace ondi {
 
 using lecture_sondage::Arrondir;
+using lecture_sondage::AuditeursPlausibles;
 using lecture_sondage::LireEntier;
 
 namespace {
@@ -18,6 +19,12 @@ namespace {
 int LireFigure(const TXMLTag *element)
 {
     return element ? std::max(LireEntier(element->Texte), 0) : 0;
+}
+
+// A missing element reads as 0 listeners.
+bool auditeursPlausibles(const TXMLTag *element)
+{
+    return !element || AuditeursPlausibles(element->Texte);
 }
 
 // The first child of parent named nom (case ignored) whose attribute "mount"
@@ -78,7 +85,7 @@ TResultatServeur AnalyserReponseServeur(const TServeur &serveur, const QString &
     if (serveur.TypeServeur == kTypeAudienceService) {
         bool ok = false;
         const int auditeurs = LireEntier(texte, &ok);
-        if (!ok || auditeurs < 0 || texte.isEmpty()) {
+        if (!ok || auditeurs < 0 || texte.isEmpty() || !AuditeursPlausibles(texte)) {
             r.Etat = kEtatAudienceIlisible;
             return r;
         }
@@ -102,10 +109,13 @@ TResultatServeur AnalyserReponseServeur(const TServeur &serveur, const QString &
         const TXMLTag *statut = racine->EnfantNomme(QStringLiteral("STREAMSTATUS"));
         if (!statut || statut->Texte.trimmed() != QLatin1StringView("1"))
             return r;
+        const TXMLTag *auditeurs = racine->EnfantNomme(QStringLiteral("CURRENTLISTENERS"));
+        if (!auditeursPlausibles(auditeurs))
+            return r;
         r.Etat = kEtatAudienceOK;
         r.Bitrate = LireFigure(racine->EnfantNomme(QStringLiteral("BITRATE")));
         r.Slots = LireFigure(racine->EnfantNomme(QStringLiteral("MAXLISTENERS")));
-        r.Auditeurs = LireFigure(racine->EnfantNomme(QStringLiteral("CURRENTLISTENERS")));
+        r.Auditeurs = LireFigure(auditeurs);
         r.Moyenne = r.Auditeurs > 0 ? LireFigure(racine->EnfantNomme(QStringLiteral("AVERAGETIME"))) : 0;
         return r;
     }
@@ -125,10 +135,15 @@ TResultatServeur AnalyserReponseServeur(const TServeur &serveur, const QString &
                                                 MontageAudience(serveur));
         if (!source)
             return r;
+        const TXMLTag *auditeurs = source->EnfantNomme(QStringLiteral("nodes"));
+        if (!auditeursPlausibles(auditeurs)) {
+            r.Etat = kEtatAudienceIlisible;
+            return r;
+        }
         r.Etat = kEtatAudienceOK;
         r.Bitrate = LireFigure(source->EnfantNomme(QStringLiteral("bitrate")));
         r.Slots = LireFigure(source->EnfantNomme(QStringLiteral("max_nodes")));
-        r.Auditeurs = LireFigure(source->EnfantNomme(QStringLiteral("nodes")));
+        r.Auditeurs = LireFigure(auditeurs);
         r.Moyenne = r.Auditeurs > 0 ? LireFigure(source->EnfantNomme(QStringLiteral("average_connect_time"))) : 0;
         return r;
     }

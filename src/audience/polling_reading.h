@@ -2,10 +2,13 @@
 // result text. Private to the polling files of this folder.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include <QChar>
 #include <QString>
 
-#include <cmath>
+#include "audience/polling_answers.h"
 
 namespace ondi::lecture_sondage {
 
@@ -20,6 +23,20 @@ inline int LireEntier(const QString &texte, bool *ok = nullptr)
     if (ok)
         *ok = lu;
     return lu ? valeur : 0;
+}
+
+// A listener figure of at most kAuditeursMax, or no number at all (read as
+// 0 by LireEntier). A run of digits too long for any integer is above it.
+inline bool AuditeursPlausibles(const QString &texte)
+{
+    const QString t = texte.trimmed();
+    bool lu = false;
+    const qint64 valeur = t.toLongLong(&lu);
+    if (lu)
+        return valeur <= kAuditeursMax;
+    const QStringView chiffres = t.startsWith(u'+') ? QStringView(t).mid(1) : QStringView(t);
+    return chiffres.isEmpty()
+        || !std::all_of(chiffres.begin(), chiffres.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // Half-way values go to the even neighbour.

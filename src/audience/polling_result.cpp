@@ -7,10 +7,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace ondi {
 
 using lecture_sondage::Arrondir;
+using lecture_sondage::AuditeursPlausibles;
 using lecture_sondage::kNul;
 using lecture_sondage::LireEntier;
 using lecture_sondage::ResultatComplet;
@@ -40,6 +42,12 @@ TResultatServeur AnalyserItemResultat(const QString &item)
     const int etat = LireEntier(parties.value(0), &ok);
     r.Etat = ok && etat >= kEtatAudienceCoupe && etat <= kEtatAudienceOK ? etat : kEtatAudienceNonTeste;
     if (r.Etat == kEtatAudienceOK && parties.size() >= 5) {
+        // Checked before the capacity caps it: a server that says it has
+        // billions of listeners says nothing that can be kept.
+        if (!AuditeursPlausibles(parties.at(2))) {
+            r.Etat = kEtatAudienceIlisible;
+            return r;
+        }
         r.Slots = std::max(LireEntier(parties.at(1)), -1);
         const int auditeurs = LireEntier(parties.at(2));
         r.Auditeurs = r.Slots >= 1 ? std::max(std::min(r.Slots, auditeurs), 0) : std::max(auditeurs, 0);
@@ -85,7 +93,9 @@ int TotalAuditeurs(const QList<TServeur> &serveurs, bool outil)
 {
     if (!outil)
         return -1;
-    int total = 0;
+    // Summed wide and held at the top of the range: the total goes into
+    // history and ad rows where -1 and -2 are marks, never a count.
+    qint64 total = 0;
     bool trouve = false;
     for (const TServeur &serveur : serveurs) {
         if (serveur.Actif && serveur.Etat == kEtatAudienceOK) {
@@ -93,7 +103,7 @@ int TotalAuditeurs(const QList<TServeur> &serveurs, bool outil)
             trouve = true;
         }
     }
-    return trouve ? total : -1;
+    return trouve ? int(std::min<qint64>(total, std::numeric_limits<int>::max())) : -1;
 }
 
 bool SurveillanceAudienceConfiguree(const QList<TServeur> &serveurs, const TReglagesAudience &reglages)

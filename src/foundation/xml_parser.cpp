@@ -1,5 +1,7 @@
 #include "foundation/xml_parser.h"
 
+#include <limits>
+
 #include "foundation/encodings.h"
 
 namespace ondi {
@@ -18,6 +20,54 @@ void nomEtAttributs(QStringView balise, QString &nom, QString &attributs)
     }
 }
 
+// AnalyserAttributs adding at most place attributes: false when the text
+// holds more.
+bool lireAttributs(TXMLTag *element, const QString &texte, qsizetype place)
+{
+    if (!element)
+        return true;
+    QString t = texte;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+
+    // The quotes are found as the "=" need them, rather than listed first:
+    // a tag of nothing but quotes would otherwise list millions.
+    qsizetype guillemet = -1;
+    const auto guillemetSuivant = [&] {
+        if (guillemet < t.size())
+            guillemet = t.indexOf(u'"', guillemet + 1);
+        if (guillemet < 0)
+            guillemet = t.size();
+        return guillemet;
+    };
+
+    // A name also stops at the previous "=": without that, a tag of n "="
+    // and no blank would hold names of 1, 2 ... n characters, a quadratic
+    // amount of text from a linear page. Names of well-formed attributes
+    // never hold an "=", so they are unaffected.
+    qsizetype debutNom = 0;
+    qsizetype ajoutes = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u' ') {
+            debutNom = i + 1;
+        } else if (c == u'=') {
+            if (ajoutes == place)
+                return false;
+            const QString nom = t.mid(debutNom, i - debutNom);
+            debutNom = i + 1;
+            // The i-th "=" takes the (2i+1)-th and (2i+2)-th quotes.
+            QString valeur;
+            const qsizetype ouvrant = guillemetSuivant();
+            const qsizetype fermant = guillemetSuivant();
+            if (fermant < t.size())
+                valeur = t.mid(ouvrant + 1, fermant - ouvrant - 1);
+            element->AjouterAttribut(nom, valeur);
+            ++ajoutes;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TXMLParser::TXMLParser()
@@ -29,38 +79,7 @@ TXMLParser::~TXMLParser() = default;
 
 void TXMLParser::AnalyserAttributs(TXMLTag *element, const QString &texte)
 {
-    if (!element)
-        return;
-    QString t = texte;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-
-    std::vector<qsizetype> guillemets;
-    for (qsizetype i = 0; i < t.size(); ++i)
-        if (t.at(i) == u'"')
-            guillemets.push_back(i);
-
-    // A name also stops at the previous "=": without that, a tag of n "="
-    // and no blank would hold names of 1, 2 ... n characters, a quadratic
-    // amount of text from a linear page. Names of well-formed attributes
-    // never hold an "=", so they are unaffected.
-    qsizetype debutNom = 0;
-    std::size_t egal = 0;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c == u' ') {
-            debutNom = i + 1;
-        } else if (c == u'=') {
-            const QString nom = t.mid(debutNom, i - debutNom);
-            debutNom = i + 1;
-            QString valeur;
-            if (guillemets.size() >= 2 * egal + 2) {
-                const qsizetype debut = guillemets[2 * egal] + 1;
-                valeur = t.mid(debut, guillemets[2 * egal + 1] - debut);
-            }
-            element->AjouterAttribut(nom, valeur);
-            ++egal;
-        }
-    }
+    lireAttributs(element, texte, std::numeric_limits<qsizetype>::max());
 }
 
 bool TXMLParser::Analyser(const QByteArray &octets)
@@ -84,8 +103,28 @@ bool TXMLParser::Analyser(const QString &texte)
     QString attributs;
     const QStringView baliseRacine = QStringView(texte).mid(debutRacine + 1, finRacine - debutRacine - 1);
     nomEtAttributs(baliseRacine, nom, attributs);
-    TXMLTag *racine = document.AjouterBalise(nullptr, nom);
-    AnalyserAttributs(racine, attributs);
+    // Every element, attribute and comment of the page, against
+    // kNoeudsAnalyseMax; past it the whole page is refused.
+    qsizetype noeuds = 0;
+    const auto ajouterElement = [&](TXMLTag *parent, const QString &nomElement,
+                                    const QString &attributsElement) -> TXMLTag * {
+        if (noeuds >= kNoeudsAnalyseMax)
+            return nullptr;
+        ++noeuds;
+        TXMLTag *element = document.AjouterBalise(parent, nomElement);
+        if (!element || !lireAttributs(element, attributsElement, kNoeudsAnalyseMax - noeuds))
+            return nullptr;
+        noeuds += element->NombreAttributs();
+        return element;
+    };
+    const auto refuser = [&document] {
+        document.Vider();
+        return false;
+    };
+
+    TXMLTag *racine = ajouterElement(nullptr, nom, attributs);
+    if (!racine)
+        return refuser();
 
     // The text after the root tag, comments cut out. Positions of tags
     // below are in this text; the comments keep theirs in the original.
@@ -101,6 +140,8 @@ bool TXMLParser::Analyser(const QString &texte)
         }
         travail += QStringView(texte).mid(position, debut - position);
         const qsizetype fin = texte.indexOf(u"-->", debut + 4);
+        if (++noeuds > kNoeudsAnalyseMax)
+            return refuser();
         TComment *commentaire = document.AjouterCommentaire(fin < 0 ? texte.mid(debut + 4)
                                                                     : texte.mid(debut + 4, fin - debut - 4));
         commentaire->Debut = debut;
@@ -139,8 +180,9 @@ bool TXMLParser::Analyser(const QString &texte)
 
         if (balise.endsWith(u'/')) {
             nomEtAttributs(balise.chopped(1), nom, attributs);
-            TXMLTag *vide = document.AjouterBalise(courant.element, nom);
-            AnalyserAttributs(vide, attributs);
+            TXMLTag *vide = ajouterElement(courant.element, nom, attributs);
+            if (!vide)
+                return refuser();
             vide->Niveau = niveau;
             vide->FermetureSeparee = false;
         } else if (balise.startsWith(u'/')) {
@@ -155,8 +197,9 @@ bool TXMLParser::Analyser(const QString &texte)
             ouverts.pop_back();
         } else {
             nomEtAttributs(balise, nom, attributs);
-            TXMLTag *enfant = document.AjouterBalise(courant.element, nom);
-            AnalyserAttributs(enfant, attributs);
+            TXMLTag *enfant = ajouterElement(courant.element, nom, attributs);
+            if (!enfant)
+                return refuser();
             enfant->Niveau = niveau;
             ouverts.push_back({enfant, fermante + 1});
         }

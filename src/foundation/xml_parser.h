@@ -10,7 +10,9 @@
 // - an element keeps its raw text only when it has no children;
 // - nothing is decoded: no entities, no CDATA;
 // - the scan stops at the end of the tags or when a tag comes after the
-//   root has been closed.
+//   root has been closed;
+// - a page of more than kNoeudsAnalyseMax elements, attributes and comments
+//   is refused as a whole.
 #pragma once
 
 #include "foundation/xml_document.h"
@@ -18,6 +20,15 @@
 #include <QByteArray>
 
 namespace ondi {
+
+// Each element of the tree costs a few hundred bytes, against the 4 bytes of
+// an "<a/>": without a bound, a reply of a few megabytes would take
+// gigabytes. The largest real status pages are the listener lists: Icecast
+// writes 5 to 8 elements and attributes per listener, Shoutcast up to 10, so
+// 250,000 holds a list of 25,000 to 50,000 listeners on one server, several
+// times a big station's audience; a stats page of 1,000 mounts is 40,000.
+// The tree then stays under about 100 MB.
+inline constexpr qsizetype kNoeudsAnalyseMax = 250000;
 
 class TXMLParser
 {
@@ -31,7 +42,9 @@ public:
     TXMLDocument *Document() const { return document_.get(); }
 
     // Empties the document and fills it from texte. True when a root was
-    // found; a text without any complete tag leaves the document empty.
+    // found; a text without any complete tag leaves the document empty, and
+    // so does a text that holds more than kNoeudsAnalyseMax elements,
+    // attributes and comments together (false).
     bool Analyser(const QString &texte);
     // A page as received: UTF-8 when well formed, else Windows-1252.
     bool Analyser(const QByteArray &octets);

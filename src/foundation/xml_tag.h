@@ -2,7 +2,7 @@
 // written; escaping happens only when an element is turned into text.
 #pragma once
 
-#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -73,8 +73,10 @@ private:
     std::vector<TAttribut> attributs_;
     std::vector<std::unique_ptr<TXMLTag>> enfants_;
     // Children per name, so that Rang stays cheap on pages with many
-    // elements of one name.
-    QHash<QString, int> nombreParNom_;
+    // elements of one name. A map rather than a hash: a hash's first entry
+    // reserves room for dozens, close to 2 KB on every element that has a
+    // child, which made a parsed page weigh hundreds of times its size.
+    QMap<QString, int> nombreParNom_;
 };
 
 // A comment of a document: named "Comment0", "Comment1"... after its number.

@@ -175,6 +175,16 @@ TEST(RequetesAudience, LectureDesReponses)
                                  "<sources><source mount=\"/stream\"><bitrate>64</bitrate><max_nodes>50</max_nodes>"
                                  "<nodes>7</nodes><average_connect_time>30</average_connect_time></source></sources>"
                                  "</status>";
+    // 30,000 listeners as Icecast lists them: 180,000 elements and
+    // attributes, within what the XML reader takes.
+    QByteArray grandeListe = "<?xml version=\"1.0\"?>\n<icestats><source mount=\"/live\"><Listeners>30000</Listeners>";
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        grandeListe += "<listener id=\"" + n + "\"><IP>203.0." + QByteArray::number(i / 250) + "."
+            + QByteArray::number(i % 250) + "</IP><UserAgent>VLC/3.0.18 LibVLC/3.0.18</UserAgent>"
+            + "<Connected>60</Connected><ID>" + n + "</ID></listener>";
+    }
+    grandeListe += "</source></icestats>";
     struct Cas
     {
         const char *nom;
@@ -232,6 +242,47 @@ TEST(RequetesAudience, LectureDesReponses)
          "<?xml version=\"1.0\"?><!DOCTYPE x>",
          {},
          resultat(1)},
+
+        // Listener figures that no server can have.
+        {"shoutcast at the listener ceiling",
+         kTypeAudienceShoutcast,
+         "",
+         QByteArray(kShoutcastEnDirect).replace(">5<", ">1000000<"),
+         {},
+         resultat(3, 100, 1000000, 128, 60)},
+        {"shoutcast past the listener ceiling",
+         kTypeAudienceShoutcast,
+         "",
+         QByteArray(kShoutcastEnDirect).replace(">5<", ">2147483647<"),
+         {},
+         resultat(1)},
+        {"shoutcast 2, more digits than any integer",
+         kTypeAudienceShoutcast2,
+         "1",
+         QByteArray(kShoutcastEnDirect).replace(">5<", ">99999999999999999999<"),
+         {},
+         resultat(1)},
+        {"steamcast past the listener ceiling",
+         kTypeAudienceSteamcast,
+         "stream",
+         QByteArray(steamcast).replace("<nodes>7", "<nodes>2147483647"),
+         {},
+         resultat(1)},
+        {"service past the listener ceiling", kTypeAudienceService, "", "2147483647", {}, resultat(1)},
+
+        // Pages under the byte limit that would make a tree of gigabytes.
+        {"shoutcast page of a million small elements",
+         kTypeAudienceShoutcast,
+         "",
+         QByteArray(kShoutcastEnDirect).replace("</SHOUTCASTSERVER>", QByteArray("<a/>").repeated(1000000)),
+         {},
+         resultat(1)},
+        {"icecast listener list of many small elements", kTypeAudienceIcecast, "/live", statsIcecast,
+         "<icestats><source mount=\"/live\">" + QByteArray("<listener/>").repeated(300000), resultat(1)},
+        {"icecast listener list without a tag", kTypeAudienceIcecast, "/live", statsIcecast, "Source does not exist",
+         resultat(1)},
+        {"icecast listener list of a big station", kTypeAudienceIcecast, "/live", statsIcecast, grandeListe,
+         resultat(3, 0, 30000, 64, 60)},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);

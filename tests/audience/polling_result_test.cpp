@@ -31,6 +31,15 @@ TEST(ResultatAudience, LectureDUnItem)
         {"-1", resultat(-1)},
         {"OK|100|5|128|60", resultat(-1)},
         {"<html>", resultat(-1)},
+        // Listener figures no server can have make the answer unreadable,
+        // even where the capacity would have capped them.
+        {"3|0|1000000|128|60", resultat(3, 0, 1000000, 128, 60)},
+        {"3|0|1000001|128|60", resultat(1)},
+        {"3|0|2147483647|128|60", resultat(1)},
+        {"3|100|2147483647|128|60", resultat(1)},
+        {"3|0|99999999999999999999999|128|60", resultat(1)},
+        {"3|0|+2147483648|128|60", resultat(1)},
+        {"3|0|-2147483648|128|60", resultat(3, 0, 0, 128, 60)},
     };
     for (const Cas &c : cas)
         EXPECT_EQ(AnalyserItemResultat(QString::fromUtf8(c.item)), c.attendu) << c.item;
@@ -97,6 +106,10 @@ TEST(ListeAudience, TotalAuditeurs)
         {"only 0", true, {serveur(1, true, 3, 0)}, 0},
         {"disabled not counted", true, {serveur(1, false, 3, 50), serveur(2, true, 3, 4), serveur(3, true, 1, 9)}, 4},
         {"only disabled", true, {serveur(1, false, 3, 50)}, -1},
+        // Never wrapped round to -2 or -1, the marks of an ad play and of no
+        // count.
+        {"two at the 32-bit top", true, {serveur(1, true, 3, 2147483647), serveur(2, true, 3, 2147483647)}, 2147483647},
+        {"thirty at the ceiling", true, QList<TServeur>(30, serveur(1, true, 3, 1000000)), 30000000},
     };
     for (const Cas &c : cas)
         EXPECT_EQ(TotalAuditeurs(c.serveurs, c.outil), c.total) << c.nom;

@@ -585,6 +585,43 @@ TEST(XMLAnalyseHostile, EntreesExtremes)
     EXPECT_EQ(p.Document()->TrouverBalise(QStringLiteral("b(%1)").arg(n), r, false), r->Enfant(n - 1));
 }
 
+// Past kNoeudsAnalyseMax elements, attributes and comments together, the
+// page is refused whole, whatever kind of node fills it; up to it, it reads.
+TEST(XMLAnalyseHostile, PlafondDesNoeuds)
+{
+    constexpr int max = int(kNoeudsAnalyseMax);
+    const auto repeter = [](const char *motif, int fois) { return QString::fromLatin1(motif).repeated(fois); };
+    struct Cas
+    {
+        const char *nom;
+        QString texte; // n nodes, root included
+    };
+    const auto cas = [&](int n) {
+        return std::vector<Cas>{
+            {"elements vides", QStringLiteral("<r>") + repeter("<a/>", n - 1)},
+            {"elements imbriques", repeter("<a>", n)},
+            {"attributs", QStringLiteral("<r ") + repeter("x=\"1\" ", n - 1) + u'>'},
+            {"attributs sans valeur", QStringLiteral("<r ") + QString(n - 1, u'=') + u'>'},
+            {"commentaires", QStringLiteral("<r>") + repeter("<!---->", n - 1) + QStringLiteral("</r>")},
+            {"elements et attributs",
+             QStringLiteral("<r>") + repeter("<a b=\"1\"/>", (n - 1) / 2) + repeter("<c/>", (n - 1) % 2)},
+        };
+    };
+    TXMLParser p;
+    for (const Cas &c : cas(max)) {
+        EXPECT_TRUE(p.Analyser(c.texte)) << c.nom;
+        EXPECT_NE(p.Document()->Racine(), nullptr) << c.nom;
+    }
+    for (const Cas &c : cas(max + 1)) {
+        EXPECT_FALSE(p.Analyser(c.texte)) << c.nom;
+        EXPECT_EQ(p.Document()->Racine(), nullptr) << c.nom;
+        EXPECT_EQ(p.Document()->NombreCommentaires(), 0) << c.nom;
+    }
+    // A refused page leaves nothing behind for the next one.
+    ASSERT_TRUE(p.Analyser(QStringLiteral("<r><a>1</a></r>")));
+    EXPECT_EQ(p.Document()->Racine()->NombreEnfants(), 1);
+}
+
 // --- Text search routines ---------------------------------------------------------
 
 TEST(TexteRecherche, PositionsEtExtraits)
