@@ -414,6 +414,7 @@ const std::pair<int, const char *> kTextesFrancaisSuite[] = {
     {1076,
      "La base de données n'a pas été compactée : le programme a été relancé avant la compaction.||Vous "
      "pouvez la demander à nouveau avec le bouton \"Compacter\"."},
+    {1078, "Réponse coupée : seuls ses %s premiers octets sont affichés"},
 };
 const std::size_t kNombreTextesFrancaisSuite = std::size(kTextesFrancaisSuite);
 

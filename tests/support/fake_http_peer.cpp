@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -76,14 +77,15 @@ QList<PartieFormulaire> PartiesFormulaire(const RequeteRecue &requete)
 // ---------------------------------------------------------------------------
 // Replies
 
-enum class Sorte { Octets, Fermer, Silence, Volumineuse, Fichier };
+enum class Sorte { Octets, Fermer, Silence, Volumineuse, Filet, Fichier };
 
 struct ReponseScriptee::Donnees
 {
     Sorte sorte = Sorte::Octets;
     QByteArray octets;      // Octets: everything; Volumineuse: the head
-    qint64 tailleCorps = 0; // Volumineuse
+    qint64 tailleCorps = 0; // Volumineuse (-1: without end)
     int delaiMs = 0;
+    int intervalleMs = 0; // Filet
     bool accepteRanges = false; // Fichier
     bool sertPlages = false;    // Fichier
     qint64 couperApres = -1;    // Volumineuse, Fichier
@@ -204,6 +206,22 @@ ReponseScriptee ReponseScriptee::Volumineuse(qint64 taille, bool sansLongueur)
     return r;
 }
 
+ReponseScriptee ReponseScriptee::SansFin()
+{
+    ReponseScriptee r = Volumineuse(0, true);
+    r.m_d->tailleCorps = -1;
+    return r;
+}
+
+ReponseScriptee ReponseScriptee::Filet(int intervalleMs)
+{
+    ReponseScriptee r;
+    r.m_d->sorte = Sorte::Filet;
+    r.m_d->intervalleMs = intervalleMs;
+    r.m_d->octets = Tete(200, {{"Content-Type", "text/plain"}}, -1);
+    return r;
+}
+
 ReponseScriptee ReponseScriptee::Fichier(const QByteArray &contenu, bool accepteRanges, bool sertPlages)
 {
     ReponseScriptee r;
@@ -239,8 +257,11 @@ struct PairHttpFactice::Etat
     mutable std::mutex mutex;
     QMap<QByteArray, ReponseScriptee> parChemin;
     std::deque<ReponseScriptee> file;
+    std::optional<ReponseScriptee> parDefaut;
     QList<RequeteRecue> requetes;
     int connexions = 0;
+    std::atomic<int> terminees = 0;
+    std::atomic<qint64> envoyes = 0;
     std::vector<std::thread> threads;
     std::thread accepteur;
 
@@ -286,6 +307,7 @@ struct PairHttpFactice::Etat
             }
             donnees += n;
             taille -= n;
+            envoyes += n;
         }
         return true;
     }
@@ -376,6 +398,8 @@ struct PairHttpFactice::Etat
             file.pop_front();
             return r;
         }
+        if (parDefaut)
+            return *parDefaut;
         return ReponseScriptee::Statut(404, "no reply scripted");
     }
 
@@ -436,10 +460,33 @@ struct PairHttpFactice::Etat
                     if (!envoyer(fd, d.octets.constData(), d.octets.size()))
                         break;
                     const QByteArray morceau(16384, 'x');
+                    if (d.tailleCorps < 0) {
+                        while (envoyer(fd, morceau.constData(), morceau.size())) {
+                        }
+                        break;
+                    }
                     const qint64 aEnvoyer = d.couperApres >= 0 ? qMin(d.couperApres, d.tailleCorps) : d.tailleCorps;
                     for (qint64 reste = aEnvoyer; reste > 0; reste -= morceau.size())
                         if (!envoyer(fd, morceau.constData(), qMin<qint64>(reste, morceau.size())))
                             break;
+                    break;
+                }
+                case Sorte::Filet: {
+                    if (!envoyer(fd, d.octets.constData(), d.octets.size()))
+                        break;
+                    // A closed client shows as a readable socket (its end)
+                    // between two bytes, or as a failed send.
+                    QByteArray ignore;
+                    while (!arret) {
+                        if (attendre(fd, POLLIN, d.intervalleMs)) {
+                            if (!lire(fd, ignore))
+                                break;
+                            ignore.clear();
+                            continue;
+                        }
+                        if (arret || !envoyer(fd, "x", 1))
+                            break;
+                    }
                     break;
                 }
                 case Sorte::Fichier:
@@ -450,6 +497,7 @@ struct PairHttpFactice::Etat
         }
         ::shutdown(fd, SHUT_WR);
         ::close(fd);
+        ++terminees;
     }
 
     void accepter()
@@ -529,6 +577,12 @@ void PairHttpFactice::Definir(const QByteArray &chemin, const ReponseScriptee &r
     m_etat->parChemin.insert(chemin, reponse);
 }
 
+void PairHttpFactice::DefinirParDefaut(const ReponseScriptee &reponse)
+{
+    std::lock_guard verrou(m_etat->mutex);
+    m_etat->parDefaut = reponse;
+}
+
 QByteArray PairHttpFactice::DefinirChaineRedirections(const QByteArray &prefixe, int nombre,
                                                       const ReponseScriptee &finale)
 {
@@ -556,6 +610,16 @@ int PairHttpFactice::nombreConnexions() const
 {
     std::lock_guard verrou(m_etat->mutex);
     return m_etat->connexions;
+}
+
+int PairHttpFactice::nombreConnexionsTerminees() const
+{
+    return m_etat->terminees.load();
+}
+
+qint64 PairHttpFactice::octetsEnvoyes() const
+{
+    return m_etat->envoyes.load();
 }
 
 } // namespace ondi::test

@@ -3,7 +3,8 @@
 // connection), records every request it has read in full, and answers from
 // a script: replies bound to a path are served every time that path is asked
 // for; other requests take the queued replies in order; with nothing left it
-// answers 404. Every connection is closed after its reply.
+// answers the default reply, or 404. Every connection is closed after its
+// reply.
 //
 //     PairHttpFactice pair;
 //     pair.Definir("/status", ReponseScriptee::Statut(200, "ok"));
@@ -71,6 +72,13 @@ public:
     // Content-Length unless sansLongueur (then the end of the connection
     // ends the body).
     static ReponseScriptee Volumineuse(qint64 taille, bool sansLongueur = false);
+    // A 200 without a length whose body never ends: pieces of 16 KiB as fast
+    // as the client takes them (a stream mount typed as an address), until
+    // the client leaves.
+    static ReponseScriptee SansFin();
+    // A 200 without a length whose body comes one byte every intervalleMs,
+    // without end: never silent long enough for a read time-out.
+    static ReponseScriptee Filet(int intervalleMs);
     // A file served like a static file server: HEAD gets the headers alone,
     // with "Accept-Ranges: bytes" when accepteRanges; a GET with
     // "Range: bytes=N-" gets 206 and Content-Range from N when sertPlages,
@@ -111,6 +119,9 @@ public:
     void Ajouter(const ReponseScriptee &reponse);
     // The reply to every request for this path (the query is ignored).
     void Definir(const QByteArray &chemin, const ReponseScriptee &reponse);
+    // The reply to every request that neither a path nor the queue answers
+    // (instead of 404).
+    void DefinirParDefaut(const ReponseScriptee &reponse);
     // Paths <prefixe>1 ... <prefixe>n each redirect (302) to the next one,
     // the last to <prefixe>fin, which gives the final reply. Returns the
     // first path.
@@ -121,6 +132,13 @@ public:
     int nombreRequetes() const;
     // Connections accepted so far (a request need not have come).
     int nombreConnexions() const;
+    // Connections this peer is done with: the reply sent in full, or the
+    // client gone (an endless reply ends only so).
+    int nombreConnexionsTerminees() const;
+    // Bytes of replies (heads and bodies) the system took from this peer so
+    // far: with an endless reply, what the client let come before it left
+    // (loopback socket buffers hold a few MB of it).
+    qint64 octetsEnvoyes() const;
 
     struct Etat;
 
