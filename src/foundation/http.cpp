@@ -376,10 +376,13 @@ QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStrea
 
     if (t.delaiConnexionMs > 0)
         Verifier(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.delaiConnexionMs)));
-    // libcurl's own deadline stands behind ours, which the progress callback
-    // counts and names.
+    // libcurl's own deadline stands a second behind ours, which the progress
+    // callback counts and names (libcurl's clock starts later and may round
+    // its way).
     if (t.delaiMaximalMs > 0)
-        Verifier(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t.delaiMaximalMs)));
+        Verifier(curl_easy_setopt(
+            curl, CURLOPT_TIMEOUT_MS,
+            long(std::min<qint64>(qint64(t.delaiMaximalMs) + 1000, std::numeric_limits<long>::max()))));
     Verifier(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
     Verifier(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &SuivreProgression));
     Verifier(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t));

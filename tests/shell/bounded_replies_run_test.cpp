@@ -70,7 +70,8 @@ const std::map<std::string, Lecteur> &Lecteurs()
 {
     static const std::map<std::string, Lecteur> lecteurs = {
         {"TitlePush",
-         {kDelaiRequeteCourteMs, kTailleReponseCourte,
+         {kDelaiRequeteCourteMs,
+          kTailleReponseCourte,
           [](Contexte &, const QString &url) {
               // A Shoutcast server: any reply, or an error, leaves it red.
               Executer("INSERT INTO titrage_serveurs (id, adresse, type, login, passe, montage, encodage, actif) "
@@ -84,7 +85,9 @@ const std::map<std::string, Lecteur> &Lecteurs()
                   && !programme.Titrage().Poussee.Reponse(1).isEmpty();
           }}},
         {"WebPost",
-         {kDelaiRequeteCourteMs, kTailleReponseCourte, {},
+         {kDelaiRequeteCourteMs,
+          kTailleReponseCourte,
+          {},
           [](TProgramme &programme, Contexte &c, const QString &url) {
               programme.Titrage().Envoi.URLEnvoi = url;
               programme.Titrage().Envoi.Decalage = 0;
@@ -95,7 +98,9 @@ const std::map<std::string, Lecteur> &Lecteurs()
               return !c.lignesEnvoi.isEmpty() && c.lignesEnvoi.first().contains(u' ' + Texte(99) + u' ');
           }}},
         {"Cron",
-         {kDelaiMaximalCronMs, kTailleReponseCronMax, {},
+         {kDelaiMaximalCronMs,
+          kTailleReponseCronMax,
+          {},
           [](TProgramme &programme, Contexte &, const QString &url) {
               programme.Cron().Reglages = {true, url, 120};
           },
@@ -108,14 +113,17 @@ const std::map<std::string, Lecteur> &Lecteurs()
                   && JournalCronContient(programme, marque);
           }}},
         {"CustomMessages",
-         {kDelaiRequeteCourteMs, kTailleReponseCourte, {},
+         {kDelaiRequeteCourteMs,
+          kTailleReponseCourte,
+          {},
           [](TProgramme &programme, Contexte &, const QString &url) {
               programme.Titrage().Messages.Reglages = {true, url, QStringLiteral("Bonne écoute")};
           },
+          // A post was made and none went through (a failed one is made again
+          // once the interval has passed).
           [](TProgramme &programme, Contexte &, Issue) {
               const TMessagesPersonnalises &messages = programme.Titrage().Messages;
-              return messages.DernierEnvoiMessage > 0 && messages.ThreadMessages
-                  && messages.ThreadMessages->isFinished() && messages.DernierMessageEnvoye.isEmpty();
+              return messages.DernierEnvoiMessage > 0 && messages.DernierMessageEnvoye.isEmpty();
           }}},
         {"AudiencePoll",
          {kDelaiMaximalDirectMs, kTailleReponseMax,
@@ -132,7 +140,8 @@ const std::map<std::string, Lecteur> &Lecteurs()
           },
           // The outage is recorded: the poll's row says the server failed.
           [](TProgramme &, Contexte &, Issue) {
-              return ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM statistiques WHERE serveur_id = 1 AND etat <> 3"))
+              return ValeurUnique(
+                         QStringLiteral("SELECT COUNT(*) FROM statistiques WHERE serveur_id = 1 AND etat <> 3"))
                          .toInt()
                   > 0;
           }}},
@@ -290,8 +299,8 @@ TEST_P(ReponsesBornees, TheRequestEndsWithinItsDeadlineTakingLittleWhileTheTitle
         const QByteArray titre = "Titre " + QByteArray::number(++changements);
         test::EcrireFichier(titres, titre + '\n');
         ASSERT_TRUE(AttendreEnTournant([&] { return test::LireFichier(antenne) == titre + "\r\n"; }, kAttenteTitreMs))
-            << "the title did not go on air: " << titre.constData() << " (file: " << test::LireFichier(antenne).constData()
-            << ")";
+            << "the title did not go on air: " << titre.constData()
+            << " (file: " << test::LireFichier(antenne).constData() << ")";
         if (premiereConnexion < 0 && pair.nombreConnexions() > 0)
             premiereConnexion = chrono.elapsed();
         if (clientParti < 0 && pair.nombreConnexionsTerminees() > 0)

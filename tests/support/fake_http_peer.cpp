@@ -85,7 +85,7 @@ struct ReponseScriptee::Donnees
     QByteArray octets;      // Octets: everything; Volumineuse: the head
     qint64 tailleCorps = 0; // Volumineuse (-1: without end)
     int delaiMs = 0;
-    int intervalleMs = 0; // Filet
+    int intervalleMs = 0;       // Filet
     bool accepteRanges = false; // Fichier
     bool sertPlages = false;    // Fichier
     qint64 couperApres = -1;    // Volumineuse, Fichier
