@@ -25,6 +25,10 @@ namespace ondi {
 
 namespace {
 
+// The script answers one id and a "|" per advertiser sent, or a code: room
+// for tens of thousands of advertisers.
+constexpr qint64 kTailleReponseRapportWebMax = 256 * 1024;
+
 // The rows an incremental send carries besides the due ones: the coming
 // breaks change until they air, and the script drops every planned entry
 // it holds before it stores a send.
@@ -313,6 +317,9 @@ void TThreadRapportPubliciteEnvoi::Executer()
             TIDHttp http;
             http.ReadTimeout = 5000;
             http.HandleRedirects = false;
+            // The archive's size sets the time the post may take.
+            http.TailleMaximale = kTailleReponseRapportWebMax;
+            http.DelaiMaximal = DelaiMaximalEnvoi(formulaire.Size(), kDelaiBaseEnvoiFichierMs);
             reponse = QString::fromUtf8(http.Post(p.URL.trimmed(), formulaire));
         } catch (const std::exception &) {
             reponse = QStringLiteral("*");

@@ -24,6 +24,9 @@ void TThreadAlerte::Executer()
     http.ReadTimeout = kDelaiLectureAlerteMs;
     http.HandleRedirects = true;
     http.RedirectMaximum = kRedirectionsAlerteMax;
+    // Nothing is read from the answer; room for any gateway's page.
+    http.TailleMaximale = kTailleReponseAlerteMax;
+    http.DelaiMaximal = kDelaiMaximalAlerteMs;
     try {
         if (m_paires.isEmpty()) {
             http.Get(m_url);

@@ -18,6 +18,9 @@
 namespace ondi {
 
 inline constexpr int kDelaiLectureAlerteMs = 5000;
+// The alert's answer is not read: its size and its time are only bounded.
+inline constexpr qint64 kTailleReponseAlerteMax = 64 * 1024;
+inline constexpr int kDelaiMaximalAlerteMs = 30000;
 inline constexpr int kRedirectionsAlerteMax = 1;
 
 // One form field of an alert. Converts both ways with the pairs the polling

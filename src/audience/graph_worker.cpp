@@ -69,6 +69,9 @@ bool TThreadGraphique::EnvoyerFichier(const QString &url, const QString &chemin,
     if (!motDePasse.isEmpty())
         formulaire.AddFormField(QStringLiteral("motdepasse"), motDePasse);
     formulaire.AddFile(QStringLiteral("archive"), chemin, QStringLiteral("application/octet-stream"));
+    // The script answers "ok"; the file's size sets the time it may take.
+    http.TailleMaximale = kTailleReponseCourte;
+    http.DelaiMaximal = DelaiMaximalEnvoi(formulaire.Size(), kDelaiBaseEnvoiFichierMs);
     const QString reponse = TexteReponse(http.Post(url, formulaire)).trimmed();
     return reponse.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0;
 }

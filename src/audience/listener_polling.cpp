@@ -12,15 +12,18 @@
 #include <optional>
 #include <utility>
 
+#include <QElapsedTimer>
+
 namespace ondi {
 
 using lecture_sondage::ResultatComplet;
 
 namespace {
 
-void PreparerClient(TIDHttp &http, const TServeur &serveur, int delaiLectureMs)
+void PreparerClient(TIDHttp &http, const TServeur &serveur, int delaiLectureMs, int delaiMaximalMs)
 {
     http.ReadTimeout = delaiLectureMs;
+    http.DelaiMaximal = delaiMaximalMs;
     http.HandleRedirects = true;
     http.RedirectMaximum = kRedirectionsDirectMax;
     http.TailleMaximale = kTailleReponseMax;
@@ -39,7 +42,8 @@ TThreadServeurs::TThreadServeurs(TParametres parametres, TRappel enregistrer, TR
 {
 }
 
-TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const QString &hoteService, int delaiLectureMs)
+TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const QString &hoteService, int delaiLectureMs,
+                                                int delaiMaximalMs)
 {
     TResultatServeur sansReponse;
     sansReponse.Etat = kEtatAudienceSansReponse;
@@ -50,7 +54,7 @@ TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const Q
     QByteArray corps;
     try {
         TIDHttp http;
-        PreparerClient(http, serveur, delaiLectureMs);
+        PreparerClient(http, serveur, delaiLectureMs, delaiMaximalMs);
         corps = http.Get(url);
     } catch (...) {
         return sansReponse;
@@ -65,7 +69,7 @@ TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const Q
         QString liste;
         try {
             TIDHttp http;
-            PreparerClient(http, serveur, delaiLectureMs);
+            PreparerClient(http, serveur, delaiLectureMs, delaiMaximalMs);
             liste = TexteReponse(http.Get(UrlListeClientsIcecast(serveur)));
         } catch (...) {
             return resultat;
@@ -80,11 +84,12 @@ TResultatServeur TThreadServeurs::SonderServeur(const TServeur &serveur, const Q
 }
 
 QString TThreadServeurs::SonderParScript(const QList<TServeur> &serveurs, const QString &url, const QString &motDePasse,
-                                         int delaiLectureMs)
+                                         int delaiLectureMs, int delaiMaximalMs)
 {
     try {
         TIDHttp http;
         http.ReadTimeout = delaiLectureMs;
+        http.DelaiMaximal = delaiMaximalMs;
         http.HandleRedirects = true;
         http.RedirectMaximum = kRedirectionsScriptMax;
         http.TailleMaximale = kTailleReponseMax;
@@ -98,19 +103,37 @@ QString TThreadServeurs::SonderParScript(const QList<TServeur> &serveurs, const 
 
 void TThreadServeurs::Executer()
 {
+    // What is left of the poll's allowance (0: none set, no limit).
+    QElapsedTimer chrono;
+    chrono.start();
+    const auto reste = [&]() -> qint64 {
+        return m_parametres.DureeMaximaleMs > 0 ? m_parametres.DureeMaximaleMs - chrono.elapsed() : 0;
+    };
     if (m_parametres.Direct) {
         QList<TResultatServeur> resultats;
         for (const TServeur &serveur : std::as_const(m_parametres.Serveurs)) {
             if (Termine())
                 break;
-            resultats.append(
-                SonderServeur(serveur, m_parametres.HoteServiceAudience, m_parametres.DelaiLectureDirectMs));
+            qint64 delai = m_parametres.DelaiMaximalDirectMs;
+            if (m_parametres.DureeMaximaleMs > 0)
+                delai = delai > 0 ? std::min(delai, reste()) : reste();
+            // Past the allowance, the servers left are not asked: no answer.
+            if (m_parametres.DureeMaximaleMs > 0 && delai <= 0) {
+                TResultatServeur sansReponse;
+                sansReponse.Etat = kEtatAudienceSansReponse;
+                resultats.append(sansReponse);
+                continue;
+            }
+            resultats.append(SonderServeur(serveur, m_parametres.HoteServiceAudience, m_parametres.DelaiLectureDirectMs,
+                                           int(delai)));
         }
         if (!Termine())
             m_resultat = TexteResultat(resultats);
     } else {
         m_resultat = SonderParScript(m_parametres.Serveurs, m_parametres.URLEnvoi.trimmed(), m_parametres.MotDePasse,
-                                     m_parametres.DelaiLectureScriptMs);
+                                     m_parametres.DelaiLectureScriptMs,
+                                     m_parametres.DureeMaximaleMs > 0 ? int(std::max<qint64>(reste(), 1))
+                                                                      : kDelaiMaximalDefautMs);
     }
 
     // A poll stopped half-way (shutdown) stores nothing: its figures would
@@ -195,6 +218,8 @@ void TSondageAudience::lancer(bool brut)
     parametres.Brut = brut;
     parametres.DelaiLectureDirectMs = DelaiLectureDirectMs;
     parametres.DelaiLectureScriptMs = DelaiLectureScriptMs;
+    parametres.DelaiMaximalDirectMs = DelaiMaximalDirectMs;
+    parametres.DureeMaximaleMs = intervalleMs() - kMargeSondageMs;
 
     HorlogeEnvoiServeurs.stop();
     emit ActiverForcerMAJ(false);

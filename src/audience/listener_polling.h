@@ -13,6 +13,7 @@
 #include "audience/polling_requests.h"
 #include "audience/polling_result.h"
 #include "audience/audience_lists.h"
+#include "foundation/http.h"
 #include "foundation/workers.h"
 
 #include <QList>
@@ -35,6 +36,13 @@ inline constexpr int kIntervalleDemarrageMs = 1000;
 // admin port sends audio without end, and never trips the read time-out.
 // Status pages and listener lists of large servers stay far below it.
 inline constexpr qint64 kTailleReponseMax = 8 * 1024 * 1024;
+// A poll must end within its period, so that a server that trickles its
+// answer is recorded as an outage (and counted for the alert) like a silent
+// one. Each direct request gets at most kDelaiMaximalDirectMs (time for the
+// largest status page over a slow line) and never more than what is left
+// of the poll's allowance: its period less kMargeSondageMs for the store.
+inline constexpr int kDelaiMaximalDirectMs = 30000;
+inline constexpr int kMargeSondageMs = 5000;
 
 // --- The worker -------------------------------------------------------------------------
 
@@ -54,6 +62,9 @@ public:
         bool Brut = false;  // show the raw result
         int DelaiLectureDirectMs = kDelaiLectureDirectMs;
         int DelaiLectureScriptMs = kDelaiLectureScriptMs;
+        int DelaiMaximalDirectMs = kDelaiMaximalDirectMs;
+        // The whole poll's allowance; 0: none but each request's own deadline.
+        int DureeMaximaleMs = 0;
     };
     // Run on the main thread through synchronous calls.
     using TRappel = std::function<void(TThreadServeurs &)>;
@@ -69,10 +80,11 @@ public:
     int Occupe() const { return m_occupe.load(); }
 
     // One server asked from this computer (outside any thread).
-    static TResultatServeur SonderServeur(const TServeur &serveur, const QString &hoteService, int delaiLectureMs);
+    static TResultatServeur SonderServeur(const TServeur &serveur, const QString &hoteService, int delaiLectureMs,
+                                          int delaiMaximalMs = kDelaiMaximalDirectMs);
     // The script asked for every server; empty on any failure.
     static QString SonderParScript(const QList<TServeur> &serveurs, const QString &url, const QString &motDePasse,
-                                   int delaiLectureMs);
+                                   int delaiLectureMs, int delaiMaximalMs = kDelaiMaximalDefautMs);
 
 protected:
     void Executer() override;
@@ -114,9 +126,11 @@ public:
     // The period statistics and the outage journal over the same servers.
     TStatistiquesAudience Statistiques;
 
-    // Read time-outs of the next polls.
+    // Read time-outs of the next polls, and the deadline of each direct
+    // request (the poll as a whole ends within its period).
     int DelaiLectureDirectMs = kDelaiLectureDirectMs;
     int DelaiLectureScriptMs = kDelaiLectureScriptMs;
+    int DelaiMaximalDirectMs = kDelaiMaximalDirectMs;
 
     // --- What the polling asks of the rest of the program (optional) ---
     std::function<qint64()> Maintenant; // local Unix seconds

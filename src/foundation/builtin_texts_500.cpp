@@ -414,8 +414,9 @@ const std::pair<int, const char *> kTextesFrancaisSuite[] = {
     {1076,
      "La base de données n'a pas été compactée : le programme a été relancé avant la compaction.||Vous "
      "pouvez la demander à nouveau avec le bouton \"Compacter\"."},
-    {1081, "Téléchargement arrêté de % : il dépasse la taille annoncée par son serveur."},
-    {1082, "Téléchargement arrêté de % : il reste trop peu de place sur le disque."},
+    {1077, "Réponse coupée : seuls ses %s premiers octets sont affichés"},
+    {1078, "Téléchargement arrêté de % : il dépasse la taille annoncée par son serveur."},
+    {1079, "Téléchargement arrêté de % : il reste trop peu de place sur le disque."},
 };
 const std::size_t kNombreTextesFrancaisSuite = std::size(kTextesFrancaisSuite);
 

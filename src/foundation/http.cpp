@@ -5,8 +5,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
+#include <limits>
 #include <mutex>
 
 namespace ondi {
@@ -23,7 +25,7 @@ ErreurHttp::ErreurHttp(const QString &message, int codeCurl, int statutHttp)
 
 bool ErreurHttp::arrete() const
 {
-    // Our own aborts (read time-out, size cap) are reported under other
+    // Our own aborts (read time-out, deadline, size cap) are reported under other
     // codes, so this one is left to the worker's stop request.
     return m_codeCurl == CURLE_ABORTED_BY_CALLBACK;
 }
@@ -139,6 +141,7 @@ struct Transfert
     QByteArray corps;
     QByteArray enTetes;
     qint64 tailleMaximale = -1;
+    bool couper = false;
     bool tropLong = false;
 
     // The read time-out: libcurl only offers an average-speed rule with
@@ -151,8 +154,16 @@ struct Transfert
     bool connecte = false;
     curl_off_t envoyes = 0;
     bool delaiDepasse = false;
+    // The total deadline, counted from the start whatever the peer sends.
+    int delaiMaximalMs = 0; // <= 0: none
+    bool delaiMaximalDepasse = false;
 
     void activite() { derniereActivite = Horloge::now(); }
+
+    bool finDepassee(Horloge::time_point maintenant) const
+    {
+        return delaiMaximalMs > 0 && maintenant - debut >= std::chrono::milliseconds(delaiMaximalMs);
+    }
 
     // A connection libcurl reports no connect time for still gets both
     // delays in turn, never an unbounded wait.
@@ -165,12 +176,20 @@ struct Transfert
     // to notice the silence; -1: as long as libcurl likes.
     int attenteMaxMs() const
     {
-        if (delaiLectureMs <= 0)
-            return -1;
-        const auto reste = derniereActivite + limite() - Horloge::now();
-        // One more millisecond, so that the silence is over the limit when
-        // the callback looks.
-        return int(std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(reste).count() + 1));
+        const auto maintenant = Horloge::now();
+        // One more millisecond, so that the limit is past when the callback
+        // looks.
+        const auto attente = [](Horloge::duration reste) {
+            return std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(reste).count() + 1);
+        };
+        qint64 ms = -1;
+        if (delaiLectureMs > 0)
+            ms = attente(derniereActivite + limite() - maintenant);
+        if (delaiMaximalMs > 0) {
+            const qint64 fin = attente(debut + std::chrono::milliseconds(delaiMaximalMs) - maintenant);
+            ms = ms < 0 ? fin : std::min(ms, fin);
+        }
+        return int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
     }
 };
 
@@ -180,6 +199,8 @@ size_t RecevoirCorps(char *donnees, size_t, size_t taille, void *contexte)
     t.activite();
     if (t.tailleMaximale >= 0 && t.corps.size() + qint64(taille) > t.tailleMaximale) {
         t.tropLong = true;
+        if (t.couper)
+            t.corps.append(donnees, qsizetype(t.tailleMaximale - t.corps.size()));
         return 0; // libcurl ends the transfer with CURLE_WRITE_ERROR
     }
     t.corps.append(donnees, qsizetype(taille));
@@ -202,9 +223,13 @@ size_t RecevoirEnTete(char *donnees, size_t, size_t taille, void *contexte)
 int SuivreProgression(void *contexte, curl_off_t, curl_off_t, curl_off_t, curl_off_t envoyes)
 {
     auto &t = *static_cast<Transfert *>(contexte);
+    const auto maintenant = Horloge::now();
+    if (t.finDepassee(maintenant)) {
+        t.delaiMaximalDepasse = true;
+        return 1;
+    }
     if (t.delaiLectureMs <= 0)
         return 0;
-    const auto maintenant = Horloge::now();
     if (envoyes != t.envoyes) {
         t.envoyes = envoyes;
         t.derniereActivite = maintenant;
@@ -273,6 +298,13 @@ std::unique_ptr<curl_mime, LibererMime> ConstruireFormulaire(CURL *curl, const T
 
 } // namespace
 
+int DelaiMaximalEnvoi(qint64 octets, int delaiBaseMs)
+{
+    constexpr qint64 kOctetsParSeconde = 16 * 1024;
+    const qint64 ms = qint64(delaiBaseMs) + std::max<qint64>(0, octets) * 1000 / kOctetsParSeconde;
+    return int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+}
+
 TIDHttp::TIDHttp() = default;
 TIDHttp::~TIDHttp() = default;
 
@@ -295,6 +327,7 @@ QByteArray TIDHttp::Post(const QString &url, const TIdMultiPartFormDataStreamEx 
 QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStreamEx *formulaire)
 {
     m_codeReponse = 0;
+    m_reponseCoupee = false;
     m_enTetesReponse.clear();
 
     std::unique_ptr<CURL, LibererCurl> poignee(curl_easy_init());
@@ -305,6 +338,8 @@ QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStrea
     Transfert t;
     t.curl = curl;
     t.tailleMaximale = TailleMaximale;
+    t.couper = CouperReponse;
+    t.delaiMaximalMs = DelaiMaximal;
     t.delaiLectureMs = ReadTimeout;
     t.delaiConnexionMs = ConnectTimeout > 0 ? ConnectTimeout : ReadTimeout;
     t.debut = t.derniereActivite = Horloge::now();
@@ -341,13 +376,21 @@ QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStrea
 
     if (t.delaiConnexionMs > 0)
         Verifier(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.delaiConnexionMs)));
+    // libcurl's own deadline stands a second behind ours, which the progress
+    // callback counts and names (libcurl's clock starts later and may round
+    // its way).
+    if (t.delaiMaximalMs > 0)
+        Verifier(curl_easy_setopt(
+            curl, CURLOPT_TIMEOUT_MS,
+            long(std::min<qint64>(qint64(t.delaiMaximalMs) + 1000, std::numeric_limits<long>::max()))));
     Verifier(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
     Verifier(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &SuivreProgression));
     Verifier(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t));
     Verifier(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RecevoirCorps));
     Verifier(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t));
-    // A reply that announces more than the cap is closed before its body.
-    if (TailleMaximale >= 0)
+    // A reply that announces more than the cap is closed before its body
+    // (unless it is to be cut: its first bytes are then wanted).
+    if (TailleMaximale >= 0 && !CouperReponse)
         Verifier(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(TailleMaximale)));
     Verifier(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &RecevoirEnTete));
     Verifier(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t));
@@ -381,6 +424,16 @@ QByteArray TIDHttp::executer(const QString &url, const TIdMultiPartFormDataStrea
     m_enTetesReponse = t.enTetes;
 
     // The messages name the failure only: the address may carry a password.
+    if (t.tropLong && t.couper && resultat == CURLE_WRITE_ERROR) {
+        if (m_codeReponse >= 400)
+            throw ErreurHttp(QStringLiteral("HTTP error %1").arg(m_codeReponse), 0, m_codeReponse);
+        m_reponseCoupee = true;
+        return t.corps;
+    }
+    if (t.delaiMaximalDepasse
+        || (resultat == CURLE_OPERATION_TIMEDOUT && !t.delaiDepasse && t.finDepassee(Horloge::now())))
+        throw ErreurHttp(QStringLiteral("Request not ended within %1 ms").arg(DelaiMaximal), CURLE_OPERATION_TIMEDOUT,
+                         m_codeReponse);
     if (t.tropLong || resultat == CURLE_FILESIZE_EXCEEDED)
         throw ErreurHttp(QStringLiteral("Reply longer than %1 bytes").arg(TailleMaximale), CURLE_WRITE_ERROR,
                          m_codeReponse);

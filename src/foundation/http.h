@@ -4,7 +4,13 @@
 // redirect limit, multipart form posts to the station's web scripts, and a
 // stop request of the calling worker (TThreadTravail::Terminer()) honoured at
 // once. A silent peer costs no CPU: the transfer sleeps until the peer moves,
-// the read time-out falls due or the stop request wakes it.
+// a time-out falls due or the stop request wakes it.
+//
+// Every request is bounded twice: by the size of its reply and by a total
+// deadline besides the read time-out, which only counts silence (a peer that
+// keeps sending, a stream mount typed as an address, never trips it). The
+// defaults are safe for a short exchange; each caller sets the values fitted
+// to what it sends and reads.
 #pragma once
 
 #include <QByteArray>
@@ -19,8 +25,26 @@ namespace ondi {
 
 inline constexpr auto kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:109.0) Gecko/20100101 Firefox/116.0";
 
-// A failed request: connection, time-out, TLS, HTTP status of 400 or more, a
-// reply over the size cap, or a stop request. The message never holds the
+// A request whose caller sets nothing: a reply of 1 MiB at most, ended
+// within a minute.
+inline constexpr qint64 kTailleMaximaleDefaut = 1024 * 1024;
+inline constexpr int kDelaiMaximalDefautMs = 60000;
+// The replies of the companion scripts and of the servers' administration
+// requests that are only checked for their status or a short word ("OK",
+// "ok", a one-line message): a few KB hold them and any error page.
+inline constexpr qint64 kTailleReponseCourte = 8 * 1024;
+// The deadline of a small post or request: a few tens of seconds.
+inline constexpr int kDelaiRequeteCourteMs = 20000;
+
+// The deadline of a post that sends a file or an archive of that many bytes:
+// delaiBaseMs for the exchange itself, plus the time to send the bytes at a
+// slow 16 KB/s uplink (a station's ADSL line shared with the stream).
+int DelaiMaximalEnvoi(qint64 octets, int delaiBaseMs);
+// The base of that deadline for a post of a file to a companion script.
+inline constexpr int kDelaiBaseEnvoiFichierMs = 60000;
+
+// A failed request: connection, time-out (silence or total deadline), TLS,
+// HTTP status of 400 or more, a reply over the size cap, or a stop request. The message never holds the
 // request's address (it may carry a password).
 class ErreurHttp final : public std::runtime_error
 {
@@ -89,7 +113,17 @@ public:
     // 3xx, no error); followed, more than RedirectMaximum of them fail.
     bool HandleRedirects = false;
     int RedirectMaximum = 0;
-    qint64 TailleMaximale = -1; // bytes; a longer reply fails the request (-1: no cap)
+    // ms from the start to the end of the whole request (connection, sending,
+    // reading) before it fails, however steadily the peer sends; 0 or less:
+    // no limit.
+    int DelaiMaximal = kDelaiMaximalDefautMs;
+    // Bytes of the reply body; a longer reply fails the request (-1: no cap),
+    // or is cut there when CouperReponse is set.
+    qint64 TailleMaximale = kTailleMaximaleDefaut;
+    // A reply past TailleMaximale ends the transfer but is returned cut to
+    // its first TailleMaximale bytes (ReponseCoupee() then tells), for a
+    // caller that shows what it got.
+    bool CouperReponse = false;
     // Extra request headers, e.g. {"Range", "bytes=40000-70720"}.
     QList<QPair<QByteArray, QByteArray>> EnTetes;
 
@@ -98,6 +132,8 @@ public:
     QByteArray Post(const QString &url, const TIdMultiPartFormDataStreamEx &formulaire);
 
     int CodeReponse() const { return m_codeReponse; }
+    // The last reply was cut at TailleMaximale (CouperReponse).
+    bool ReponseCoupee() const { return m_reponseCoupee; }
     // The headers of the last reply, raw.
     QByteArray EnTetesReponse() const { return m_enTetesReponse; }
 
@@ -110,6 +146,7 @@ private:
     QByteArray executer(const QString &url, const TIdMultiPartFormDataStreamEx *formulaire);
 
     int m_codeReponse = 0;
+    bool m_reponseCoupee = false;
     QByteArray m_enTetesReponse;
 };
 

@@ -231,6 +231,11 @@ bool EnvoyerHistorique(const QString &adresse, const TDonneesPublication &donnee
         http.ReadTimeout = 60000;
         http.HandleRedirects = true;
         http.RedirectMaximum = 1;
+        // The reply is not read ("OK" from the script). The script may stay
+        // silent a minute while it stores the history: twice that, plus the
+        // archive's time to go.
+        http.TailleMaximale = kTailleReponseCourte;
+        http.DelaiMaximal = DelaiMaximalEnvoi(formulaire.Size(), 2 * http.ReadTimeout);
         http.Post(url, formulaire);
         return true;
     } catch (const std::exception &) {

@@ -140,6 +140,9 @@ int TThreadEnvoiBDD::envoyer()
     http.ReadTimeout = m_delaiLectureMs;
     http.HandleRedirects = true;
     http.RedirectMaximum = 1;
+    // The script answers "ok"; the archive's size sets the time it may take.
+    http.TailleMaximale = kTailleReponseCourte;
+    http.DelaiMaximal = DelaiMaximalEnvoi(formulaire.Size(), kDelaiBaseEnvoiFichierMs);
     const QString reponse = TexteReponse(http.Post(m_adresse, formulaire)).trimmed();
     if (reponse.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
         return -1;

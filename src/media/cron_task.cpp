@@ -27,6 +27,12 @@ QString ReponseErreurCron()
     return QStringLiteral("\r\n-- ") + Texte(99) + QStringLiteral(" --\r\n");
 }
 
+QString MarqueReponseCoupeeCron()
+{
+    return QStringLiteral("\r\n-- ") + Texte(1077).replace(QStringLiteral("%s"), QString::number(kTailleReponseCronMax))
+        + QStringLiteral(" --\r\n");
+}
+
 QStringList AjouterReponseJournal(const QStringList &journal, const QString &reponse, const QDateTime &moment)
 {
     QString texte = reponse;
@@ -60,11 +66,16 @@ void TThreadCrontab::Executer()
         TIDHttp http;
         http.ReadTimeout = m_delaiLectureMs;
         http.HandleRedirects = false;
+        http.TailleMaximale = kTailleReponseCronMax;
+        http.CouperReponse = true;
+        http.DelaiMaximal = kDelaiMaximalCronMs;
         try {
             const QByteArray corps = http.Get(m_url);
             // A redirect is not followed: the call did not reach the job.
             if (http.CodeReponse() >= 300)
                 m_reponse = ReponseErreurCron();
+            else if (http.ReponseCoupee())
+                m_reponse = TexteReponse(corps) + MarqueReponseCoupeeCron();
             else
                 m_reponse = TexteReponse(corps);
         } catch (const std::exception &) {

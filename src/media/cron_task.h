@@ -29,6 +29,12 @@ inline constexpr int kPeriodeCronMaximum = 3600;
 // The journal keeps this many lines; the oldest, at the bottom, go first.
 inline constexpr int kLignesJournalCron = 1000;
 inline constexpr int kDelaiLectureCronMs = 5000;
+// A job's reply is a word or a short log: the journal shows its first 8 KiB
+// and says when it was cut (an address that points at a stream or a large
+// file would otherwise send without end). The call itself, a trickle
+// included, ends within 20 s.
+inline constexpr qint64 kTailleReponseCronMax = 8 * 1024;
+inline constexpr int kDelaiMaximalCronMs = 20000;
 
 TClesConfiguration ClesConfigurationCron(TReglagesCron &reglages);
 
@@ -43,10 +49,14 @@ QStringList AjouterReponseJournal(const QStringList &journal, const QString &rep
 
 // The reply a failed call journals.
 QString ReponseErreurCron();
+// The mark that follows a reply cut at kTailleReponseCronMax bytes.
+QString MarqueReponseCoupeeCron();
 
 // GETs the address once, without following redirects; a failure, a reply of
-// 300 or more included, gives the error mark. The reply is handed to the
-// main thread (AfficherReponse) once the request has ended.
+// 300 or more included, gives the error mark. A reply longer than
+// kTailleReponseCronMax reached the job all the same: it is kept cut, with
+// the cut mark. The reply is handed to the main thread (AfficherReponse)
+// once the request has ended.
 class TThreadCrontab final : public TThreadTravail
 {
     Q_OBJECT

@@ -12,8 +12,8 @@ namespace ondi {
 
 namespace {
 
-constexpr int kTexteLongueurDepassee = 1081;
-constexpr int kTexteDisquePlein = 1082;
+constexpr int kTexteLongueurDepassee = 1078;
+constexpr int kTexteDisquePlein = 1079;
 
 // Items without a row yet run under ids no row has.
 int IdMoteur(TIndyDownloads &moteur, qint64 idLigne)

@@ -123,6 +123,7 @@ void TThreadMiseAJourInfos::Executer()
         http.RedirectMaximum = 2;
         // Announced or not, a longer reply is no version information.
         http.TailleMaximale = kTailleMaxReponseMiseAJour;
+        http.DelaiMaximal = kDelaiRequeteCourteMs;
         reponse = http.Post(m_adresse, formulaire);
     } catch (const std::exception &erreur) {
         qCInfo(lcMiseAJour).noquote() << "version check failed:" << erreur.what();

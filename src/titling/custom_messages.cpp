@@ -1,5 +1,7 @@
 #include "titling/custom_messages.h"
 
+#include <algorithm>
+
 #include "foundation/http.h"
 
 namespace ondi {
@@ -62,6 +64,9 @@ bool TThreadMessages::Poster(const QString &url, const QString &message, const Q
         TIDHttp http;
         http.ReadTimeout = delaiLecture;
         http.HandleRedirects = false;
+        // The script answers one word; only the status is looked at.
+        http.TailleMaximale = kTailleReponseCourte;
+        http.DelaiMaximal = std::max(kDelaiRequeteCourteMs, 2 * delaiLecture);
         http.Post(url, formulaire);
         // The client returns an unfollowed redirection without an error.
         return http.CodeReponse() < 300;

@@ -206,6 +206,10 @@ QString TThreadEnvoiURL::Envoyer(const TParametresEnvoiURL &p, QByteArray *archi
         TIDHttp http;
         http.ReadTimeout = 5000;
         http.HandleRedirects = false;
+        // The script answers "OK" and the reply is not read: a few KB, and
+        // the small archive's time to go.
+        http.TailleMaximale = kTailleReponseCourte;
+        http.DelaiMaximal = DelaiMaximalEnvoi(formulaire.Size(), kDelaiRequeteCourteMs);
         http.Post(p.URL.trimmed(), formulaire);
         succes = true; // the reply is not read
     } catch (const std::exception &) {

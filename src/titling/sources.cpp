@@ -2,6 +2,8 @@
 // in force and which slot is due for a read.
 #include "titling/sources.h"
 
+#include <algorithm>
+
 #include "foundation/dates.h"
 #include "foundation/http.h"
 
@@ -40,6 +42,8 @@ void TThreadServeurLecture::Executer()
             http.HandleRedirects = true;
             http.RedirectMaximum = kRedirectionsSource;
             http.TailleMaximale = kTaillePageMaximale;
+            // A page that trickles in must not hold the source's slot.
+            http.DelaiMaximal = std::max(kDelaiRequeteCourteMs, 2 * DelaiMs);
             const QByteArray plage = Test ? QByteArray() : PlageLecture(Offset);
             if (!plage.isEmpty())
                 http.EnTetes.append({QByteArrayLiteral("Range"), plage});

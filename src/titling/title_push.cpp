@@ -175,6 +175,10 @@ void PousserServeur(TServeurPousse &pousse, const QString &titre, bool force, co
             http.HandleRedirects = true;
             http.RedirectMaximum = kRedirectionsServeurMax;
             http.EnTetes = requete.EnTetes;
+            // The servers answer a word, an XML line or nothing; a longer
+            // reply (a stream mount, a large page) is an error like any other.
+            http.TailleMaximale = kTailleReponseCourte;
+            http.DelaiMaximal = kDelaiRequeteCourteMs;
             corps = http.Get(requete.Url);
             reponse = TexteReponse(corps);
         } catch (const ErreurHttp &erreur) {

@@ -193,6 +193,96 @@ TEST_F(Http, ReplyOverTheCapFailsWithoutWaitingForTheRest)
     }
 }
 
+// A peer that never stops sending: cut by the cap (failing, or returned cut
+// for a caller that shows it), and a client whose caller set nothing is
+// bounded all the same.
+TEST_F(Http, AnEndlessOrLongReplyEndsAtTheCapFailingOrCut)
+{
+    struct Cas
+    {
+        const char *nom;
+        ReponseScriptee reponse;
+        qint64 cap; // 0: the client's default
+        bool couper;
+        qint64 tailleRendue; // -1: the request fails
+        bool coupee;
+    };
+    const Cas cas[] = {
+        {"endless, default cap", ReponseScriptee::SansFin(), 0, false, -1, false},
+        {"endless, cut at 8 KiB", ReponseScriptee::SansFin(), 8 * 1024, true, 8 * 1024, true},
+        {"announced past the cap, cut", ReponseScriptee::Volumineuse(200 * 1024), 64 * 1024, true, 64 * 1024, true},
+        {"under the cap, whole", ReponseScriptee::Statut(200, "OK"), 8 * 1024, true, 2, false},
+        {"error page past the cap", ReponseScriptee::Statut(404, QByteArray(20000, 'e')), 8 * 1024, true, -1, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        PairHttpFactice p;
+        p.Ajouter(c.reponse);
+        TIDHttp h;
+        EXPECT_EQ(h.TailleMaximale, kTailleMaximaleDefaut);
+        EXPECT_EQ(h.DelaiMaximal, kDelaiMaximalDefautMs);
+        if (c.cap > 0)
+            h.TailleMaximale = c.cap;
+        h.CouperReponse = c.couper;
+        QByteArray corps;
+        const auto erreur = Echec([&] { corps = h.Get(p.url("/flux")); });
+        if (c.tailleRendue < 0) {
+            ASSERT_TRUE(erreur);
+            EXPECT_NE(erreur->codeCurl(), CURLE_OPERATION_TIMEDOUT) << "ended by the cap, not by a clock";
+        } else {
+            ASSERT_FALSE(erreur) << erreur->what();
+            EXPECT_EQ(corps.size(), c.tailleRendue);
+        }
+        EXPECT_EQ(h.ReponseCoupee(), c.coupee);
+        // The client left: the peer's endless loop ends, having sent no more
+        // than the socket buffers took beyond the cap.
+        ASSERT_TRUE(Attendre([&] { return p.nombreConnexionsTerminees() == 1; }));
+        EXPECT_LT(p.octetsEnvoyes(), 32 * 1024 * 1024);
+    }
+}
+
+// The total deadline ends what the read time-out cannot: a peer that sends a
+// byte now and then, or one slower than the deadline; a reply within it
+// goes through.
+TEST_F(Http, TheTotalDeadlineEndsARequestWhateverThePeerSends)
+{
+    struct Cas
+    {
+        const char *nom;
+        ReponseScriptee reponse;
+        int delaiLecture;
+        int delaiMaximal;
+        bool reussit;
+    };
+    const Cas cas[] = {
+        {"a byte every 100 ms", ReponseScriptee::Filet(100), 1000, 1500, false},
+        {"silent, read time-out longer", ReponseScriptee::Silence(), 30000, 1000, false},
+        {"a late reply within the deadline", ReponseScriptee::Statut(200, "late").Delai(300), 5000, 5000, true},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        PairHttpFactice p;
+        p.Ajouter(c.reponse);
+        TIDHttp h;
+        h.ReadTimeout = c.delaiLecture;
+        h.DelaiMaximal = c.delaiMaximal;
+        QElapsedTimer chrono;
+        chrono.start();
+        const auto erreur = Echec([&] { h.Get(p.url("/lent")); });
+        const qint64 duree = chrono.elapsed();
+        EXPECT_EQ(!erreur.has_value(), c.reussit);
+        if (erreur) {
+            EXPECT_EQ(erreur->codeCurl(), CURLE_OPERATION_TIMEDOUT);
+            EXPECT_FALSE(erreur->arrete());
+            EXPECT_TRUE(QString::fromStdString(erreur->what()).contains(QString::number(c.delaiMaximal)))
+                << erreur->what();
+            EXPECT_GE(duree, c.delaiMaximal - 100);
+            // Not a speed check: without the deadline the trickle never ends.
+            EXPECT_LT(duree, c.delaiMaximal + 10000);
+        }
+    }
+}
+
 TEST_F(Http, SilentPeerFailsAfterTheReadTimeOut)
 {
     pair.Ajouter(ReponseScriptee::Silence());

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -76,7 +77,7 @@ QList<PartieFormulaire> PartiesFormulaire(const RequeteRecue &requete)
 // ---------------------------------------------------------------------------
 // Replies
 
-enum class Sorte { Octets, Fermer, Silence, Volumineuse, Fichier, SansFin };
+enum class Sorte { Octets, Fermer, Silence, Volumineuse, Filet, Fichier, SansFin };
 
 struct ReponseScriptee::Donnees
 {
@@ -84,6 +85,7 @@ struct ReponseScriptee::Donnees
     QByteArray octets;      // Octets: everything; Volumineuse: the head
     qint64 tailleCorps = 0; // Volumineuse
     int delaiMs = 0;
+    int intervalleMs = 0;       // Filet
     bool accepteRanges = false; // Fichier
     bool sertPlages = false;    // Fichier
     qint64 couperApres = -1;    // Volumineuse, Fichier
@@ -205,6 +207,15 @@ ReponseScriptee ReponseScriptee::Volumineuse(qint64 taille, bool sansLongueur)
     return r;
 }
 
+ReponseScriptee ReponseScriptee::Filet(int intervalleMs)
+{
+    ReponseScriptee r;
+    r.m_d->sorte = Sorte::Filet;
+    r.m_d->intervalleMs = intervalleMs;
+    r.m_d->octets = Tete(200, {{"Content-Type", "text/plain"}}, -1);
+    return r;
+}
+
 ReponseScriptee ReponseScriptee::Fichier(const QByteArray &contenu, bool accepteRanges, bool sertPlages)
 {
     ReponseScriptee r;
@@ -251,8 +262,11 @@ struct PairHttpFactice::Etat
     mutable std::mutex mutex;
     QMap<QByteArray, ReponseScriptee> parChemin;
     std::deque<ReponseScriptee> file;
+    std::optional<ReponseScriptee> parDefaut;
     QList<RequeteRecue> requetes;
     int connexions = 0;
+    std::atomic<int> terminees = 0;
+    std::atomic<qint64> envoyes = 0;
     std::vector<std::thread> threads;
     std::thread accepteur;
 
@@ -298,6 +312,7 @@ struct PairHttpFactice::Etat
             }
             donnees += n;
             taille -= n;
+            envoyes += n;
         }
         return true;
     }
@@ -388,6 +403,8 @@ struct PairHttpFactice::Etat
             file.pop_front();
             return r;
         }
+        if (parDefaut)
+            return *parDefaut;
         return ReponseScriptee::Statut(404, "no reply scripted");
     }
 
@@ -454,6 +471,24 @@ struct PairHttpFactice::Etat
                             break;
                     break;
                 }
+                case Sorte::Filet: {
+                    if (!envoyer(fd, d.octets.constData(), d.octets.size()))
+                        break;
+                    // A closed client shows as a readable socket (its end)
+                    // between two bytes, or as a failed send.
+                    QByteArray ignore;
+                    while (!arret) {
+                        if (attendre(fd, POLLIN, d.intervalleMs)) {
+                            if (!lire(fd, ignore))
+                                break;
+                            ignore.clear();
+                            continue;
+                        }
+                        if (arret || !envoyer(fd, "x", 1))
+                            break;
+                    }
+                    break;
+                }
                 case Sorte::Fichier:
                     servirFichier(fd, requete, d);
                     break;
@@ -472,6 +507,7 @@ struct PairHttpFactice::Etat
         }
         ::shutdown(fd, SHUT_WR);
         ::close(fd);
+        ++terminees;
     }
 
     void accepter()
@@ -551,6 +587,12 @@ void PairHttpFactice::Definir(const QByteArray &chemin, const ReponseScriptee &r
     m_etat->parChemin.insert(chemin, reponse);
 }
 
+void PairHttpFactice::DefinirParDefaut(const ReponseScriptee &reponse)
+{
+    std::lock_guard verrou(m_etat->mutex);
+    m_etat->parDefaut = reponse;
+}
+
 QByteArray PairHttpFactice::DefinirChaineRedirections(const QByteArray &prefixe, int nombre,
                                                       const ReponseScriptee &finale)
 {
@@ -578,6 +620,16 @@ int PairHttpFactice::nombreConnexions() const
 {
     std::lock_guard verrou(m_etat->mutex);
     return m_etat->connexions;
+}
+
+int PairHttpFactice::nombreConnexionsTerminees() const
+{
+    return m_etat->terminees.load();
+}
+
+qint64 PairHttpFactice::octetsEnvoyes() const
+{
+    return m_etat->envoyes.load();
 }
 
 } // namespace ondi::test

@@ -3,7 +3,8 @@
 // connection), records every request it has read in full, and answers from
 // a script: replies bound to a path are served every time that path is asked
 // for; other requests take the queued replies in order; with nothing left it
-// answers 404. Every connection is closed after its reply.
+// answers the default reply, or 404. Every connection is closed after its
+// reply.
 //
 //     PairHttpFactice pair;
 //     pair.Definir("/status", ReponseScriptee::Statut(200, "ok"));
@@ -71,14 +72,18 @@ public:
     // Content-Length unless sansLongueur (then the end of the connection
     // ends the body).
     static ReponseScriptee Volumineuse(qint64 taille, bool sansLongueur = false);
+    // A 200 without a length whose body comes one byte every intervalleMs,
+    // without end: never silent long enough for a read time-out.
+    static ReponseScriptee Filet(int intervalleMs);
     // A file served like a static file server: HEAD gets the headers alone,
     // with "Accept-Ranges: bytes" when accepteRanges; a GET with
     // "Range: bytes=N-" gets 206 and Content-Range from N when sertPlages,
     // else a 200 with the whole file.
     static ReponseScriptee Fichier(const QByteArray &contenu, bool accepteRanges = true, bool sertPlages = true);
     // That status and exactly these headers (then Connection: close), and a
-    // body that never ends, as a stream mount sends: chunked when the
-    // headers say "Transfer-Encoding: chunked", else bytes until the client
+    // body that never ends, as a stream mount sends (a stream typed as an
+    // address): pieces of 16 KiB as fast as the client takes them, chunked
+    // when the headers say "Transfer-Encoding: chunked", until the client
     // leaves. A length the headers announce is a lie. HEAD gets the headers
     // alone.
     static ReponseScriptee SansFin(int code = 200, const QList<QPair<QByteArray, QByteArray>> &enTetes = {});
@@ -117,6 +122,9 @@ public:
     void Ajouter(const ReponseScriptee &reponse);
     // The reply to every request for this path (the query is ignored).
     void Definir(const QByteArray &chemin, const ReponseScriptee &reponse);
+    // The reply to every request that neither a path nor the queue answers
+    // (instead of 404).
+    void DefinirParDefaut(const ReponseScriptee &reponse);
     // Paths <prefixe>1 ... <prefixe>n each redirect (302) to the next one,
     // the last to <prefixe>fin, which gives the final reply. Returns the
     // first path.
@@ -127,6 +135,13 @@ public:
     int nombreRequetes() const;
     // Connections accepted so far (a request need not have come).
     int nombreConnexions() const;
+    // Connections this peer is done with: the reply sent in full, or the
+    // client gone (an endless reply ends only so).
+    int nombreConnexionsTerminees() const;
+    // Bytes of replies (heads and bodies) the system took from this peer so
+    // far: with an endless reply, what the client let come before it left
+    // (loopback socket buffers hold a few MB of it).
+    qint64 octetsEnvoyes() const;
 
     struct Etat;
 

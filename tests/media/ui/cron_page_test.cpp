@@ -224,6 +224,47 @@ TEST_F(PageCron, TheButtonsFollowTheAddressAndTheCallAndTheJournalIsShownNewestF
     EXPECT_EQ(appels(), avant);
 }
 
+// A reply longer than the journal keeps (an address that points at a stream
+// or a large file) reached the job: its first bytes are shown under their
+// header, with the line that says they were cut; a short one as it came.
+TEST_F(PageCron, ALongOrEndlessReplyIsShownCutAndSaysSo)
+{
+    auto *memo = controle<QPlainTextEdit>("Cron_Memo");
+    auto *envoyer = controle<QPushButton>("Cron_Envoyer");
+    const QString coupee = QStringLiteral("-- Réponse coupée : seuls ses 8192 premiers octets sont affichés --");
+    const struct
+    {
+        const char *nom;
+        ReponseScriptee reponse;
+        QStringList attendu; // the entry's lines under its header
+    } cas[] = {
+        {"50 MB announced",
+         ReponseScriptee::Volumineuse(50 * 1024 * 1024),
+         {QString(int(kTailleReponseCronMax), u'x'), coupee, QString()}},
+        {"without end", ReponseScriptee::SansFin(), {QString(int(kTailleReponseCronMax), u'x'), coupee, QString()}},
+        {"exactly the limit",
+         ReponseScriptee::Statut(200, QByteArray(kTailleReponseCronMax, 'y')),
+         {QString(int(kTailleReponseCronMax), u'y')}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        PairHttpFactice p;
+        p.DefinirParDefaut(c.reponse);
+        url()->setFocus();
+        url()->selectAll();
+        QTest::keyClicks(url(), p.url(QStringLiteral("/flux")));
+        QTest::keyClick(url(), Qt::Key_Return);
+        EXPECT_FALSE(envoyer->isEnabled()) << "the call is under way";
+        attendreFinAppel();
+        const QStringList lignes = memo->toPlainText().split(u'\n');
+        ASSERT_GE(lignes.size(), 1 + c.attendu.size());
+        EXPECT_TRUE(lignes.at(0).startsWith(QStringLiteral("** Log du ")));
+        EXPECT_EQ(lignes.mid(1, c.attendu.size()), c.attendu);
+        EXPECT_LT(p.octetsEnvoyes(), 32 * 1024 * 1024) << "the reply was read far past the limit";
+        QTest::mouseClick(controle<QPushButton>("Cron_Vider"), Qt::LeftButton);
+    }
+}
+
 // Another language rewrites the captions and hints at once, and the
 // countdown at the next tick.
 TEST_F(PageCron, AnotherLanguageRewritesTheCaptionsHintsAndTheCountdown)

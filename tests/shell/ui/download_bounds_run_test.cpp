@@ -64,7 +64,7 @@ TEST_F(BornesTelechargementExecution, AnEndlessReplyStartedByHandStopsAtItsAnnou
         << memo->toPlainText().toStdString();
     // Each line is dated, the newest first.
     const QString journal = memo->toPlainText();
-    EXPECT_TRUE(journal.contains(Texte(1081).replace(u'%', QStringLiteral("flux.mp3")) + fin)) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(Texte(1078).replace(u'%', QStringLiteral("flux.mp3")) + fin)) << journal.toStdString();
     EXPECT_TRUE(journal.contains(Texte(134).replace(u'%', QStringLiteral("flux.mp3")) + fin));
     const QString cible = QDir(dossier).filePath(QStringLiteral("flux.mp3"));
     EXPECT_FALSE(QFile::exists(cible + ".part"));
