@@ -19,6 +19,13 @@ int heureDe(qint64 t)
     return int((t - DebutJour(t)) / 3600);
 }
 
+// The local clock shows the minute t that day: the hour it skips when
+// summer time begins has no break (a spot booked there would never air).
+bool minuteExiste(qint64 t)
+{
+    return DateHeureDepuisUnixLocale(t).isValid();
+}
+
 TQuotaCampagne &quotaDe(QList<TQuotaCampagne> &quotas, const TSpot &spot)
 {
     return quotas[spot.IndexCampagne];
@@ -225,7 +232,7 @@ QList<qint64> EcransDuJour(qint64 d, const QList<int> &minutes, const TCarteSema
             if (m < 0 || m > 59)
                 continue;
             const qint64 t = debutJour + h * 3600 + m * 60;
-            if (t >= d && carte[jour * kMinutesJour + h * 60 + m])
+            if (t >= d && carte[jour * kMinutesJour + h * 60 + m] && minuteExiste(t))
                 ecrans.append(t);
         }
     }
