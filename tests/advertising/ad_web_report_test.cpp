@@ -27,17 +27,6 @@ namespace {
 
 constexpr auto &local = test::UnixLocal;
 
-bool attendreServi(const std::function<bool()> &condition, int delaiMs = 15000)
-{
-    return test::Attendre(
-        [&] {
-            DrainerAppelsSynchrones();
-            QCoreApplication::processEvents();
-            return condition();
-        },
-        delaiMs);
-}
-
 QList<qint64> transmis()
 {
     QList<qint64> etats;
@@ -289,7 +278,7 @@ protected:
 
     bool attendreFin()
     {
-        return attendreServi([this] { return !rapport.ThreadRapportPubliciteEnvoi.Occupe(); });
+        return test::AttendreEnServant([this] { return !rapport.ThreadRapportPubliciteEnvoi.Occupe(); });
     }
 
     test::PairHttpFactice pair;
@@ -366,8 +355,8 @@ TEST_F(EnvoiRapportWeb, UnEcranHorodateDurantLEnvoiResteDu)
 {
     pair.Ajouter(test::ReponseScriptee::Statut(200, "1").Delai(1500));
     ASSERT_TRUE(rapport.EnvoyerRapportPublicitesWeb(false));
-    ASSERT_TRUE(attendreServi([this] { return pair.nombreConnexions() == 1; }));
-    ASSERT_TRUE(attendreServi([this] { return transmis().at(1) == -1; }));
+    ASSERT_TRUE(test::AttendreEnServant([this] { return pair.nombreConnexions() == 1; }));
+    ASSERT_TRUE(test::AttendreEnServant([this] { return transmis().at(1) == -1; }));
     // A listener stamp of the 11:00 break, while the post waits.
     Executer("UPDATE pub_diffusions SET auditeurs=25, transmis=0 WHERE date=?", {local(2026, 12, 15, 11, 0)});
     ASSERT_TRUE(attendreFin());

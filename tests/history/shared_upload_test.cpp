@@ -28,17 +28,6 @@ using test::ReponseScriptee;
 
 namespace {
 
-bool attendreServi(const std::function<bool()> &condition, int delaiMs = 15000)
-{
-    return test::Attendre(
-        [&] {
-            DrainerAppelsSynchrones();
-            QCoreApplication::processEvents();
-            return condition();
-        },
-        delaiMs);
-}
-
 // The archive's entry names and the bytes of "Datas.txt", as Python's
 // zipfile reads them (its CRC check included); nothing without python3.
 struct ArchiveLue
@@ -180,7 +169,7 @@ protected:
         envoi.HorlogeEnvoiBDDTimer();
         if (envoi.HorlogeEnvoiBDD.isActive())
             return false;
-        return attendreServi([this] { return envoi.HorlogeEnvoiBDD.isActive(); });
+        return test::AttendreEnServant([this] { return envoi.HorlogeEnvoiBDD.isActive(); });
     }
 
     PairHttpFactice pair;
@@ -270,7 +259,7 @@ TEST_F(EnvoiBDD, UnArretPendantLaLectureNEnvoieEtNeMarqueRien)
     pair.Ajouter(ReponseScriptee::Statut(200, "ok"));
     pendantLecture = [] { static_cast<TThreadTravail *>(QThread::currentThread())->Terminer(); };
     envoi.HorlogeEnvoiBDDTimer();
-    ASSERT_TRUE(attendreServi([this] { return !envoi.ThreadEnvoiBDD.Occupe(); }));
+    ASSERT_TRUE(test::AttendreEnServant([this] { return !envoi.ThreadEnvoiBDD.Occupe(); }));
     EXPECT_EQ(textesFiltres.size(), 1);
     EXPECT_EQ(pair.nombreConnexions(), 0);
     EXPECT_EQ(transmis(), QList<qint64>{15});
@@ -289,7 +278,7 @@ TEST_F(EnvoiBDD, UnTitrePretPendantLEnvoiAttendLeSuivant)
     ASSERT_TRUE(test::Attendre([&lecture] { return lecture.load(); }));
     // Waits for the end of the reading, then lands before the reply.
     Executer(QStringLiteral("UPDATE diffusion_playlist_titres SET traite = 1 WHERE id = 14"));
-    ASSERT_TRUE(attendreServi([this] { return envoi.HorlogeEnvoiBDD.isActive(); }));
+    ASSERT_TRUE(test::AttendreEnServant([this] { return envoi.HorlogeEnvoiBDD.isActive(); }));
     EXPECT_EQ(envoi.ThreadEnvoiBDD->Resultat(), 0);
     EXPECT_EQ(envoi.ThreadEnvoiBDD->NombreTitres(), 2);
     EXPECT_EQ(transmis(), QList<qint64>({12, 13, 15}));

@@ -274,18 +274,6 @@ protected:
     // The run goes before the peer and what the readers' signals write to.
     void TearDown() override { execution.arreter(); }
 
-    // Runs the run's events until the condition holds or delaiMs has passed.
-    static bool AttendreEnTournant(const std::function<bool()> &condition, int delaiMs)
-    {
-        return test::Attendre(
-            [&] {
-                DrainerAppelsSynchrones();
-                QCoreApplication::processEvents();
-                return condition();
-            },
-            delaiMs);
-    }
-
     const Lecteur *lecteur = nullptr;
     test::PairHttpFactice pair;
     Contexte contexte;
@@ -311,7 +299,8 @@ TEST_P(ReponsesBornees, TheRequestEndsWithinItsDeadlineTakingLittleWhileTheTitle
     while (chrono.elapsed() < tempsMaximal) {
         const QByteArray titre = "Titre " + QByteArray::number(++changements);
         test::EcrireFichier(titres, titre + '\n');
-        ASSERT_TRUE(AttendreEnTournant([&] { return test::LireFichier(antenne) == titre + "\r\n"; }, kAttenteTitreMs))
+        ASSERT_TRUE(
+            test::AttendreEnServant([&] { return test::LireFichier(antenne) == titre + "\r\n"; }, kAttenteTitreMs))
             << "the title did not go on air: " << titre.constData()
             << " (file: " << test::LireFichier(antenne).constData() << ")";
         if (premiereConnexion < 0 && pair.nombreConnexions() > 0)
@@ -321,7 +310,7 @@ TEST_P(ReponsesBornees, TheRequestEndsWithinItsDeadlineTakingLittleWhileTheTitle
         // A few changes at least, however soon the request ended.
         if (clientParti >= 0 && changements >= 3 && lecteur->fini(programme, contexte, c.issue))
             break;
-        AttendreEnTournant([] { return false; }, 1000);
+        test::AttendreEnServant([] { return false; }, 1000);
     }
     ASSERT_GE(premiereConnexion, 0) << "the reader never called its address";
     ASSERT_GE(clientParti, 0) << "the request did not end";

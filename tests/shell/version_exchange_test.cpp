@@ -35,17 +35,6 @@ namespace {
 
 constexpr qint64 kMaintenant = 1700000000;
 
-bool attendreServi(const std::function<bool()> &condition, int delaiMs = 15000)
-{
-    return test::Attendre(
-        [&] {
-            DrainerAppelsSynchrones();
-            QCoreApplication::processEvents();
-            return condition();
-        },
-        delaiMs);
-}
-
 // HTTPS in front of the scripted peer: each TLS connection is relayed to
 // the peer's plain port. Runs on the main thread's event loop, which the
 // waits above turn.
@@ -168,7 +157,7 @@ protected:
     bool echanger()
     {
         mise.HorlogeMisesAJourTimer();
-        return attendreServi([this] { return mise.HorlogeMisesAJour.isActive(); });
+        return test::AttendreEnServant([this] { return mise.HorlogeMisesAJour.isActive(); });
     }
 
     PairHttpFactice pair;
@@ -270,12 +259,12 @@ TEST_F(EchangeVersion, OneExchangeAtATime)
     mise.HorlogeMisesAJourTimer();
     // The timer stays off while the worker waits for its reply.
     EXPECT_FALSE(mise.HorlogeMisesAJour.isActive());
-    ASSERT_TRUE(attendreServi([this] { return mise.HorlogeMisesAJour.isActive(); }));
+    ASSERT_TRUE(test::AttendreEnServant([this] { return mise.HorlogeMisesAJour.isActive(); }));
     EXPECT_EQ(pair.nombreConnexions(), 1);
     // Not due yet: the next tick asks nothing.
     mise.HorlogeMisesAJourTimer();
     EXPECT_TRUE(mise.HorlogeMisesAJour.isActive());
-    attendreServi([] { return false; }, 300);
+    test::AttendreEnServant([] { return false; }, 300);
     EXPECT_EQ(pair.nombreConnexions(), 1);
 }
 

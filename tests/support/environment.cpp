@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include "foundation/workers.h"
 
 namespace ondi::test {
 
@@ -92,6 +95,17 @@ bool Attendre(const std::function<bool()> &condition, int delaiMs)
         QThread::msleep(20);
     }
     return true;
+}
+
+bool AttendreEnServant(const std::function<bool()> &condition, int delaiMs)
+{
+    return Attendre(
+        [&] {
+            DrainerAppelsSynchrones();
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        delaiMs);
 }
 
 namespace {

@@ -31,6 +31,9 @@ bool ProcessusVivant(qint64 pid);
 
 // Polls the condition until it holds (true) or the delay has passed (false).
 bool Attendre(const std::function<bool()> &condition, int delaiMs = 15000);
+// The same, serving meanwhile what a run's workers wait for on the main
+// thread: their synchronous calls, then the queued events.
+bool AttendreEnServant(const std::function<bool()> &condition, int delaiMs = 15000);
 
 // The process's umask is masque while the object lives (permissions checked
 // under a permissive umask), and comes back as it was afterwards.
