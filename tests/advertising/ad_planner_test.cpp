@@ -365,6 +365,56 @@ TEST_F(PubPlanificateur, EcranPrepareGardeEtDecompte)
     EXPECT_EQ(l[1].nomCampagne, QStringLiteral("ancien"));
 }
 
+// A clock set back puts the day's aired breaks after the moment the day is
+// planned again from: the autumn change at 03:00 summer time (now 02:00:02
+// winter time, the 02:00 and 02:30 breaks aired in summer time), and an hour
+// taken back by a correction of the clock. The aired rows are the records
+// the advertisers are billed from: they stay, and count in the quantity;
+// the rows still planned are planned anew.
+TEST_F(PubPlanificateur, UneHorlogeReculeeGardeLesSpotsDiffuses)
+{
+    const struct
+    {
+        const char *nom;
+        qint64 maintenant;
+        QList<qint64> diffuses;
+    } cas[] = {
+        {"passage a l'heure d'hiver",
+         local(2027, 10, 31, 2, 0, 2),
+         {local(2027, 10, 31, 2, 0), local(2027, 10, 31, 2, 30)}},
+        {"heure reprise", local(2027, 1, 4, 10, 0, 30), {local(2027, 1, 4, 10, 30), local(2027, 1, 4, 11, 0)}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer(QStringLiteral("DELETE FROM pub_diffusions"));
+        Executer(QStringLiteral("DELETE FROM pub_campagnes"));
+        m_maintenant = c.maintenant;
+        const qint64 jour = DebutJour(c.maintenant);
+        m_reglages.Periodes = {{jour, jour + kJour - 1}};
+        const qint64 a = annonceur(QStringLiteral("A"));
+        const qint64 pc = campagne(QStringLiteral("c"), a, 4, heures({1, 2, 3, 9, 10, 11, 12}));
+        for (qint64 t : c.diffuses)
+            ligneExistante(t, pc, 12);
+        ligneExistante(c.diffuses.last() + 1800, pc); // still planned: planned anew
+
+        ASSERT_TRUE(planifier().Reussi);
+        int diffuses = 0;
+        int planifies = 0;
+        for (const TLigne &l : spots(pc)) {
+            if (l.auditeurs == 12) {
+                ++diffuses;
+                EXPECT_TRUE(c.diffuses.contains(l.date)) << l.date;
+            } else {
+                ++planifies;
+                EXPECT_EQ(l.auditeurs, kAuditeursPlanifie);
+                EXPECT_EQ(l.nomCampagne, QStringLiteral("c"));
+            }
+        }
+        EXPECT_EQ(diffuses, 2);
+        EXPECT_EQ(planifies, 2); // 4 wanted, 2 aired
+    }
+}
+
 TEST_F(PubPlanificateur, EmissionSansPubBloqueSesMinutes)
 {
     m_reglages.Minutes = {0};
