@@ -6,6 +6,8 @@
 #include "foundation/dates.h"
 #include "titling/weekly_planning.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 
 namespace ondi {
@@ -17,6 +19,15 @@ constexpr qint64 kSecondesJour = 86400;
 int heureDe(qint64 t)
 {
     return int((t - DebutJour(t)) / 3600);
+}
+
+// The local clock shows the minute t that day: the hour it skips when
+// summer time begins has no break (a spot booked there would never air).
+bool minuteExiste(qint64 t)
+{
+    const QDateTime moment = DateHeureDepuisUnixLocale(t);
+    return moment.isValid()
+        && UnixLocale(QDateTime::fromSecsSinceEpoch(moment.toSecsSinceEpoch(), QTimeZone::utc())) == t;
 }
 
 TQuotaCampagne &quotaDe(QList<TQuotaCampagne> &quotas, const TSpot &spot)
@@ -225,7 +236,7 @@ QList<qint64> EcransDuJour(qint64 d, const QList<int> &minutes, const TCarteSema
             if (m < 0 || m > 59)
                 continue;
             const qint64 t = debutJour + h * 3600 + m * 60;
-            if (t >= d && carte[jour * kMinutesJour + h * 60 + m])
+            if (t >= d && carte[jour * kMinutesJour + h * 60 + m] && minuteExiste(t))
                 ecrans.append(t);
         }
     }

@@ -415,6 +415,30 @@ TEST_F(PubPlanificateur, UneHorlogeReculeeGardeLesSpotsDiffuses)
     }
 }
 
+// The spring change skips 02:00-02:59: no break stands there, and the
+// quantity of a campaign allowed at 1, 2 and 3 o'clock goes to the breaks
+// the day has.
+TEST_F(PubPlanificateur, PassageALHeureDEteAucunSpotDansLHeureSautee)
+{
+    const qint64 dimanche = local(2027, 3, 28);
+    m_maintenant = local(2027, 3, 27, 12, 0);
+    m_reglages.Periodes = {{dimanche, dimanche + kJour - 1}};
+    EXPECT_EQ(EcransDuJour(dimanche + 3600, {0, 30}, CarteSemainePublicites({})).mid(0, 3),
+              (QList<qint64>{dimanche + 3600, dimanche + 3600 + 1800, dimanche + 3 * 3600}));
+
+    const qint64 a = annonceur(QStringLiteral("A"));
+    const qint64 c = campagne(QStringLiteral("c"), a, 4, heures({1, 2, 3}));
+    ASSERT_TRUE(planifier().Reussi);
+    QList<qint64> dates;
+    for (const TLigne &l : spots(c)) {
+        dates << l.date;
+        EXPECT_EQ(l.erreur, 0);
+    }
+    EXPECT_EQ(
+        dates,
+        (QList<qint64>{dimanche + 3600, dimanche + 3600 + 1800, dimanche + 3 * 3600, dimanche + 3 * 3600 + 1800}));
+}
+
 TEST_F(PubPlanificateur, EmissionSansPubBloqueSesMinutes)
 {
     m_reglages.Minutes = {0};
