@@ -82,23 +82,6 @@ const QString kCleEcransPrepares = QStringLiteral("Publicités Ecrans préparés
 
 using TEcransPlaces = QHash<qint64, QList<TSpotPlace>>;
 
-// The local reading of a true instant (UTC Unix seconds).
-qint64 localeDe(qint64 vrai)
-{
-    return UnixLocale(QDateTime::fromSecsSinceEpoch(vrai, QTimeZone::utc()));
-}
-
-// The true instant of a local reading; in the repeated hour of autumn its
-// first pass, for a reading skipped in spring the next one that exists.
-qint64 vraiDe(qint64 locale)
-{
-    const qint64 vrai = UnixLocaleVersUTC(locale);
-    if (localeDe(vrai) == locale)
-        return vrai;
-    // Skipped: the instant is not there; an hour later is (summer time).
-    return UnixLocaleVersUTC(locale + 3600);
-}
-
 QString texteEcransPlaces(const TEcransPlaces &ecrans)
 {
     QList<qint64> dates = ecrans.keys();
@@ -316,7 +299,7 @@ TEcransPublicitaires::~TEcransPublicitaires()
 
 void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
 {
-    GererEcransPublicitaires(maintenant, vraiDe(maintenant));
+    GererEcransPublicitaires(maintenant, VraiDepuisUnixLocale(maintenant));
 }
 
 void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant, qint64 vrai)
@@ -340,7 +323,7 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant, qint64 vr
         const qint64 t = MinuteCourante(maintenant);
         const qint64 tv = MinuteCourante(vrai);
         const qint64 ecranVrai = tv + qint64(CopieEcrans) * 60;
-        const qint64 ecran = MinuteCourante(localeDe(ecranVrai));
+        const qint64 ecran = MinuteCourante(UnixLocaleDepuisVrai(ecranVrai));
         if (tv != DerniereMinuteCopie && EstMinuteEcran(ecran, 0, reglages.Minutes)) {
             DerniereMinuteCopie = tv;
             preparer(ecran, ecranVrai, reglages);
@@ -362,7 +345,7 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant, qint64 vr
 
 qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 maintenant) const
 {
-    return DernierEcranPrepare(maintenant, vraiDe(maintenant));
+    return DernierEcranPrepare(maintenant, VraiDepuisUnixLocale(maintenant));
 }
 
 qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 /*maintenant*/, qint64 vrai) const
@@ -375,12 +358,12 @@ qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 /*maintenant*/, qint64 v
 
 qint64 TEcransPublicitaires::vraiEcran(qint64 ecran) const
 {
-    return m_vraisEcrans.value(ecran, vraiDe(ecran));
+    return m_vraisEcrans.value(ecran, VraiDepuisUnixLocale(ecran));
 }
 
 void TEcransPublicitaires::ReprendreEcransPrepares(qint64 maintenant)
 {
-    ReprendreEcransPrepares(maintenant, vraiDe(maintenant));
+    ReprendreEcransPrepares(maintenant, VraiDepuisUnixLocale(maintenant));
 }
 
 void TEcransPublicitaires::ReprendreEcransPrepares(qint64 /*maintenant*/, qint64 vrai)
@@ -407,7 +390,7 @@ void TEcransPublicitaires::ReprendreEcransPrepares(qint64 /*maintenant*/, qint64
     const TEcransPlaces ecrans = lus.value_or(TEcransPlaces());
     for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) {
         const qint64 ecran = it.key();
-        const qint64 ecranVrai = vraiDe(ecran);
+        const qint64 ecranVrai = VraiDepuisUnixLocale(ecran);
         if (ecranVrai < tv) {
             qCWarning(lcEcransPublicitaires)
                 << "the ad break of" << ecran << "aired while the program was off: its spots are not credited";
