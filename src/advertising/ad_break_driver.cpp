@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <iterator>
@@ -55,14 +56,17 @@ QString avecBarreFinale(const QString &dossier)
     return dossier.isEmpty() || dossier.endsWith(u'/') ? dossier : dossier + u'/';
 }
 
-// The spots of the break at ecran, in rank order.
+// The spots of the break at ecran still to air, in rank order. A row that
+// aired belongs to an earlier pass of that minute (the repeated hour of
+// autumn, a clock set back): it is no booking of this break.
 QList<TSpotEcran> spotsEcran(qint64 ecran)
 {
     QList<TSpotEcran> spots;
-    Requete r(QStringLiteral(
-        "SELECT pub_diffusions.id, id_campagne, rang, COALESCE(pub_campagnes.nom, nom_campagne, ''), "
-        "COALESCE(repertoire_source, '') FROM pub_diffusions LEFT JOIN pub_campagnes "
-        "ON (id_campagne=pub_campagnes.id) WHERE id_campagne>0 AND rang>0 AND date=? ORDER BY rang ASC"));
+    Requete r(
+        QStringLiteral("SELECT pub_diffusions.id, id_campagne, rang, COALESCE(pub_campagnes.nom, nom_campagne, ''), "
+                       "COALESCE(repertoire_source, '') FROM pub_diffusions LEFT JOIN pub_campagnes "
+                       "ON (id_campagne=pub_campagnes.id) WHERE id_campagne>0 AND rang>0 AND date=? AND auditeurs<-1 "
+                       "ORDER BY rang ASC"));
     r.lier(1, ecran);
     while (r.suivante())
         spots.append({r.entier(0), r.entier(1), int(r.entier(2)), r.texte(3), r.texte(4)});
@@ -295,6 +299,11 @@ TEcransPublicitaires::~TEcransPublicitaires()
 
 void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
 {
+    GererEcransPublicitaires(maintenant, VraiDepuisUnixLocale(maintenant));
+}
+
+void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant, qint64 vrai)
+{
     const auto fenetreCompteurs = [this] { return FenetreCompteursPresente && FenetreCompteursPresente(); };
     if (m_enCours)
         return;
@@ -307,17 +316,24 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
             m_enCours = false;
             return;
         }
+        // The lead and the minutes already done are counted in true time:
+        // the local clock skips an hour in spring and repeats one in autumn,
+        // and the break due CopieEcrans minutes from now is the local reading
+        // of that true instant (in spring, 03:00 at 01:58).
         const qint64 t = MinuteCourante(maintenant);
-        if (t != DerniereMinuteCopie && EstMinuteEcran(t, CopieEcrans, reglages.Minutes)) {
-            DerniereMinuteCopie = t;
-            preparer(t, reglages);
+        const qint64 tv = MinuteCourante(vrai);
+        const qint64 ecranVrai = tv + qint64(CopieEcrans) * 60;
+        const qint64 ecran = MinuteCourante(UnixLocaleDepuisVrai(ecranVrai));
+        if (tv != DerniereMinuteCopie && EstMinuteEcran(ecran, 0, reglages.Minutes)) {
+            DerniereMinuteCopie = tv;
+            preparer(ecran, ecranVrai, reglages);
         }
-        if (t != DerniereMinuteAuditeurs && EstMinuteEcran(t, 0, reglages.Minutes)) {
-            DerniereMinuteAuditeurs = t;
-            marquerAuditeurs(t);
+        if (tv != DerniereMinuteAuditeurs && EstMinuteEcran(t, 0, reglages.Minutes)) {
+            DerniereMinuteAuditeurs = tv;
+            marquerAuditeurs(t, tv);
         }
-        if (t != DerniereMinuteCompteurs && fenetreCompteurs()) {
-            DerniereMinuteCompteurs = t;
+        if (tv != DerniereMinuteCompteurs && fenetreCompteurs()) {
+            DerniereMinuteCompteurs = tv;
             actualiserCompteurs(t, reglages);
         }
     } catch (const std::exception &e) {
@@ -329,13 +345,28 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
 
 qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 maintenant) const
 {
+    return DernierEcranPrepare(maintenant, VraiDepuisUnixLocale(maintenant));
+}
+
+qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 /*maintenant*/, qint64 vrai) const
+{
     // A clock set back leaves a preparation far ahead: it no longer holds.
-    const qint64 t = MinuteCourante(maintenant);
-    const bool aVenir = m_dernierEcranPrepare >= t && m_dernierEcranPrepare <= t + qint64(CopieEcrans) * 60;
+    const qint64 tv = MinuteCourante(vrai);
+    const bool aVenir = m_dernierEcranPrepareVrai >= tv && m_dernierEcranPrepareVrai <= tv + qint64(CopieEcrans) * 60;
     return aVenir ? m_dernierEcranPrepare : 0;
 }
 
+qint64 TEcransPublicitaires::vraiEcran(qint64 ecran) const
+{
+    return m_vraisEcrans.value(ecran, VraiDepuisUnixLocale(ecran));
+}
+
 void TEcransPublicitaires::ReprendreEcransPrepares(qint64 maintenant)
+{
+    ReprendreEcransPrepares(maintenant, VraiDepuisUnixLocale(maintenant));
+}
+
+void TEcransPublicitaires::ReprendreEcransPrepares(qint64 /*maintenant*/, qint64 vrai)
 {
     QString texte;
     try {
@@ -353,19 +384,26 @@ void TEcransPublicitaires::ReprendreEcransPrepares(qint64 maintenant)
     // Only a break still to come can have been handed over for this run; one
     // past its lead was prepared before the clock was set back, and is
     // prepared again before its minute.
-    const qint64 t = MinuteCourante(maintenant);
+    // The record holds local readings: one of the repeated hour reads as its
+    // first pass.
+    const qint64 tv = MinuteCourante(vrai);
     const TEcransPlaces ecrans = lus.value_or(TEcransPlaces());
     for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) {
         const qint64 ecran = it.key();
-        if (ecran < t) {
+        const qint64 ecranVrai = VraiDepuisUnixLocale(ecran);
+        if (ecranVrai < tv) {
             qCWarning(lcEcransPublicitaires)
                 << "the ad break of" << ecran << "aired while the program was off: its spots are not credited";
-        } else if (ecran > t + qint64(CopieEcrans) * 60) {
+        } else if (ecranVrai > tv + qint64(CopieEcrans) * 60) {
             qCWarning(lcEcransPublicitaires)
                 << "the ad break of" << ecran << "lies beyond the preparation lead, dropped";
         } else {
             m_places.insert(ecran, it.value());
-            m_dernierEcranPrepare = std::max(m_dernierEcranPrepare, ecran);
+            m_vraisEcrans.insert(ecran, ecranVrai);
+            if (ecranVrai >= m_dernierEcranPrepareVrai) {
+                m_dernierEcranPrepare = ecran;
+                m_dernierEcranPrepareVrai = ecranVrai;
+            }
         }
     }
     enregistrerPlaces();
@@ -385,11 +423,12 @@ void TEcransPublicitaires::enregistrerPlaces()
     }
 }
 
-void TEcransPublicitaires::preparer(qint64 t, const TReglagesPublicites &reglages)
+void TEcransPublicitaires::preparer(qint64 ecran, qint64 ecranVrai, const TReglagesPublicites &reglages)
 {
     const QString destination = DossierDestinationPublicites(reglages);
-    const qint64 ecran = t + qint64(CopieEcrans) * 60;
     m_dernierEcranPrepare = ecran;
+    m_dernierEcranPrepareVrai = ecranVrai;
+    m_vraisEcrans.insert(ecran, ecranVrai);
 
     TReglagesCopiePublicites copie;
     copie.ModePlaylist = reglages.Mode == kInterfacePlaylist;
@@ -452,13 +491,22 @@ void TEcransPublicitaires::terminerCopie(qint64 ecran, const QList<TSpotEcran> &
     }
 }
 
-void TEcransPublicitaires::marquerAuditeurs(qint64 t)
+void TEcransPublicitaires::marquerAuditeurs(qint64 t, qint64 tv)
 {
     const int total = TotalAuditeurs ? TotalAuditeurs() : -1;
     const QList<TSpotPlace> places = m_places.take(t);
-    // Breaks gone by without their stamp (a clock set forward) are dropped.
-    for (auto it = m_places.begin(); it != m_places.end();)
-        it = it.key() < t ? m_places.erase(it) : std::next(it);
+    m_vraisEcrans.remove(t);
+    // Breaks gone by without their stamp (a clock set forward) are dropped;
+    // gone by in true time: in autumn the break of 02:00 winter time is
+    // prepared before the last summer-time minutes.
+    for (auto it = m_places.begin(); it != m_places.end();) {
+        if (vraiEcran(it.key()) < tv) {
+            m_vraisEcrans.remove(it.key());
+            it = m_places.erase(it);
+        } else {
+            it = std::next(it);
+        }
+    }
 
     // Only the spots placed for the playout software aired; the others of
     // the break keep -2. A spot is found again by its place in the break

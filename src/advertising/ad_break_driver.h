@@ -148,8 +148,9 @@ public:
     // many minutes before its minute.
     int CopieEcrans = 2;
 
-    // The minute (local Unix seconds) each step last ran: each runs at most
-    // once a minute, and again when the clock is set back over it.
+    // The minute (true Unix seconds, UTC) each step last ran: each runs at
+    // most once a minute, and again when the clock is set back over it, but
+    // not in the hour the local clock repeats in autumn.
     qint64 DerniereMinuteCopie = 0;
     qint64 DerniereMinuteAuditeurs = 0;
     // -1 refreshes the counters window at the next second (the ad minutes
@@ -158,13 +159,18 @@ public:
 
     EmplacementThread<TThreadCopiePublicites> ThreadCopiePublicites;
 
-    // Each main-clock second, at maintenant (local Unix seconds).
+    // Each main-clock second, at maintenant (local Unix seconds) whose true
+    // instant is vrai (UTC Unix seconds). Without vrai it is taken from the
+    // local reading, which in the repeated hour of autumn reads as the
+    // first pass: the main clock gives both.
     void GererEcransPublicitaires(qint64 maintenant);
+    void GererEcransPublicitaires(qint64 maintenant, qint64 vrai);
 
     // The latest break handed to the playout software that is still to air
-    // at maintenant (0: none). A re-planning leaves the breaks up to it as
-    // they were prepared.
+    // at maintenant (0: none), as local Unix seconds. A re-planning leaves
+    // the breaks up to it as they were prepared.
     qint64 DernierEcranPrepare(qint64 maintenant) const;
+    qint64 DernierEcranPrepare(qint64 maintenant, qint64 vrai) const;
 
     // At the start, once the database is open: the breaks an earlier run
     // handed to the playout software and that still air after maintenant
@@ -173,6 +179,7 @@ public:
     // minute went by while the program was off, or a record that cannot be
     // read, is dropped with a log line.
     void ReprendreEcransPrepares(qint64 maintenant);
+    void ReprendreEcransPrepares(qint64 maintenant, qint64 vrai);
 
 signals:
     // The counters window's ad icon (hidden while the tool is off), and its
@@ -190,8 +197,9 @@ signals:
     void EnvoyerRapportPublicitesWeb(bool complet);
 
 private:
-    void preparer(qint64 t, const TReglagesPublicites &reglages);
-    void marquerAuditeurs(qint64 t);
+    void preparer(qint64 ecran, qint64 ecranVrai, const TReglagesPublicites &reglages);
+    void marquerAuditeurs(qint64 t, qint64 tv);
+    qint64 vraiEcran(qint64 ecran) const;
     void actualiserCompteurs(qint64 t, const TReglagesPublicites &reglages);
     void terminerCopie(qint64 ecran, const QList<TSpotEcran> &spots, const TBilanCopiePublicites &bilan);
     void enregistrerPlaces();
@@ -201,7 +209,11 @@ private:
     // change is written at once), since the break airs whether or not the
     // program runs between its preparation and its minute.
     QHash<qint64, QList<TSpotPlace>> m_places;
+    // The true instant of each prepared break (keys as in m_places): in the
+    // repeated hour a local reading alone does not tell it.
+    QHash<qint64, qint64> m_vraisEcrans;
     qint64 m_dernierEcranPrepare = 0;
+    qint64 m_dernierEcranPrepareVrai = 0;
     bool m_enCours = false; // a call runs (a wait inside it serves the worker)
     bool m_fin = false;     // being destroyed: a preparation's end changes nothing
 };

@@ -6,6 +6,8 @@
 #include "foundation/dates.h"
 #include "titling/weekly_planning.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 
 namespace ondi {
@@ -23,7 +25,9 @@ int heureDe(qint64 t)
 // summer time begins has no break (a spot booked there would never air).
 bool minuteExiste(qint64 t)
 {
-    return DateHeureDepuisUnixLocale(t).isValid();
+    const QDateTime moment = DateHeureDepuisUnixLocale(t);
+    return moment.isValid()
+        && UnixLocale(QDateTime::fromSecsSinceEpoch(moment.toSecsSinceEpoch(), QTimeZone::utc())) == t;
 }
 
 TQuotaCampagne &quotaDe(QList<TQuotaCampagne> &quotas, const TSpot &spot)
@@ -308,16 +312,17 @@ void PlanifierJourPublicitaire(TJourPublicitaire &jour, const QList<qint64> &ecr
 
 namespace {
 
-// The spots of d's day before d that aired, or that are still to air from a
-// break kept as prepared (after maintenant).
+// The spots of d's day that aired, or that are still to air from a break
+// kept as prepared (after maintenant, before d). Aired rows after d count as
+// well: they are kept, and a clock set back (or the repeated hour of autumn)
+// puts them after the moment the day is planned from.
 QHash<qint64, int> spotsDiffuses(qint64 d, qint64 maintenant)
 {
     QHash<qint64, int> diffuses;
-    if (d == DebutJour(d))
-        return diffuses;
     Requete r(QStringLiteral("SELECT id_campagne, COUNT(*) AS total FROM pub_diffusions WHERE id_campagne>0 "
-                             "AND (auditeurs>=-1 OR (rang>0 AND date>?)) AND date>=? AND date<? GROUP BY id_campagne"));
-    r.lier(1, maintenant).lier(2, DebutJour(d)).lier(3, d);
+                             "AND date>=? AND date<=? AND (auditeurs>=-1 OR (rang>0 AND date>? AND date<?)) "
+                             "GROUP BY id_campagne"));
+    r.lier(1, DebutJour(d)).lier(2, FinJour(d)).lier(3, maintenant).lier(4, d);
     while (r.suivante())
         diffuses.insert(r.entier(0), int(r.entier(1)));
     return diffuses;
@@ -420,7 +425,11 @@ TBilanCalculPublicites CalculerPublicites(const TReglagesCalculPublicites &regla
                 while (d <= fin) {
                     TJourPublicitaire &jour = liste.AjouterJour(d);
                     if (reglages.Masque & (1 << (JourSemaine(d) - 1))) {
-                        Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>=? AND date<=?"),
+                        // Only what is still planned: an aired row is the record the
+                        // advertisers' reports and bills are made from, and the clock
+                        // set back puts aired rows after d.
+                        Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>=? AND date<=? AND "
+                                                "auditeurs<-1"),
                                  {d, FinJour(d)});
                         PlanifierJourPublicitaire(jour, EcransDuJour(d, reglages.Minutes, carte), campagnesDuJour(d),
                                                   spotsDiffuses(d, t), maximum, table, aleatoire);
@@ -432,7 +441,7 @@ TBilanCalculPublicites CalculerPublicites(const TReglagesCalculPublicites &regla
             for (const TJourPublicitaire &jour : liste.Items)
                 ecrireJour(jour, maintenant);
             if (periode == reglages.Periodes.size() - 1 && horizonAtteint)
-                Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>? AND date<=?"),
+                Executer(QStringLiteral("DELETE FROM pub_diffusions WHERE date>? AND date<=? AND auditeurs<-1"),
                          {dernierJour, HorizonPublicites(maintenant(), jours)});
             if (!transaction.valider())
                 throw ErreurBase(QStringLiteral("the plan of the period could not be committed"));

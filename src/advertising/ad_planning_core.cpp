@@ -32,16 +32,29 @@ void TThreadCalculPublicites::Executer()
 
 bool TDetecteurChangementHorloge::Verifier(qint64 locale, qint64 monotoneMs)
 {
+    return Verifier(locale, VraiDepuisUnixLocale(locale), monotoneMs);
+}
+
+bool TDetecteurChangementHorloge::Verifier(qint64 locale, qint64 vrai, qint64 monotoneMs)
+{
     if (!m_initialise) {
         m_initialise = true;
         m_locale = locale;
+        m_vrai = vrai;
         m_monotoneMs = monotoneMs;
         return false;
     }
-    const qint64 ecart = (locale - m_locale) * 1000 - (monotoneMs - m_monotoneMs);
+    const qint64 ecoule = monotoneMs - m_monotoneMs;
+    const bool pas = std::abs((vrai - m_vrai) * 1000 - ecoule) > kToleranceMs;
+    // The true clock ran on: the local reading moved with the zone's rules
+    // (the last check reads the same under them today), or the zone itself
+    // was changed, which moves the readings the plan is kept in.
+    const bool regle = std::abs((locale - m_locale) * 1000 - ecoule) <= kToleranceMs
+        || UnixLocaleDepuisVrai(m_vrai) == m_locale;
     m_locale = locale;
+    m_vrai = vrai;
     m_monotoneMs = monotoneMs;
-    return std::abs(ecart) > kToleranceMs;
+    return pas || !regle;
 }
 
 // --- The core ----------------------------------------------------------------------
@@ -149,7 +162,11 @@ void TPlanificationPublicites::verifierHorloge()
     if (!horlogeMonotone.isValid())
         horlogeMonotone.start();
     const qint64 monotone = MonotoneMs ? MonotoneMs() : horlogeMonotone.elapsed();
-    if (m_detecteur.Verifier(maintenant(), monotone))
+    const qint64 locale = maintenant();
+    const qint64 vrai = MaintenantVrai ? MaintenantVrai()
+        : Maintenant                   ? VraiDepuisUnixLocale(locale)
+                                       : QDateTime::currentSecsSinceEpoch();
+    if (m_detecteur.Verifier(locale, vrai, monotone))
         WMTimeChange();
 }
 

@@ -55,12 +55,18 @@ public:
     static constexpr qint64 kToleranceMs = 2500;
 
     // True when the wall clock jumped since the previous call (never on the
-    // first call).
+    // first call). locale is the local reading, vrai the true instant (UTC
+    // Unix seconds): a local reading that moved only as the time-zone's own
+    // rules move it (the daylight-saving changes) is no jump; the plan is
+    // kept in local readings that stay what they were. The true instant is
+    // taken from the local reading when not given.
     bool Verifier(qint64 locale, qint64 monotoneMs);
+    bool Verifier(qint64 locale, qint64 vrai, qint64 monotoneMs);
 
 private:
     bool m_initialise = false;
     qint64 m_locale = 0;
+    qint64 m_vrai = 0;
     qint64 m_monotoneMs = 0;
 };
 
@@ -98,7 +104,9 @@ public:
     TRapportAnnonceur RapportAnnonceur;
 
     // --- What the planner asks of the rest of the program (each optional) ---
-    std::function<qint64()> Maintenant;         // local Unix seconds
+    std::function<qint64()> Maintenant; // local Unix seconds
+    // Its true instant (UTC Unix seconds); taken from Maintenant when empty.
+    std::function<qint64()> MaintenantVrai;
     std::function<qint64()> MonotoneMs;         // a steady clock, ms
     TAleatoire Aleatoire;                       // the planner's random source
     std::function<bool()> HorlogeActive;        // the main clock runs (true when empty)

@@ -435,7 +435,8 @@ void TProgramme::construirePublicites()
     // A break handed to the playout software before a restart airs at its
     // minute all the same: its stamp and the planner go on from what was
     // placed in it.
-    m_ecransPublicitaires->ReprendreEcransPrepares(MaintenantUnixLocale());
+    const QDateTime demarrage = QDateTime::currentDateTime();
+    m_ecransPublicitaires->ReprendreEcransPrepares(UnixLocale(demarrage), demarrage.toSecsSinceEpoch());
     // The configuration page brings the interface on disk in line with the
     // driver's own file routines, and a change of minutes refreshes the
     // counters window's break at the next second.
@@ -455,7 +456,8 @@ void TProgramme::construirePublicites()
     // A re-planning leaves the breaks already prepared as they were handed
     // to the playout software, so their stamp finds the spots that air.
     m_publicites->EcransPrepares = [this] {
-        return m_ecransPublicitaires->DernierEcranPrepare(MaintenantUnixLocale());
+        const QDateTime maintenant = QDateTime::currentDateTime();
+        return m_ecransPublicitaires->DernierEcranPrepare(UnixLocale(maintenant), maintenant.toSecsSinceEpoch());
     };
     // A spot the playout software will not play is said in the log (the
     // window adds it to the advertising journal).
@@ -560,7 +562,12 @@ void TProgramme::construireHorlogePrincipale()
     h.Operations.ArreterTelechargements = [this] { m_telechargements->ArreterTelechargements(); };
     h.Operations.TestEnregistrementEnCours = [this] { return m_enregistrements->TestEnCours(); };
     h.Operations.ArreterTestEnregistrement = [this] { m_enregistrements->LibererThreadTestEnregistrement(); };
-    h.GererEcransPublicitaires = [this] { m_ecransPublicitaires->GererEcransPublicitaires(MaintenantUnixLocale()); };
+    // The true instant goes with the local reading: in the hour the local
+    // clock repeats in autumn the reading alone does not tell the two apart.
+    h.GererEcransPublicitaires = [this] {
+        const QDateTime maintenant = QDateTime::currentDateTime();
+        m_ecransPublicitaires->GererEcransPublicitaires(UnixLocale(maintenant), maintenant.toSecsSinceEpoch());
+    };
     h.LancerCalculPublicites = [this] { m_publicites->LancerCalculPublicites(); };
     h.JoursRecalculPublicites = [this] { return m_publicites->JoursAPlanifier; };
     h.DemanderRecalculPublicites = [this](qint64 debut, qint64 fin, int jours, int delai) {

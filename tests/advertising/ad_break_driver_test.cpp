@@ -5,6 +5,7 @@
 #include "advertising/ad_files.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
+#include "foundation/dates.h"
 #include "support/database_fixture.h"
 #include "support/environment.h"
 #include "support/local_time.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -152,6 +154,32 @@ protected:
     {
         for (qint64 t = debut; t <= fin; ++t)
             ASSERT_NO_FATAL_FAILURE(seconde(t));
+    }
+
+    // The main clock across a change of the local clock: it runs in true
+    // time (UTC Unix seconds, every pas seconds of [debut, fin]) and gives
+    // the local reading with it, as the program does. The preparations and
+    // stamps are listed by their local readings.
+    void instants(qint64 debut, qint64 fin, qint64 pas = 10)
+    {
+        for (qint64 vrai = debut; vrai <= fin; vrai += pas) {
+            const qint64 t = UnixLocale(QDateTime::fromSecsSinceEpoch(vrai, QTimeZone::utc()));
+            const qint64 copie = ecrans.DerniereMinuteCopie;
+            const qint64 marque = ecrans.DerniereMinuteAuditeurs;
+            ecrans.GererEcransPublicitaires(t, vrai);
+            ASSERT_TRUE(test::Attendre([&] {
+                DrainerAppelsSynchrones();
+                return !ecrans.ThreadCopiePublicites.Occupe();
+            }));
+            if (ecrans.DerniereMinuteCopie != copie)
+                preparations.append(t);
+            if (ecrans.DerniereMinuteAuditeurs != marque)
+                marquages.append(t);
+        }
+    }
+    static qint64 utc(int annee, int mois, int jour, int heure, int minute, int seconde = 0)
+    {
+        return QDateTime(QDate(annee, mois, jour), QTime(heure, minute, seconde), QTimeZone::utc()).toSecsSinceEpoch();
     }
 };
 
@@ -578,4 +606,63 @@ TEST_F(PubEcrans, PlaylistSansLesCheminsHorsWindows1252)
     ASSERT_NO_FATAL_FAILURE(seconde(ecran));
     EXPECT_EQ(auditeursDe(r), -2);
     EXPECT_EQ(auditeursDe(f), 2);
+}
+
+// Spring: 02:00 winter time is 03:00 summer time. The 03:00 break is
+// prepared two true minutes ahead, at 01:58, and stamped at 03:00; no
+// minute of the hour that does not exist is prepared or stamped.
+TEST_F(PubEcrans, PassageALHeureDEteLEcranDeTroisHeuresPrepareEtMarque)
+{
+    reglages.Minutes = {0, 30};
+    const qint64 a = spot(local(2027, 3, 28, 1, 30), 1, campagne("A", dossier("A", {"a.mp3"})));
+    const qint64 c = spot(local(2027, 3, 28, 3, 0), 1, campagne("C", dossier("C", {"c.mp3"})));
+
+    // 01:25 winter time (00:25 UTC) to 03:01 summer time (01:01 UTC).
+    ASSERT_NO_FATAL_FAILURE(instants(utc(2027, 3, 28, 0, 25), utc(2027, 3, 28, 0, 58, 30)));
+    EXPECT_EQ(test::LireFichier(destination("pub_1.mp3")), QByteArray("c.mp3"));
+    ASSERT_NO_FATAL_FAILURE(instants(utc(2027, 3, 28, 0, 58, 40), utc(2027, 3, 28, 1, 1)));
+
+    EXPECT_EQ(preparations, (QList<qint64>{local(2027, 3, 28, 1, 28), local(2027, 3, 28, 1, 58)}));
+    EXPECT_EQ(marquages, (QList<qint64>{local(2027, 3, 28, 1, 30), local(2027, 3, 28, 3, 0)}));
+    EXPECT_EQ(auditeursDe(a), 2);
+    EXPECT_EQ(auditeursDe(c), 2);
+    EXPECT_EQ(ecrans.DernierEcranPrepare(local(2027, 3, 28, 1, 59), utc(2027, 3, 28, 0, 59)), local(2027, 3, 28, 3, 0));
+}
+
+// Autumn: 03:00 summer time is 02:00 winter time, and the 02:xx readings
+// come twice. The breaks of 02:00 and 02:30 were booked once and air in
+// the first pass; the second pass has no booking of its own and gets a
+// break without spots (silence), not the first pass's nor the 03:00 spots.
+// The 03:00 break is prepared at 02:58 winter time, not an hour early, and
+// the stamps of the first pass are not done again.
+TEST_F(PubEcrans, PassageALHeureDHiverLHeureRepeteeSansSpotsPerimes)
+{
+    reglages.Minutes = {0, 30};
+    const qint64 a = spot(local(2027, 10, 31, 2, 0), 1, campagne("A", dossier("A", {"a.mp3"})));
+    const qint64 b = spot(local(2027, 10, 31, 2, 30), 1, campagne("B", dossier("B", {"b.mp3"})));
+    const qint64 c = spot(local(2027, 10, 31, 3, 0), 1, campagne("C", dossier("C", {"c.mp3"})));
+
+    // 01:55 to 02:59:50 summer time (23:55 to 00:59:50 UTC).
+    ASSERT_NO_FATAL_FAILURE(instants(utc(2027, 10, 30, 23, 55), utc(2027, 10, 31, 0, 59, 50)));
+    EXPECT_EQ(auditeursDe(a), 2);
+    EXPECT_EQ(auditeursDe(b), 2);
+    // What the playout software finds at 02:00 winter time: nothing stale.
+    EXPECT_EQ(test::LireFichier(destination("pub_1.mp3")), blanc());
+
+    // 02:00 winter time (01:00 UTC) to 03:01 winter time (02:01 UTC).
+    auditeurs = 7;
+    ASSERT_NO_FATAL_FAILURE(instants(utc(2027, 10, 31, 1, 0), utc(2027, 10, 31, 1, 28, 30)));
+    EXPECT_EQ(test::LireFichier(destination("pub_1.mp3")), blanc()); // 02:30 winter time
+    ASSERT_NO_FATAL_FAILURE(instants(utc(2027, 10, 31, 1, 28, 40), utc(2027, 10, 31, 1, 58, 30)));
+    EXPECT_EQ(test::LireFichier(destination("pub_1.mp3")), QByteArray("c.mp3"));
+    ASSERT_NO_FATAL_FAILURE(instants(utc(2027, 10, 31, 1, 58, 40), utc(2027, 10, 31, 2, 1)));
+
+    const qint64 h2 = local(2027, 10, 31, 2, 0);
+    EXPECT_EQ(preparations,
+              (QList<qint64>{local(2027, 10, 31, 1, 58), h2 + 28 * 60, h2 + 58 * 60, h2 + 28 * 60, h2 + 58 * 60}));
+    EXPECT_EQ(marquages, (QList<qint64>{h2, h2 + 1800, h2, h2 + 1800, local(2027, 10, 31, 3, 0)}));
+    EXPECT_EQ(auditeursDe(a), 2); // aired once, in summer time
+    EXPECT_EQ(auditeursDe(b), 2);
+    EXPECT_EQ(auditeursDe(c), 7); // at 03:00 winter time
+    EXPECT_TRUE(nonPlaces.isEmpty());
 }

@@ -365,6 +365,80 @@ TEST_F(PubPlanificateur, EcranPrepareGardeEtDecompte)
     EXPECT_EQ(l[1].nomCampagne, QStringLiteral("ancien"));
 }
 
+// A clock set back puts the day's aired breaks after the moment the day is
+// planned again from: the autumn change at 03:00 summer time (now 02:00:02
+// winter time, the 02:00 and 02:30 breaks aired in summer time), and an hour
+// taken back by a correction of the clock. The aired rows are the records
+// the advertisers are billed from: they stay, and count in the quantity;
+// the rows still planned are planned anew.
+TEST_F(PubPlanificateur, UneHorlogeReculeeGardeLesSpotsDiffuses)
+{
+    const struct
+    {
+        const char *nom;
+        qint64 maintenant;
+        QList<qint64> diffuses;
+    } cas[] = {
+        {"passage a l'heure d'hiver",
+         local(2027, 10, 31, 2, 0, 2),
+         {local(2027, 10, 31, 2, 0), local(2027, 10, 31, 2, 30)}},
+        {"heure reprise", local(2027, 1, 4, 10, 0, 30), {local(2027, 1, 4, 10, 30), local(2027, 1, 4, 11, 0)}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Executer(QStringLiteral("DELETE FROM pub_diffusions"));
+        Executer(QStringLiteral("DELETE FROM pub_campagnes"));
+        m_maintenant = c.maintenant;
+        const qint64 jour = DebutJour(c.maintenant);
+        m_reglages.Periodes = {{jour, jour + kJour - 1}};
+        const qint64 a = annonceur(QStringLiteral("A"));
+        const qint64 pc = campagne(QStringLiteral("c"), a, 4, heures({1, 2, 3, 9, 10, 11, 12}));
+        for (qint64 t : c.diffuses)
+            ligneExistante(t, pc, 12);
+        ligneExistante(c.diffuses.last() + 1800, pc); // still planned: planned anew
+
+        ASSERT_TRUE(planifier().Reussi);
+        int diffuses = 0;
+        int planifies = 0;
+        for (const TLigne &l : spots(pc)) {
+            if (l.auditeurs == 12) {
+                ++diffuses;
+                EXPECT_TRUE(c.diffuses.contains(l.date)) << l.date;
+            } else {
+                ++planifies;
+                EXPECT_EQ(l.auditeurs, kAuditeursPlanifie);
+                EXPECT_EQ(l.nomCampagne, QStringLiteral("c"));
+            }
+        }
+        EXPECT_EQ(diffuses, 2);
+        EXPECT_EQ(planifies, 2); // 4 wanted, 2 aired
+    }
+}
+
+// The spring change skips 02:00-02:59: no break stands there, and the
+// quantity of a campaign allowed at 1, 2 and 3 o'clock goes to the breaks
+// the day has.
+TEST_F(PubPlanificateur, PassageALHeureDEteAucunSpotDansLHeureSautee)
+{
+    const qint64 dimanche = local(2027, 3, 28);
+    m_maintenant = local(2027, 3, 27, 12, 0);
+    m_reglages.Periodes = {{dimanche, dimanche + kJour - 1}};
+    EXPECT_EQ(EcransDuJour(dimanche + 3600, {0, 30}, CarteSemainePublicites({})).mid(0, 3),
+              (QList<qint64>{dimanche + 3600, dimanche + 3600 + 1800, dimanche + 3 * 3600}));
+
+    const qint64 a = annonceur(QStringLiteral("A"));
+    const qint64 c = campagne(QStringLiteral("c"), a, 4, heures({1, 2, 3}));
+    ASSERT_TRUE(planifier().Reussi);
+    QList<qint64> dates;
+    for (const TLigne &l : spots(c)) {
+        dates << l.date;
+        EXPECT_EQ(l.erreur, 0);
+    }
+    EXPECT_EQ(
+        dates,
+        (QList<qint64>{dimanche + 3600, dimanche + 3600 + 1800, dimanche + 3 * 3600, dimanche + 3 * 3600 + 1800}));
+}
+
 TEST_F(PubPlanificateur, EmissionSansPubBloqueSesMinutes)
 {
     m_reglages.Minutes = {0};

@@ -7,6 +7,7 @@
 #include "support/local_time.h"
 #include "support/failing_commit.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace ondi;
@@ -322,4 +323,58 @@ TEST_F(PubRequetes, ChangementHorlogeDemandeToutRecalculer)
     EXPECT_EQ(m_pub->ProgrammationPublicites.Echeance, m_maintenant + 2);
     ASSERT_EQ(m_pub->ProgrammationPublicites.Periodes.size(), 1);
     EXPECT_EQ(m_pub->ProgrammationPublicites.Periodes.first().Fin, local(2027, 1, 10, 23, 59, 59));
+}
+
+// The changes of the daylight-saving rule move the local readings only:
+// the plan, kept in local readings, still holds and is not re-planned. A
+// real step of the clock (an hour taken back by a correction) still is.
+TEST(PubChangementHorloge, LHeureDEteNEstPasUnPas)
+{
+    const auto vrai = [](int mois, int jour, int heure, int minute, int seconde) {
+        return QDateTime(QDate(2027, mois, jour), QTime(heure, minute, seconde), QTimeZone::utc()).toSecsSinceEpoch();
+    };
+    const struct
+    {
+        const char *nom;
+        qint64 localeAvant, vraiAvant, localeApres, vraiApres;
+        bool change;
+    } cas[] = {
+        {"printemps", local(2027, 3, 28, 1, 59, 59), vrai(3, 28, 0, 59, 59), local(2027, 3, 28, 3, 0, 0),
+         vrai(3, 28, 1, 0, 0), false},
+        {"automne", local(2027, 10, 31, 2, 59, 59), vrai(10, 31, 0, 59, 59), local(2027, 10, 31, 2, 0, 0),
+         vrai(10, 31, 1, 0, 0), false},
+        {"heure reprise", local(2027, 1, 4, 11, 0, 0), vrai(1, 4, 10, 0, 0), local(2027, 1, 4, 10, 0, 1),
+         vrai(1, 4, 9, 0, 1), true},
+        {"heure avancee", local(2027, 1, 4, 11, 0, 0), vrai(1, 4, 10, 0, 0), local(2027, 1, 4, 12, 0, 1),
+         vrai(1, 4, 11, 0, 1), true},
+    };
+    for (const auto &c : cas) {
+        TDetecteurChangementHorloge detecteur;
+        EXPECT_FALSE(detecteur.Verifier(c.localeAvant, c.vraiAvant, 50000));
+        EXPECT_EQ(detecteur.Verifier(c.localeApres, c.vraiApres, 51000), c.change) << c.nom;
+    }
+}
+
+TEST_F(PubRequetes, PassageALHeureDHiverSansRecalcul)
+{
+    qint64 vrai = QDateTime(QDate(2027, 10, 31), QTime(0, 59, 58), QTimeZone::utc()).toSecsSinceEpoch();
+    m_pub->MaintenantVrai = [&vrai] { return vrai; };
+    m_maintenant = local(2027, 10, 31, 2, 59, 58);
+    m_pub->LancerCalculPublicites();
+    for (int i = 0; i < 4; ++i) {
+        ++vrai;
+        m_monotone += 1000;
+        m_maintenant = UnixLocale(QDateTime::fromSecsSinceEpoch(vrai, QTimeZone::utc()));
+        m_pub->LancerCalculPublicites();
+    }
+    EXPECT_EQ(m_maintenant, local(2027, 10, 31, 2, 0, 2));
+    EXPECT_FALSE(m_pub->RecalculEnAttente());
+
+    // An hour taken back by hand is a step.
+    vrai -= 3600;
+    m_maintenant -= 3600;
+    m_monotone += 1000;
+    m_pub->LancerCalculPublicites();
+    EXPECT_TRUE(m_pub->RecalculEnAttente());
+    m_pub->MaintenantVrai = nullptr;
 }

@@ -229,7 +229,10 @@ private:
         for (int h = heureDe(d); h <= 23; ++h)
             for (int m : m_minutes) {
                 const qint64 t = d0 + h * 3600 + m * 60;
-                if (t >= d && !m_bloque[(jourSemaine - 1) * kMinutesJour + h * 60 + m]) {
+                // A minute the spring change skips gets no break.
+                const bool existe =
+                    QDateTime(QDate(1970, 1, 1).addDays(d0 / 86400), QTime(h, m), Qt::LocalTime).isValid();
+                if (t >= d && existe && !m_bloque[(jourSemaine - 1) * kMinutesJour + h * 60 + m]) {
                     ecrans.append(t);
                     ecransPermis.insert(t);
                 }
