@@ -28,7 +28,7 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
     // A play lasts until the row whose id is one higher: the newest row has
     // none and is in no declaration.
     Requete requete(QStringLiteral(
-        "SELECT h.`date`, n.`date` - h.`date`, t.`id`, t.`titre`, t.`genre`, t.`support`, t.`auteur`, "
+        "SELECT h.`date`, duree_diffusion(h.`id`, h.`date`, n.`date`), t.`id`, t.`titre`, t.`genre`, t.`support`, t.`auteur`, "
         "t.`compositeur`, t.`marque`, t.`isrc`, t.`reference_commerciale`, t.`code_barre`, t.`rondelle`, "
         "t.`piste`, t.`interpretes_presents`, a.`artiste`, a.`nom`, a.`prenom`, t.`genre` = '', t.`marque` = '' "
         "FROM `diffusion_historique` h "
