@@ -299,6 +299,16 @@ qint64 UnixLocaleVersVraie(qint64 t, bool secondPassage)
     return trouve ? premier : t;
 }
 
+qint64 UnixVraieVersLocale(qint64 u)
+{
+    // The window around u read as a local time holds the instant u too.
+    for (const TSegmentDecalage &s : fenetreDecalages(u).Segments) {
+        if (u >= s.Debut && u < s.Fin)
+            return u + s.Decalage;
+    }
+    return u;
+}
+
 TPlageRepetee PlageRepetee(qint64 t)
 {
     const std::vector<TSegmentDecalage> &segments = fenetreDecalages(t).Segments;

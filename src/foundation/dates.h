@@ -89,6 +89,8 @@ qint64 UnixLocaleVersUTC(qint64 t);
 // readings before it. Cheap for readings away from a change: reports call
 // it for every row.
 qint64 UnixLocaleVersVraie(qint64 t, bool secondPassage = false);
+// The local wall-clock reading (local Unix time) of the true Unix time u.
+qint64 UnixVraieVersLocale(qint64 u);
 // The local readings the clock shows twice after it went back: [Debut, Fin)
 // in local Unix time; Debut is -1 when t is not one of them.
 struct TPlageRepetee

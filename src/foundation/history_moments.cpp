@@ -13,24 +13,24 @@
 namespace ondi {
 namespace {
 
-// Whether the row id is in the second pass of the repeated span
-// [debut, fin). The span holds an hour of plays once a year: reading it
-// again for each of its rows costs nothing worth keeping.
-bool secondPassage(sqlite3 *handle, qint64 id, qint64 debut, qint64 fin)
+// Whether the row id dated date is in the second pass of the repeated span
+// [debut, fin): the rows before it in that span, then its own reading. The
+// span holds an hour of plays once a year: reading it again for each of its
+// rows costs nothing worth keeping.
+bool secondPassage(sqlite3 *handle, qint64 id, qint64 date, qint64 debut, qint64 fin)
 {
     Requete requete(handle,
-                    QStringLiteral("SELECT `id`, `date` FROM `diffusion_historique` "
-                                   "WHERE `date` >= ? AND `date` < ? AND `id` <= ? ORDER BY `id`"));
+                    QStringLiteral("SELECT `date` FROM `diffusion_historique` "
+                                   "WHERE `date` >= ? AND `date` < ? AND `id` < ? ORDER BY `id`"));
     requete.lier(1, debut).lier(2, fin).lier(3, id);
     qint64 precedente = std::numeric_limits<qint64>::min();
     bool second = false;
     while (requete.suivante()) {
-        const qint64 date = requete.entier(1);
-        if (date < precedente)
-            second = true;
-        precedente = date;
+        const qint64 lue = requete.entier(0);
+        second = second || lue < precedente;
+        precedente = lue;
     }
-    return second;
+    return second || date < precedente;
 }
 
 void dureeDiffusion(sqlite3_context *contexte, int, sqlite3_value **arguments)
@@ -68,7 +68,7 @@ qint64 MomentVraiHistorique(sqlite3 *handle, qint64 id, qint64 date)
     const TPlageRepetee plage = PlageRepetee(date);
     if (plage.Debut < 0)
         return UnixLocaleVersVraie(date);
-    return UnixLocaleVersVraie(date, secondPassage(handle, id, plage.Debut, plage.Fin));
+    return UnixLocaleVersVraie(date, secondPassage(handle, id, date, plage.Debut, plage.Fin));
 }
 
 qint64 DureeDiffusionHistorique(sqlite3 *handle, qint64 id, qint64 date, qint64 dateSuivante)

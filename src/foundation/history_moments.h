@@ -6,6 +6,8 @@
 // reader, so that a play's length is worked out in one place.
 #pragma once
 
+#include <limits>
+
 #include <QtGlobal>
 
 struct sqlite3;
@@ -17,8 +19,11 @@ namespace ondi {
 // order tells the passes apart: taking the rows of that hour by id, once
 // the reading goes backwards every later row of the hour is the second
 // pass. A reading the clock skipped is read with the offset before the
-// change (see UnixLocaleVersVraie). Throws ErreurBase on a database error.
+// change (see UnixLocaleVersVraie). A row about to be recorded is read with
+// an id above every row's (kIdNouvelleLigne). Throws ErreurBase on a database
+// error.
 qint64 MomentVraiHistorique(sqlite3 *handle, qint64 id, qint64 date);
+inline constexpr qint64 kIdNouvelleLigne = std::numeric_limits<qint64>::max();
 
 // A play's length: the true time from its row (id, date) to the next row
 // (id + 1, dateSuivante), never negative.

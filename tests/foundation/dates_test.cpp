@@ -198,6 +198,10 @@ TEST(UnixLocal, VersLeTempsVraiAuxChangementsDHeure)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         EXPECT_EQ(UnixLocaleVersVraie(c.lecture, c.second), c.attendu);
+        // Back to the wall clock, except the skipped reading, never shown.
+        if (c.lecture != lu(3, 28, 2, 30, 0)) {
+            EXPECT_EQ(UnixVraieVersLocale(c.attendu), c.lecture);
+        }
         const TPlageRepetee plage = PlageRepetee(c.lecture);
         EXPECT_EQ(plage.Debut, c.debutRepetee);
         if (c.debutRepetee >= 0) {
