@@ -70,8 +70,7 @@ qint64 diviserVersLeBas(qint64 a, qint64 b)
 }
 
 // The zone's offsets around a moment: each segment is a span of true time
-// [Debut, Fin) under one offset, in order. A report reads rows in date
-// order, so the window found for one row serves the rows that follow.
+// [Debut, Fin) under one offset, in order.
 struct TSegmentDecalage
 {
     qint64 Debut;
@@ -89,14 +88,17 @@ struct TFenetreDecalages
 const TFenetreDecalages &fenetreDecalages(qint64 t)
 {
     // One per thread: the report workers convert at the same time as the
-    // main thread. No offset passes a day, so the local readings within
-    // three days of t lie in the instants within four days.
+    // main thread. A window spans two years, so that a report read in
+    // another order than its dates seldom asks the zone again. No offset
+    // passes a day, so the local readings within a year of t lie in the
+    // instants within a year and a day.
+    constexpr qint64 kDemiFenetre = 366 * kSecondesJour;
     thread_local TFenetreDecalages f;
     if (t >= f.DebutLocal && t < f.FinLocal)
         return f;
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const qint64 debut = t - 4 * kSecondesJour;
-    const qint64 fin = t + 4 * kSecondesJour;
+    const qint64 debut = t - kDemiFenetre - kSecondesJour;
+    const qint64 fin = t + kDemiFenetre + kSecondesJour;
     f.Segments.clear();
     qint64 depuis = debut;
     qint64 decalage = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(debut, QTimeZone::utc()));
@@ -111,8 +113,8 @@ const TFenetreDecalages &fenetreDecalages(qint64 t)
         decalage = c.offsetFromUtc;
     }
     f.Segments.push_back({depuis, fin, decalage});
-    f.DebutLocal = t - 3 * kSecondesJour;
-    f.FinLocal = t + 3 * kSecondesJour;
+    f.DebutLocal = t - kDemiFenetre;
+    f.FinLocal = t + kDemiFenetre;
     return f;
 }
 

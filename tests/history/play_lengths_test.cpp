@@ -128,8 +128,16 @@ TEST_F(DureesAuxChangementsDHeure, LesDeclarationsPrennentLeTempsVrai)
 {
     const TDonneesDeclaration donnees = LireDiffusionsDeclaration(premier, dernier);
     QHash<qint64, qint64> durees;
-    for (const TDiffusionDeclaree &d : donnees.Diffusions)
+    QList<qint64> ordre;
+    for (const TDiffusionDeclaree &d : donnees.Diffusions) {
         durees.insert(d.Date, d.Duree);
+        ordre << d.Date;
+    }
+    // In the order played, the night the clock goes back as well.
+    QList<qint64> joues;
+    for (const CasDuree &c : kCas)
+        joues << c.debut;
+    EXPECT_EQ(ordre, joues);
 
     TParametresDeclaration p;
     p.Premier = premier;
