@@ -2,6 +2,7 @@
 
 #include "foundation/database_lock.h"
 #include "foundation/files.h"
+#include "foundation/history_moments.h"
 #include "foundation/workers.h"
 
 #include <QLoggingCategory>
@@ -200,6 +201,12 @@ sqlite3 *OuvrirConnexion(const QString &chemin, bool creer)
     // Another program reading the file (a backup, the command-line shell)
     // must not make a statement fail at once.
     sqlite3_busy_handler(handle, attendreOccupee, nullptr);
+    try {
+        EnregistrerFonctionsHistorique(handle);
+    } catch (...) {
+        sqlite3_close_v2(handle);
+        throw;
+    }
     return handle;
 }
 

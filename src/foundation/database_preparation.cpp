@@ -370,7 +370,7 @@ void completerHistorique(sqlite3 *h)
     std::map<qint64, std::pair<double, int>> durees;
     {
         Requete requete(h,
-                        QStringLiteral("SELECT h.`titre_id`, n.`date` - h.`date` FROM `diffusion_historique` h "
+                        QStringLiteral("SELECT h.`titre_id`, duree_diffusion(h.`id`, h.`date`, n.`date`) FROM `diffusion_historique` h "
                                        "JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
                                        "WHERE h.`titre_id` > 0"));
         while (requete.suivante()) {

@@ -1,5 +1,9 @@
 #include "foundation/dates.h"
 
+#include <vector>
+
+#include <QTimeZone>
+
 #include "foundation/datetime_format.h"
 #include "foundation/strings.h"
 #include "foundation/texts.h"
@@ -63,6 +67,55 @@ qint64 diviserVersLeBas(qint64 a, qint64 b)
 {
     const qint64 q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The zone's offsets around a moment: each segment is a span of true time
+// [Debut, Fin) under one offset, in order.
+struct TSegmentDecalage
+{
+    qint64 Debut;
+    qint64 Fin;
+    qint64 Decalage;
+};
+
+struct TFenetreDecalages
+{
+    qint64 DebutLocal = 1; // the local readings the window answers for
+    qint64 FinLocal = 0;
+    std::vector<TSegmentDecalage> Segments;
+};
+
+const TFenetreDecalages &fenetreDecalages(qint64 t)
+{
+    // One per thread: the report workers convert at the same time as the
+    // main thread. A window spans two years, so that a report read in
+    // another order than its dates seldom asks the zone again. No offset
+    // passes a day, so the local readings within a year of t lie in the
+    // instants within a year and a day.
+    constexpr qint64 kDemiFenetre = 366 * kSecondesJour;
+    thread_local TFenetreDecalages f;
+    if (t >= f.DebutLocal && t < f.FinLocal)
+        return f;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const qint64 debut = t - kDemiFenetre - kSecondesJour;
+    const qint64 fin = t + kDemiFenetre + kSecondesJour;
+    f.Segments.clear();
+    qint64 depuis = debut;
+    qint64 decalage = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(debut, QTimeZone::utc()));
+    const auto changements = zone.transitions(QDateTime::fromSecsSinceEpoch(debut + 1, QTimeZone::utc()),
+                                              QDateTime::fromSecsSinceEpoch(fin - 1, QTimeZone::utc()));
+    for (const QTimeZone::OffsetData &c : changements) {
+        const qint64 a = c.atUtc.toSecsSinceEpoch();
+        if (a <= depuis || a >= fin || c.offsetFromUtc == decalage)
+            continue;
+        f.Segments.push_back({depuis, a, decalage});
+        depuis = a;
+        decalage = c.offsetFromUtc;
+    }
+    f.Segments.push_back({depuis, fin, decalage});
+    f.DebutLocal = t - kDemiFenetre;
+    f.FinLocal = t + kDemiFenetre;
+    return f;
 }
 
 } // namespace
@@ -224,6 +277,51 @@ qint64 UnixLocaleVersUTC(qint64 t)
     const QDateTime horloge = QDateTime::fromSecsSinceEpoch(t, Qt::UTC);
     const QDateTime locale(horloge.date(), horloge.time(), Qt::LocalTime);
     return locale.isValid() ? locale.toSecsSinceEpoch() : t;
+}
+
+qint64 UnixLocaleVersVraie(qint64 t, bool secondPassage)
+{
+    const std::vector<TSegmentDecalage> &segments = fenetreDecalages(t).Segments;
+    qint64 premier = 0;
+    bool trouve = false;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const TSegmentDecalage &s = segments[i];
+        const qint64 u = t - s.Decalage;
+        if (u >= s.Debut && u < s.Fin) {
+            if (trouve || !secondPassage)
+                return u;
+            premier = u;
+            trouve = true;
+        } else if (!trouve && i + 1 < segments.size() && u >= s.Fin
+                   && t < segments[i + 1].Debut + segments[i + 1].Decalage) {
+            // Skipped by the change that ends this segment.
+            return u;
+        }
+    }
+    return trouve ? premier : t;
+}
+
+qint64 UnixVraieVersLocale(qint64 u)
+{
+    // The window around u read as a local time holds the instant u too.
+    for (const TSegmentDecalage &s : fenetreDecalages(u).Segments) {
+        if (u >= s.Debut && u < s.Fin)
+            return u + s.Decalage;
+    }
+    return u;
+}
+
+TPlageRepetee PlageRepetee(qint64 t)
+{
+    const std::vector<TSegmentDecalage> &segments = fenetreDecalages(t).Segments;
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        const qint64 changement = segments[i].Fin;
+        const qint64 debut = changement + segments[i + 1].Decalage;
+        const qint64 fin = changement + segments[i].Decalage;
+        if (t >= debut && t < fin)
+            return {debut, fin};
+    }
+    return {};
 }
 
 int NumeroJour(const QDate &date)

@@ -80,6 +80,26 @@ QDateTime LocaleVersUTC(const QDateTime &dateHeure);
 // Local Unix time to true Unix time (every moment sent to a web script).
 qint64 UnixLocaleVersUTC(qint64 t);
 
+// The true Unix time of a local Unix time under the system's time-zone
+// rules, for lengths and orders that must not jump with the clock. A
+// reading the clock shows twice (the hour repeated when it goes back) is
+// the first pass unless secondPassage; a reading the clock skips (the hour
+// lost when it goes forward) cannot have been seen and is read with the
+// offset in force before the change, so it keeps its distance to the
+// readings before it. Cheap for readings away from a change: reports call
+// it for every row.
+qint64 UnixLocaleVersVraie(qint64 t, bool secondPassage = false);
+// The local wall-clock reading (local Unix time) of the true Unix time u.
+qint64 UnixVraieVersLocale(qint64 u);
+// The local readings the clock shows twice after it went back: [Debut, Fin)
+// in local Unix time; Debut is -1 when t is not one of them.
+struct TPlageRepetee
+{
+    qint64 Debut = -1;
+    qint64 Fin = -1;
+};
+TPlageRepetee PlageRepetee(qint64 t);
+
 // --- Day numbers ------------------------------------------------------------
 
 // Days since 1899-12-30 (stored day dates such as telechargements.debut/fin).

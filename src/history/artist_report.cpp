@@ -266,7 +266,7 @@ void TFicheExporterArtiste::lireDonnees(int options)
         // A play's length runs to the next history row; a play without one
         // is left out of the counts.
         Requete requete(QStringLiteral("INSERT INTO temp.`rapport_artiste_temp` (`titre_id`, `duree`, `auditeurs`) "
-                                       "SELECT TH.`titre_id`, N.`date` - TH.`date`, "
+                                       "SELECT TH.`titre_id`, duree_diffusion(TH.`id`, TH.`date`, N.`date`), "
                                        "CASE WHEN TH.`auditeurs` < 0 THEN 0 ELSE TH.`auditeurs` END "
                                        "FROM `diffusion_historique` AS TH "
                                        "JOIN `diffusion_historique` AS N ON N.`id` = TH.`id` + 1 WHERE ")

@@ -202,7 +202,7 @@ void construireTotaux(TDispositionRapportPerso disposition, qint64 premier, qint
     Executer(QStringLiteral(
         "CREATE TEMP TABLE `rapport_global_temp` (`titre_id` INTEGER, `duree` INTEGER, `auditeurs` INTEGER)"));
     Executer(QStringLiteral("INSERT INTO temp.`rapport_global_temp` (`titre_id`, `duree`, `auditeurs`) "
-                            "SELECT h.`titre_id`, n.`date` - h.`date`, MAX(h.`auditeurs`, 0) "
+                            "SELECT h.`titre_id`, duree_diffusion(h.`id`, h.`date`, n.`date`), MAX(h.`auditeurs`, 0) "
                             "FROM `diffusion_historique` h JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
                             "WHERE ")
                  + QLatin1String(kPeriode),
@@ -487,7 +487,7 @@ bool lireDiffusions(const QString &codeTri, qint64 premier, qint64 dernier, qint
 {
     const bool parSeconde = codeTri.startsWith(u'0');
     Requete requete(
-        QStringLiteral("SELECT h.`date`, h.`titre_id`, COALESCE(n.`date` - h.`date`, 0) AS `duree`, h.`auditeurs`, "
+        QStringLiteral("SELECT h.`date`, h.`titre_id`, COALESCE(duree_diffusion(h.`id`, h.`date`, n.`date`), 0) AS `duree`, h.`auditeurs`, "
                        "t.`titre`, a.`artiste`, t.`artiste_id`, h.`id` "
                        "FROM `diffusion_historique` h "
                        "LEFT JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "

@@ -26,16 +26,17 @@ TDonneesDeclaration LireDiffusionsDeclaration(qint64 premier, qint64 dernier)
         }
     }
     // A play lasts until the row whose id is one higher: the newest row has
-    // none and is in no declaration.
+    // none and is in no declaration. The plays of an hour the clock showed
+    // twice are in the order they were played.
     Requete requete(QStringLiteral(
-        "SELECT h.`date`, n.`date` - h.`date`, t.`id`, t.`titre`, t.`genre`, t.`support`, t.`auteur`, "
+        "SELECT h.`date`, duree_diffusion(h.`id`, h.`date`, n.`date`), t.`id`, t.`titre`, t.`genre`, t.`support`, t.`auteur`, "
         "t.`compositeur`, t.`marque`, t.`isrc`, t.`reference_commerciale`, t.`code_barre`, t.`rondelle`, "
         "t.`piste`, t.`interpretes_presents`, a.`artiste`, a.`nom`, a.`prenom`, t.`genre` = '', t.`marque` = '' "
         "FROM `diffusion_historique` h "
         "LEFT JOIN `diffusion_historique` n ON n.`id` = h.`id` + 1 "
         "JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
         "JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
-        "WHERE h.`titre_id` > 0 AND h.`date` BETWEEN ? AND ? ORDER BY h.`date`, h.`id`"));
+        "WHERE h.`titre_id` > 0 AND h.`date` BETWEEN ? AND ? ORDER BY moment_vrai(h.`id`, h.`date`), h.`id`"));
     requete.lier(1, premier).lier(2, dernier);
 
     QHash<qint64, int> index;

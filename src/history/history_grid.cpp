@@ -5,6 +5,7 @@
 #include "history/history_update.h"
 #include "history/playlist_query.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -15,9 +16,17 @@ TPeriodeHistorique PeriodeHistorique(bool aujourdhui, qint64 jourChoisi, int jou
     TPeriodeHistorique p;
     // Up to and including the current second: a play is recorded with the
     // second it was seen, and the grid reads it again within that second.
-    if (aujourdhui)
-        p.Fin = maintenant + 1;
-    else if (DebutJour(jourChoisi) == DebutJour(maintenant))
+    // In an hour the clock shows twice, the first pass's later readings are
+    // past plays too: the whole hour is in. The start is the true time so
+    // many days before, which a change of the clock between moves by its
+    // shift (the first pass taken for now: the period covers a little more,
+    // never less).
+    if (aujourdhui) {
+        p.Fin = std::max(maintenant + 1, PlageRepetee(maintenant).Fin);
+        p.Debut = UnixVraieVersLocale(UnixLocaleVersVraie(maintenant + 1) - qint64(jours) * 86400);
+        return p;
+    }
+    if (DebutJour(jourChoisi) == DebutJour(maintenant))
         p.Fin = DebutJour(maintenant);
     else
         p.Fin = DebutJour(jourChoisi) + 86400;
@@ -31,11 +40,12 @@ QList<TLigneHistorique> LireHistorique(const TPeriodeHistorique &periode, bool *
     if (erreur)
         *erreur = false;
     try {
-        Requete requete(QStringLiteral(
-            "SELECT a.`id`, a.`artiste`, t.`id`, t.`titre`, h.`date` FROM `diffusion_historique` h "
-            "LEFT JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
-            "LEFT JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
-            "WHERE h.`titre_id` > 0 AND h.`date` >= ? AND h.`date` < ? ORDER BY h.`date` DESC, h.`id` DESC"));
+        Requete requete(
+            QStringLiteral("SELECT a.`id`, a.`artiste`, t.`id`, t.`titre`, h.`date` FROM `diffusion_historique` h "
+                           "LEFT JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
+                           "LEFT JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
+                           "WHERE h.`titre_id` > 0 AND h.`date` >= ? AND h.`date` < ? "
+                           "ORDER BY moment_vrai(h.`id`, h.`date`) DESC, h.`id` DESC"));
         requete.lier(1, periode.Debut).lier(2, periode.Fin);
         while (requete.suivante()) {
             TLigneHistorique l;

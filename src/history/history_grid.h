@@ -24,10 +24,12 @@ struct TPeriodeHistorique
     qint64 Fin = 0;
 };
 
-// In mode "Aujourd'hui" the period ends with the current second, included;
-// otherwise it ends with the chosen day, except that a chosen day of today
-// ends at today's 00:00, so that mode never shows a play of today. It
-// starts jours x 86400 before its end.
+// In mode "Aujourd'hui" the period ends with the current second, included
+// (with the whole hour when the clock shows that hour twice), and starts at
+// the local reading of jours x 86400 s of true time before now; otherwise
+// it ends with the chosen day, except that a chosen day of today ends at
+// today's 00:00, so that mode never shows a play of today, and starts
+// jours x 86400 before its end.
 TPeriodeHistorique PeriodeHistorique(bool aujourdhui, qint64 jourChoisi, int jours, qint64 maintenant);
 
 // --- The plays (database) --------------------------------------------------------------
@@ -43,7 +45,8 @@ struct TLigneHistorique
     qint64 Date = 0;
 };
 
-// The plays (titre_id above 0) of the period, newest first. A database
+// The plays (titre_id above 0) of the period, newest first (in an hour the
+// clock showed twice, by their recording order). A database
 // error ends the list where it happened and sets *erreur.
 QList<TLigneHistorique> LireHistorique(const TPeriodeHistorique &periode, bool *erreur = nullptr);
 // Whether any play is in the history at all; empty on a database error.

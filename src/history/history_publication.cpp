@@ -24,7 +24,7 @@ QList<TDiffusionPubliee> LireDiffusionsPubliees(qint64 maintenant, int jours)
         // A play lasts until the row whose id is one higher, whose listeners
         // also stand in for a play that counted none.
         Requete requete(QStringLiteral(
-            "SELECT h.`date`, n.`date`, h.`auditeurs`, n.`auditeurs`, t.`id`, t.`titre`, a.`id`, a.`artiste`, "
+            "SELECT h.`date`, duree_diffusion(h.`id`, h.`date`, n.`date`), h.`auditeurs`, n.`auditeurs`, t.`id`, t.`titre`, a.`id`, a.`artiste`, "
             "a.`nom`, a.`prenom`, t.`interpretes_presents`, t.`duree`, t.`auteur`, t.`compositeur`, t.`marque`, "
             "t.`isrc`, t.`reference_commerciale`, t.`code_barre`, t.`rondelle`, t.`piste`, t.`genre`, t.`support` "
             "FROM `diffusion_historique` h "
@@ -37,7 +37,7 @@ QList<TDiffusionPubliee> LireDiffusionsPubliees(qint64 maintenant, int jours)
             TDiffusionPubliee d;
             d.Date = requete.entier(0);
             if (!requete.estNul(1))
-                d.Duree = requete.entier(1) - d.Date;
+                d.Duree = requete.entier(1);
             d.Auditeurs = int(requete.entier(2));
             d.AuditeursSuivants = requete.estNul(3) ? 0 : int(requete.entier(3));
             d.TitreId = requete.entier(4);

@@ -1,6 +1,8 @@
 #include "history/history_recording.h"
 
 #include "foundation/database.h"
+#include "foundation/dates.h"
+#include "foundation/history_moments.h"
 
 #include <sqlite3.h>
 
@@ -59,18 +61,32 @@ sqlite3 *connexion()
 }
 
 // The most recent history row, optionally among the rows with a known
-// title: latest date, then highest id. False when there is none.
-bool derniereLigne(bool titreConnu, qint64 &titreId, qint64 &date)
+// title: latest date, then highest id. In an hour the clock showed twice the
+// latest reading can be the first pass's: there the rows of that hour follow
+// their recording order. False when there is none.
+bool derniereLigne(bool titreConnu, qint64 &id, qint64 &titreId, qint64 &date)
 {
-    Requete requete(titreConnu
-                        ? QStringLiteral("SELECT `titre_id`, `date` FROM `diffusion_historique` "
-                                         "WHERE `titre_id` NOT IN (-1, 0) ORDER BY `date` DESC, `id` DESC LIMIT 1")
-                        : QStringLiteral("SELECT `titre_id`, `date` FROM `diffusion_historique` "
-                                         "ORDER BY `date` DESC, `id` DESC LIMIT 1"));
-    if (!requete.suivante())
-        return false;
-    titreId = requete.entier(0);
-    date = requete.entier(1);
+    const QString titres = titreConnu ? QStringLiteral("`titre_id` NOT IN (-1, 0)") : QStringLiteral("1");
+    {
+        Requete requete(QStringLiteral("SELECT `id`, `titre_id`, `date` FROM `diffusion_historique` WHERE ") + titres
+                        + QStringLiteral(" ORDER BY `date` DESC, `id` DESC LIMIT 1"));
+        if (!requete.suivante())
+            return false;
+        id = requete.entier(0);
+        titreId = requete.entier(1);
+        date = requete.entier(2);
+    }
+    const TPlageRepetee plage = PlageRepetee(date);
+    if (plage.Debut < 0)
+        return true;
+    Requete requete(QStringLiteral("SELECT `id`, `titre_id`, `date` FROM `diffusion_historique` WHERE ") + titres
+                    + QStringLiteral(" AND `date` >= ? ORDER BY `id` DESC LIMIT 1"));
+    requete.lier(1, plage.Debut);
+    if (requete.suivante()) {
+        id = requete.entier(0);
+        titreId = requete.entier(1);
+        date = requete.entier(2);
+    }
     return true;
 }
 
@@ -164,11 +180,12 @@ bool EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
         const QString artiste = NettoyerTexteHistorique(Titre.Artiste);
         const QString titre = premiersCaracteres(NettoyerTexteHistorique(Titre.Titre), kLongueurTitreMaximale);
 
+        qint64 id = 0;
         qint64 titreId = 0;
         qint64 date = 0;
         if (Inconnu) {
             Transaction transaction;
-            const bool existe = derniereLigne(false, titreId, date);
+            const bool existe = derniereLigne(false, id, titreId, date);
             if (!existe || (titreId != -1 && titreId != 0))
                 insererLigne(Date, -1, Auditeurs);
             // A failed commit ends the record like any database error: the
@@ -180,7 +197,11 @@ bool EnregistrerTitreDiffuse(const TDecoupeTitre &Titre, int Auditeurs, qint64 D
 
         trouverOuCreer(artiste, titre, Info);
 
-        if (derniereLigne(true, titreId, date) && titreId == Info.Titre.Id && std::llabs(Date - date) <= 600)
+        // Ten minutes of true time: the clock may have gone back between them.
+        if (derniereLigne(true, id, titreId, date) && titreId == Info.Titre.Id
+            && std::llabs(MomentVraiHistorique(connexion(), kIdNouvelleLigne, Date)
+                          - MomentVraiHistorique(connexion(), id, date))
+                <= 600)
             return true;
         insererLigne(Date, Info.Titre.Id, Auditeurs);
         Info.DiffusionAjoutee = true;

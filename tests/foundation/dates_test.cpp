@@ -2,6 +2,8 @@
 
 #include "french_locale_fixture.h"
 
+#include <QTimeZone>
+
 using namespace ondi;
 
 namespace {
@@ -162,6 +164,50 @@ TEST(UnixLocal, BornesEtJourDeLaSemaine)
     // Before 1970 the day still starts at its own midnight.
     EXPECT_EQ(DebutJour(-1), -86400);
     EXPECT_EQ(JourSemaine(-1), 3);
+}
+
+// The true time of wall-clock readings around each change of the clock
+// (Europe/Paris): the repeated hour of 2027-10-31 is read in the pass asked
+// for, the skipped hour of 2027-03-28 with the winter offset it follows.
+TEST(UnixLocal, VersLeTempsVraiAuxChangementsDHeure)
+{
+    // A wall-clock reading (lu) or a UTC time (vrai), both in seconds.
+    const auto lu = [](int mo, int j, int h, int mi, int s) {
+        return QDateTime(QDate(2027, mo, j), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
+    };
+    const auto &vrai = lu;
+    struct Cas
+    {
+        const char *nom;
+        qint64 lecture;
+        bool second;
+        qint64 attendu;
+        qint64 debutRepetee;
+    };
+    const Cas cas[] = {
+        {"hiver", lu(1, 15, 12, 0, 0), false, vrai(1, 15, 11, 0, 0), -1},
+        {"avant le saut", lu(3, 28, 1, 59, 45), false, vrai(3, 28, 0, 59, 45), -1},
+        {"heure sautée", lu(3, 28, 2, 30, 0), false, vrai(3, 28, 1, 30, 0), -1},
+        {"après le saut", lu(3, 28, 3, 0, 4), false, vrai(3, 28, 1, 0, 4), -1},
+        {"été", lu(7, 1, 12, 0, 0), true, vrai(7, 1, 10, 0, 0), -1},
+        {"avant l'heure répétée", lu(10, 31, 1, 59, 59), true, vrai(10, 30, 23, 59, 59), -1},
+        {"premier passage", lu(10, 31, 2, 59, 55), false, vrai(10, 31, 0, 59, 55), lu(10, 31, 2, 0, 0)},
+        {"second passage", lu(10, 31, 2, 0, 7), true, vrai(10, 31, 1, 0, 7), lu(10, 31, 2, 0, 0)},
+        {"après l'heure répétée", lu(10, 31, 3, 0, 0), true, vrai(10, 31, 2, 0, 0), -1},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(UnixLocaleVersVraie(c.lecture, c.second), c.attendu);
+        // Back to the wall clock, except the skipped reading, never shown.
+        if (c.lecture != lu(3, 28, 2, 30, 0)) {
+            EXPECT_EQ(UnixVraieVersLocale(c.attendu), c.lecture);
+        }
+        const TPlageRepetee plage = PlageRepetee(c.lecture);
+        EXPECT_EQ(plage.Debut, c.debutRepetee);
+        if (c.debutRepetee >= 0) {
+            EXPECT_EQ(plage.Fin, c.debutRepetee + 3600);
+        }
+    }
 }
 
 TEST(NumerosDeJour, DepuisLe30Decembre1899)
