@@ -299,7 +299,7 @@ TEcransPublicitaires::~TEcransPublicitaires()
 
 void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant)
 {
-    GererEcransPublicitaires(maintenant, VraiDepuisUnixLocale(maintenant));
+    GererEcransPublicitaires(maintenant, UnixLocaleVersVraie(maintenant));
 }
 
 void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant, qint64 vrai)
@@ -323,7 +323,7 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant, qint64 vr
         const qint64 t = MinuteCourante(maintenant);
         const qint64 tv = MinuteCourante(vrai);
         const qint64 ecranVrai = tv + qint64(CopieEcrans) * 60;
-        const qint64 ecran = MinuteCourante(UnixLocaleDepuisVrai(ecranVrai));
+        const qint64 ecran = MinuteCourante(UnixVraieVersLocale(ecranVrai));
         if (tv != DerniereMinuteCopie && EstMinuteEcran(ecran, 0, reglages.Minutes)) {
             DerniereMinuteCopie = tv;
             preparer(ecran, ecranVrai, reglages);
@@ -345,7 +345,7 @@ void TEcransPublicitaires::GererEcransPublicitaires(qint64 maintenant, qint64 vr
 
 qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 maintenant) const
 {
-    return DernierEcranPrepare(maintenant, VraiDepuisUnixLocale(maintenant));
+    return DernierEcranPrepare(maintenant, UnixLocaleVersVraie(maintenant));
 }
 
 qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 /*maintenant*/, qint64 vrai) const
@@ -358,12 +358,12 @@ qint64 TEcransPublicitaires::DernierEcranPrepare(qint64 /*maintenant*/, qint64 v
 
 qint64 TEcransPublicitaires::vraiEcran(qint64 ecran) const
 {
-    return m_vraisEcrans.value(ecran, VraiDepuisUnixLocale(ecran));
+    return m_vraisEcrans.value(ecran, UnixLocaleVersVraie(ecran));
 }
 
 void TEcransPublicitaires::ReprendreEcransPrepares(qint64 maintenant)
 {
-    ReprendreEcransPrepares(maintenant, VraiDepuisUnixLocale(maintenant));
+    ReprendreEcransPrepares(maintenant, UnixLocaleVersVraie(maintenant));
 }
 
 void TEcransPublicitaires::ReprendreEcransPrepares(qint64 /*maintenant*/, qint64 vrai)
@@ -390,7 +390,7 @@ void TEcransPublicitaires::ReprendreEcransPrepares(qint64 /*maintenant*/, qint64
     const TEcransPlaces ecrans = lus.value_or(TEcransPlaces());
     for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) {
         const qint64 ecran = it.key();
-        const qint64 ecranVrai = VraiDepuisUnixLocale(ecran);
+        const qint64 ecranVrai = UnixLocaleVersVraie(ecran);
         if (ecranVrai < tv) {
             qCWarning(lcEcransPublicitaires)
                 << "the ad break of" << ecran << "aired while the program was off: its spots are not credited";

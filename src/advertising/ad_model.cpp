@@ -4,8 +4,6 @@
 #include "foundation/dates.h"
 #include "foundation/texts.h"
 
-#include <QTimeZone>
-
 #include <algorithm>
 
 namespace ondi {
@@ -199,19 +197,6 @@ TJourPublicitaire &TJourPublicitaireList::AjouterJour(qint64 debut)
     jour.Debut = debut;
     Items.append(jour);
     return Items.last();
-}
-
-qint64 UnixLocaleDepuisVrai(qint64 vrai)
-{
-    return UnixLocale(QDateTime::fromSecsSinceEpoch(vrai, QTimeZone::utc()));
-}
-
-qint64 VraiDepuisUnixLocale(qint64 locale)
-{
-    const qint64 vrai = UnixLocaleVersUTC(locale);
-    if (UnixLocaleDepuisVrai(vrai) == locale)
-        return vrai;
-    return UnixLocaleVersUTC(locale + 3600);
 }
 
 } // namespace ondi

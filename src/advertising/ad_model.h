@@ -181,13 +181,4 @@ struct TClassementObject
 };
 using TClassement = QList<TClassementObject>;
 
-// The breaks are kept as local readings; their leads and orders are counted
-// in true time (UTC Unix seconds), since the local clock skips an hour in
-// spring and repeats one in autumn.
-// The local reading of a true instant.
-qint64 UnixLocaleDepuisVrai(qint64 vrai);
-// The true instant of a local reading: in the repeated hour its first pass,
-// for a reading the spring change skips the one an hour later.
-qint64 VraiDepuisUnixLocale(qint64 locale);
-
 } // namespace ondi

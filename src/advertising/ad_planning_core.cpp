@@ -32,7 +32,7 @@ void TThreadCalculPublicites::Executer()
 
 bool TDetecteurChangementHorloge::Verifier(qint64 locale, qint64 monotoneMs)
 {
-    return Verifier(locale, VraiDepuisUnixLocale(locale), monotoneMs);
+    return Verifier(locale, UnixLocaleVersVraie(locale), monotoneMs);
 }
 
 bool TDetecteurChangementHorloge::Verifier(qint64 locale, qint64 vrai, qint64 monotoneMs)
@@ -50,7 +50,7 @@ bool TDetecteurChangementHorloge::Verifier(qint64 locale, qint64 vrai, qint64 mo
     // (the last check reads the same under them today), or the zone itself
     // was changed, which moves the readings the plan is kept in.
     const bool regle = std::abs((locale - m_locale) * 1000 - ecoule) <= kToleranceMs
-        || UnixLocaleDepuisVrai(m_vrai) == m_locale;
+        || UnixVraieVersLocale(m_vrai) == m_locale;
     m_locale = locale;
     m_vrai = vrai;
     m_monotoneMs = monotoneMs;
@@ -164,7 +164,7 @@ void TPlanificationPublicites::verifierHorloge()
     const qint64 monotone = MonotoneMs ? MonotoneMs() : horlogeMonotone.elapsed();
     const qint64 locale = maintenant();
     const qint64 vrai = MaintenantVrai ? MaintenantVrai()
-        : Maintenant                   ? VraiDepuisUnixLocale(locale)
+        : Maintenant                   ? UnixLocaleVersVraie(locale)
                                        : QDateTime::currentSecsSinceEpoch();
     if (m_detecteur.Verifier(locale, vrai, monotone))
         WMTimeChange();
