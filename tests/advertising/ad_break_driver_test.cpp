@@ -17,6 +17,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 using namespace ondi;
@@ -134,12 +135,14 @@ protected:
     int auditeursDe(qint64 id) { return ValeurUnique("SELECT auditeurs FROM pub_diffusions WHERE id=?", {id}).toInt(); }
     int transmisDe(qint64 id) { return ValeurUnique("SELECT transmis FROM pub_diffusions WHERE id=?", {id}).toInt(); }
 
-    // One second of the main clock; a preparation started is waited for.
-    void seconde(qint64 t)
+    // One tick of the main clock at the local reading t (gerer calls the
+    // driver); a preparation started is waited for, and the preparations and
+    // stamps are listed by their local readings.
+    void tic(qint64 t, const std::function<void()> &gerer)
     {
         const qint64 copie = ecrans.DerniereMinuteCopie;
         const qint64 marque = ecrans.DerniereMinuteAuditeurs;
-        ecrans.GererEcransPublicitaires(t);
+        gerer();
         ASSERT_TRUE(test::Attendre([&] {
             DrainerAppelsSynchrones();
             return !ecrans.ThreadCopiePublicites.Occupe();
@@ -148,6 +151,11 @@ protected:
             preparations.append(t);
         if (ecrans.DerniereMinuteAuditeurs != marque)
             marquages.append(t);
+    }
+    // One second of the main clock.
+    void seconde(qint64 t)
+    {
+        tic(t, [&] { ecrans.GererEcransPublicitaires(t); });
     }
     // Every second of [debut, fin].
     void secondes(qint64 debut, qint64 fin)
@@ -163,18 +171,8 @@ protected:
     void instants(qint64 debut, qint64 fin, qint64 pas = 10)
     {
         for (qint64 vrai = debut; vrai <= fin; vrai += pas) {
-            const qint64 t = UnixLocale(QDateTime::fromSecsSinceEpoch(vrai, QTimeZone::utc()));
-            const qint64 copie = ecrans.DerniereMinuteCopie;
-            const qint64 marque = ecrans.DerniereMinuteAuditeurs;
-            ecrans.GererEcransPublicitaires(t, vrai);
-            ASSERT_TRUE(test::Attendre([&] {
-                DrainerAppelsSynchrones();
-                return !ecrans.ThreadCopiePublicites.Occupe();
-            }));
-            if (ecrans.DerniereMinuteCopie != copie)
-                preparations.append(t);
-            if (ecrans.DerniereMinuteAuditeurs != marque)
-                marquages.append(t);
+            const qint64 t = UnixVraieVersLocale(vrai);
+            ASSERT_NO_FATAL_FAILURE(tic(t, [&] { ecrans.GererEcransPublicitaires(t, vrai); }));
         }
     }
     static qint64 utc(int annee, int mois, int jour, int heure, int minute, int seconde = 0)
