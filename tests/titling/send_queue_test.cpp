@@ -65,18 +65,6 @@ private:
     QLocale m_ancienne;
 };
 
-// Serves the main thread's synchronous calls until the condition holds.
-bool attendreServi(const std::function<bool()> &condition, int delaiMs = 15000)
-{
-    return Attendre(
-        [&] {
-            DrainerAppelsSynchrones();
-            QCoreApplication::processEvents();
-            return condition();
-        },
-        delaiMs);
-}
-
 } // namespace
 
 // --- The queue without the post ---------------------------------------------------
@@ -447,7 +435,7 @@ protected:
 
     bool attendreFin()
     {
-        return attendreServi([this] { return !file.Occupe() && !journal.isEmpty(); });
+        return AttendreEnServant([this] { return !file.Occupe() && !journal.isEmpty(); });
     }
 };
 
@@ -470,7 +458,7 @@ TEST_F(File, DeuxChangementsACinqSecondes)
     EXPECT_TRUE(cycle.EnvoisURL.isEmpty());
     EXPECT_EQ(cycle.DernierTitreBrutEnvoye, QStringLiteral("brut second"));
     EXPECT_EQ(poussees, 2);
-    ASSERT_TRUE(attendreServi([this] { return journal.size() == 2 && !file.Occupe(); }));
+    ASSERT_TRUE(AttendreEnServant([this] { return journal.size() == 2 && !file.Occupe(); }));
     ASSERT_EQ(pair.nombreRequetes(), 2);
     EXPECT_EQ(PartiesFormulaire(pair.requetes().at(0)).at(1).contenu, "premier");
     EXPECT_EQ(PartiesFormulaire(pair.requetes().at(1)).at(1).contenu, "second");
@@ -526,7 +514,7 @@ TEST_F(File, UnEnvoiALaFois)
     // Free again: the next due record goes.
     ajouter(QStringLiteral("trois"));
     EXPECT_EQ(pas(1), QList<int>{0});
-    ASSERT_TRUE(attendreServi([this] { return journal.size() == 2; }));
+    ASSERT_TRUE(AttendreEnServant([this] { return journal.size() == 2; }));
     EXPECT_EQ(pair.nombreRequetes(), 2);
 }
 
