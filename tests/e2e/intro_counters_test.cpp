@@ -25,9 +25,7 @@ TEST(CompteursIntro, TheRunningProgramCountsDownATitleWrittenToItsTitleFile)
     test::EcrireFichier(titres, "Jingle - Station\n");
     DefinirCheminBDD(dossier + nom + ".db");
     ASSERT_TRUE(OuvrirBaseDonnees());
-    Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-             "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-             {titres});
+    test::InscrireSourcePlayout(titres);
     Executer("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (1, 'Artiste')");
     Executer("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, intro_timing) VALUES (1, 'Titre', 1, 2.5)");
     Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Intro_timing Visible', '-1')");

@@ -48,9 +48,7 @@ protected:
         test::EcrireFichier(titres, premierTitre);
         DefinirCheminBDD(dossier + nom + ".db");
         ASSERT_TRUE(OuvrirBaseDonnees());
-        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-                 {titres});
+        test::InscrireSourcePlayout(titres);
         if (preparer)
             preparer();
         FermerBaseDonnees();

@@ -90,9 +90,7 @@ protected:
         DefinirCheminBDD(base);
         ASSERT_TRUE(OuvrirBaseDonnees());
         ASSERT_NO_THROW(test::RemplirGrandeBase(grande));
-        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-                 {titres});
+        test::InscrireSourcePlayout(titres);
         FermerBaseDonnees();
     }
 

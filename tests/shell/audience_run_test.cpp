@@ -76,9 +76,7 @@ TEST_F(AudienceEnCours, AbsurdFiguresAndOversizedPagesFailTheirServersAndTheHist
                      {qint64(i + 1), QString::fromUtf8(cas[i].nom), adresse(*pairs[i]), kTypeAudienceShoutcast});
         EcrireConfigurationBooleen(QStringLiteral("Serveurs_Actif"), true);
         EcrireConfigurationBooleen(QStringLiteral("Serveurs_ScriptPHP"), false);
-        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-                 {titres});
+        test::InscrireSourcePlayout(titres);
     }));
 
     ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);

@@ -258,9 +258,7 @@ protected:
         test::EcrireFichier(titres, "Titre 0\n");
         ASSERT_NO_FATAL_FAILURE(execution.preparerBase([&] {
             // The station's title source: a local file the playout rewrites.
-            Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-                     "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-                     {titres});
+            test::InscrireSourcePlayout(titres);
             if (lecteur->preparerBase)
                 lecteur->preparerBase(contexte, pair.url(QStringLiteral("/adresse")));
         }));

@@ -319,9 +319,7 @@ TEST_F(Programme, ATitleChangeReachesTheHistoryAndTheOnAirFileThenTheRunStopsInO
     test::EcrireFichier(titres, "Zaz - Je veux\n");
     ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
         // The local file "titres" as the station's default source, read each second.
-        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-                 {titres});
+        test::InscrireSourcePlayout(titres);
         Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Option nom radio', 'Radio Kerne')");
     }));
 
@@ -420,11 +418,7 @@ TEST_F(Programme, AReaderOfTheOnAirFileNeverFindsItEmptyAcrossTitleChanges)
     for (int i = 0; i <= changements; ++i)
         complets.insert("Artiste - Titre " + QByteArray::number(i) + "\r\n");
     test::EcrireFichier(titres, "Artiste - Titre 0\n");
-    ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
-        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-                 {titres});
-    }));
+    ASSERT_NO_FATAL_FAILURE(preparerBase([&] { test::InscrireSourcePlayout(titres); }));
     test::ExecutionProgramme execution;
     TProgramme &programme = execution.programme();
     ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
@@ -484,9 +478,7 @@ TEST_F(Programme, TitleChangesWhileTheDatabaseIsLockedKeepThePlayOrderAndTheCloc
     ASSERT_TRUE(QDir().mkpath(archives));
     test::EcrireFichier(titres, "Zaz - Je veux\n");
     ASSERT_NO_FATAL_FAILURE(preparerBase([&] {
-        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-                 {titres});
+        test::InscrireSourcePlayout(titres);
         Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('Playlist historique archivage dossier', ?), "
                  "('Playlist historique archivage fréquence', '1')",
                  {archives});

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "foundation/database.h"
 #include "foundation/workers.h"
 
 namespace ondi::test {
@@ -106,6 +107,13 @@ bool AttendreEnServant(const std::function<bool()> &condition, int delaiMs)
             return condition();
         },
         delaiMs);
+}
+
+void InscrireSourcePlayout(const QString &fichier)
+{
+    Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
+             "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
+             {fichier});
 }
 
 namespace {

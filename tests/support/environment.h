@@ -35,6 +35,10 @@ bool Attendre(const std::function<bool()> &condition, int delaiMs = 15000);
 // thread: their synchronous calls, then the queued events.
 bool AttendreEnServant(const std::function<bool()> &condition, int delaiMs = 15000);
 
+// The station's title source on the current database: the local file
+// fichier, which a playout rewrites, "Current Song:" read from it each second.
+void InscrireSourcePlayout(const QString &fichier);
+
 // The process's umask is masque while the object lives (permissions checked
 // under a permissive umask), and comes back as it was afterwards.
 class MasqueCreation final

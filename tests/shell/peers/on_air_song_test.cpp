@@ -74,9 +74,7 @@ TEST_F(ChansonAntenne, TheKeptDocumentDescribesAKnownSongAndNoUnknownOne)
     DefinirCheminBDD(DossierDonnees() + NomExecutable() + QStringLiteral(".db"));
     ASSERT_TRUE(OuvrirBaseDonnees());
     // The playout's file as the default title source, read each second.
-    Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-             "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-             {titres});
+    test::InscrireSourcePlayout(titres);
     Executer("INSERT INTO configuration (Cle, Valeur) VALUES ('URL Envoi', ?), ('URL Décalage', '0'), "
              "('Historique ignorer', '-1')",
              {url});

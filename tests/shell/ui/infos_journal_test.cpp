@@ -57,9 +57,7 @@ TEST(JournalInfos, AFailingHistoryIsSaidOnceAndAgainWhenPlaysAreRecordedAgain)
     test::EcrireFichier(titres, "Zaz - Je veux\n");
     ASSERT_NO_FATAL_FAILURE(execution.preparerBase([&] {
         // The local file "titres" as the station's default source, read each second.
-        Executer("INSERT INTO titrage_sources (nom, defaut, type, lien, montage, offset, tag, duree) "
-                 "VALUES ('Playout', -1, '0', ?, '/', 1, 'Current Song:', 1)",
-                 {titres});
+        test::InscrireSourcePlayout(titres);
     }));
 
     ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
