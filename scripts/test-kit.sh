@@ -221,7 +221,8 @@ KIT_SERVICES+=(ftp)
 kit_start_xvfb() {
   local dir=$1 size=$2 i
   rm -f "$dir/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
+  # shellcheck disable=SC2086 # the options are words
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp ${KIT_XVFB_OPTIONS:-} 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
   kit_track $!
   for i in $(seq 1 100); do
     if [ -s "$dir/display" ]; then break; fi
@@ -243,46 +244,98 @@ kit_service_xvfb() {
 }
 KIT_SERVICES+=(xvfb)
 
-# Desktops framed by a real window manager (openbox) with a 40-pixel strip
-# reserved at the bottom for a panel, as operators run the program: one
-# display for each screen size in KIT_DESKTOPS, at $TEST_WM_DISPLAY_<size>
-# (TEST_WM_DISPLAY_1024x768...). The strip is the window manager's own
-# margin, so the work area it announces (_NET_WORKAREA) leaves it out.
-KIT_DESKTOPS=(1024x768 1280x1024)
+# Desktops framed by a real window manager (openbox), with strips kept for
+# panels as operators have them: one display for each desktop of
+# KIT_DESKTOPS, at $TEST_WM_DISPLAY_<name>. Each entry is its name, the
+# screen's size, the strips kept on its top, bottom, left and right edges,
+# and, for a desktop of several monitors, each monitor (the first is the
+# primary). The strips are the window manager's own margins on the edges of
+# the whole screen, so the work area it announces (_NET_WORKAREA) leaves
+# them out.
+KIT_DESKTOPS=(
+  "1024x768 1024x768 0,40,0,0"
+  "1280x1024 1280x1024 0,40,0,0"
+  "top_panel 1024x768 32,0,0,0"
+  "left_panel 1024x768 0,0,48,0"
+  # Side by side, of different heights: the strip lies under the taller.
+  "two_monitors 2304x1024 0,40,0,0 1024x768+0+0,1280x1024+1024+0"
+)
+
+# Splits a monitor's "WxH+X+Y" into KIT_MON_W, KIT_MON_H, KIT_MON_X, KIT_MON_Y.
+kit_monitor() {
+  local m=$1
+  KIT_MON_W=${m%%x*}
+  m=${m#*x}
+  KIT_MON_H=${m%%+*}
+  m=${m#*+}
+  KIT_MON_X=${m%%+*}
+  KIT_MON_Y=${m#*+}
+}
+
+# The monitors of a display with one RandR output: the output shows the
+# first monitor, the screen then grows to hold the others, each a monitor of
+# its own (RandR 1.5), so X, Xinerama, the window manager and Qt all see
+# them.
+kit_monitors() {
+  local affichage=$1 taille=$2 liste=$3 premier n=0 m
+  premier=${liste%%,*}
+  kit_monitor "$premier"
+  DISPLAY=$affichage xrandr --newmode kit-first 60 "$KIT_MON_W" $((KIT_MON_W + 16)) $((KIT_MON_W + 32)) \
+    $((KIT_MON_W + 48)) "$KIT_MON_H" $((KIT_MON_H + 1)) $((KIT_MON_H + 2)) $((KIT_MON_H + 3)) || return 1
+  DISPLAY=$affichage xrandr --addmode screen kit-first || return 1
+  DISPLAY=$affichage xrandr --output screen --mode kit-first --pos "${KIT_MON_X}x${KIT_MON_Y}" --primary || return 1
+  DISPLAY=$affichage xrandr --fb "$taille" || return 1
+  for m in ${liste//,/ }; do
+    n=$((n + 1))
+    [ "$n" = 1 ] && continue
+    kit_monitor "$m"
+    DISPLAY=$affichage xrandr --setmonitor "kit-$n" \
+      "$KIT_MON_W/$((KIT_MON_W / 4))x$KIT_MON_H/$((KIT_MON_H / 4))+$KIT_MON_X+$KIT_MON_Y" none || return 1
+  done
+}
+
 kit_service_desktops() {
-  local dir=$1 taille d i aire hauteur affichage
-  cat >"$dir/rc.xml" <<XML
+  local dir=$1 entree nom taille marges moniteurs haut bas gauche droite d i aire attendue affichage
+  for entree in "${KIT_DESKTOPS[@]}"; do
+    read -r nom taille marges moniteurs <<<"$entree"
+    IFS=, read -r haut bas gauche droite <<<"$marges"
+    d="$dir/$nom"
+    mkdir -p "$d/cache" "$d/config"
+    cat >"$d/rc.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
-  <margins><top>0</top><bottom>40</bottom><left>0</left><right>0</right></margins>
+  <margins><top>$haut</top><bottom>$bas</bottom><left>$gauche</left><right>$droite</right></margins>
   <desktops><number>1</number></desktops>
 </openbox_config>
 XML
-  for taille in "${KIT_DESKTOPS[@]}"; do
-    d="$dir/$taille"
-    mkdir -p "$d/cache" "$d/config"
-    kit_start_xvfb "$d" "$taille" || return 1
+    # Kept as it is set up when its clients come and go.
+    KIT_XVFB_OPTIONS=-noreset kit_start_xvfb "$d" "$taille" || return 1
     affichage=$KIT_XVFB_DISPLAY
+    if [ -n "$moniteurs" ] && ! kit_monitors "$affichage" "$taille" "$moniteurs" >"$d/xrandr.log" 2>&1; then
+      echo "test kit: the monitors of $nom could not be set:" >&2
+      cat "$d/xrandr.log" >&2
+      return 1
+    fi
     DISPLAY=$affichage XDG_CACHE_HOME="$d/cache" XDG_CONFIG_HOME="$d/config" \
-      openbox --sm-disable --config-file "$dir/rc.xml" >"$d/openbox.log" 2>&1 </dev/null &
+      openbox --sm-disable --config-file "$d/rc.xml" >"$d/openbox.log" 2>&1 </dev/null &
     kit_track $!
     # The desktop is ready once the window manager announces the work area
-    # without the strip.
-    hauteur=$(( ${taille#*x} - 40 ))
+    # without the strips.
+    attendue="= $gauche, $haut, $(( ${taille%x*} - gauche - droite )), $(( ${taille#*x} - haut - bas ))"
     for i in $(seq 1 100); do
       aire=$(DISPLAY=$affichage xprop -root _NET_WORKAREA 2>/dev/null || true)
-      case "$aire" in *"= 0, 0, ${taille%x*}, $hauteur"*) break ;; esac
+      case "$aire" in *"$attendue"*) break ;; esac
       sleep 0.1
     done
     case "$aire" in
-      *"= 0, 0, ${taille%x*}, $hauteur"*) ;;
+      *"$attendue"*) ;;
       *)
-        echo "test kit: openbox did not reserve the bottom strip at $taille ($aire):" >&2
+        echo "test kit: openbox did not reserve the strips of $nom ($aire, not $attendue):" >&2
         cat "$d/openbox.log" >&2
         return 1
         ;;
     esac
-    export "TEST_WM_DISPLAY_$taille=$affichage"
+    export "TEST_WM_DISPLAY_$nom=$affichage"
   done
 }
 KIT_SERVICES+=(desktops)
