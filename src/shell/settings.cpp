@@ -410,10 +410,10 @@ TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &g, std::function<
             cle(QStringLiteral("Top"), &TGeometrieFenetre::Top, false)};
 }
 
-QRect PlacerFenetre(const TGeometrieFenetre &stockee, const TZoneBureau &zone, QSize premiere, int largeurMin)
+QRect PlacerFenetre(const TGeometrieFenetre &stockee, const QRect &aire, QSize premiere, int largeurMin)
 {
-    const int largeurZone = zone.Right - zone.Left;
-    const int hauteurZone = zone.Bottom - zone.Top;
+    const int largeurZone = aire.width();
+    const int hauteurZone = aire.height();
     premiere = premiere.boundedTo(QSize(largeurZone, hauteurZone));
     // A size kept from a larger screen would put part of the pages out of
     // reach: the window then opens as on a first start.
@@ -421,15 +421,15 @@ QRect PlacerFenetre(const TGeometrieFenetre &stockee, const TZoneBureau &zone, Q
         && (!stockee.Height || *stockee.Height <= hauteurZone);
     const int largeur = std::max(largeurMin, garde ? stockee.Width.value_or(premiere.width()) : premiere.width());
     const int hauteur = std::max(0, garde ? stockee.Height.value_or(premiere.height()) : premiere.height());
-    // The part of the window off the zone would lie under a panel or past
+    // The part of the window off the area would lie under a panel or past
     // the screen, out of the operator's reach.
     const auto place = [](std::optional<int> valeur, int debut, int fin, int etendue) {
         if (!valeur)
             return std::max(debut, debut + (fin - debut - etendue) / 2);
         return std::max(debut, std::min(*valeur, fin - etendue));
     };
-    return {place(stockee.Left, zone.Left, zone.Right, largeur), place(stockee.Top, zone.Top, zone.Bottom, hauteur),
-            largeur, hauteur};
+    return {place(stockee.Left, aire.x(), aire.x() + aire.width(), largeur),
+            place(stockee.Top, aire.y(), aire.y() + aire.height(), hauteur), largeur, hauteur};
 }
 
 } // namespace ondi

@@ -11,7 +11,6 @@
 
 #include "foundation/configuration_keys.h"
 #include "foundation/files.h"
-#include "shell/desktop_zone.h"
 
 #include <QRect>
 #include <QSize>
@@ -220,14 +219,14 @@ constexpr int kLargeurMinFenetre = 600;
 // the place always; a key the run never knew is not written.
 TClesConfiguration ClesConfigurationFenetre(TGeometrieFenetre &geometrie, std::function<bool()> fenetreNormale);
 
-// The window's rectangle in the desktop zone. A stored size is kept when it
-// fits in the zone (the width raised to largeurMin, the window's minimum
-// width, the height to 0); a size larger than the zone is not: the window,
-// like a first start, takes premiere (the size that shows its pages whole)
-// bounded by the zone. A stored place that would put part of the window off
-// the zone (a panel added, a screen changed since) brings it back whole
-// inside it; without one, the window is centred in the zone. Never left of
-// or above the zone.
-QRect PlacerFenetre(const TGeometrieFenetre &stockee, const TZoneBureau &zone, QSize premiere, int largeurMin);
+// The window's rectangle in a monitor's work area. A stored size is kept
+// when it fits in the area (the width raised to largeurMin, the window's
+// minimum width, the height to 0); a size larger than the area is not: the
+// window, like a first start, takes premiere (the size that shows its pages
+// whole) bounded by the area. A stored place that would put part of the
+// window off the area (a panel added, a screen changed since) brings it
+// back whole inside it; without one, the window is centred in the area.
+// Never left of or above the area.
+QRect PlacerFenetre(const TGeometrieFenetre &stockee, const QRect &aire, QSize premiere, int largeurMin);
 
 } // namespace ondi

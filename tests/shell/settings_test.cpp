@@ -462,9 +462,9 @@ TEST_F(Enregistrement, EncipheredKeysAreStoredEncipheredAndBadValuesReadEmpty)
     EXPECT_EQ(passe, "");
 }
 
-TEST_F(Enregistrement, WindowPlaceStaysOnTheDesktopZone)
+TEST_F(Enregistrement, WindowPlaceStaysOnTheWorkArea)
 {
-    const TZoneBureau zone{0, 0, 1920, 1040};
+    const QRect zone(0, 0, 1920, 1040);
     // The size that shows the pages whole.
     const QSize pages(1000, 800);
     const std::optional<int> aucun;
@@ -499,8 +499,12 @@ TEST_F(Enregistrement, WindowPlaceStaysOnTheDesktopZone)
         EXPECT_EQ(r, c.attendu) << c.width.value_or(-1) << "x" << c.height.value_or(-1) << " at " << c.left.value_or(-1)
                                 << "," << c.top.value_or(-1);
     }
-    // Pages larger than the screen: the window fills the zone.
-    EXPECT_EQ(PlacerFenetre({}, {-100, 30, 1180, 798}, {1300, 900}, 600), QRect(-100, 30, 1280, 768));
+    // Pages larger than the screen: the window fills the area.
+    EXPECT_EQ(PlacerFenetre({}, QRect(-100, 30, 1280, 768), {1300, 900}, 600), QRect(-100, 30, 1280, 768));
+    // Panels on the top and the left: a place stored under them comes out.
+    const QRect panneaux(48, 32, 976, 736);
+    EXPECT_EQ(PlacerFenetre({0, 0, 800, 600}, panneaux, pages, 600), QRect(48, 32, 800, 600));
+    EXPECT_EQ(PlacerFenetre({}, panneaux, pages, 600), QRect(48, 32, 976, 736));
 }
 
 TEST_F(Enregistrement, WindowKeysAreReadAsStoredAndAMaximisedWindowKeepsItsNormalSize)

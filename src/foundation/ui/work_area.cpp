@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -57,19 +58,72 @@ xcb_atom_t atomeX(xcb_connection_t *connexion, const char *nom)
     return reponse ? reponse->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+xcb_connection_t *connexionX()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The CARDINAL values of a property of the root window.
+QList<quint32> cardinauxRacine(xcb_connection_t *connexion, const char *nom, std::uint32_t nombreMax)
+{
+    const xcb_atom_t propriete = atomeX(connexion, nom);
+    if (propriete == XCB_ATOM_NONE)
+        return {};
+    const xcb_screen_t *ecran = xcb_setup_roots_iterator(xcb_get_setup(connexion)).data;
+    const xcb_get_property_cookie_t demande = xcb_get_property(connexion, 0, ecran->root, propriete, XCB_ATOM_CARDINAL,
+                                                               0, nombreMax);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reponse(
+        xcb_get_property_reply(connexion, demande, nullptr), &std::free);
+    if (!reponse || reponse->format != 32 || reponse->type != XCB_ATOM_CARDINAL)
+        return {};
+    const auto *debut = static_cast<const quint32 *>(xcb_get_property_value(reponse.get()));
+    return QList<quint32>(debut, debut + xcb_get_property_value_length(reponse.get()) / 4);
+}
+
+// The work area the window manager announces for the desktop shown, on
+// X11. Qt takes it only for the primary monitor: the others' available
+// geometry would be the whole monitor, panels included.
+std::optional<QRect> aireAnnonceeX()
+{
+    xcb_connection_t *connexion = connexionX();
+    if (!connexion)
+        return std::nullopt;
+    const QList<quint32> bureau = cardinauxRacine(connexion, "_NET_CURRENT_DESKTOP", 1);
+    const qsizetype indice = bureau.isEmpty() ? 0 : qsizetype(bureau.first());
+    const QList<quint32> aires = cardinauxRacine(connexion, "_NET_WORKAREA", 4 * 64);
+    if (aires.size() < 4 * (indice + 1))
+        return std::nullopt;
+    const QRect aire{int(aires[4 * indice]), int(aires[4 * indice + 1]), int(aires[4 * indice + 2]),
+                     int(aires[4 * indice + 3])};
+    return aire.isEmpty() ? std::nullopt : std::optional<QRect>(aire);
+}
+
 } // namespace
 
 QList<QRect> AiresTravail()
 {
     if (!airesFixees().isEmpty())
         return airesFixees();
+    // Qt's offscreen platform draws into memory: its screen is no monitor
+    // anyone looks at, and gives no place to keep a window on.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {};
+    const std::optional<QRect> annoncee = aireAnnonceeX();
+    const auto aireEcran = [&annoncee](const QScreen *ecran) {
+        QRect aire = ecran->availableGeometry();
+        // Scaled screens count in other pixels than X's.
+        if (annoncee && qFuzzyCompare(ecran->devicePixelRatio(), 1.0))
+            aire &= *annoncee;
+        return aire;
+    };
     QList<QRect> aires;
     const QScreen *primaire = QGuiApplication::primaryScreen();
     if (primaire)
-        aires.append(primaire->availableGeometry());
+        aires.append(aireEcran(primaire));
     for (const QScreen *ecran : QGuiApplication::screens()) {
         if (ecran != primaire)
-            aires.append(ecran->availableGeometry());
+            aires.append(aireEcran(ecran));
     }
     aires.removeIf([](const QRect &r) { return r.isEmpty(); });
     return aires;
@@ -210,8 +264,7 @@ bool TCadreDansAire::eventFilter(QObject *objet, QEvent *evenement)
 
 void HorsBarreDesTaches(QWidget &fenetre)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connexion = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connexion = connexionX();
     if (!connexion)
         return;
     const auto id = xcb_window_t(fenetre.winId());

@@ -5,8 +5,8 @@
 // monitor smaller than its neighbour.
 //
 // A monitor's work area is the monitor less the strips the window manager
-// keeps for panels: on X11 what _NET_WORKAREA announces, as Qt's available
-// geometry of each screen gives it. Main thread only.
+// keeps for panels: Qt's available geometry of each screen, within what
+// _NET_WORKAREA announces on X11. Main thread only.
 #pragma once
 
 #include <functional>
@@ -21,7 +21,7 @@
 namespace ondi {
 
 // Each monitor's work area, the primary monitor's first. Empty without a
-// screen.
+// screen, and on Qt's offscreen platform.
 QList<QRect> AiresTravail();
 // Fixed areas in place of the screens' (tests give the program a desktop of
 // their choosing); an empty list gives the screens' back.

@@ -40,6 +40,7 @@
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/recording_indicator.h"
+#include "foundation/ui/work_area.h"
 #include "foundation/ui/shared_handlers.h"
 #include "history/title_file_import.h"
 #include "shell/data_folder.h"
@@ -100,41 +101,47 @@ TFicheOndivelkaster::TFicheOndivelkaster(TProgramme &programme, QWidget *parent)
 
 void TFicheOndivelkaster::appliquerGeometrie()
 {
-    ajusterLargeurMinimale();
-    // Without a screen there is no desktop zone to keep the window on: the
+    // Without a screen there is no work area to keep the window on: the
     // stored place would mean nothing, and the window keeps a usable size.
-    const TZoneBureau &zone = ZoneBureau;
-    if (zone.Right <= zone.Left || zone.Bottom <= zone.Top) {
+    const QList<QRect> aires = AiresTravail();
+    if (aires.isEmpty()) {
+        ajusterLargeurMinimale(QRect());
         resize(1120, 760);
         return;
     }
-    placer({});
+    placer(aires);
     m_programme.FenetreNormale = [fenetre = QPointer<TFicheOndivelkaster>(this)] {
         return !fenetre || (fenetre->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0;
     };
+    // The title bar and borders are known only once the window manager has
+    // put them around the shown window; the whole frame then goes in the
+    // work area, and again each time the window comes back from the
+    // taskbar or from a maximised state.
+    auto *ajustement = new TCadreDansAire(*this);
+    ajustement->AvantAjustement = [this](const QMargins &cadre, const QRect &aire) {
+        m_cadre = cadre;
+        ajusterLargeurMinimale(aire);
+    };
 }
 
-void TFicheOndivelkaster::placer(const QMargins &cadre)
+void TFicheOndivelkaster::placer(const QList<QRect> &aires)
 {
-    // The stored place is the frame's, the size the inside's: the inside
-    // goes in the zone less the frame.
-    m_cadre = cadre;
-    ajusterLargeurMinimale();
-    const TZoneBureau &zone = ZoneBureau;
-    const TZoneBureau interieur{zone.Left + cadre.left(), zone.Top + cadre.top(), zone.Right - cadre.right(),
-                                zone.Bottom - cadre.bottom()};
+    // The stored place is the frame's, the size the inside's. The monitor
+    // is the one the stored place lies on; a first start's, the primary.
     TGeometrieFenetre &g = m_programme.GeometrieFenetre();
-    TGeometrieFenetre stockee = g;
-    if (stockee.Left)
-        *stockee.Left += cadre.left();
-    if (stockee.Top)
-        *stockee.Top += cadre.top();
-    // A first start is as wide as the pages and as tall as the zone: the
+    QRect aire = aires.first();
+    if (g.Left || g.Top) {
+        const QRect stockee(g.Left.value_or(aire.x()), g.Top.value_or(aire.y()),
+                            std::max(1, g.Width.value_or(kLargeurMinFenetre)), std::max(1, g.Height.value_or(1)));
+        aire = AireDe(stockee, aires);
+    }
+    ajusterLargeurMinimale(aire);
+    // A first start is as wide as the pages and as tall as the area: the
     // lists and journals of the pages take what a taller screen gives.
-    const QSize premiere(taillePages().width(), interieur.Bottom - interieur.Top);
-    const QRect place = PlacerFenetre(stockee, interieur, premiere, minimumWidth());
+    const QSize premiere(taillePages().width(), aire.height());
+    const QRect place = PlacerFenetre(g, aire, premiere, minimumWidth());
     resize(place.size());
-    move(place.topLeft() - QPoint(cadre.left(), cadre.top()));
+    move(place.topLeft());
     // A window that stays hidden all the run saves where it would have been.
     g = {x(), y(), width(), height()};
 }
@@ -153,16 +160,17 @@ QSize TFicheOndivelkaster::taillePages() const
     return {minimum.width() + defilement->verticalScrollBar()->sizeHint().width() + cadre, minimum.height() + cadre};
 }
 
-void TFicheOndivelkaster::ajusterLargeurMinimale()
+void TFicheOndivelkaster::ajusterLargeurMinimale(std::optional<QRect> aire)
 {
     // The window never gets narrower than its pages, so it never scrolls
-    // sideways; nor wider than the desktop zone, where a page too wide for
-    // the screen still scrolls rather than lose its controls.
+    // sideways; nor wider than its monitor's work area, frame included,
+    // where a page too wide for the screen still scrolls rather than lose
+    // its controls.
+    if (!aire)
+        aire = AireDe(frameGeometry(), AiresTravail());
     int largeur = std::max(kLargeurMinFenetre, taillePages().width());
-    const TZoneBureau &zone = ZoneBureau;
-    if (zone.Right > zone.Left)
-        largeur = std::min(largeur,
-                           std::max(kLargeurMinFenetre, zone.Right - zone.Left - m_cadre.left() - m_cadre.right()));
+    if (!aire->isEmpty())
+        largeur = std::min(largeur, std::max(kLargeurMinFenetre, aire->width() - m_cadre.left() - m_cadre.right()));
     if (largeur != minimumWidth())
         setMinimumWidth(largeur);
 }
@@ -180,36 +188,15 @@ void TFicheOndivelkaster::memoriserGeometrie()
     }
 }
 
-void TFicheOndivelkaster::prendreCadre()
-{
-    if (m_cadrePris || !isVisible() || !m_programme.FenetreNormale || windowState() != Qt::WindowNoState)
-        return;
-    // A window manager frames the window only once it is shown, after the
-    // show itself: its title bar and borders are known from the move that
-    // puts the window inside them. Without a window manager there is no
-    // frame, and the window was placed whole already.
-    const QRect dehors = frameGeometry();
-    const QRect dedans = geometry();
-    const QMargins cadre(dedans.left() - dehors.left(), dedans.top() - dehors.top(), dehors.right() - dedans.right(),
-                         dehors.bottom() - dedans.bottom());
-    if (cadre.isNull())
-        return;
-    // The whole window, frame included, goes in the zone.
-    m_cadrePris = true;
-    placer(cadre);
-}
-
 void TFicheOndivelkaster::moveEvent(QMoveEvent *evenement)
 {
     QMainWindow::moveEvent(evenement);
-    prendreCadre();
     memoriserGeometrie();
 }
 
 void TFicheOndivelkaster::resizeEvent(QResizeEvent *evenement)
 {
     QMainWindow::resizeEvent(evenement);
-    prendreCadre();
     memoriserGeometrie();
 }
 
@@ -656,7 +643,6 @@ void TFicheOndivelkaster::showEvent(QShowEvent *evenement)
     QMainWindow::showEvent(evenement);
     if (evenement->spontaneous())
         return;
-    prendreCadre();
     raise();
     memoriserApplicationCachee(false);
     selectionnerEnCours();

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QMenu;
@@ -115,16 +116,15 @@ private:
     void construireClasseurs();
     // Every page's requests for the script viewer.
     void relierDemandesScript();
-    // The place and size read with the keys, within the desktop zone.
+    // The place and size read with the keys, within a monitor's work area.
     void appliquerGeometrie();
-    // Places the window in the zone with a frame of that size around it.
-    void placer(const QMargins &cadre);
-    // Once the window's frame is known, places the window again with it.
-    void prendreCadre();
+    void placer(const QList<QRect> &aires);
     // The size that shows the pages whole, with room for the vertical scroll
     // bar: the width of a first start and the window's minimum width.
     QSize taillePages() const;
-    void ajusterLargeurMinimale();
+    // aire: the work area the window goes in (empty: none); by default the
+    // one it lies on.
+    void ajusterLargeurMinimale(std::optional<QRect> aire = std::nullopt);
     void memoriserGeometrie();
     // The stored order of the main tabs and the stored page of every tab
     // control, with their keys for the save.
@@ -147,7 +147,6 @@ private:
     TProgramme &m_programme;
     TPiconeBarreTache *m_picone = nullptr;
     QPointer<QScrollArea> m_defilement; // "ScrollBox"
-    bool m_cadrePris = false;           // the frame was taken into the place
     QMargins m_cadre;                   // the window's frame, once known
     QLineEdit *m_titreEnCours = nullptr;
     QTabWidget *m_classeurPrincipal = nullptr;

@@ -11,8 +11,8 @@
 #include "foundation/database.h"
 #include "foundation/dates.h"
 #include "foundation/ini_file.h"
+#include "foundation/ui/work_area.h"
 #include "shell/data_folder.h"
-#include "shell/desktop_zone.h"
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
@@ -50,14 +50,14 @@ namespace {
 
 constexpr QSize kEcran(1024, 768 - 40 - 38);
 
-// The zone the program's entry computes from the screens.
-TZoneBureau zoneEcrans()
+// The offscreen platform's screen taken as the desktop's one monitor, for
+// the test's length.
+struct EcranDuBureau
 {
-    QList<QRect> zones;
-    for (const QScreen *ecran : QGuiApplication::screens())
-        zones.append(ecran->availableGeometry());
-    return CalculerZoneBureau(zones);
-}
+    EcranDuBureau() { FixerAiresTravail({QGuiApplication::primaryScreen()->availableGeometry()}); }
+    ~EcranDuBureau() { FixerAiresTravail({}); }
+    Q_DISABLE_COPY_MOVE(EcranDuBureau)
+};
 
 // The part of `w` its parents let show, in the window's coordinates.
 QRect partieVisible(const QWidget *w)
@@ -166,7 +166,7 @@ TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), kEcran);
     const QString images = qEnvironmentVariable("ONDI_IMAGES_PAGES");
-    const TZoneBureau avant = ZoneBureau;
+    const EcranDuBureau ecran;
     for (const char *langue : {"Français", "English", "Español"}) {
         SCOPED_TRACE(langue);
         test::DomicileTemporaire domicile;
@@ -175,9 +175,7 @@ TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
             ini.EcrireChaine(QStringLiteral("Général"), QStringLiteral("Langue"), QString::fromUtf8(langue));
             ini.EcrireBooleen(QStringLiteral("Options"), QStringLiteral("Messages animateurs"), true);
         }));
-        ZoneBureau = zoneEcrans();
-        const QRect zone(ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right - ZoneBureau.Left,
-                         ZoneBureau.Bottom - ZoneBureau.Top);
+        const QRect zone = AiresTravail().value(0);
         test::ExecutionFenetre execution;
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         TFicheOndivelkaster &fiche = execution.construireFenetre();
@@ -210,7 +208,6 @@ TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
         });
         execution.arreter();
     }
-    ZoneBureau = avant;
 }
 
 // The chart of the "Courbes" page is short in a window of this size: its
@@ -219,7 +216,7 @@ TEST(PetitEcran, EveryPageShowsItsButtonsAndTheJournalInEachLanguage)
 // (the axis of 300).
 TEST(PetitEcran, TheAudienceChartsLeftAxisShowsFiguresInEachLanguage)
 {
-    const TZoneBureau avant = ZoneBureau;
+    const EcranDuBureau ecran;
     for (const char *langue : {"Français", "English", "Español"}) {
         SCOPED_TRACE(langue);
         test::DomicileTemporaire domicile;
@@ -227,7 +224,6 @@ TEST(PetitEcran, TheAudienceChartsLeftAxisShowsFiguresInEachLanguage)
         ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerParametres([langue](TFichierIni &ini) {
             ini.EcrireChaine(QStringLiteral("Général"), QStringLiteral("Langue"), QString::fromUtf8(langue));
         }));
-        ZoneBureau = zoneEcrans();
         test::ExecutionFenetre execution;
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         TFicheOndivelkaster &fiche = execution.construireFenetre();
@@ -265,5 +261,4 @@ TEST(PetitEcran, TheAudienceChartsLeftAxisShowsFiguresInEachLanguage)
         }
         execution.arreter();
     }
-    ZoneBureau = avant;
 }

@@ -4,7 +4,7 @@
 #include "audience/audience_lists.h"
 #include "audience/audience_settings.h"
 #include "shell/data_folder.h"
-#include "shell/desktop_zone.h"
+#include "foundation/ui/work_area.h"
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "support/environment.h"
@@ -25,8 +25,7 @@ namespace {
 
 struct ZoneRemise
 {
-    TZoneBureau avant = ZoneBureau;
-    ~ZoneRemise() { ZoneBureau = avant; }
+    ~ZoneRemise() { FixerAiresTravail({}); }
 };
 
 // The tab page that holds `controle`, made current with every tab above it.
@@ -69,7 +68,7 @@ TEST(PageCourbesNomsLongs, KeepsWithinTheScreenWhateverTheNames)
         test::DomicileTemporaire domicile;
         InitialiserDossierDonnees();
         ZoneRemise remise;
-        ZoneBureau = {0, 0, 1024, 768};
+        FixerAiresTravail({QRect(0, 0, 1024, 768)});
         test::ExecutionFenetre execution;
         TProgramme &programme = execution.programme();
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);

@@ -14,7 +14,7 @@
 #include "foundation/database.h"
 #include "media/recording_scheduler.h"
 #include "shell/data_folder.h"
-#include "shell/desktop_zone.h"
+#include "foundation/ui/work_area.h"
 #include "shell/program_core.h"
 #include "titling/titling.h"
 #include "shell/ui/main_window.h"
@@ -33,13 +33,13 @@ class NomsLongs : public test::FixtureExecutionFenetre
 protected:
     void SetUp() override
     {
-        ZoneBureau = {0, 0, 1024, 768};
+        FixerAiresTravail({QRect(0, 0, 1024, 768)});
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     }
     void TearDown() override
     {
         execution.fermer();
-        ZoneBureau = zoneAvant;
+        FixerAiresTravail({});
     }
 
     // The window as the program builds it, filling the screen.
@@ -87,7 +87,6 @@ protected:
         return defilement->viewport()->width() - (fiche->ClasseurPrincipal()->width() - page->width());
     }
 
-    TZoneBureau zoneAvant = ZoneBureau;
     TFicheOndivelkaster *fiche = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "foundation/texts.h"
 #include "foundation/ui/date_pickers.h"
 #include "foundation/ui/own_controls.h"
+#include "foundation/ui/work_area.h"
 #include "history/history_update.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
@@ -681,10 +682,9 @@ TEST(FicheOndivelkaster, TheWindowTakesItsStoredPlaceAndSizeAndTheSaveKeepsItsMo
     // Put back even after a failed assertion: the other tests run without screens.
     struct ZoneRemise
     {
-        TZoneBureau avant = ZoneBureau;
-        ~ZoneRemise() { ZoneBureau = avant; }
+        ~ZoneRemise() { FixerAiresTravail({}); }
     } remise;
-    ZoneBureau = {0, 0, 3000, 2000};
+    FixerAiresTravail({QRect(0, 0, 3000, 2000)});
     QSize premiere;
     {
         test::ExecutionFenetre execution;
@@ -748,10 +748,9 @@ TEST(FicheOndivelkaster, TheWindowIsNeverNarrowerThanItsPagesNorWiderThanTheZone
     InitialiserDossierDonnees();
     struct ZoneRemise
     {
-        TZoneBureau avant = ZoneBureau;
-        ~ZoneRemise() { ZoneBureau = avant; }
+        ~ZoneRemise() { FixerAiresTravail({}); }
     } remise;
-    ZoneBureau = {0, 0, 3000, 2000};
+    FixerAiresTravail({QRect(0, 0, 3000, 2000)});
     test::ExecutionFenetre execution;
     ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
     TFicheOndivelkaster &fiche = execution.construireFenetre();

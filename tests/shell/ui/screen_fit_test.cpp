@@ -5,7 +5,7 @@
 // with every main tab in sight.
 #include "foundation/platform/program.h"
 #include "shell/data_folder.h"
-#include "shell/desktop_zone.h"
+#include "foundation/ui/work_area.h"
 #include "shell/program_core.h"
 #include "shell/settings.h"
 #include "shell/ui/main_window.h"
@@ -37,8 +37,7 @@ namespace {
 
 struct ZoneRemise
 {
-    TZoneBureau avant = ZoneBureau;
-    ~ZoneRemise() { ZoneBureau = avant; }
+    ~ZoneRemise() { FixerAiresTravail({}); }
 };
 
 // A control the user reads or acts on. Containers, frames and the inner
@@ -157,7 +156,7 @@ TEST(FenetreEcran, EveryPageFitsTheWidthOfTheScreensOperatorsHave)
         test::DomicileTemporaire domicile;
         InitialiserDossierDonnees();
         ZoneRemise remise;
-        ZoneBureau = {0, 0, ecran.width(), ecran.height()};
+        FixerAiresTravail({QRect(0, 0, ecran.width(), ecran.height())});
         test::ExecutionFenetre execution;
         ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
         TFicheOndivelkaster &fiche = execution.construireFenetre();
@@ -184,7 +183,7 @@ TEST(FenetreEcran, TheWindowOpensWithinTheScreenAtTheSizeOfItsPages)
         test::DomicileTemporaire domicile;
         InitialiserDossierDonnees();
         ZoneRemise remise;
-        ZoneBureau = {0, 0, ecran.width(), ecran.height()};
+        FixerAiresTravail({QRect(0, 0, ecran.width(), ecran.height())});
         const QRect zone(QPoint(0, 0), ecran);
         QRect premiere;
         {

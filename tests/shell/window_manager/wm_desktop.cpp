@@ -1,11 +1,12 @@
 #include "wm_desktop.h"
 
+#include "foundation/ui/work_area.h"
+
 #include <cstdlib>
 
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTest>
 
 QApplication *ondiCreerApplicationTest(int &argc, char **argv)
@@ -167,13 +168,13 @@ void FixtureBureau::SetUp()
     ASSERT_FALSE(m_aire.isEmpty()) << "the window manager announces no work area";
     m_aires = airesMoniteursX();
     ASSERT_FALSE(m_aires.isEmpty()) << "RandR lists no monitor";
-    // Qt sees the same monitors and areas as X: what the program reckons
+    // The program sees the same monitors and areas as X: what it reckons
     // with is the desktop as the window manager keeps it.
-    QList<QRect> qt;
-    for (const QScreen *ecran : QGuiApplication::screens())
-        qt << ecran->availableGeometry();
-    for (const QRect &aire : m_aires)
-        ASSERT_TRUE(qt.contains(aire)) << "Qt does not see the work area " << texteRect(aire).toStdString();
+    const QList<QRect> programme = AiresTravail();
+    for (const QRect &aire : m_aires) {
+        ASSERT_TRUE(programme.contains(aire))
+            << "the program does not see the work area " << texteRect(aire).toStdString();
+    }
 }
 
 bool FixtureBureau::attendreDansAire(const QWidget &fenetre, int delaiMs)
