@@ -13,7 +13,7 @@ struct TReglagesFicheISRC
 {
     int Largeur = 450;
     int Hauteur = 455;
-    int Haut = -1; // -1: centred on the screen
+    int Haut = -1; // -1 here or in Gauche: centred on the primary monitor
     int Gauche = -1;
     QString Largeurs; // the 8 column widths, each followed by "|"
     QString Dossier;  // the last folder, drive or image analysed

@@ -180,8 +180,18 @@ QMargins MargesCadre(const QWidget &fenetre)
 TCadreDansAire::TCadreDansAire(QWidget &fenetre)
     : QObject(&fenetre)
     , m_fenetre(&fenetre)
+    , m_finRetour(new QTimer(this))
 {
     fenetre.installEventFilter(this);
+    // A window manager that gives no other frame back within this time
+    // gave back the one the state had.
+    m_finRetour->setSingleShot(true);
+    m_finRetour->setInterval(1000);
+    connect(m_finRetour, &QTimer::timeout, this, [this] {
+        m_cadreQuitte = QRect();
+        if (m_attendu)
+            Ajuster();
+    });
 }
 
 void TCadreDansAire::Ajuster()
@@ -192,6 +202,19 @@ void TCadreDansAire::Ajuster()
         return;
     const QMargins cadre = MargesCadre(*fenetre);
     const QRect dehors = fenetre->frameGeometry();
+    if (!m_cadreQuitte.isNull()) {
+        // Still the frame of the state it left: the normal one is to come.
+        if (dehors == m_cadreQuitte)
+            return;
+        // It comes as a resize and a move: fitted once both are in.
+        m_cadreQuitte = QRect();
+        m_finRetour->stop();
+        QTimer::singleShot(0, this, [this] {
+            if (m_attendu)
+                Ajuster();
+        });
+        return;
+    }
     const QRect aire = AireDe(dehors, AiresTravail());
     if (aire.isEmpty())
         return;
@@ -246,8 +269,16 @@ bool TCadreDansAire::eventFilter(QObject *objet, QEvent *evenement)
         if (objet == fenetre) {
             const Qt::WindowStates avant = static_cast<QWindowStateChangeEvent *>(evenement)->oldState();
             const Qt::WindowStates horsNormal = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-            if ((avant & horsNormal) && !(fenetre->windowState() & horsNormal))
+            if ((avant & horsNormal) && !(fenetre->windowState() & horsNormal)) {
+                // A minimised window comes back with its frame; a maximised
+                // one gets its normal frame from the window manager, maybe
+                // only after the state.
+                if (avant & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+                    m_cadreQuitte = fenetre->frameGeometry();
+                    m_finRetour->start();
+                }
                 attendre();
+            }
         }
         break;
     case QEvent::Move:

@@ -18,6 +18,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QTimer;
+
 namespace ondi {
 
 // Each monitor's work area, the primary monitor's first. Empty without a
@@ -71,6 +73,11 @@ private:
     // by the first fit made once the frame is known.
     bool m_attendu = false;
     bool m_surveilleFenetreNative = false;
+    // The frame of the maximised or full-screen state the window left, for
+    // as long as the window manager has not given it its normal frame back
+    // (it may announce the state before the frame).
+    QRect m_cadreQuitte;
+    QTimer *m_finRetour = nullptr;
 };
 
 // Asks the window manager to leave the window out of the taskbar and the

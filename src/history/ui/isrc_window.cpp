@@ -5,6 +5,7 @@
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/dialogs.h"
 #include "foundation/ui/page_widgets.h"
+#include "foundation/ui/work_area.h"
 #include "history/ui/page_texts.h"
 #include "media/cd_info.h"
 #include "media/overlap.h"
@@ -24,12 +25,12 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondi {
@@ -95,14 +96,30 @@ TFicheISRC::TFicheISRC(TReglagesFicheISRC &reglages, QWidget *parent)
     OffSet_Timer.setInterval(kIntervalleSuiviMs);
     connect(&OffSet_Timer, &QTimer::timeout, this, &TFicheISRC::OffSet_TimerTimer);
 
-    // FormCreate: size, place and widths restored within the screen.
-    const QRect ecran = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
-    resize(std::min(m_reglages.Largeur, ecran.width()), std::min(m_reglages.Hauteur, ecran.height()));
-    if (m_reglages.Haut >= 0 && m_reglages.Gauche >= 0)
-        move(m_reglages.Gauche, m_reglages.Haut);
+    // FormCreate: size, place and widths restored within the work area of
+    // the monitor the stored place lands on (a monitor that is gone gives
+    // way to the nearest), or centred on the primary monitor's. The title
+    // bar and borders are not known before the window manager frames the
+    // window: the whole frame is fitted then, and at each showing, so the
+    // buttons never lie under a panel.
+    const QList<QRect> aires = AiresTravail();
+    const bool placeStockee = m_reglages.Haut != -1 && m_reglages.Gauche != -1;
+    // Any stored value is taken, held where the sums of a rectangle stay
+    // within an int.
+    const auto place = [](int valeur) { return std::clamp(valeur, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    const auto taille = [](int valeur) { return std::clamp(valeur, 1, QWIDGETSIZE_MAX); };
+    const QRect stockee(place(m_reglages.Gauche), place(m_reglages.Haut), taille(m_reglages.Largeur),
+                        taille(m_reglages.Hauteur));
+    QRect aire = placeStockee ? AireDe(stockee, aires) : aires.value(0);
+    if (aire.isEmpty())
+        aire = QRect(0, 0, 1920, 1080);
+    resize(std::min(stockee.width(), aire.width()), std::min(stockee.height(), aire.height()));
+    if (placeStockee)
+        move(DansAire(QRect(stockee.topLeft(), size()), aire).topLeft());
     else
-        move(ecran.center() - rect().center());
-    const QList<int> largeurs = LargeursFicheISRC(m_reglages.Largeurs, kLargeurMinimale, ecran.width());
+        move(aire.center() - rect().center());
+    new TCadreDansAire(*this);
+    const QList<int> largeurs = LargeursFicheISRC(m_reglages.Largeurs, kLargeurMinimale, aire.width());
     for (int c = 0; c < kColonnes; ++c)
         m_grille->setColumnWidth(c, largeurs[c]);
     viderGrille();

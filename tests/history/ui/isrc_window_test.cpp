@@ -2,6 +2,7 @@
 // values drawn in light blue, what it says without data, the buttons during
 // and after the analysis, how it may close and what it keeps of its use.
 #include "foundation/texts.h"
+#include "foundation/ui/work_area.h"
 #include "history/ui/isrc_window.h"
 
 #include "support/cd_image.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 using namespace ondi;
@@ -178,6 +180,49 @@ TEST_F(FicheISRC, ClosesOnlyWithAResult)
     controle<QPushButton>("ISRC_Ajouter")->setEnabled(true);
     controle<QPushButton>("ISRC_Ajouter")->click();
     EXPECT_EQ(fiche->result(), TFicheISRC::kResultatToutAjouter);
+}
+
+// The size and place the window stored are taken within the work area of the
+// monitor the place lands on, before any window manager has a say: two
+// monitors, the primary with panels on its left, top and bottom edges, the
+// other taller with a strip at its bottom.
+TEST(FicheISRCAireTravail, TheStoredSizeAndPlaceAreTakenWithinTheAreaTheyLandOn)
+{
+    const QRect principale(48, 32, 976, 696);
+    const QRect seconde(1024, 0, 1280, 984);
+    FixerAiresTravail({principale, seconde});
+    struct Restaurer
+    {
+        ~Restaurer() { FixerAiresTravail({}); }
+    } restaurer;
+    const struct
+    {
+        const char *quoi;
+        int gauche, haut, largeur, hauteur;
+        QRect attendu;
+    } cas[] = {
+        {"nothing stored: centred on the primary", -1, -1, 450, 455, {311, 152, 450, 455}},
+        {"nothing stored, taller than the area", -1, -1, 450, 2000, {311, 32, 450, 696}},
+        {"stored on a larger screen", 0, 0, 1280, 984, {48, 32, 976, 696}},
+        {"under the top panel", 100, 5, 450, 455, {100, 32, 450, 455}},
+        {"under the left panel", 5, 100, 450, 455, {48, 100, 450, 455}},
+        {"under the bottom panel", 100, 600, 450, 455, {100, 273, 450, 455}},
+        {"on the second monitor, under its strip", 1100, 800, 450, 455, {1100, 529, 450, 455}},
+        {"across both, mostly on the second", 900, 100, 450, 455, {1024, 100, 450, 455}},
+        {"off every monitor, nearest the second", 3000, 2000, 450, 455, {1854, 529, 450, 455}},
+        {"past the left and the top", -400, -300, 450, 455, {48, 32, 450, 455}},
+        {"far past every edge, as large as can be", INT_MAX, INT_MIN, INT_MAX, INT_MAX, {1024, 0, 1280, 984}},
+    };
+    for (const auto &c : cas) {
+        TReglagesFicheISRC reglages;
+        reglages.Gauche = c.gauche;
+        reglages.Haut = c.haut;
+        reglages.Largeur = c.largeur;
+        reglages.Hauteur = c.hauteur;
+        TFicheISRC fiche(reglages);
+        const QRect r = fiche.geometry();
+        EXPECT_EQ(r, c.attendu) << c.quoi << ": " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    }
 }
 
 } // namespace
