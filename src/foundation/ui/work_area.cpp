@@ -57,19 +57,71 @@ xcb_atom_t atomeX(xcb_connection_t *connexion, const char *nom)
     return reponse ? reponse->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+xcb_connection_t *connexionX()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The CARDINAL values of a property of the root window.
+QList<quint32> cardinauxRacine(xcb_connection_t *connexion, const char *nom)
+{
+    const xcb_atom_t atome = atomeX(connexion, nom);
+    if (atome == XCB_ATOM_NONE)
+        return {};
+    const xcb_window_t racine = xcb_setup_roots_iterator(xcb_get_setup(connexion)).data->root;
+    const xcb_get_property_cookie_t demande = xcb_get_property(connexion, 0, racine, atome, XCB_ATOM_CARDINAL, 0, 1024);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reponse(
+        xcb_get_property_reply(connexion, demande, nullptr), &std::free);
+    if (!reponse || reponse->format != 32 || reponse->type != XCB_ATOM_CARDINAL)
+        return {};
+    const auto *debut = static_cast<const quint32 *>(xcb_get_property_value(reponse.get()));
+    return QList<quint32>(debut, debut + xcb_get_property_value_length(reponse.get()) / 4);
+}
+
+// The work area the window manager announces for the current desktop
+// (_NET_WORKAREA); empty without one.
+QRect aireAnnonceeX()
+{
+    xcb_connection_t *connexion = connexionX();
+    if (!connexion)
+        return {};
+    const QList<quint32> aires = cardinauxRacine(connexion, "_NET_WORKAREA");
+    if (aires.size() < 4)
+        return {};
+    // One rectangle for each desktop: the current one's, else the first's.
+    const QList<quint32> courant = cardinauxRacine(connexion, "_NET_CURRENT_DESKTOP");
+    qsizetype debut = courant.isEmpty() ? 0 : qsizetype(courant.first()) * 4;
+    if (debut + 4 > aires.size())
+        debut = 0;
+    return QRect(int(aires[debut]), int(aires[debut + 1]), int(aires[debut + 2]), int(aires[debut + 3]));
+}
+
+// A monitor's work area. With several monitors Qt gives each one whole, as
+// _NET_WORKAREA is one rectangle for the whole desktop; the monitor less
+// what lies outside that rectangle is the area X announces for it (a panel
+// on an outer edge of the desktop).
+QRect aireEcran(const QScreen &ecran, const QRect &annoncee)
+{
+    if (annoncee.isEmpty() || ecran.devicePixelRatio() != 1.0)
+        return ecran.availableGeometry();
+    return ecran.geometry().intersected(annoncee);
+}
+
 } // namespace
 
 QList<QRect> AiresTravail()
 {
     if (!airesFixees().isEmpty())
         return airesFixees();
+    const QRect annoncee = QGuiApplication::screens().size() > 1 ? aireAnnonceeX() : QRect();
     QList<QRect> aires;
     const QScreen *primaire = QGuiApplication::primaryScreen();
     if (primaire)
-        aires.append(primaire->availableGeometry());
+        aires.append(aireEcran(*primaire, annoncee));
     for (const QScreen *ecran : QGuiApplication::screens()) {
         if (ecran != primaire)
-            aires.append(ecran->availableGeometry());
+            aires.append(aireEcran(*ecran, annoncee));
     }
     aires.removeIf([](const QRect &r) { return r.isEmpty(); });
     return aires;
@@ -210,8 +262,7 @@ bool TCadreDansAire::eventFilter(QObject *objet, QEvent *evenement)
 
 void HorsBarreDesTaches(QWidget &fenetre)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connexion = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connexion = connexionX();
     if (!connexion)
         return;
     const auto id = xcb_window_t(fenetre.winId());

@@ -6,7 +6,8 @@
 //
 // A monitor's work area is the monitor less the strips the window manager
 // keeps for panels: on X11 what _NET_WORKAREA announces, as Qt's available
-// geometry of each screen gives it. Main thread only.
+// geometry of each screen gives it, or, with several monitors (where Qt
+// leaves it out), as read from X. Main thread only.
 #pragma once
 
 #include <functional>
