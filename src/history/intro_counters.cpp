@@ -49,24 +49,25 @@ int CouleurFondCompteur(const TInfosTitre &infos, const TReglagesIntroTiming &re
     return reglages.CouleurFond;
 }
 
-QPoint PositionCompteursDefaut(const TBordsZone &zone, QSize taille)
+QPoint PositionCompteursDefaut(const QRect &aire, QSize taille)
 {
-    return {(zone.Right - zone.Left - taille.width()) / 2, (zone.Bottom - zone.Top - taille.height()) / 2};
+    return {aire.x() + (aire.width() - taille.width()) / 2, aire.y() + (aire.height() - taille.height()) / 2};
 }
 
 namespace {
 
-// The range of the left (or top) edge of a window of that extent.
-double limiter(double valeur, int debut, int fin, int etendue)
+// The start of an extent kept whole within [debut, debut + etendueAire): a
+// window larger than the area keeps to its start.
+double limiter(double valeur, int debut, int etendueAire, int etendue)
 {
-    return std::max<double>(debut, std::min<double>(valeur, fin - etendue + 1));
+    return std::max<double>(debut, std::min<double>(valeur, double(debut) + etendueAire - etendue));
 }
 
 // Off an edge, the position comes back inside by as much as it went past
 // and the velocity turns.
-void rebondir(double &position, double &vitesse, int debut, int fin, int etendue)
+void rebondir(double &position, double &vitesse, int debut, int etendueAire, int etendue)
 {
-    const double maximum = fin - etendue + 1;
+    const double maximum = double(debut) + etendueAire - etendue;
     if (position < debut) {
         position = 2.0 * debut - position;
         vitesse = -vitesse;
@@ -74,17 +75,11 @@ void rebondir(double &position, double &vitesse, int debut, int fin, int etendue
         position = 2.0 * maximum - position;
         vitesse = -vitesse;
     }
-    // A zone narrower than the window, or a bounce longer than the zone.
-    position = limiter(position, debut, fin, etendue);
+    // An area narrower than the window, or a bounce longer than the area.
+    position = limiter(position, debut, etendueAire, etendue);
 }
 
 } // namespace
-
-QPoint LimiterAZone(QPoint position, QSize taille, const TBordsZone &zone)
-{
-    return {int(limiter(position.x(), zone.Left, zone.Right, taille.width())),
-            int(limiter(position.y(), zone.Top, zone.Bottom, taille.height()))};
-}
 
 bool LancerGlissement(TGlissement &g, QPointF deplacementEchantillon)
 {
@@ -93,15 +88,29 @@ bool LancerGlissement(TGlissement &g, QPointF deplacementEchantillon)
     return g.VX * g.VX + g.VY * g.VY >= kVitesseArret;
 }
 
-bool PasGlissement(TGlissement &g, QSize taille, const TBordsZone &zone)
+bool PasGlissement(TGlissement &g, QSize taille, const QRect &aire)
 {
     g.VX *= 0.98;
     g.VY *= 0.98;
     g.X += g.VX;
     g.Y += g.VY;
-    rebondir(g.X, g.VX, zone.Left, zone.Right, taille.width());
-    rebondir(g.Y, g.VY, zone.Top, zone.Bottom, taille.height());
+    rebondir(g.X, g.VX, aire.x(), aire.width(), taille.width());
+    rebondir(g.Y, g.VY, aire.y(), aire.height(), taille.height());
     return g.VX * g.VX + g.VY * g.VY >= kVitesseArret;
+}
+
+QPoint PositionBulle(const QRect &icone, QSize bulle, const QRect &aire)
+{
+    int y = icone.y() + icone.height();
+    if (aire.isEmpty())
+        return {icone.x(), y};
+    if (y + bulle.height() > aire.y() + aire.height())
+        y = icone.y() - bulle.height();
+    // Too tall for either side: as much of it as the area holds, from its
+    // top.
+    y = int(limiter(y, aire.y(), aire.height(), bulle.height()));
+    const int x = int(limiter(icone.x(), aire.x(), aire.width(), bulle.width()));
+    return {x, y};
 }
 
 // --- The lookups --------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 // The intro-timing counters: what the counters window shows of the title on
 // air (slot 0) and of the next title (slot 1), and how it is worked out.
 // Everything here is free of widgets: the lookups, the background rule, the
-// counter text, the placing of the window in the desktop zone and its glide
-// are plain functions; the core follows the two title files and keeps the
-// two slots. The window (ui/counters_window.h) only shows them.
+// counter text, the window's first place, its glide and the place of the ads
+// balloon are plain functions of the work area they are given; the core
+// follows the two title files and keeps the two slots. The window
+// (ui/counters_window.h) only shows them, in the work area of its monitor.
 //
 // Threads: the core and its hooks are for the main thread; the lookup
 // workers read the database only and hand their record back through their
@@ -17,6 +18,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -92,21 +94,9 @@ qint64 RestantIntro(const TInfosTitre &infos, const QDateTime &maintenant);
 int CouleurFondCompteur(const TInfosTitre &infos, const TReglagesIntroTiming &reglages, qint64 maintenant,
                         bool emissionEnCours);
 
-// The desktop zone's edges, as the shell computes them (Right and Bottom
-// just past the last pixel).
-struct TBordsZone
-{
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-};
-
-// The place a window of that size takes without a saved one: centred.
-QPoint PositionCompteursDefaut(const TBordsZone &zone, QSize taille);
-// Keeps the window's top-left corner inside the zone: left between the
-// zone's left and its right less the width plus 1, top likewise.
-QPoint LimiterAZone(QPoint position, QSize taille, const TBordsZone &zone);
+// The place a window of that size takes without a saved one: centred in the
+// work area (the primary monitor's).
+QPoint PositionCompteursDefaut(const QRect &aire, QSize taille);
 
 // A thrown window's flight.
 struct TGlissement
@@ -127,9 +117,17 @@ inline constexpr int kDivisionGlissement = 40;
 // last sample. False when it is too slow to glide at all.
 bool LancerGlissement(TGlissement &g, QPointF deplacementEchantillon);
 // One glide tick: the velocity slows by 2 %, the window moves, and off an
-// edge of the zone the velocity along that axis turns back and the position
-// is mirrored inside. False once the glide has stopped.
-bool PasGlissement(TGlissement &g, QSize taille, const TBordsZone &zone);
+// edge of the work area (the one it was thrown on) the velocity along that
+// axis turns back and the position is mirrored inside, the window whole
+// within the area. False once the glide has stopped.
+bool PasGlissement(TGlissement &g, QSize taille, const QRect &aire);
+
+// The ads balloon's top-left corner, for the icon's rectangle and the
+// balloon's size on the screen and the work area of the icon's monitor:
+// below the icon, its left edges aligned; above it when it would pass the
+// area's bottom; moved sideways as little as keeps it within the area.
+// Without an area, below the icon.
+QPoint PositionBulle(const QRect &icone, QSize bulle, const QRect &aire);
 
 // --- The lookups --------------------------------------------------------------------------
 

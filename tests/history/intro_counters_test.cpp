@@ -1,6 +1,6 @@
 // The intro-timing counters without their window: the counter text, the
-// countdown, the background rule on a fixed clock, the place in the desktop
-// zone and the glide, the lookups of a title change on a private database,
+// countdown, the background rule on a fixed clock, the first place, the glide
+// and the balloon's place in a monitor's work area, the lookups of a title change on a private database,
 // and the watched title files.
 #include "foundation/configuration.h"
 #include "foundation/database.h"
@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -90,56 +92,102 @@ TEST(CouleurFondCompteur, TitleThenArtistThenBroadcastThenWindow)
     }
 }
 
-TEST(ZoneCompteurs, ASavedPlaceOutsideTheZoneComesBackInside)
+// The work areas of two monitors side by side: the primary, 1024x768 with a
+// panel at its top, and a taller one on its right with a panel at its bottom.
+const QRect kPrimaire(0, 32, 1024, 736);
+const QRect kDroite(1024, 0, 1280, 984);
+
+TEST(PositionCompteursDefaut, CentredInTheAreaItIsGiven)
 {
-    const TBordsZone zone{0, 0, 1280, 1024};
     const QSize taille(100, 50);
-    EXPECT_EQ(PositionCompteursDefaut(zone, taille), QPoint(590, 487));
-    const struct
-    {
-        QPoint lue, attendue;
-    } cas[] = {
-        {{2500, 300}, {1181, 300}}, // a second monitor gone on the right
-        {{-400, -20}, {0, 0}},      // left and above
-        {{600, 5000}, {600, 975}},  // below
-        {{1181, 975}, {1181, 975}}, // the last place inside stays
-        {{300, 200}, {300, 200}},
-    };
-    for (const auto &c : cas)
-        EXPECT_EQ(LimiterAZone(c.lue, taille, zone), c.attendue) << c.lue.x() << "," << c.lue.y();
-    // A zone that does not start at the origin.
-    EXPECT_EQ(LimiterAZone({0, 0}, taille, TBordsZone{-1280, 100, 0, 900}), QPoint(-99, 100));
+    EXPECT_EQ(PositionCompteursDefaut(kPrimaire, taille), QPoint(462, 375));
+    EXPECT_EQ(PositionCompteursDefaut(kDroite, taille), QPoint(1614, 467));
 }
 
-TEST(Glissement, BouncesOffTheEdgeAndStopsBelowTheThreshold)
+TEST(Glissement, BouncesOffTheEdgesOfItsAreaAndStopsBelowTheThreshold)
 {
-    const TBordsZone zone{0, 0, 1280, 1024};
     const QSize taille(100, 50);
-    TGlissement g;
-    g.X = 1150;
-    g.Y = 500;
-    // A fast throw to the right: 80 pixels between the last two samples.
-    ASSERT_TRUE(LancerGlissement(g, QPointF(80, -8)));
-    EXPECT_DOUBLE_EQ(g.VX, 2.0);
-    bool rebond = false;
-    int pas = 0;
-    while (PasGlissement(g, taille, zone)) {
-        ASSERT_GE(g.X, 0);
-        ASSERT_LE(g.X, 1181);
-        ASSERT_GE(g.Y, 0);
-        rebond = rebond || g.VX < 0;
-        ASSERT_LT(++pas, 100000) << "the glide never stops";
+    const struct
+    {
+        const char *cas;
+        QRect aire;
+        QPointF depart, lancer;
+    } cas[] = {
+        {"to the right of the second monitor", kDroite, {2150, 500}, {80, -8}},
+        {"to the left, onto the edge between the monitors", kDroite, {1060, 500}, {-80, 8}},
+        {"down, off the bottom of the primary", kPrimaire, {300, 680}, {8, 80}},
+        {"up, into the panel of the primary", kPrimaire, {300, 70}, {8, -80}},
+    };
+    for (const auto &c : cas) {
+        const double gauche = c.aire.x();
+        const double haut = c.aire.y();
+        const double maxX = c.aire.x() + c.aire.width() - taille.width();
+        const double maxY = c.aire.y() + c.aire.height() - taille.height();
+        TGlissement g;
+        g.X = c.depart.x();
+        g.Y = c.depart.y();
+        // 80 pixels (and 8 across) between the last two samples: 2 (and 0.2)
+        // pixels each glide tick.
+        ASSERT_TRUE(LancerGlissement(g, c.lancer)) << c.cas;
+        EXPECT_DOUBLE_EQ(std::abs(g.VX) + std::abs(g.VY), 2.2) << c.cas;
+        const bool horizontal = std::abs(g.VX) > std::abs(g.VY);
+        const double sens = horizontal ? g.VX : g.VY;
+        bool rebond = false;
+        double plusLoin = horizontal ? g.X : g.Y;
+        int pas = 0;
+        while (PasGlissement(g, taille, c.aire)) {
+            ASSERT_GE(g.X, gauche) << c.cas;
+            ASSERT_LE(g.X, maxX) << c.cas;
+            ASSERT_GE(g.Y, haut) << c.cas;
+            ASSERT_LE(g.Y, maxY) << c.cas;
+            const double v = horizontal ? g.VX : g.VY;
+            const double p = horizontal ? g.X : g.Y;
+            rebond = rebond || v * sens < 0;
+            plusLoin = sens > 0 ? std::max(plusLoin, p) : std::min(plusLoin, p);
+            ASSERT_LT(++pas, 100000) << c.cas << ": the glide never stops";
+        }
+        EXPECT_TRUE(rebond) << c.cas;
+        // The edge it reaches: the last place with the window whole inside,
+        // never a pixel past it.
+        const double bord = horizontal ? (sens > 0 ? maxX : gauche) : (sens > 0 ? maxY : haut);
+        // It reached the edge (to within a tick) and came back from it.
+        EXPECT_NEAR(plusLoin, bord, 2.2) << c.cas;
+        EXPECT_NE(horizontal ? g.X : g.Y, bord) << c.cas;
+        EXPECT_LT(g.VX * g.VX + g.VY * g.VY, kVitesseArret) << c.cas;
+        // It ended once the speed fell below the threshold, not much later.
+        EXPECT_GE((g.VX * g.VX + g.VY * g.VY) / (0.98 * 0.98), kVitesseArret) << c.cas;
     }
-    EXPECT_TRUE(rebond);
-    EXPECT_LT(g.VX * g.VX + g.VY * g.VY, kVitesseArret);
-    EXPECT_LT(g.X, 1181); // it came back from the right edge
-    // It ended once the speed fell below the threshold, not much later.
-    const double vitessePrecedente = (g.VX * g.VX + g.VY * g.VY) / (0.98 * 0.98);
-    EXPECT_GE(vitessePrecedente, kVitesseArret);
 
     // A release with hardly any move does not glide at all.
     TGlissement lent;
     EXPECT_FALSE(LancerGlissement(lent, QPointF(1, 1)));
+}
+
+TEST(PositionBulle, BelowTheIconWhenItFitsElseAboveAndMovedInFromTheSides)
+{
+    const QSize bulle(180, 60);
+    const struct
+    {
+        const char *cas;
+        QRect icone, aire;
+        QPoint attendue;
+    } cas[] = {
+        {"room below", {500, 300, 16, 16}, kPrimaire, {500, 316}},
+        {"just fits below", {500, 692, 16, 16}, kPrimaire, {500, 708}},
+        {"a pixel short below: above", {500, 693, 16, 16}, kPrimaire, {500, 633}},
+        {"near the right edge: moved left", {950, 300, 16, 16}, kPrimaire, {844, 316}},
+        {"the bottom-right corner", {1005, 749, 16, 16}, kPrimaire, {844, 689}},
+        {"the bottom-right corner of the second monitor", {2285, 965, 16, 16}, kDroite, {2124, 905}},
+        {"past the left edge: moved right", {-10, 300, 16, 16}, kPrimaire, {0, 316}},
+        {"wider than the area: from its left", {1030, 300, 16, 16}, QRect(1024, 0, 100, 984), {1024, 316}},
+        {"taller than the room on either side: from the area's top",
+         {500, 40, 16, 16},
+         QRect(0, 32, 1024, 70),
+         {500, 32}},
+        {"no area: below the icon", {500, 300, 16, 16}, QRect(), {500, 316}},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(PositionBulle(c.icone, bulle, c.aire), c.attendue) << c.cas;
 }
 
 // --- The lookups ----------------------------------------------------------------------------

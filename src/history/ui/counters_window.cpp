@@ -3,6 +3,7 @@
 #include "foundation/configuration.h"
 #include "foundation/dates.h"
 #include "foundation/texts.h"
+#include "foundation/ui/work_area.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -121,16 +122,18 @@ QWidget *creerBulle(QWidget *ancre, const QString &titre, const QString &texte)
     disposition->addWidget(corps);
     bulle->setAccessibleName(titre);
     bulle->adjustSize();
-    bulle->move(ancre->mapToGlobal(QPoint(0, ancre->height())));
+    // Near an edge of the monitor the balloon opens above the icon, or
+    // further in: every campaign line stays readable.
+    const QRect icone(ancre->mapToGlobal(QPoint(0, 0)), ancre->size());
+    bulle->move(PositionBulle(icone, bulle->size(), AireDe(icone, AiresTravail())));
     return bulle;
 }
 
 } // namespace
 
-TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &zone, QWidget *parent)
+TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
     , m_compteurs(compteurs)
-    , m_zone(zone)
 {
     setObjectName(QStringLiteral("FicheCompteurs"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -181,11 +184,12 @@ TFicheCompteurs::TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &z
     connect(m_horlogeRepeindre, &QTimer::timeout, this, &TFicheCompteurs::AppliquerOptions);
     m_horlogeRepeindre->start();
 
-    // The saved place, brought back into the zone (a monitor may be gone).
-    const QPoint defaut = PositionCompteursDefaut(m_zone, size());
+    // The saved place, brought back into the work area of the monitor it
+    // lands on (a monitor may be gone, a panel may have come).
+    const QPoint defaut = PositionCompteursDefaut(AiresTravail().value(0), size());
     const QPoint lue(LireConfigurationEntier(QLatin1String(kCleFicheCompteurLeft), defaut.x()),
                      LireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), defaut.y()));
-    move(LimiterAZone(lue, size(), m_zone));
+    move(dansSonAire(lue));
 
     m_legendes.Inscrire(this);
 
@@ -216,8 +220,20 @@ void TFicheCompteurs::suivreVisibilite(bool visible)
     }
 }
 
+QPoint TFicheCompteurs::dansSonAire(QPoint voulue, const QRect &aire) const
+{
+    // Frameless, its frame is the window itself.
+    const QRect cadre(voulue, frameGeometry().size());
+    return DansAire(cadre, aire.isEmpty() ? AireDe(cadre, AiresTravail()) : aire).topLeft();
+}
+
 void TFicheCompteurs::showEvent(QShowEvent *evenement)
 {
+    // A tool window alone still gets a taskbar button from some taskbars;
+    // the window manager forgets the request each time the window is
+    // hidden, so it is made again before every show (Qt maps the window
+    // after this event).
+    HorsBarreDesTaches(*this);
     QWidget::showEvent(evenement);
     AppliquerOptions();
     m_glisser = false;
@@ -267,6 +283,8 @@ void TFicheCompteurs::ApercuFond(int couleur)
 void TFicheCompteurs::AppliquerOptions()
 {
     const TReglagesIntroTiming &r = m_compteurs.Reglages;
+    // Grown for the next half, the window stays on the monitor it was on.
+    const QRect aire = AireDe(frameGeometry(), AiresTravail());
     setFixedSize(r.ProchainTitre ? 2 * kLargeurMoitie : kLargeurMoitie, kHauteur);
     QPainterPath contour;
     contour.addRoundedRect(QRectF(0, 0, width(), height()), 7.5, 7.5);
@@ -289,7 +307,7 @@ void TFicheCompteurs::AppliquerOptions()
     colorerMoities(CouleurDepuisEntier(CouleurFondCompteur(m_compteurs.InfosTitres[0], r, maintenant, emission)),
                    CouleurDepuisEntier(CouleurFondCompteur(m_compteurs.InfosTitres[1], r, maintenant, emission)));
 
-    move(LimiterAZone(pos(), size(), m_zone));
+    move(dansSonAire(pos(), aire));
     if (isVisible())
         raise();
 }
@@ -367,7 +385,9 @@ void TFicheCompteurs::mouseMoveEvent(QMouseEvent *evenement)
     if (!m_glisser)
         return;
     setCursor(Qt::BlankCursor);
-    move(LimiterAZone(evenement->globalPosition().toPoint() - m_decalage, size(), m_zone));
+    // Over the edge between two monitors it goes whole to the one it is
+    // mostly over, so it can be dragged from one to the other.
+    move(dansSonAire(evenement->globalPosition().toPoint() - m_decalage));
     if (!m_horlogeDeplacement->isActive()) {
         m_modeGlissement = false;
         m_horlogeDeplacement->setInterval(kIntervalleEchantillonMs);
@@ -388,7 +408,9 @@ void TFicheCompteurs::mouseReleaseEvent(QMouseEvent *evenement)
         return;
     m_glissement.X = x();
     m_glissement.Y = y();
-    if (!LancerGlissement(m_glissement, QPointF(m_vitesse))) {
+    // It bounces off the edges of the monitor it was thrown on.
+    m_aireGlissement = AireDe(frameGeometry(), AiresTravail());
+    if (m_aireGlissement.isEmpty() || !LancerGlissement(m_glissement, QPointF(m_vitesse))) {
         m_horlogeDeplacement->stop();
         return;
     }
@@ -403,7 +425,7 @@ void TFicheCompteurs::HorlogeDeplacementTimer()
         m_echantillon = pos();
         return;
     }
-    const bool encore = PasGlissement(m_glissement, size(), m_zone);
+    const bool encore = PasGlissement(m_glissement, frameGeometry().size(), m_aireGlissement);
     move(int(std::lround(m_glissement.X)), int(std::lround(m_glissement.Y)));
     if (!encore) {
         m_horlogeDeplacement->stop();

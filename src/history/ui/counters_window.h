@@ -5,6 +5,10 @@
 // ads icon with its balloon and the recording mark, and can be dragged and
 // thrown. It lives for the whole run and is only shown or hidden.
 //
+// Wherever it is placed, dragged or thrown, and wherever its balloon opens,
+// they lie whole within the work area of the monitor they are on (never
+// under a panel, nor off a monitor smaller than its neighbour).
+//
 // Placing the window and moving the cursor need X11 (run on xcb); where the
 // platform refuses, the window stays where the window manager puts it.
 #pragma once
@@ -34,8 +38,7 @@ class TFicheCompteurs final : public QWidget
     Q_DISABLE_COPY_MOVE(TFicheCompteurs)
 
 public:
-    // zone: the desktop zone the window is kept in.
-    TFicheCompteurs(TCompteursIntro &compteurs, const TBordsZone &zone, QWidget *parent = nullptr);
+    explicit TFicheCompteurs(TCompteursIntro &compteurs, QWidget *parent = nullptr);
     ~TFicheCompteurs() override;
 
     // Now as local Unix seconds, for the background rule (the clock when
@@ -70,10 +73,13 @@ private:
     void suivreVisibilite(bool visible);
     void fermerBulle();
     void colorerMoities(const QColor &courant, const QColor &suivant);
+    // Where the window goes when asked to lie at voulue: whole within the
+    // work area of the monitor it lands on there (aire: that area, when it
+    // is already known).
+    QPoint dansSonAire(QPoint voulue, const QRect &aire = {}) const;
 
     TCompteursIntro &m_compteurs;
     TLegendes m_legendes;
-    TBordsZone m_zone;
 
     QFrame *m_panelOnAir = nullptr;
     QFrame *m_panelNext = nullptr;
@@ -98,6 +104,7 @@ private:
     QPoint m_echantillon; // the window's place at the last sample
     QPoint m_vitesse;     // the move between the last two samples (the throw)
     TGlissement m_glissement;
+    QRect m_aireGlissement; // the work area the window was thrown on
 };
 
 } // namespace ondi

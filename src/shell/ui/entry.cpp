@@ -336,8 +336,7 @@ int Principal(int argc, char **argv)
             TFicheCode code;
             fiche->DefinirFicheCode(&code);
             canal.definirTraitement([&fiche](const QString &requete) { return fiche->TraiterRequete(requete); });
-            TFicheCompteurs compteurs(programme.Compteurs(),
-                                      {ZoneBureau.Left, ZoneBureau.Top, ZoneBureau.Right, ZoneBureau.Bottom});
+            TFicheCompteurs compteurs(programme.Compteurs());
             RelierFicheCompteurs(programme, *fiche, compteurs);
             const std::unique_ptr<TFicheISRC> isrc = CreerFicheISRC(programme);
             splash.reset();

@@ -1,10 +1,13 @@
 // The counters window on an X display: the countdown of a title written to
 // the watched file, the next half, the ads icon and balloon fed by the break
-// driver, the double click that hides it, its place and its colours.
+// driver, the double click that hides it, its place and its colours. The
+// screen is given a desktop of two monitors' work areas, so the window's
+// places, drags, throws and balloon are seen kept within one of them.
 #include "advertising/ad_break_driver.h"
 #include "foundation/configuration.h"
 #include "foundation/database.h"
 #include "foundation/dates.h"
+#include "foundation/ui/work_area.h"
 #include "history/intro_counters.h"
 #include "history/ui/counters_window.h"
 #include "history/ui/intro_timing_page.h"
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace ondi;
 
@@ -44,7 +48,10 @@ QApplication *ondiCreerApplicationTest(int &argc, char **argv)
 namespace {
 
 constexpr auto &local = test::UnixLocal;
-const TBordsZone kZone{0, 0, 1280, 1024};
+// On the 1280x1024 screen: a primary monitor of 1024x768 with a panel at its
+// top, and a narrow, taller one on its right with a panel at its bottom.
+const QRect kPrimaire(0, 32, 1024, 736);
+const QRect kDroite(1024, 0, 256, 984);
 
 class FicheCompteurs : public test::FixtureBase
 {
@@ -54,6 +61,7 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display: run through the test kit (TEST_X_DISPLAY)";
         ASSERT_NO_FATAL_FAILURE(FixtureBase::SetUp());
+        FixerAiresTravail({kPrimaire, kDroite});
         Executer(QStringLiteral("INSERT INTO diffusion_playlist_artistes (id, artiste) VALUES (1, 'Artiste')"));
         Executer(QStringLiteral("INSERT INTO diffusion_playlist_titres (id, titre, artiste_id, intro_timing) VALUES "
                                 "(10, 'Titre', 1, 12.5), (11, 'Deuxième', 1, 3)"));
@@ -64,6 +72,7 @@ protected:
     void TearDown() override
     {
         m_fiche.reset();
+        FixerAiresTravail({});
         m_compteurs.Detacher();
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             FixtureBase::TearDown();
@@ -72,7 +81,7 @@ protected:
     TFicheCompteurs &fiche()
     {
         if (!m_fiche)
-            m_fiche = std::make_unique<TFicheCompteurs>(m_compteurs, kZone);
+            m_fiche = std::make_unique<TFicheCompteurs>(m_compteurs);
         return *m_fiche;
     }
     TFicheCompteurs &montrer()
@@ -137,15 +146,26 @@ TEST_F(FicheCompteurs, TheNextHalfOnlyWithTitreSuivant)
 {
     const QString chemin = m_dossier.filePath(QStringLiteral("suivant.txt"));
     ASSERT_TRUE(ecrire(chemin, "Artiste - Deuxième\n"));
+    // At the right edge of the primary monitor: grown by the next half, it
+    // moves left to stay whole on that monitor, not onto its neighbour.
+    EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurLeft), 924);
+    EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), 300);
     montrer();
-    for (const bool suivant : {false, true, false}) {
-        m_compteurs.Reglages.ProchainTitre = suivant;
+    const struct
+    {
+        bool suivant;
+        int largeur;
+        QPoint place;
+    } cas[] = {{false, 100, {924, 300}}, {true, 200, {824, 300}}, {false, 100, {824, 300}}};
+    for (const auto &c : cas) {
+        m_compteurs.Reglages.ProchainTitre = c.suivant;
         m_compteurs.OptionsModifiees();
         m_compteurs.DefinirFichierTitreSuivant(chemin);
-        const QString attendu = suivant ? QStringLiteral("03.0") : QStringLiteral("00.0");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return texte("TempsNext") == attendu; }, 3000)) << suivant;
-        EXPECT_EQ(fiche().width(), suivant ? 200 : 100);
+        const QString attendu = c.suivant ? QStringLiteral("03.0") : QStringLiteral("00.0");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return texte("TempsNext") == attendu; }, 3000)) << c.suivant;
+        EXPECT_EQ(fiche().width(), c.largeur);
         EXPECT_EQ(fiche().height(), 50);
+        EXPECT_EQ(fiche().pos(), c.place) << c.suivant;
     }
     EXPECT_DOUBLE_EQ(m_compteurs.InfosTitres[1].IntroTiming, 0);
 }
@@ -209,6 +229,49 @@ TEST_F(FicheCompteurs, TheAdsIconAndBalloonAroundABreak)
     EXPECT_FALSE(fiche().Bulle());
 }
 
+TEST_F(FicheCompteurs, TheBalloonOpensWholeWithinTheAreaOfTheIconsMonitor)
+{
+    fiche().DefinirBullePublicites(QStringLiteral("Ecran publicitaire de 12:30"),
+                                   QStringLiteral("- Campagne A\n- Campagne B"));
+    fiche().AfficherIconePublicites(true);
+    TFicheCompteurs &f = montrer();
+    auto *icone = f.findChild<QLabel *>(QStringLiteral("Publicites"));
+    const struct
+    {
+        const char *cas;
+        QPoint fenetre;
+        QRect aire;
+        bool dessous;
+    } cas[] = {
+        {"room below", {300, 300}, kPrimaire, true},
+        {"the bottom-right corner of the primary", {924, 718}, kPrimaire, false},
+        {"the bottom-right corner of the narrow right monitor", {1180, 934}, kDroite, false},
+        {"the top-right corner of the narrow right monitor", {1180, 0}, kDroite, true},
+    };
+    for (const auto &c : cas) {
+        f.move(c.fenetre);
+        ASSERT_EQ(f.pos(), c.fenetre) << c.cas;
+        QTest::mouseClick(icone, Qt::LeftButton);
+        QWidget *bulle = f.Bulle();
+        ASSERT_TRUE(bulle) << c.cas;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bulle)) << c.cas;
+        const QRect cadre = bulle->frameGeometry();
+        EXPECT_TRUE(c.aire.contains(cadre))
+            << c.cas << ": " << cadre.x() << "," << cadre.y() << " " << cadre.width() << "x" << cadre.height();
+        // Both campaign lines, whole.
+        auto *lignes = bulle->findChild<QLabel *>(QStringLiteral("BalloonTexte"));
+        EXPECT_EQ(lignes->text(), QStringLiteral("- Campagne A\n- Campagne B")) << c.cas;
+        EXPECT_TRUE(c.aire.contains(QRect(lignes->mapToGlobal(QPoint(0, 0)), lignes->size()))) << c.cas;
+        EXPECT_GE(lignes->height(), lignes->sizeHint().height()) << c.cas;
+        // Against the icon, below it or above it.
+        const QRect rectIcone(icone->mapToGlobal(QPoint(0, 0)), icone->size());
+        if (c.dessous)
+            EXPECT_EQ(cadre.top(), rectIcone.bottom() + 1) << c.cas;
+        else
+            EXPECT_EQ(cadre.bottom() + 1, rectIcone.top()) << c.cas;
+    }
+}
+
 TEST_F(FicheCompteurs, ADoubleClickHidesTheWindowAndUnticksTheBox)
 {
     TPageIntroTiming page(m_compteurs);
@@ -232,17 +295,39 @@ TEST_F(FicheCompteurs, ADoubleClickHidesTheWindowAndUnticksTheBox)
     }
 }
 
-TEST_F(FicheCompteurs, ASavedPlaceOffTheZoneIsBroughtBack)
+TEST_F(FicheCompteurs, ASavedPlaceComesBackWholeIntoTheAreaOfItsMonitor)
 {
-    EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurLeft), 5000);
-    EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), -300);
-    montrer();
-    QTest::qWait(100);
-    EXPECT_EQ(fiche().pos(), QPoint(1181, 0));
-    // The save writes where it is.
-    const std::optional<QPoint> place = m_compteurs.PositionFenetre();
-    ASSERT_TRUE(place);
-    EXPECT_EQ(*place, QPoint(1181, 0));
+    const struct
+    {
+        const char *cas;
+        std::optional<QPoint> lue;
+        QPoint attendue;
+    } cas[] = {
+        {"none saved: centred on the primary monitor", std::nullopt, {462, 375}},
+        {"under the top panel", QPoint(500, 5), {500, 32}},
+        {"below the smaller monitor", QPoint(300, 760), {300, 718}},
+        {"a pixel past the primary's right, on the edge between monitors", QPoint(925, 100), {924, 100}},
+        {"a pixel past the bottom of the taller monitor", QPoint(1100, 935), {1100, 934}},
+        {"a monitor gone on the right, above the top", QPoint(5000, -300), {1180, 0}},
+        {"inside: left as it is", QPoint(1100, 900), {1100, 900}},
+    };
+    for (const auto &c : cas) {
+        if (c.lue) {
+            EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurLeft), c.lue->x());
+            EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), c.lue->y());
+        } else {
+            SupprimerConfiguration(QLatin1String(kCleFicheCompteurLeft));
+            SupprimerConfiguration(QLatin1String(kCleFicheCompteurTop));
+        }
+        m_fiche.reset();
+        montrer();
+        QTest::qWait(50);
+        EXPECT_EQ(fiche().pos(), c.attendue) << c.cas;
+        // The save writes where it is.
+        const std::optional<QPoint> place = m_compteurs.PositionFenetre();
+        ASSERT_TRUE(place) << c.cas;
+        EXPECT_EQ(*place, c.attendue) << c.cas;
+    }
 }
 
 TEST_F(FicheCompteurs, EachHalfTakesItsBackgroundAndTextColours)
@@ -287,52 +372,91 @@ TEST_F(FicheCompteurs, EachHalfTakesItsBackgroundAndTextColours)
     EXPECT_EQ(apercu.pixelColor(150, 48), QColor(128, 0, 128));
 }
 
-TEST_F(FicheCompteurs, DraggedItFollowsInsideTheZoneAndThrownItGlidesBackOffTheEdge)
+TEST_F(FicheCompteurs, DraggedItStaysWholeOnTheMonitorItIsOverAndCanCrossToTheOther)
 {
-    EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurLeft), 300);
-    EcrireConfigurationEntier(QLatin1String(kCleFicheCompteurTop), 300);
     TFicheCompteurs &f = montrer();
-    ASSERT_EQ(f.pos(), QPoint(300, 300));
     QTimer *deplacement = f.findChild<QTimer *>(QStringLiteral("HorlogeDeplacement"));
     auto *compteur = f.findChild<QLabel *>(QStringLiteral("TempsCurrent"));
     // The cursor's place on the screen, as a move on the label gives it.
     const auto amener = [&](QPoint global) { QTest::mouseMove(compteur, compteur->mapFromGlobal(global)); };
-
-    // A drag past the right edge: the window follows, kept in the zone,
-    // and the cursor is hidden meanwhile.
-    QTest::mousePress(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(QPoint(310, 310)));
-    amener({2000, 410});
-    EXPECT_EQ(f.pos(), QPoint(1181, 400));
-    EXPECT_EQ(f.cursor().shape(), Qt::BlankCursor);
-    EXPECT_TRUE(deplacement->isActive());
-    // Released without moving for a while: no glide.
-    QTest::qWait(200);
-    QTest::mouseRelease(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(QPoint(1191, 410)));
-    EXPECT_NE(f.cursor().shape(), Qt::BlankCursor);
-    EXPECT_FALSE(deplacement->isActive());
-    EXPECT_EQ(f.pos(), QPoint(1181, 400));
-
-    // A throw to the left from near the left edge: it glides, bounces off
-    // the edge and comes to rest inside the zone.
-    f.move(150, 400);
-    QTest::mousePress(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(QPoint(160, 410)));
-    for (int pas = 1; pas <= 12; ++pas) {
-        amener({160 - 12 * pas, 410});
-        QTest::qWait(20);
+    const struct
+    {
+        const char *cas;
+        QPoint depart, curseur, attendue;
+    } cas[] = {
+        {"past the right of the right monitor", {300, 300}, {2000, 410}, {1180, 400}},
+        {"below the smaller monitor", {300, 300}, {310, 910}, {300, 718}},
+        {"into the top panel", {300, 300}, {310, 12}, {300, 32}},
+        {"across to the right monitor", {300, 300}, {1110, 310}, {1100, 300}},
+        {"back across, off the bottom of the right one", {1100, 900}, {510, 960}, {500, 718}},
+    };
+    for (const auto &c : cas) {
+        f.move(c.depart);
+        ASSERT_EQ(f.pos(), c.depart) << c.cas;
+        // Grabbed 10 pixels into the window.
+        QTest::mousePress(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(c.depart + QPoint(10, 10)));
+        amener(c.curseur);
+        EXPECT_EQ(f.pos(), c.attendue) << c.cas;
+        // The cursor is hidden meanwhile.
+        EXPECT_EQ(f.cursor().shape(), Qt::BlankCursor) << c.cas;
+        EXPECT_TRUE(deplacement->isActive()) << c.cas;
+        // Released without moving for a while: no glide.
+        QTest::qWait(200);
+        QTest::mouseRelease(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(f.pos() + QPoint(10, 10)));
+        EXPECT_NE(f.cursor().shape(), Qt::BlankCursor) << c.cas;
+        EXPECT_FALSE(deplacement->isActive()) << c.cas;
+        EXPECT_EQ(f.pos(), c.attendue) << c.cas;
     }
-    const int lache = f.x();
-    QTest::mouseRelease(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(QPoint(lache + 10, 410)));
-    ASSERT_TRUE(deplacement->isActive()) << "a throw glides";
-    int plusAGauche = f.x();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            plusAGauche = std::min(plusAGauche, f.x());
-            return !deplacement->isActive();
-        },
-        10000));
-    EXPECT_EQ(plusAGauche, 0) << "it reached the edge";
-    EXPECT_GT(f.x(), 0) << "and came back from it";
-    EXPECT_EQ(f.y(), 400);
+}
+
+TEST_F(FicheCompteurs, ThrownItGlidesBackOffTheEdgeOfItsMonitor)
+{
+    TFicheCompteurs &f = montrer();
+    QTimer *deplacement = f.findChild<QTimer *>(QStringLiteral("HorlogeDeplacement"));
+    auto *compteur = f.findChild<QLabel *>(QStringLiteral("TempsCurrent"));
+    const auto amener = [&](QPoint global) { QTest::mouseMove(compteur, compteur->mapFromGlobal(global)); };
+    const struct
+    {
+        const char *cas;
+        QPoint depart, pas;
+        // The edge it reaches and comes back from, on x or on y.
+        bool horizontal;
+        int bord;
+    } cas[] = {
+        {"to the left of the primary", {150, 400}, {-12, 0}, true, 0},
+        {"down to the bottom of the primary", {300, 570}, {0, 12}, false, 718},
+        {"to the right of the right monitor", {1030, 400}, {12, 0}, true, 1180},
+    };
+    for (const auto &c : cas) {
+        f.move(c.depart);
+        QTest::mousePress(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(c.depart + QPoint(10, 10)));
+        for (int n = 1; n <= 12; ++n) {
+            amener(c.depart + QPoint(10, 10) + n * c.pas);
+            QTest::qWait(20);
+        }
+        const QPoint lache = f.pos();
+        QTest::mouseRelease(compteur, Qt::LeftButton, {}, compteur->mapFromGlobal(lache + QPoint(10, 10)));
+        ASSERT_TRUE(deplacement->isActive()) << c.cas << ": a throw glides";
+        const auto axe = [&] { return c.horizontal ? f.x() : f.y(); };
+        const bool enAvant = c.pas.x() + c.pas.y() > 0;
+        int plusLoin = axe();
+        QRect dehors;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                plusLoin = enAvant ? std::max(plusLoin, axe()) : std::min(plusLoin, axe());
+                const QRect cadre = f.frameGeometry();
+                if (!dehors.isValid() && !kPrimaire.contains(cadre) && !kDroite.contains(cadre))
+                    dehors = cadre;
+                return !deplacement->isActive();
+            },
+            10000))
+            << c.cas;
+        EXPECT_FALSE(dehors.isValid()) << c.cas << ": it went off its area at " << dehors.x() << "," << dehors.y();
+        // Within a glide tick or two of it: the ticks are seen as they come.
+        EXPECT_LE(std::abs(plusLoin - c.bord), 2) << c.cas << ": it reached the edge, not " << plusLoin;
+        EXPECT_NE(axe(), c.bord) << c.cas << ": and came back from it";
+        EXPECT_EQ(c.horizontal ? f.y() : f.x(), c.horizontal ? lache.y() : lache.x()) << c.cas;
+    }
 }
 
 } // namespace

@@ -60,7 +60,7 @@ protected:
         }));
         ASSERT_NO_FATAL_FAILURE(m_execution.demarrerAvecFenetre());
         m_fiche = m_execution.fiche();
-        m_compteurs = std::make_unique<TFicheCompteurs>(m_programme.Compteurs(), TBordsZone{0, 0, 1280, 1024});
+        m_compteurs = std::make_unique<TFicheCompteurs>(m_programme.Compteurs());
         shell::RelierFicheCompteurs(m_programme, *m_fiche, *m_compteurs);
     }
 

@@ -429,7 +429,7 @@ TEST(FicheOndivelkaster, TheCountersWindowIsWiredToTheRun)
     {
         TFicheOndivelkaster &fiche = execution.construireFenetre();
         TCompteursIntro &coeur = programme.Compteurs();
-        TFicheCompteurs compteurs(coeur, {0, 0, 1280, 1024});
+        TFicheCompteurs compteurs(coeur);
         shell::RelierFicheCompteurs(programme, fiche, compteurs);
         TEcransPublicitaires &ecrans = programme.EcransPublicitaires();
         auto *icone = compteurs.findChild<QWidget *>(QStringLiteral("Publicites"));
