@@ -1,7 +1,6 @@
 // The start's decisions that need no second process: the data folder, the
 // desktop zone, the first argument and the requests between instances.
 #include "shell/data_folder.h"
-#include "shell/desktop_zone.h"
 #include "shell/start_request.h"
 
 #include <QDir>
@@ -27,25 +26,6 @@ TEST(DossierDonnees, SameFolderThroughALinkFindsTheSameData)
     ASSERT_TRUE(QFile::link(racine.path() + "/vrai", racine.path() + "/lien"));
     EXPECT_EQ(CalculerDossierDonnees("/d/", racine.path() + "/lien/bin/"),
               CalculerDossierDonnees("/d/", racine.path() + "/vrai/bin/"));
-}
-
-TEST(ZoneBureau, UnionOfWorkAreasAlwaysHoldsTheOrigin)
-{
-    struct Cas
-    {
-        QList<QRect> zones;
-        TZoneBureau attendu;
-    };
-    const Cas cas[] = {
-        {{}, {0, 0, 0, 0}},
-        // A single screen whose panel is at the top still has Top = 0.
-        {{QRect(0, 40, 1920, 1040)}, {0, 0, 1920, 1080}},
-        {{QRect(1920, 0, 1920, 1080)}, {0, 0, 3840, 1080}},
-        {{QRect(-1280, 0, 1280, 1024), QRect(0, 0, 1920, 1040)}, {-1280, 0, 1920, 1040}},
-        {{QRect(0, -900, 1600, 900), QRect(0, 0, 1920, 1080)}, {0, -900, 1920, 1080}},
-    };
-    for (const Cas &c : cas)
-        EXPECT_EQ(CalculerZoneBureau(c.zones), c.attendu);
 }
 
 TEST(Demarrage, FirstArgumentDecidesIgnoringCase)

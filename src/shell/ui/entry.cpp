@@ -16,7 +16,6 @@
 #include "history/ui/counters_window.h"
 #include "history/ui/isrc_window.h"
 #include "shell/data_folder.h"
-#include "shell/desktop_zone.h"
 #include "shell/finalization.h"
 #include "shell/language.h"
 #include "shell/installation.h"
@@ -37,7 +36,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMessageBox>
-#include <QScreen>
 #include <QThread>
 
 #include <cerrno>
@@ -115,14 +113,6 @@ bool remettreRequete(const QStringList &arguments)
         QStringLiteral("the program is already running, and this start's request could not be handed to it (%1).")
             .arg(resultat.erreur));
     return false;
-}
-
-QList<QRect> zonesTravail()
-{
-    QList<QRect> zones;
-    for (const QScreen *ecran : QGuiApplication::screens())
-        zones.append(ecran->availableGeometry());
-    return zones;
 }
 
 // The database was written by a newer version: Yes opens it all the same.
@@ -254,8 +244,6 @@ int Principal(int argc, char **argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const TypeDemarrage demarrage = AnalyserPremierArgument(arguments.value(0));
-
-    ZoneBureau = CalculerZoneBureau(zonesTravail());
 
     if (demarrage == TypeDemarrage::Desinstallation) {
         executerDesinstallation();
