@@ -123,17 +123,6 @@ QString depuisFormatQt(const QString &qt)
     return sortie.trimmed();
 }
 
-// The first character of a locale format that is neither a letter nor a
-// quote: the separator its fields use.
-QString separateur(const QString &formatQt, const QString &defaut)
-{
-    for (const QChar c : formatQt) {
-        if (!estLettre(c.unicode()) && c != u'\'' && c != u' ')
-            return QString(c);
-    }
-    return defaut;
-}
-
 class Formateur
 {
 public:
@@ -315,11 +304,13 @@ void Formateur::ajouter(const QString &format, int niveau, QString &sortie)
                 ajouter(formatLocale(false, QLocale::LongFormat), niveau + 1, sortie);
             }
             break;
+        // The pattern's own separators, whatever the machine's locale: the
+        // same pattern gives the same text on every machine, and the
+        // declarations, reports and archive built from it stay the files
+        // their readers expect.
         case u'/':
-            sortie += separateur(m_locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
-            break;
         case u':':
-            sortie += separateur(m_locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
+            sortie += depart;
             break;
         case u'\'':
         case u'"': {

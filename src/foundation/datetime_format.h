@@ -24,7 +24,8 @@ namespace ondi {
 //              AM/PM text; aaa aaaa locale short/long day name
 //   e          year of the calendar; g its era (empty: Qt has no era names)
 //   w          ISO 8601 week number, two digits, once per "w"
-//   / :        locale date and time separators
+//   / :        themselves, on every machine (the named formats alone
+//              follow the locale)
 //   '..' ".."  the text inside
 // The locale is QLocale() (the default). Its formats, which Qt writes in
 // its own letters, are translated into these. A named format ("c",

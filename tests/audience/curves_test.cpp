@@ -13,6 +13,7 @@
 #include "support/local_time.h"
 
 #include <QBuffer>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -310,6 +311,19 @@ TEST_F(FichiersCourbes, LeCsvDUneJourneeSeRelitChampParChamp)
         + QByteArray::number(kJour + 36125) + "\";\"Radio \"\"A\"\"; \xE9t\xE9\";\"0\";\"\"";
     EXPECT_EQ(octets, attendu);
     EXPECT_FALSE(octets.endsWith("\r\n"));
+    // The same file on every machine, whatever its locale's separators.
+    const QLocale avant;
+    for (const QLocale &locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Finnish, QLocale::Finland),
+          QLocale(QLocale::Turkish, QLocale::Turkey)}) {
+        QLocale::setDefault(locale);
+        QByteArray autre;
+        QBuffer tamponAutre(&autre);
+        tamponAutre.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(EcrireCsvJour(tamponAutre, QStringLiteral("statistiques"), kJour, kJour + 86400));
+        EXPECT_EQ(autre, attendu) << locale.name().toStdString();
+    }
+    QLocale::setDefault(avant);
 
     QString erreur;
     const QList<QStringList> lignes = lireCsvPython(octets, erreur);

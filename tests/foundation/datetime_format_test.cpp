@@ -66,10 +66,29 @@ TEST_F(FormateurDateHeure, LettresDuTableau)
         EXPECT_EQ(FormaterDateHeure(QString::fromUtf8(c.format), c.quand), QString::fromUtf8(c.attendu)) << c.format;
 }
 
-TEST_F(FormateurDateHeure, SeparateursDeLaLocale)
+// A pattern's "/" and ":" are its own on every machine: a file made from it
+// is the same whatever the system's locale. The named formats alone follow
+// the locale, separators and order.
+TEST_F(FormateurDateHeure, SeparateursDuModeleSousToutesLesLocales)
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(FormaterDateHeure(QStringLiteral("dd/mm/yyyy hh:nn"), moment(2026, 12, 14, 13, 5, 0)),
-              QStringLiteral("14.12.2026 13:05"));
-    EXPECT_EQ(FormaterDateHeure(QStringLiteral("c"), moment(2026, 12, 14, 0, 0, 0)), QStringLiteral("14.12.26"));
+    const struct
+    {
+        QLocale locale;
+        const char *c; // the locale's short date
+    } cas[] = {
+        {QLocale(QLocale::French, QLocale::France), "14/12/2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "14.12.26"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "14.12.2026"},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), "14.12.2026"},
+        {QLocale::c(), "14 Dec 2026"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(FormaterDateHeure(QStringLiteral("dd/mm/yyyy - hh:nn:ss"), moment(2026, 12, 14, 13, 5, 9)),
+                  QStringLiteral("14/12/2026 - 13:05:09"));
+        EXPECT_EQ(FormaterDateHeure(QStringLiteral("yyyy/mm/dd':'hh:mm"), moment(2026, 12, 14, 13, 5, 9)),
+                  QStringLiteral("2026/12/14:13:05"));
+        EXPECT_EQ(FormaterDateHeure(QStringLiteral("c"), moment(2026, 12, 14, 0, 0, 0)), QString::fromUtf8(c.c));
+    }
 }

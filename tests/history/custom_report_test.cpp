@@ -212,6 +212,21 @@ TEST_F(RapportPerso, ThePlayTimeIsTheDateFormattersTextInEveryLanguage)
     }
 }
 
+// The same file on every machine: the play time keeps the pattern's "/"
+// and ":" under a locale that writes dots.
+TEST_F(RapportPerso, TheFileIsTheSameUnderEveryLocale)
+{
+    for (const QLocale &locale :
+         {QLocale(QLocale::French, QLocale::France), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::Finnish, QLocale::Finland), QLocale(QLocale::Turkish, QLocale::Turkey), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        ASSERT_EQ(ecrire(QStringLiteral("01234")), TResultatRapportPerso::Reussi) << erreur.toStdString();
+        EXPECT_EQ(DepuisAnsi(octets()).toStdString(),
+                  QStringList({kEnteteDiffusion, P2, P3, P4, P5, P6, P8}).join(QStringLiteral("\r\n")).toStdString());
+    }
+}
+
 TEST_F(RapportPerso, AnEmptyPeriodGivesTheHeaderLineAlone)
 {
     premier = local(2011, 1, 1);

@@ -313,6 +313,57 @@ TEST_F(RapportGlobal, SPPFEnteteLignesEtLettre)
     EXPECT_EQ(l[14].left(26), QStringLiteral("\"31/12/2010\";\"23:59:00\";\"1"));
 }
 
+// A declaration is the same file on every machine: the dates of its lines
+// and of the job's warnings keep the language's pattern, "/" and ":"
+// included, whatever the system's locale (a German, Finnish or Turkish
+// machine writes dots).
+TEST_F(RapportGlobal, LesDeclarationsSontLesMemesSousToutesLesLocales)
+{
+    struct Declaration
+    {
+        QList<QByteArray> fichiers; // SACEM, SCPP, SPPF
+        QStringList journal;        // SACEM's, with its warnings
+    };
+    const QLocale avant;
+    const auto declarer = [this, &avant](const QLocale &locale) {
+        QLocale::setDefault(locale);
+        QTemporaryDir dossier;
+        m_reglages.RepertoireSACEM = dossier.path();
+        m_reglages.FichierSCPP = dossier.filePath(QStringLiteral("scpp.zip"));
+        m_reglages.FichierSPPF = dossier.filePath(QStringLiteral("sppf.zip"));
+        Declaration d;
+        d.journal = generer(demande(kRapportSACEM)).journal;
+        generer(demande(kRapportSCPP));
+        generer(demande(kRapportSPPF));
+        for (const QString &archive :
+             {dossier.filePath(QStringLiteral("AB_1012a.zip")), m_reglages.FichierSCPP, m_reglages.FichierSPPF}) {
+            QString nom;
+            d.fichiers << test::contenuUniqueZip(test::LireFichier(archive), nom);
+        }
+        QLocale::setDefault(avant);
+        return d;
+    };
+    const Declaration francaise = declarer(QLocale(QLocale::French, QLocale::France));
+    ASSERT_EQ(francaise.fichiers.size(), 3);
+    for (const QByteArray &fichier : francaise.fichiers)
+        ASSERT_FALSE(fichier.isEmpty());
+    EXPECT_TRUE(francaise.fichiers[2].contains("\r\n\"01/12/2010\";\"00:13:00\";\"200\";"));
+    EXPECT_TRUE(francaise.journal.contains(QStringLiteral(
+        "(Avertissement) - Le titre \"Nuit blanche\" a été diffusé mercredi 01/12/2010 - 00:44:27 durant "
+        "00:31:40 : cette durée semble anormalement élevée. Indiquez un Genre mieux adapté ou supprimez "
+        "l'entrée de votre historique.")));
+    for (const QLocale &locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Finnish, QLocale::Finland),
+          QLocale(QLocale::Turkish, QLocale::Turkey)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const Declaration d = declarer(locale);
+        const char *const noms[] = {"SACEM", "SCPP", "SPPF"};
+        for (qsizetype i = 0; i < d.fichiers.size(); ++i)
+            EXPECT_EQ(d.fichiers[i], francaise.fichiers[i]) << noms[i];
+        EXPECT_EQ(d.journal, francaise.journal);
+    }
+}
+
 TEST_F(RapportGlobal, LaDerniereLigneNEstDansAucuneDeclaration)
 {
     // January 2011 holds rows 22 (200 s) and 23, the newest.

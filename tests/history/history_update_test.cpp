@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -240,6 +241,15 @@ TEST(ArchiveHistorique, OctetsDeLaLigne)
     const QByteArray attendu = QByteArray::number(titre.Date)
         + "\t15/12/2026 - 14:05:09\tBeyonc\xE9\tD\xE9j\xE0 vu \x96 ????\r\n";
     EXPECT_EQ(LigneArchiveHistorique(titre), attendu);
+    // The same line on every machine, whatever its locale's separators.
+    const QLocale avant;
+    for (const QLocale &locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Finnish, QLocale::Finland),
+          QLocale(QLocale::Turkish, QLocale::Turkey)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(LigneArchiveHistorique(titre), attendu) << locale.name().toStdString();
+    }
+    QLocale::setDefault(avant);
 }
 
 TEST_F(MiseAJour, LigneAjouteeAuFichierDArchive)
