@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -50,12 +51,26 @@ void ajusterAxe(int &debut, int &etendue, int debutAire, int etendueAire)
     debut = std::clamp(debut, debutAire, debutAire + etendueAire - etendue);
 }
 
+// An atom lasts as long as the X server: each is asked for once (a drag
+// reads the work areas at every move of the mouse).
 xcb_atom_t atomeX(xcb_connection_t *connexion, const char *nom)
 {
+    static QHash<QByteArray, xcb_atom_t> connus;
+    static xcb_connection_t *connexionConnue = nullptr;
+    if (connexion != connexionConnue) {
+        connus.clear();
+        connexionConnue = connexion;
+    }
+    const QByteArray cle(nom);
+    if (const auto trouve = connus.constFind(cle); trouve != connus.constEnd())
+        return trouve.value();
     const xcb_intern_atom_cookie_t demande = xcb_intern_atom(connexion, 0, std::uint16_t(std::strlen(nom)), nom);
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reponse(
         xcb_intern_atom_reply(connexion, demande, nullptr), &std::free);
-    return reponse ? reponse->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (!reponse)
+        return XCB_ATOM_NONE;
+    connus.insert(cle, reponse->atom);
+    return reponse->atom;
 }
 
 xcb_connection_t *connexionX()
