@@ -36,26 +36,6 @@ using namespace ondi;
 
 namespace {
 
-// A window the window manager does not frame (the balloon, a tooltip), as X
-// places it.
-std::optional<QRect> rectX(WId fenetre)
-{
-    const QString info = test::sortieX(
-        {QStringLiteral("xwininfo"), QStringLiteral("-id"), QStringLiteral("0x%1").arg(quint64(fenetre), 0, 16)});
-    const auto valeur = [&info](const char *etiquette) -> std::optional<int> {
-        const QRegularExpression re(QLatin1String(etiquette) + QStringLiteral(":\\s*(-?\\d+)"));
-        const QRegularExpressionMatch m = re.match(info);
-        return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
-    };
-    const auto x = valeur("Absolute upper-left X");
-    const auto y = valeur("Absolute upper-left Y");
-    const auto largeur = valeur("Width");
-    const auto hauteur = valeur("Height");
-    if (!x || !y || !largeur || !hauteur)
-        return std::nullopt;
-    return QRect(*x, *y, *largeur, *hauteur);
-}
-
 std::string texte(const QRect &r)
 {
     return test::texteRect(r).toStdString();
@@ -320,7 +300,7 @@ TEST_F(CompteursBureau, TheBalloonOpenedInABottomRightCornerLiesWholeInsideWithB
             [&] {
                 // Qt may have made its X window again since the widget's
                 // id was taken.
-                rect = rectX(bulle->windowHandle()->winId());
+                rect = test::rectX(bulle->windowHandle()->winId());
                 return rect && a.contains(*rect);
             },
             5000))

@@ -32,25 +32,6 @@ using namespace ondi;
 
 namespace {
 
-// The window's inside (without the frame) as X places it.
-std::optional<QRect> interieurX(WId fenetre)
-{
-    const QString info = test::sortieX(
-        {QStringLiteral("xwininfo"), QStringLiteral("-id"), QStringLiteral("0x%1").arg(quint64(fenetre), 0, 16)});
-    const auto valeur = [&info](const char *etiquette) -> std::optional<int> {
-        const QRegularExpression re(QLatin1String(etiquette) + QStringLiteral(":\\s*(-?\\d+)"));
-        const QRegularExpressionMatch m = re.match(info);
-        return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
-    };
-    const auto x = valeur("Absolute upper-left X");
-    const auto y = valeur("Absolute upper-left Y");
-    const auto largeur = valeur("Width");
-    const auto hauteur = valeur("Height");
-    if (!x || !y || !largeur || !hauteur)
-        return std::nullopt;
-    return QRect(*x, *y, *largeur, *hauteur);
-}
-
 // Sizes and moves the window through the window manager, as the operator
 // does with the mouse: its inside's size, its frame's place.
 bool placerParGestionnaire(WId fenetre, const QRect &ou)
@@ -137,7 +118,7 @@ protected:
         const bool place = QTest::qWaitFor(
             [&] {
                 m_cadre = test::cadreX(isrc.winId());
-                dedans = interieurX(isrc.winId());
+                dedans = test::rectX(isrc.winId());
                 return m_cadre && dedans && test::dansUneAire(*m_cadre, m_aires) && dedans->size() == isrc.size();
             },
             20000);

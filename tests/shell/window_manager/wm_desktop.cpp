@@ -78,16 +78,9 @@ QList<QRect> airesMoniteursX()
     return aires;
 }
 
-std::optional<QRect> cadreX(WId fenetre)
+std::optional<QRect> rectX(WId fenetre)
 {
-    const QString id = idX(fenetre);
-    const QString extents = sortieX(
-        {QStringLiteral("xprop"), QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
-    const int egal = extents.indexOf(u'=');
-    const QList<int> marges = egal < 0 ? QList<int>() : nombres(extents.mid(egal));
-    if (marges.size() != 4)
-        return std::nullopt;
-    const QString info = sortieX({QStringLiteral("xwininfo"), QStringLiteral("-id"), id});
+    const QString info = sortieX({QStringLiteral("xwininfo"), QStringLiteral("-id"), idX(fenetre)});
     const auto valeur = [&info](const char *etiquette) -> std::optional<int> {
         const QRegularExpression re(QLatin1String(etiquette) + QStringLiteral(":\\s*(-?\\d+)"));
         const QRegularExpressionMatch m = re.match(info);
@@ -99,8 +92,22 @@ std::optional<QRect> cadreX(WId fenetre)
     const auto hauteur = valeur("Height");
     if (!x || !y || !largeur || !hauteur)
         return std::nullopt;
+    return QRect(*x, *y, *largeur, *hauteur);
+}
+
+std::optional<QRect> cadreX(WId fenetre)
+{
+    const QString extents = sortieX(
+        {QStringLiteral("xprop"), QStringLiteral("-id"), idX(fenetre), QStringLiteral("_NET_FRAME_EXTENTS")});
+    const int egal = extents.indexOf(u'=');
+    const QList<int> marges = egal < 0 ? QList<int>() : nombres(extents.mid(egal));
+    if (marges.size() != 4)
+        return std::nullopt;
+    const std::optional<QRect> interieur = rectX(fenetre);
+    if (!interieur)
+        return std::nullopt;
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
-    return QRect(*x, *y, *largeur, *hauteur).adjusted(-marges[0], -marges[2], marges[1], marges[3]);
+    return interieur->adjusted(-marges[0], -marges[2], marges[1], marges[3]);
 }
 
 QStringList etatsX(WId fenetre)

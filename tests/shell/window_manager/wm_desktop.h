@@ -26,6 +26,9 @@ QRect aireTravailX();
 // within the announced work area; the primary first.
 QList<QRect> airesMoniteursX();
 
+// A window as X places it, without any frame around it (the inside of a
+// framed window; a balloon or a tooltip, which are not framed, whole).
+std::optional<QRect> rectX(WId fenetre);
 // A window with the frame the window manager put around it (the extents it
 // announces on the window), once it framed it.
 std::optional<QRect> cadreX(WId fenetre);
