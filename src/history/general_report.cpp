@@ -83,10 +83,12 @@ TVerificationRapport VerifierDemandeRapport(int type, const TReglagesRapportGlob
     case kRapportSACEM: {
         if (NormaliserTitre(r.CodeSACEM, false).isEmpty()) {
             v.Message = boite(518);
+            v.Saisie = TSaisieRapport::Code;
             return v;
         }
         if (r.RepertoireSACEM.isEmpty() || !QFileInfo(r.RepertoireSACEM).isDir()) {
             v.Message = boite(526);
+            v.Saisie = TSaisieRapport::Cible;
             return v;
         }
         const QDate premierJour = DateHeureDepuisUnixLocale(r.Debut).date();
@@ -97,6 +99,7 @@ TVerificationRapport VerifierDemandeRapport(int type, const TReglagesRapportGlob
             // All 26 archives of the month are there: say so rather than
             // start nothing without a word.
             v.Message = boite(526);
+            v.Saisie = TSaisieRapport::Cible;
             return v;
         }
         d.Code = r.CodeSACEM;
@@ -106,10 +109,12 @@ TVerificationRapport VerifierDemandeRapport(int type, const TReglagesRapportGlob
     case kRapportSCPP:
         if (NormaliserTitre(r.CodeSCPP, false).isEmpty()) {
             v.Message = boite(518);
+            v.Saisie = TSaisieRapport::Code;
             return v;
         }
         if (!dossierExiste(r.FichierSCPP)) {
             v.Message = boite(526);
+            v.Saisie = TSaisieRapport::Cible;
             return v;
         }
         d.Code = r.CodeSCPP;
@@ -119,6 +124,7 @@ TVerificationRapport VerifierDemandeRapport(int type, const TReglagesRapportGlob
     case kRapportSPPF:
         if (!dossierExiste(r.FichierSPPF)) {
             v.Message = boite(526);
+            v.Saisie = TSaisieRapport::Cible;
             return v;
         }
         d.Cible = r.FichierSPPF;
@@ -126,6 +132,7 @@ TVerificationRapport VerifierDemandeRapport(int type, const TReglagesRapportGlob
     case kRapportPersonnalise:
         if (!dossierExiste(fichierPersonnalise)) {
             v.Message = boite(526);
+            v.Saisie = TSaisieRapport::Cible;
             return v;
         }
         d.Code = codeTriPersonnalise;

@@ -65,6 +65,9 @@ struct TDemandeRapport
     QString Cible;       // the target path
 };
 
+// The input of the tab that a refused request lacks.
+enum class TSaisieRapport { Aucune, Code, Cible };
+
 struct TVerificationRapport
 {
     // The warning box's text (it begins with a line break); empty when the
@@ -72,6 +75,9 @@ struct TVerificationRapport
     QString Message;
     // The station name is missing: the options page is brought into view.
     bool AfficherOptions = false;
+    // The declarant code or the target path is missing: where the operator
+    // goes on once the box is answered.
+    TSaisieRapport Saisie = TSaisieRapport::Aucune;
     // The job to start when Message is empty.
     TDemandeRapport Demande;
 };

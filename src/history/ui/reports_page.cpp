@@ -396,6 +396,33 @@ int TPageRapports::typeActif() const
     return kRapportSACEM;
 }
 
+QWidget *TPageRapports::saisieManquante(int type, TSaisieRapport saisie) const
+{
+    // A path that is only chosen (its field is read-only) is set with the
+    // "..." beside it.
+    const auto chemin = [](QWidget *onglet, const QString &nom) -> QWidget * {
+        auto *champ = onglet->findChild<QLineEdit *>(nom);
+        if (!champ || !champ->isReadOnly())
+            return champ;
+        return onglet->findChild<QPushButton *>(nom + QStringLiteral("Choisir"));
+    };
+    const bool code = saisie == TSaisieRapport::Code;
+    if (!code && saisie != TSaisieRapport::Cible)
+        return nullptr;
+    switch (type) {
+    case kRapportSACEM:
+        return code ? m_codeSACEM : chemin(m_pageSACEM, QStringLiteral("SACEM_Repertoire"));
+    case kRapportSCPP:
+        return code ? m_codeSCPP : chemin(m_pageSCPP, QStringLiteral("SCPP_Fichier"));
+    case kRapportSPPF:
+        return code ? nullptr : chemin(m_pageSPPF, QStringLiteral("SPPF_Fichier"));
+    case kRapportPersonnalise:
+        return code ? nullptr : chemin(m_perso, QStringLiteral("Personnalise_Fichier"));
+    default:
+        return nullptr;
+    }
+}
+
 void TPageRapports::RapportGlobal_GenererClick()
 {
     const int type = typeActif();
@@ -406,6 +433,10 @@ void TPageRapports::RapportGlobal_GenererClick()
         Avertir(this, verification.Message);
         if (verification.AfficherOptions && AfficherOptions)
             AfficherOptions();
+        // The box names what to fill in: the keyboard goes there rather than
+        // back to "Générer", which the operator would press again in vain.
+        if (QWidget *saisie = saisieManquante(type, verification.Saisie))
+            saisie->setFocus(Qt::OtherFocusReason);
         return;
     }
     m_arretDemande = false;

@@ -87,6 +87,8 @@ private:
     void relier();
     void ecrireDates();
     int typeActif() const;
+    // The control of the tab of kind type where the missing input is given.
+    QWidget *saisieManquante(int type, TSaisieRapport saisie) const;
     void afficherProgression(int position, bool arretPossible);
     void terminer(TBoiteRapport boite, const QString &texte);
     void masquerTravail();

@@ -11,6 +11,7 @@
 #include "shell/main_clock.h"
 #include "shell/program_core.h"
 #include "shell/shutdown.h"
+#include "shell/ui/window_frame.h"
 
 namespace ondi::shell {
 
@@ -46,6 +47,9 @@ void DelierFicheCompteurs(TProgramme &programme, QWidget &fenetre, TFicheCompteu
 std::unique_ptr<TFicheISRC> CreerFicheISRC(TProgramme &programme)
 {
     auto isrc = std::make_unique<TFicheISRC>(programme.ReglagesFicheISRC());
+    // Its grid lets Tab go on to the buttons, as every grid of the main
+    // window does.
+    PreparerNavigationClavier(*isrc);
     isrc->arretSession = ArretWindows;
     isrc->peripheriqueLecture = [&programme] { return programme.ReglagesOverlap().Peripherique; };
     RegistreTraitements().Inscrire(QStringLiteral("ThreadAnalyzeCD"), [fenetre = QPointer<TFicheISRC>(isrc.get())] {
