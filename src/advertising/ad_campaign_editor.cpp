@@ -213,15 +213,34 @@ void TEditeurCampagnes::ListeCampagnesChange(const QString &texte, int choisi)
 {
     TexteCampagne = texte;
     HorlogeSauvegardeCampagnesTimer();
-    const int correspondance = correspondanceChoisie(NomsCampagnes(), texte, choisi, 0);
+    const QStringList noms = NomsCampagnes();
+    const int correspondance = correspondanceChoisie(noms, texte, choisi, 0);
+    if (correspondance >= 0 && correspondance == choisi)
+        CampagneChoisie = noms.at(correspondance);
     AjouterCampagneActif = correspondance < 0 && !texte.trimmed().isEmpty();
     SupprimerCampagneActif = correspondance >= 0;
     RenommerCampagneActif = AjouterCampagneActif && IndexCampagne != -1;
-    if (correspondance >= 0)
+    if (correspondance >= 0) {
         AfficherCampagne(correspondance, false);
-    else
+    } else {
+        // The text went through another campaign's name on its way: the
+        // editor is the chosen campaign's again, the one "Renommer" renames.
+        const int choisie = IndexCorrespondance(noms, CampagneChoisie);
+        if (choisie >= 0 && choisie != IndexCampagne) {
+            AfficherCampagne(choisie, false);
+            SupprimerCampagneActif = false;
+        }
         DesactiverEditeur(2, false);
+    }
     emit Actualiser();
+}
+
+void TEditeurCampagnes::ConfirmerCampagneSaisie()
+{
+    const QStringList noms = NomsCampagnes();
+    const int trouve = IndexCorrespondance(noms, TexteCampagne);
+    if (trouve >= 0)
+        CampagneChoisie = noms.at(trouve);
 }
 
 void TEditeurCampagnes::AfficherCampagne(int index, bool definirTexte)
@@ -251,8 +270,10 @@ void TEditeurCampagnes::AfficherCampagne(int index, bool definirTexte)
     Campagne.Fin = c.PeriodeFin;
     Campagne.Suspendre = !c.Actif;
     majQuantite();
-    if (definirTexte)
+    if (definirTexte) {
         TexteCampagne = c.Nom;
+        CampagneChoisie = c.Nom;
+    }
 }
 
 void TEditeurCampagnes::trierCampagnes()
@@ -330,6 +351,7 @@ void TEditeurCampagnes::PubCampagnes_AjouterClick()
     m_listes.Campagnes.elements.append(c);
     trierCampagnes();
     EnregistrerListe(kListeCampagnes);
+    CampagneChoisie = nom;
     ListeCampagnesChange(nom);
 }
 
@@ -380,6 +402,7 @@ void TEditeurCampagnes::PubCampagnes_SupprimerClick()
     } else {
         DesactiverEditeur(2, true);
         TexteCampagne.clear();
+        CampagneChoisie.clear();
         AjouterAnnonceurActif = false;
         RenommerAnnonceurActif = false;
         SupprimerAnnonceurActif = false;

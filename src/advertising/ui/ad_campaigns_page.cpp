@@ -13,6 +13,7 @@
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -395,6 +396,16 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     connect(ListeCampagnes, &QComboBox::activated, this, [this](int index) {
         m_editeur.ListeCampagnesChange(ListeCampagnes->itemText(index), index);
         PubCampagnesDiffusions_Heures->scrollToTop();
+    });
+    // A campaign's name typed is chosen once the operator leaves the combo
+    // (to a field, a button, another page); the window losing the keyboard
+    // or the combo's own list opening is no such leaving.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *avant, QWidget *apres) {
+        const auto dansListe = [this](QWidget *w) {
+            return w && (w == ListeCampagnes || ListeCampagnes->isAncestorOf(w));
+        };
+        if (dansListe(avant) && apres && !dansListe(apres) && !QApplication::activePopupWidget())
+            m_editeur.ConfirmerCampagneSaisie();
     });
     connect(ListeAnnonceurs, &QComboBox::editTextChanged, this, [this](const QString &texte) {
         if (!m_affichage)
