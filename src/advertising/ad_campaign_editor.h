@@ -139,6 +139,10 @@ public:
     // name typed through another one's ("Info" on the way to "Info matin")
     // shows that campaign only while the text names it.
     QString CampagneChoisie;
+    // The same for the advertiser shown with the campaign (its name; the
+    // self-promotion's caption for none), which is also chosen once the
+    // campaign is stored with it.
+    QString AnnonceurChoisi;
 
     TMinuterieUnique &HorlogeSauvegardeCampagnes() { return *m_horlogeCampagnes; }
     TMinuterieUnique &HorlogeSauvegardeAnnonceurs() { return *m_horlogeAnnonceurs; }
@@ -168,6 +172,9 @@ public:
     // --- Advertisers ---------------------------------------------------------------
     // choisi as for ListeCampagnesChange.
     void ListeAnnonceursChange(const QString &texte, int choisi = -1);
+    // The operator left the combo: the advertiser its text names, if any,
+    // is the chosen one.
+    void ConfirmerAnnonceurSaisie();
     void AfficherAnnonceur(int index, bool definirTexte);
     void PubCampagnesAnnonceurs_AjouterClick();
     void PubCampagnesAnnonceurs_RenommerClick();

@@ -582,3 +582,33 @@ TEST_F(EditeurCampagnes, ANameTypedThroughAnotherCampaignsRenamesTheChosenOne)
     EXPECT_EQ(editeur->TexteCampagne, "Garage Martin");
     EXPECT_TRUE(editeur->EditeurCampagneActif);
 }
+
+// The same for the advertiser shown with the campaign: a new name typed
+// through another advertiser's ("Dupont" on the way to "Dupont Martin")
+// gives the campaign that advertiser only while the text names it; then the
+// chosen advertiser is the campaign's again, and "Renommer" renames it.
+TEST_F(EditeurCampagnes, ANameTypedThroughAnotherAdvertisersRenamesTheChosenOne)
+{
+    const QStringList noms = editeur->NomsAnnonceurs();
+    const int martin = int(noms.indexOf("Martin"));
+    ASSERT_GT(martin, 0);
+    editeur->ListeAnnonceursChange("Martin", martin); // picked in the list
+    QString texte;
+    bool dupontMontre = false;
+    for (const QChar c : QStringLiteral("Dupont Martin")) {
+        texte += c;
+        editeur->ListeAnnonceursChange(texte);
+        dupontMontre = dupontMontre || editeur->IndexAnnonceur == noms.indexOf("Dupont");
+    }
+    EXPECT_TRUE(dupontMontre) << "the name typed never named Dupont";
+    EXPECT_EQ(editeur->IndexAnnonceur, martin);
+    EXPECT_FALSE(editeur->SupprimerAnnonceurActif);
+    ASSERT_TRUE(editeur->RenommerAnnonceurActif);
+    editeur->PubCampagnesAnnonceurs_RenommerClick();
+    editeur->SauvegarderSiEnAttente();
+
+    EXPECT_EQ(valeur("SELECT group_concat(id || '=' || nom, ',') FROM (SELECT id, nom FROM pub_annonceurs ORDER BY id)")
+                  .toString(),
+              "1=Dupont,2=Dupont Martin");
+    EXPECT_EQ(valeur("SELECT id_annonceur FROM pub_campagnes WHERE id=1").toInt(), 2);
+}

@@ -397,15 +397,18 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
         m_editeur.ListeCampagnesChange(ListeCampagnes->itemText(index), index);
         PubCampagnesDiffusions_Heures->scrollToTop();
     });
-    // A campaign's name typed is chosen once the operator leaves the combo
-    // (to a field, a button, another page); the window losing the keyboard
-    // or the combo's own list opening is no such leaving.
+    // A name typed in either combo is chosen once the operator leaves it (to
+    // a field, a button, another page); the window losing the keyboard or
+    // the combo's own list opening is no such leaving.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *avant, QWidget *apres) {
-        const auto dansListe = [this](QWidget *w) {
-            return w && (w == ListeCampagnes || ListeCampagnes->isAncestorOf(w));
+        const auto quitte = [avant, apres](QComboBox *liste) {
+            const auto dans = [liste](QWidget *w) { return w && (w == liste || liste->isAncestorOf(w)); };
+            return dans(avant) && apres && !dans(apres) && !QApplication::activePopupWidget();
         };
-        if (dansListe(avant) && apres && !dansListe(apres) && !QApplication::activePopupWidget())
+        if (quitte(ListeCampagnes))
             m_editeur.ConfirmerCampagneSaisie();
+        if (quitte(ListeAnnonceurs))
+            m_editeur.ConfirmerAnnonceurSaisie();
     });
     connect(ListeAnnonceurs, &QComboBox::editTextChanged, this, [this](const QString &texte) {
         if (!m_affichage)

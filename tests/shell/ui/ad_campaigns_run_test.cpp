@@ -400,6 +400,33 @@ TEST_F(CampagnesEnCours, ANameTypedThroughAnotherCampaignsRenamesTheChosenOne)
     EXPECT_TRUE(dialogues.boites.isEmpty()) << qPrintable(dialogues.Textes().join('\n'));
 }
 
+// The same in the advertiser combo: Martin picked for Boulangerie, then
+// "Dupont Martin" typed, which names Dupont on the way: "Renommer" renames
+// Martin, and Boulangerie's advertiser is Martin, never Dupont.
+TEST_F(CampagnesEnCours, ANameTypedThroughAnotherAdvertisersRenamesTheChosenOne)
+{
+    test::DialoguesCaptures dialogues;
+    ASSERT_EQ(page->ListeCampagnes->currentText(), "Boulangerie");
+    ASSERT_NO_FATAL_FAILURE(choisirDansLaListe(page->ListeAnnonceurs, ligneAnnonceur(page, 2)));
+    bool dupontMontre = false;
+    QLineEdit *saisie = page->ListeAnnonceurs->lineEdit();
+    saisie->setFocus();
+    QTest::keyClick(saisie, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("Dupont Martin")) {
+        QTest::keyClicks(saisie, QString(c));
+        dupontMontre = dupontMontre || page->PubCampagnesAnnonceurs_Login->text() == "dupont";
+    }
+    EXPECT_TRUE(dupontMontre) << "the typing never named Dupont";
+    EXPECT_EQ(page->PubCampagnesAnnonceurs_Login->text().toStdString(), "martin") << "Martin's fields in view";
+    ASSERT_TRUE(page->PubCampagnesAnnonceurs_Renommer->isEnabled());
+    QTest::mouseClick(page->PubCampagnesAnnonceurs_Renommer, Qt::LeftButton);
+    page->editeur().SauvegarderSiEnAttente();
+
+    EXPECT_EQ(annonceursStockes(), "1=Dupont=dupont,2=Dupont Martin=martin");
+    EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=2,Garage=2");
+    EXPECT_TRUE(dialogues.boites.isEmpty()) << qPrintable(dialogues.Textes().join('\n'));
+}
+
 // The last campaign deleted: the combo has the focus, so the next name is
 // typed at once; the emptied editor's folder field greys with its group.
 TEST_F(CampagnesEnCours, AfterTheLastCampaignIsDeletedTheNextNameIsTypedAtOnce)
