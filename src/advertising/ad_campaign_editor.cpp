@@ -213,15 +213,34 @@ void TEditeurCampagnes::ListeCampagnesChange(const QString &texte, int choisi)
 {
     TexteCampagne = texte;
     HorlogeSauvegardeCampagnesTimer();
-    const int correspondance = correspondanceChoisie(NomsCampagnes(), texte, choisi, 0);
+    const QStringList noms = NomsCampagnes();
+    const int correspondance = correspondanceChoisie(noms, texte, choisi, 0);
+    if (correspondance >= 0 && correspondance == choisi)
+        CampagneChoisie = noms.at(correspondance);
     AjouterCampagneActif = correspondance < 0 && !texte.trimmed().isEmpty();
     SupprimerCampagneActif = correspondance >= 0;
     RenommerCampagneActif = AjouterCampagneActif && IndexCampagne != -1;
-    if (correspondance >= 0)
+    if (correspondance >= 0) {
         AfficherCampagne(correspondance, false);
-    else
+    } else {
+        // The text went through another campaign's name on its way: the
+        // editor is the chosen campaign's again, the one "Renommer" renames.
+        const int choisie = IndexCorrespondance(noms, CampagneChoisie);
+        if (choisie >= 0 && choisie != IndexCampagne) {
+            AfficherCampagne(choisie, false);
+            SupprimerCampagneActif = false;
+        }
         DesactiverEditeur(2, false);
+    }
     emit Actualiser();
+}
+
+void TEditeurCampagnes::ConfirmerCampagneSaisie()
+{
+    const QStringList noms = NomsCampagnes();
+    const int trouve = IndexCorrespondance(noms, TexteCampagne);
+    if (trouve >= 0)
+        CampagneChoisie = noms.at(trouve);
 }
 
 void TEditeurCampagnes::AfficherCampagne(int index, bool definirTexte)
@@ -251,8 +270,10 @@ void TEditeurCampagnes::AfficherCampagne(int index, bool definirTexte)
     Campagne.Fin = c.PeriodeFin;
     Campagne.Suspendre = !c.Actif;
     majQuantite();
-    if (definirTexte)
+    if (definirTexte) {
         TexteCampagne = c.Nom;
+        CampagneChoisie = c.Nom;
+    }
 }
 
 void TEditeurCampagnes::trierCampagnes()
@@ -330,6 +351,7 @@ void TEditeurCampagnes::PubCampagnes_AjouterClick()
     m_listes.Campagnes.elements.append(c);
     trierCampagnes();
     EnregistrerListe(kListeCampagnes);
+    CampagneChoisie = nom;
     ListeCampagnesChange(nom);
 }
 
@@ -380,6 +402,7 @@ void TEditeurCampagnes::PubCampagnes_SupprimerClick()
     } else {
         DesactiverEditeur(2, true);
         TexteCampagne.clear();
+        CampagneChoisie.clear();
         AjouterAnnonceurActif = false;
         RenommerAnnonceurActif = false;
         SupprimerAnnonceurActif = false;
@@ -445,13 +468,23 @@ void TEditeurCampagnes::ListeAnnonceursChange(const QString &texte, int choisi)
     TexteAnnonceur = texte;
     const QStringList noms = NomsAnnonceurs();
     const int correspondance = correspondanceChoisie(noms, texte, choisi, 1);
+    if (correspondance >= 0 && correspondance == choisi)
+        AnnonceurChoisi = noms.at(correspondance);
     if (correspondance < 0 && IndexCorrespondance({noms.first()}, texte) == 0) {
+        if (choisi == 0)
+            AnnonceurChoisi = noms.first();
         DesactiverEditeur(3, true);
         IndexAnnonceur = 0;
         AjouterAnnonceurActif = false;
         SupprimerAnnonceurActif = false;
         RenommerAnnonceurActif = false;
     } else {
+        // The text went through another advertiser's name on its way: the
+        // campaign's advertiser is the chosen one again, the one "Renommer"
+        // renames.
+        const int choisiAvant = IndexCorrespondance(noms, AnnonceurChoisi);
+        if (correspondance < 0 && choisiAvant >= 0 && choisiAvant != IndexAnnonceur)
+            AfficherAnnonceur(choisiAvant, false);
         AjouterAnnonceurActif = correspondance < 0 && !texte.trimmed().isEmpty();
         SupprimerAnnonceurActif = correspondance >= 0;
         RenommerAnnonceurActif = AjouterAnnonceurActif && IndexAnnonceur > 0;
@@ -489,8 +522,18 @@ void TEditeurCampagnes::AfficherAnnonceur(int index, bool definirTexte)
         SupprimerAnnonceurActif = false;
         DesactiverEditeur(3, true);
     }
-    if (definirTexte)
+    if (definirTexte) {
         TexteAnnonceur = noms.at(index);
+        AnnonceurChoisi = noms.at(index);
+    }
+}
+
+void TEditeurCampagnes::ConfirmerAnnonceurSaisie()
+{
+    const QStringList noms = NomsAnnonceurs();
+    const int trouve = IndexCorrespondance(noms, TexteAnnonceur);
+    if (trouve >= 0)
+        AnnonceurChoisi = noms.at(trouve);
 }
 
 void TEditeurCampagnes::PubCampagnesAnnonceurs_AjouterClick()
@@ -509,6 +552,7 @@ void TEditeurCampagnes::PubCampagnesAnnonceurs_AjouterClick()
     m_listes.Annonceurs.elements.append(a);
     trierAnnonceurs();
     EnregistrerListe(kListeAnnonceurs);
+    AnnonceurChoisi = nom;
     ListeAnnonceursChange(nom);
 }
 
@@ -593,6 +637,9 @@ bool TEditeurCampagnes::enregistrerCampagnes(bool renomme)
         const auto &annonceurs = m_listes.Annonceurs.elements;
         c.IdAnnonceur = IndexAnnonceur > 0 && IndexAnnonceur < annonceurs.size() ? annonceurs.at(IndexAnnonceur).Id
                                                                                  : kIdAutopromotion;
+        // The advertiser the campaign now holds is the chosen one: a name
+        // typed in the advertiser combo gives it to the campaign once stored.
+        AnnonceurChoisi = NomsAnnonceurs().value(c.IdAnnonceur == kIdAutopromotion ? 0 : IndexAnnonceur);
         c.DiffusionJours = Campagne.Jours;
         c.DiffusionHeures = Campagne.Heures;
         c.DiffusionQuantite = c.IdAnnonceur > 0 ? Campagne.Quantite : 0;

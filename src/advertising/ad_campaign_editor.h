@@ -133,6 +133,16 @@ public:
     bool AjouterAnnonceurActif = false;
     bool RenommerAnnonceurActif = false;
     bool SupprimerAnnonceurActif = false;
+    // The name of the campaign chosen (picked in the list, typed and left,
+    // added, renamed or shown by the program): "Renommer" renames it, and
+    // the editor goes back to it once the text typed names no campaign. A
+    // name typed through another one's ("Info" on the way to "Info matin")
+    // shows that campaign only while the text names it.
+    QString CampagneChoisie;
+    // The same for the advertiser shown with the campaign (its name; the
+    // self-promotion's caption for none), which is also chosen once the
+    // campaign is stored with it.
+    QString AnnonceurChoisi;
 
     TMinuterieUnique &HorlogeSauvegardeCampagnes() { return *m_horlogeCampagnes; }
     TMinuterieUnique &HorlogeSauvegardeAnnonceurs() { return *m_horlogeAnnonceurs; }
@@ -141,6 +151,9 @@ public:
     // choisi: the item picked in the list (or shown from elsewhere), the
     // match when its name is the text; -1 when the text was typed.
     void ListeCampagnesChange(const QString &texte, int choisi = -1);
+    // The operator left the combo: the campaign its text names, if any, is
+    // the chosen one.
+    void ConfirmerCampagneSaisie();
     void AfficherCampagne(int index, bool definirTexte);
     void PubCampagnes_AjouterClick();
     void PubCampagnes_RenommerClick();
@@ -159,6 +172,9 @@ public:
     // --- Advertisers ---------------------------------------------------------------
     // choisi as for ListeCampagnesChange.
     void ListeAnnonceursChange(const QString &texte, int choisi = -1);
+    // The operator left the combo: the advertiser its text names, if any,
+    // is the chosen one.
+    void ConfirmerAnnonceurSaisie();
     void AfficherAnnonceur(int index, bool definirTexte);
     void PubCampagnesAnnonceurs_AjouterClick();
     void PubCampagnesAnnonceurs_RenommerClick();

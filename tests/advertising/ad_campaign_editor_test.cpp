@@ -535,7 +535,7 @@ TEST_F(EditeurCampagnes, RenamingACampaignKeepsItShownAndRenamesItsRows)
     QList<qint64> renommes;
     QObject::connect(editeur.get(), &TEditeurCampagnes::Renomme,
                      [&](bool, qint64 id, const QString &) { renommes.append(id); });
-    editeur->ListeCampagnesChange("Garage");
+    editeur->ListeCampagnesChange("Garage", 1); // picked in the list
     editeur->ListeCampagnesChange("Atelier");
     ASSERT_TRUE(editeur->RenommerCampagneActif);
     editeur->PubCampagnes_RenommerClick();
@@ -544,4 +544,71 @@ TEST_F(EditeurCampagnes, RenamingACampaignKeepsItShownAndRenamesItsRows)
     EXPECT_EQ(valeur("SELECT nom FROM pub_campagnes WHERE id=2").toString(), "Atelier");
     EXPECT_EQ(valeur("SELECT nom_campagne FROM pub_diffusions").toString(), "Atelier");
     EXPECT_EQ(renommes, QList<qint64>{2});
+}
+
+// A new name typed over the chosen campaign's may go through another
+// campaign's name ("Garage" on the way to "Garage Martin"): that campaign is
+// shown while the text names it, then the editor holds the chosen campaign
+// again, and "Renommer" renames that one, with its own values.
+TEST_F(EditeurCampagnes, ANameTypedThroughAnotherCampaignsRenamesTheChosenOne)
+{
+    const auto ligne = [this](int id) {
+        return valeur(QStringLiteral("SELECT nom || '|' || diffusion_jours || '|' || actif || '|' || degre "
+                                     "FROM pub_campagnes WHERE id = %1")
+                          .arg(id))
+            .toString();
+    };
+    const QString garage = ligne(2);
+    const QString boulangerie = ligne(1);
+    ASSERT_EQ(editeur->TexteCampagne, "Boulangerie");
+    QString texte;
+    bool garageMontre = false;
+    for (const QChar c : QStringLiteral("Garage Martin")) {
+        texte += c;
+        editeur->ListeCampagnesChange(texte);
+        garageMontre = garageMontre || editeur->IndexCampagne == 1;
+    }
+    EXPECT_TRUE(garageMontre) << "the name typed never named Garage";
+    EXPECT_EQ(editeur->IndexCampagne, 0);
+    EXPECT_FALSE(editeur->EditeurCampagneActif);
+    EXPECT_FALSE(editeur->SupprimerCampagneActif);
+    EXPECT_EQ(editeur->Campagne.Jours, 5) << "Boulangerie's values in view";
+    ASSERT_TRUE(editeur->RenommerCampagneActif);
+    editeur->PubCampagnes_RenommerClick();
+
+    EXPECT_EQ(ligne(1), QString(boulangerie).replace("Boulangerie", "Garage Martin"));
+    EXPECT_EQ(ligne(2), garage);
+    EXPECT_EQ(editeur->NomsCampagnes(), (QStringList{"Garage", "Garage Martin"}));
+    EXPECT_EQ(editeur->TexteCampagne, "Garage Martin");
+    EXPECT_TRUE(editeur->EditeurCampagneActif);
+}
+
+// The same for the advertiser shown with the campaign: a new name typed
+// through another advertiser's ("Dupont" on the way to "Dupont Martin")
+// gives the campaign that advertiser only while the text names it; then the
+// chosen advertiser is the campaign's again, and "Renommer" renames it.
+TEST_F(EditeurCampagnes, ANameTypedThroughAnotherAdvertisersRenamesTheChosenOne)
+{
+    const QStringList noms = editeur->NomsAnnonceurs();
+    const int martin = int(noms.indexOf("Martin"));
+    ASSERT_GT(martin, 0);
+    editeur->ListeAnnonceursChange("Martin", martin); // picked in the list
+    QString texte;
+    bool dupontMontre = false;
+    for (const QChar c : QStringLiteral("Dupont Martin")) {
+        texte += c;
+        editeur->ListeAnnonceursChange(texte);
+        dupontMontre = dupontMontre || editeur->IndexAnnonceur == noms.indexOf("Dupont");
+    }
+    EXPECT_TRUE(dupontMontre) << "the name typed never named Dupont";
+    EXPECT_EQ(editeur->IndexAnnonceur, martin);
+    EXPECT_FALSE(editeur->SupprimerAnnonceurActif);
+    ASSERT_TRUE(editeur->RenommerAnnonceurActif);
+    editeur->PubCampagnesAnnonceurs_RenommerClick();
+    editeur->SauvegarderSiEnAttente();
+
+    EXPECT_EQ(valeur("SELECT group_concat(id || '=' || nom, ',') FROM (SELECT id, nom FROM pub_annonceurs ORDER BY id)")
+                  .toString(),
+              "1=Dupont,2=Dupont Martin");
+    EXPECT_EQ(valeur("SELECT id_annonceur FROM pub_campagnes WHERE id=1").toInt(), 2);
 }

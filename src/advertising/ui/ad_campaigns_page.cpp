@@ -13,6 +13,7 @@
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -395,6 +396,19 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     connect(ListeCampagnes, &QComboBox::activated, this, [this](int index) {
         m_editeur.ListeCampagnesChange(ListeCampagnes->itemText(index), index);
         PubCampagnesDiffusions_Heures->scrollToTop();
+    });
+    // A name typed in either combo is chosen once the operator leaves it (to
+    // a field, a button, another page); the window losing the keyboard or
+    // the combo's own list opening is no such leaving.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *avant, QWidget *apres) {
+        const auto quitte = [avant, apres](QComboBox *liste) {
+            const auto dans = [liste](QWidget *w) { return w && (w == liste || liste->isAncestorOf(w)); };
+            return dans(avant) && apres && !dans(apres) && !QApplication::activePopupWidget();
+        };
+        if (quitte(ListeCampagnes))
+            m_editeur.ConfirmerCampagneSaisie();
+        if (quitte(ListeAnnonceurs))
+            m_editeur.ConfirmerAnnonceurSaisie();
     });
     connect(ListeAnnonceurs, &QComboBox::editTextChanged, this, [this](const QString &texte) {
         if (!m_affichage)

@@ -12,6 +12,7 @@
 #include "history/ui/playlist_grid.h"
 #include "history/ui/playlist_page.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -35,6 +36,10 @@
 namespace ondi {
 
 namespace {
+
+// The grid's property holding the title handed over while a cell was being
+// edited, until the editor closes.
+constexpr const char *kTitreImporteEnAttente = "titreImporteEnAttente";
 
 // The page's texts.
 enum : int {
@@ -615,7 +620,30 @@ void RelierMaintenancePlaylist(TPagePlaylist &playlist, TPageImportExport &page,
 void AfficherTitreImporte(TPagePlaylist &playlist, qint64 titreId)
 {
     TGrillePlaylist *grille = playlist.Grille();
-    grille->setFocus(); // closes an open cell editor
+    // A cell being typed in is the operator's: reading the grid now would
+    // close its editor and store the half-typed text. The reading waits for
+    // the editor to close as the operator closes it (Return stores, Escape
+    // cancels); a later title handed over meanwhile is the one shown.
+    if (grille->EditionEnCours()) {
+        const bool attendait = grille->property(kTitreImporteEnAttente).toLongLong() > 0;
+        grille->setProperty(kTitreImporteEnAttente, titreId);
+        if (!attendait)
+            QObject::connect(
+                grille->itemDelegate(), &QAbstractItemDelegate::closeEditor, &playlist,
+                [p = QPointer(&playlist)] {
+                    if (!p)
+                        return;
+                    const qint64 id = p->Grille()->property(kTitreImporteEnAttente).toLongLong();
+                    p->Grille()->setProperty(kTitreImporteEnAttente, QVariant());
+                    if (id > 0)
+                        AfficherTitreImporte(*p, id);
+                },
+                // After the view has let the editor go (and opened the next
+                // cell's, when the operator moved on to it).
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
+    grille->setFocus();
     playlist.SuspendrePlaylist(TPagePlaylist::TSuspension::Suspendre);
     playlist.SuspendrePlaylist(TPagePlaylist::TSuspension::Reprendre, true, titreId);
     AfficherOnglets(grille);

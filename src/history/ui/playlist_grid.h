@@ -131,6 +131,9 @@ public:
     int ColonneCliquee() const { return m_colonneCliquee; }
     void DefinirColonneCliquee(int champ) { m_colonneCliquee = champ; }
 
+    // A cell editor is open (the operator is typing in a cell).
+    bool EditionEnCours() const { return state() == QAbstractItemView::EditingState; }
+
     int LigneHaut() const;
     void DefinirLigneHaut(int ligne);
     // The selected rows, top to bottom, and the first and last of them

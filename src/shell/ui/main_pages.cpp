@@ -117,7 +117,7 @@ QWidget *creerPageMessages(TProgramme &programme, TLiensPages &liens, QWidget *p
     liens.SelectionnerEnCours.push_back([page = QPointer(page), &emissions] {
         const int enCours = emissions.IndexEvenementEnCours();
         if (page && enCours >= 0)
-            page->AfficherEvenement(enCours, true);
+            page->AfficherEvenementEnCours(enCours);
     });
     return page;
 }

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -240,6 +241,7 @@ void TPageEmissions::champModifie()
     if (m_remplissage || m_editeur->Remplissage() || affichee < 0 || affichee >= m_emissions.Emissions.size())
         return;
     m_editeur->grille()->LireActifs(m_emissions.Emissions[affichee].Jours);
+    m_editeur->MarquerChoixOperateur();
     lireChamps(affichee);
     m_emissions.SauvegarderEvenements(kTypeEmissions);
 }
@@ -260,7 +262,7 @@ void TPageEmissions::PageEmissionsShow()
 {
     const int enCours = m_emissions.IndexEmissionEnCours();
     if (enCours >= 0)
-        AfficherEmission(enCours, true);
+        m_editeur->AfficherEnCours(enCours);
 }
 
 void TPageEmissions::AfficherProchaineEmission(const TProchainEvenement &prochaine)
@@ -294,7 +296,10 @@ bool TPageEmissions::eventFilter(QObject *objet, QEvent *evenement)
 void TPageEmissions::showEvent(QShowEvent *evenement)
 {
     QWidget::showEvent(evenement);
-    PageEmissionsShow();
+    // The window restored from the taskbar shows the page again, but the
+    // operator did not come to it.
+    if (!evenement->spontaneous())
+        PageEmissionsShow();
 }
 
 } // namespace ondi

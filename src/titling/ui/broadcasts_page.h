@@ -55,7 +55,8 @@ public:
     void DesactiverEditeur(bool effacer);
     // Adds the name typed in the combo, if it may be.
     void EmissionAjouterClick();
-    // Shows the broadcast on air, if any.
+    // Shows the broadcast on air, if any, unless the operator chose or
+    // edited one in the editor (see TEditeurHebdomadaire::AfficherEnCours).
     void PageEmissionsShow();
     // Today's field is read-only while the shown broadcast is being recorded.
     void VerrouillerHorairesEnregistrement();

@@ -161,6 +161,11 @@ void TPageMessages::AfficherEvenement(int index, bool selectionner)
     m_editeur->Afficher(index, selectionner);
 }
 
+void TPageMessages::AfficherEvenementEnCours(int index)
+{
+    m_editeur->AfficherEnCours(index);
+}
+
 void TPageMessages::DesactiverEditeur(bool effacer)
 {
     m_editeur->Desactiver(effacer);

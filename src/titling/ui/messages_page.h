@@ -53,6 +53,9 @@ public:
     // Fills the editor with message index; with selectionner its text also
     // goes into the combo.
     void AfficherEvenement(int index, bool selectionner);
+    // The message on air, back from the tray, unless the operator chose or
+    // edited one here (see TEditeurHebdomadaire::AfficherEnCours).
+    void AfficherEvenementEnCours(int index);
     // Disables the message editor and, with effacer, clears it.
     void DesactiverEditeur(bool effacer);
 

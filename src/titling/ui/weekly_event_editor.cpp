@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,6 +61,15 @@ TEditeurHebdomadaire::TEditeurHebdomadaire(TEmissions &emissions, const TDescrip
     m_liste->lineEdit()->installEventFilter(this);
     m_liste->installEventFilter(this);
     connect(m_liste, &QComboBox::editTextChanged, this, [this] { ListeChange(); });
+    // A name picked from the list (a click in it, an arrow key, the wheel)
+    // is chosen at once; a name typed once the operator leaves the combo.
+    // Typing moves no item of the list.
+    connect(m_liste, &QComboBox::currentIndexChanged, this, [this](int position) {
+        if (!m_remplissage && position >= 0)
+            confirmerChoix(m_liste->itemText(position));
+    });
+    connect(m_liste, &QComboBox::activated, this,
+            [this](int position) { confirmerChoix(m_liste->itemText(position)); });
     m_ajouter = m_legendes.Legende(Bouton(description.Ajouter, QString()), description.TexteAjouter);
     m_renommer = m_legendes.Legende(Bouton(description.Renommer, QString()), description.TexteRenommer);
     m_supprimer = m_legendes.Legende(Bouton(description.Supprimer, QString()), description.TexteSupprimer);
@@ -171,6 +181,8 @@ void TEditeurHebdomadaire::Remplir()
     } else {
         Afficher(0, true);
     }
+    m_choisi = affiche();
+    m_choixOperateur = false;
 }
 
 void TEditeurHebdomadaire::Afficher(int index, bool selectionner)
@@ -187,8 +199,16 @@ void TEditeurHebdomadaire::Afficher(int index, bool selectionner)
         if (selectionner)
             selectionnerNom(index, e.Nom);
     }
-    if (selectionner)
+    if (selectionner) {
+        m_choisi = index;
         actualiserBoutons(index);
+    }
+}
+
+void TEditeurHebdomadaire::AfficherEnCours(int index)
+{
+    if (!m_choixOperateur)
+        Afficher(index, true);
 }
 
 void TEditeurHebdomadaire::Desactiver(bool effacer)
@@ -226,12 +246,26 @@ void TEditeurHebdomadaire::ListeChange()
 {
     if (m_remplissage)
         return;
+    m_choixOperateur = true;
     const int trouve = chercher(m_liste->currentText().trimmed());
-    if (trouve >= 0)
+    if (trouve >= 0) {
         Afficher(trouve, false);
-    else
+    } else {
+        // The text went through another event's name (the combo completes
+        // "I" into "Info" at the first key): the editor is the chosen
+        // event's again, the one "Renommer" renames.
+        if (indexValide(m_choisi) && m_choisi != affiche())
+            Afficher(m_choisi, false);
         Desactiver(false);
+    }
     actualiserBoutons(trouve);
+}
+
+void TEditeurHebdomadaire::confirmerChoix(const QString &nom)
+{
+    const int trouve = chercher(nom.trimmed());
+    if (trouve >= 0)
+        m_choisi = trouve;
 }
 
 void TEditeurHebdomadaire::AjouterClick()
@@ -254,6 +288,7 @@ void TEditeurHebdomadaire::AjouterClick()
         insererNom(nom);
     }
     const int index = int(nombre()) - 1;
+    m_choixOperateur = true;
     Afficher(index, true);
     emit Ajoute(index);
 }
@@ -265,6 +300,7 @@ void TEditeurHebdomadaire::RenommerClick()
     const QString nom = tape.trimmed().left(kLongueurNom);
     if (!indexValide(index) || !nomAjoutable(nom) || chercher(nom) >= 0)
         return;
+    m_choixOperateur = true;
     TEvenement &e = evenement(index);
     const QString ancien = e.Nom;
     e.Nom = nom;
@@ -292,6 +328,7 @@ void TEditeurHebdomadaire::SupprimerClick()
         return;
     if (!ConfirmerParBoite(this, u'\n' + Texte(m_description.TexteSuppression)))
         return;
+    m_choixOperateur = true;
     emit Supprime(index);
     const QString nom = evenement(index).Nom;
     if (m_description.Type == kTypeEmissions)
@@ -316,6 +353,7 @@ void TEditeurHebdomadaire::SupprimerClick()
         m_liste->clearEditText();
     }
     affiche() = -1;
+    m_choisi = -1;
     actualiserBoutons(-1);
     m_liste->setFocus();
 }
@@ -326,6 +364,7 @@ void TEditeurHebdomadaire::JourClick(int jour)
 {
     if (m_remplissage || !indexValide(affiche()))
         return;
+    m_choixOperateur = true;
     m_grille->LireActifs(evenement(affiche()).Jours);
     emit JoursLus(affiche());
     ChampChange(jour);
@@ -335,6 +374,7 @@ void TEditeurHebdomadaire::ChampChange(int jour)
 {
     if (m_remplissage || jour < 0 || jour > 6 || !indexValide(affiche()))
         return;
+    m_choixOperateur = true;
     TPlageJour &plage = evenement(affiche()).Jours[std::size_t(jour)];
     const QString nomJour = NomsJours().value(jour);
     int debut = -1;
@@ -379,6 +419,14 @@ bool TEditeurHebdomadaire::eventFilter(QObject *objet, QEvent *evenement)
         const int touche = static_cast<QKeyEvent *>(evenement)->key();
         if (touche == Qt::Key_Return || touche == Qt::Key_Enter)
             return true;
+    }
+    // The operator leaves the combo (to a day, a button, another page): the
+    // name typed there is chosen. The window losing the keyboard, or the
+    // combo's own list opening, is no such leaving.
+    if ((objet == m_liste || objet == m_liste->lineEdit()) && evenement->type() == QEvent::FocusOut) {
+        const Qt::FocusReason raison = static_cast<QFocusEvent *>(evenement)->reason();
+        if (raison != Qt::ActiveWindowFocusReason && raison != Qt::PopupFocusReason)
+            confirmerChoix(m_liste->currentText());
     }
     return QWidget::eventFilter(objet, evenement);
 }

@@ -84,6 +84,13 @@ public:
     // Disables the editor and, with effacer, clears it. The shown event
     // stays what it was.
     void Desactiver(bool effacer);
+    // Shows the event on air (index -1: none), selected in the combo, as a
+    // page or the window shown again does, unless the operator has chosen or
+    // edited an event here since the combo was filled: coming back to the
+    // page, the editor still holds the event the keys and clicks go to.
+    void AfficherEnCours(int index);
+    // The host's own rows were edited: the shown event is the operator's.
+    void MarquerChoixOperateur() { m_choixOperateur = true; }
 
     // --- Handlers -------------------------------------------------------
 
@@ -127,10 +134,20 @@ private:
     void insererNom(const QString &nom);
     void retirerNom(int index, const QString &nom);
     void selectionnerNom(int index, const QString &nom);
+    // The event of that name, if any, becomes the chosen one.
+    void confirmerChoix(const QString &nom);
 
     TEmissions &m_emissions;
     const TDescriptionEditeur m_description;
     bool m_remplissage = false;
+    // The event chosen (from the combo's list, by a name typed and left,
+    // added, renamed, or shown by the program): "Renommer" renames it, and
+    // the editor goes back to it when the text typed names no event. A
+    // name typed on the way to another ("Info" while "Info matin" is typed)
+    // shows that event only while the text names it.
+    int m_choisi = -1;
+    // The operator chose or edited an event since the combo was filled.
+    bool m_choixOperateur = false;
     TLegendes m_legendes;
 
     QVBoxLayout *m_colonne = nullptr;

@@ -344,6 +344,89 @@ TEST_F(CampagnesEnCours, ShowingACampaignsAdvertiserLeavesNothingToAddOrRename)
     EXPECT_TRUE(dialogues.boites.isEmpty()) << qPrintable(dialogues.Textes().join('\n'));
 }
 
+// Garage chosen, then a new name typed over it that goes through
+// Boulangerie's on the way ("Boulangerie" then "Boulangerie fine"):
+// "Renommer" renames Garage, the campaign chosen before the typing, whether
+// it was picked in the list or typed and left; Boulangerie keeps its name
+// and its advertiser.
+TEST_F(CampagnesEnCours, ANameTypedThroughAnotherCampaignsRenamesTheChosenOne)
+{
+    test::DialoguesCaptures dialogues;
+    const auto noms = [] {
+        return ValeurUnique("SELECT group_concat(nom, ',') FROM (SELECT nom FROM pub_campagnes ORDER BY id)")
+            .toString()
+            .toStdString();
+    };
+    const std::pair<const char *, std::function<void()>> facons[] = {
+        {"picked in the list", [&] { choisirDansLaListe(page->ListeCampagnes, ligneCampagne(page, 2)); }},
+        {"its name typed and the combo left",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(taper(QStringLiteral("Garage")));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             ASSERT_FALSE(page->ListeCampagnes->isAncestorOf(QApplication::focusWidget()));
+         }},
+    };
+    for (const auto &[facon, choisirGarage] : facons) {
+        SCOPED_TRACE(facon);
+        ASSERT_EQ(noms(), "Boulangerie,Garage");
+        ASSERT_NO_FATAL_FAILURE(choisirDansLaListe(page->ListeCampagnes, ligneCampagne(page, 1)));
+        ASSERT_NO_FATAL_FAILURE(choisirGarage());
+        ASSERT_EQ(page->ListeCampagnes->currentText().toStdString(), "Garage");
+
+        bool boulangerieMontree = false;
+        QLineEdit *saisie = page->ListeCampagnes->lineEdit();
+        saisie->setFocus();
+        QTest::keyClick(saisie, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("Boulangerie fine")) {
+            QTest::keyClicks(saisie, QString(c));
+            boulangerieMontree = boulangerieMontree || page->ListeAnnonceurs->currentText() == "Dupont";
+        }
+        EXPECT_TRUE(boulangerieMontree) << "the typing never named Boulangerie";
+        EXPECT_EQ(page->ListeAnnonceurs->currentText().toStdString(), "Martin") << "Garage's advertiser in view";
+        ASSERT_TRUE(page->PubCampagnes_Renommer->isEnabled());
+        QTest::mouseClick(page->PubCampagnes_Renommer, Qt::LeftButton);
+        page->editeur().SauvegarderSiEnAttente();
+
+        EXPECT_EQ(noms(), "Boulangerie,Boulangerie fine");
+        EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=1,Boulangerie fine=2");
+        EXPECT_EQ(page->ListeCampagnes->currentText().toStdString(), "Boulangerie fine");
+
+        // Back to its name, picked in the list, for the next way.
+        choisirDansLaListe(page->ListeCampagnes, ligneCampagne(page, 2));
+        ASSERT_NO_FATAL_FAILURE(taper(QStringLiteral("Garage")));
+        QTest::mouseClick(page->PubCampagnes_Renommer, Qt::LeftButton);
+        ASSERT_EQ(noms(), "Boulangerie,Garage");
+    }
+    EXPECT_TRUE(dialogues.boites.isEmpty()) << qPrintable(dialogues.Textes().join('\n'));
+}
+
+// The same in the advertiser combo: Martin picked for Boulangerie, then
+// "Dupont Martin" typed, which names Dupont on the way: "Renommer" renames
+// Martin, and Boulangerie's advertiser is Martin, never Dupont.
+TEST_F(CampagnesEnCours, ANameTypedThroughAnotherAdvertisersRenamesTheChosenOne)
+{
+    test::DialoguesCaptures dialogues;
+    ASSERT_EQ(page->ListeCampagnes->currentText(), "Boulangerie");
+    ASSERT_NO_FATAL_FAILURE(choisirDansLaListe(page->ListeAnnonceurs, ligneAnnonceur(page, 2)));
+    bool dupontMontre = false;
+    QLineEdit *saisie = page->ListeAnnonceurs->lineEdit();
+    saisie->setFocus();
+    QTest::keyClick(saisie, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("Dupont Martin")) {
+        QTest::keyClicks(saisie, QString(c));
+        dupontMontre = dupontMontre || page->PubCampagnesAnnonceurs_Login->text() == "dupont";
+    }
+    EXPECT_TRUE(dupontMontre) << "the typing never named Dupont";
+    EXPECT_EQ(page->PubCampagnesAnnonceurs_Login->text().toStdString(), "martin") << "Martin's fields in view";
+    ASSERT_TRUE(page->PubCampagnesAnnonceurs_Renommer->isEnabled());
+    QTest::mouseClick(page->PubCampagnesAnnonceurs_Renommer, Qt::LeftButton);
+    page->editeur().SauvegarderSiEnAttente();
+
+    EXPECT_EQ(annonceursStockes(), "1=Dupont=dupont,2=Dupont Martin=martin");
+    EXPECT_EQ(annonceursDesCampagnes(), "Boulangerie=2,Garage=2");
+    EXPECT_TRUE(dialogues.boites.isEmpty()) << qPrintable(dialogues.Textes().join('\n'));
+}
+
 // The last campaign deleted: the combo has the focus, so the next name is
 // typed at once; the emptied editor's folder field greys with its group.
 TEST_F(CampagnesEnCours, AfterTheLastCampaignIsDeletedTheNextNameIsTypedAtOnce)

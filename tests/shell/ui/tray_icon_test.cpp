@@ -18,6 +18,8 @@
 #include "shell/ui/tray_icon.h"
 #include "shell/version_exchange.h"
 #include "titling/titling.h"
+#include "titling/ui/broadcasts_page.h"
+#include "titling/ui/messages_page.h"
 #include "support/environment.h"
 #include "support/started_run_window.h"
 
@@ -438,8 +440,12 @@ TEST_F(Plateau, BackFromTheTrayTheWindowShowsTheNoticeAndWhatRunsNow)
     auto *message = fiche.findChild<QComboBox *>(QStringLiteral("ListeEvenements"));
     ASSERT_NE(emission, nullptr);
     ASSERT_NE(message, nullptr);
-    emission->setCurrentIndex(emission->findText(QStringLiteral("Jamais")));
-    message->setCurrentIndex(message->findText(QStringLiteral("Jamais")));
+    // Shown by the program, not chosen by the operator (a choice of the
+    // operator's would stay).
+    fiche.findChild<TPageEmissions *>()->AfficherEmission(0, true);
+    fiche.findChild<TPageMessages *>()->AfficherEvenement(0, true);
+    ASSERT_EQ(emission->currentText(), QStringLiteral("Jamais"));
+    ASSERT_EQ(message->currentText(), QStringLiteral("Jamais"));
 
     // Hidden in the tray, a newer version is announced with a balloon.
     TMiseAJourInfos &mise = programme->MiseAJourInfos();

@@ -398,16 +398,26 @@ TEST_F(PageEmissions, StartUpShowPlanningTextAndTheRecordingLock)
     EXPECT_EQ(liste()->currentText(), "Aube");
     EXPECT_EQ(emissions->EmissionAffichee, 1);
     EXPECT_EQ(lundi()->text(), "06:00 - 09:59");
+
+    // Shown while the operator has chosen none, the page selects the
+    // broadcast running now.
+    page->AfficherEmission(0, true);
+    EXPECT_EQ(liste()->currentText(), "Zoo");
+    page->show();
+    EXPECT_EQ(liste()->currentText(), "Aube");
+    EXPECT_EQ(emissions->EmissionAffichee, 1);
+
     choisir("Zoo");
     EXPECT_TRUE(controle<QCheckBox>("EmissionCheckPublicites")->isChecked());
     EXPECT_EQ(controle<QComboBox>("EmissionSourceTitrage")->currentIndex(), 2);
     EXPECT_FALSE(emissions->HorlogeSauvegardeEmissions().isActive());
     EXPECT_TRUE(demandes.isEmpty());
-
-    // Shown, the page selects the broadcast running now.
+    // Once the operator chose one, shown again the page keeps it.
+    page->hide();
     page->show();
-    EXPECT_EQ(liste()->currentText(), "Aube");
-    EXPECT_EQ(emissions->EmissionAffichee, 1);
+    EXPECT_EQ(liste()->currentText(), "Zoo");
+    EXPECT_EQ(emissions->EmissionAffichee, 0);
+    choisir("Aube");
 
     // Today's field is locked while the shown broadcast records.
     page->EmissionEnregistree = [] { return 1; };

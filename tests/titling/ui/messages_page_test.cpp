@@ -165,7 +165,8 @@ TEST_F(PageMessages, RenameAndDeleteStoreAtOnce)
     ajouterMessage("Un");
     ajouterMessage("Deux");
     ajouterMessage("Trois");
-    liste()->setEditText("Deux");
+    // "Deux" picked from the list, then a new text typed over it.
+    liste()->setCurrentIndex(liste()->findText("Deux"));
     liste()->setEditText("  Deux bis");
     ASSERT_TRUE(bouton("Renommer")->isEnabled());
     bouton("Renommer")->click();
