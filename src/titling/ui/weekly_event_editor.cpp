@@ -256,6 +256,10 @@ void TEditeurHebdomadaire::AjouterClick()
     const int index = int(nombre()) - 1;
     Afficher(index, true);
     emit Ajoute(index);
+    // "Ajouter" greys itself once the name is stored: the keyboard goes on
+    // with the new item's name, where the operator sees it.
+    if (m_liste->isVisible())
+        m_liste->setFocus();
 }
 
 void TEditeurHebdomadaire::RenommerClick()
