@@ -416,7 +416,13 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
     });
     connect(ListeAnnonceurs, &QComboBox::activated, this,
             [this](int index) { m_editeur.ListeAnnonceursChange(ListeAnnonceurs->itemText(index), index); });
-    connect(PubCampagnes_Ajouter, &QPushButton::clicked, this, [this] { m_editeur.PubCampagnes_AjouterClick(); });
+    // "Ajouter" greys itself once the name is stored: the keyboard goes on
+    // with the new item's name, where the operator sees it.
+    connect(PubCampagnes_Ajouter, &QPushButton::clicked, this, [this] {
+        m_editeur.PubCampagnes_AjouterClick();
+        if (window()->isVisible())
+            ListeCampagnes->setFocus();
+    });
     connect(PubCampagnes_Renommer, &QPushButton::clicked, this, [this] { m_editeur.PubCampagnes_RenommerClick(); });
     connect(PubCampagnes_Supprimer, &QPushButton::clicked, this, [this] {
         const bool avant = !m_editeur.Listes().Campagnes.elements.isEmpty();
@@ -425,8 +431,11 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
         if (avant && m_editeur.Listes().Campagnes.elements.isEmpty() && window()->isVisible())
             ListeCampagnes->setFocus();
     });
-    connect(PubCampagnesAnnonceurs_Ajouter, &QPushButton::clicked, this,
-            [this] { m_editeur.PubCampagnesAnnonceurs_AjouterClick(); });
+    connect(PubCampagnesAnnonceurs_Ajouter, &QPushButton::clicked, this, [this] {
+        m_editeur.PubCampagnesAnnonceurs_AjouterClick();
+        if (window()->isVisible())
+            ListeAnnonceurs->setFocus();
+    });
     connect(PubCampagnesAnnonceurs_Renommer, &QPushButton::clicked, this,
             [this] { m_editeur.PubCampagnesAnnonceurs_RenommerClick(); });
     connect(PubCampagnesAnnonceurs_Supprimer, &QPushButton::clicked, this,

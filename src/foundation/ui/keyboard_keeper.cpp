@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace ondi {
 
@@ -12,6 +14,51 @@ namespace {
 bool estDansOuEgal(const QWidget *conteneur, const QWidget *controle)
 {
     return controle && (conteneur == controle || conteneur->isAncestorOf(controle));
+}
+
+// Holds the keyboard of a control that is away, and does nothing with the
+// keys. Out of sight: no size, no mouse, never reached by Tab (ClickFocus
+// rather than NoFocus only so that it can take the control's place in the
+// tab chain); shown only while it holds the keyboard.
+class TAbriClavier final : public QWidget
+{
+public:
+    explicit TAbriClavier(QWidget *fenetre)
+        : QWidget(fenetre)
+    {
+        setObjectName(TGardeClavier::NomAbri());
+        setFocusPolicy(Qt::ClickFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        hide();
+    }
+
+protected:
+    // Tab and Shift+Tab were taken before (QWidget::event); Escape goes on
+    // to the window so that a dialog can still be left.
+    void keyPressEvent(QKeyEvent *evenement) override { evenement->setAccepted(evenement->key() != Qt::Key_Escape); }
+    void keyReleaseEvent(QKeyEvent *evenement) override { evenement->setAccepted(evenement->key() != Qt::Key_Escape); }
+    void focusOutEvent(QFocusEvent *evenement) override
+    {
+        QWidget::focusOutEvent(evenement);
+        // Left for a control of the window (not for another window or a
+        // popup, which give the keyboard back here): out of sight again.
+        if (window()->focusWidget() != this)
+            hide();
+    }
+};
+
+bool estAbri(const QObject *objet)
+{
+    return dynamic_cast<const TAbriClavier *>(objet) != nullptr;
+}
+
+TAbriClavier *abriDe(const QWidget *fenetre)
+{
+    for (QObject *enfant : fenetre->children())
+        if (auto *abri = dynamic_cast<TAbriClavier *>(enfant))
+            return abri;
+    return nullptr;
 }
 
 } // namespace
@@ -29,14 +76,28 @@ TGardeClavier::~TGardeClavier()
         qApp->removeEventFilter(this);
 }
 
+QString TGardeClavier::NomAbri()
+{
+    return QStringLiteral("GardeClavier_Abri");
+}
+
 bool TGardeClavier::eventFilter(QObject *objet, QEvent *evenement)
 {
-    if (evenement->type() == QEvent::EnabledChange && objet->isWidgetType()) {
-        auto *controle = static_cast<QWidget *>(objet);
+    const QEvent::Type type = evenement->type();
+    if ((type != QEvent::EnabledChange && type != QEvent::Show && type != QEvent::Hide) || !objet->isWidgetType()
+        || estAbri(objet))
+        return false;
+    auto *controle = static_cast<QWidget *>(objet);
+    if (type == QEvent::EnabledChange) {
         if (controle->isEnabled())
-            reactive(controle);
+            revient(controle);
         else
             desactive(controle);
+    } else if (type == QEvent::Show) {
+        revient(controle);
+    } else if (!evenement->spontaneous() && !controle->isWindow()) {
+        // A spontaneous hide is the window minimised: its controls stay.
+        cache(controle);
     }
     return false;
 }
@@ -52,6 +113,8 @@ TGardeClavier::Deplacement *TGardeClavier::deplacementDe(const QWidget *fenetre)
 void TGardeClavier::oublier(const QWidget *fenetre)
 {
     std::erase_if(m_deplacements, [fenetre](const Deplacement &d) { return !d.fenetre || d.fenetre == fenetre; });
+    if (TAbriClavier *abri = abriDe(fenetre); abri && fenetre->focusWidget() != abri)
+        abri->hide();
 }
 
 void TGardeClavier::focusChange(QWidget *ancien, QWidget *nouveau)
@@ -73,7 +136,7 @@ void TGardeClavier::focusChange(QWidget *ancien, QWidget *nouveau)
             d->tenu = nouveau;
         else if (d)
             *d = {fenetre, ancien, nouveau};
-        else
+        else if (!estAbri(ancien))
             m_deplacements.push_back({fenetre, ancien, nouveau});
         return;
     }
@@ -99,7 +162,8 @@ void TGardeClavier::desactive(QWidget *controle)
             d->tenu = ici;
         } else if (!d) {
             QWidget *dernier = m_dernierFocus.value(fenetre);
-            if (dernier && dernier->window() == fenetre && estDansOuEgal(controle, dernier) && ici != dernier) {
+            if (dernier && dernier->window() == fenetre && estDansOuEgal(controle, dernier) && ici != dernier
+                && !estAbri(dernier)) {
                 m_deplacements.push_back({fenetre, dernier, ici});
                 d = &m_deplacements.back();
             }
@@ -109,31 +173,65 @@ void TGardeClavier::desactive(QWidget *controle)
         garer(*d);
 }
 
+void TGardeClavier::cache(QWidget *controle)
+{
+    QWidget *fenetre = controle->window();
+    // The whole window going (closed, hidden) keeps its keyboard where it is.
+    if (!fenetre->isVisible())
+        return;
+    // Qt moves the keyboard off a hidden control only after this, and only
+    // in the active window: parked now, it never goes down the page.
+    QWidget *ici = fenetre->focusWidget();
+    if (!estDansOuEgal(controle, ici) || estAbri(ici))
+        return;
+    Deplacement *d = deplacementDe(fenetre);
+    if (d && d->tenu == ici) {
+        garer(*d);
+        return;
+    }
+    if (d)
+        *d = {fenetre, ici, ici};
+    else
+        m_deplacements.push_back({fenetre, ici, ici});
+    garer(*deplacementDe(fenetre));
+}
+
 void TGardeClavier::garer(Deplacement &deplacement)
 {
-    QWidget *abri = deplacement.avant->parentWidget();
-    while (abri && !abri->isEnabled())
-        abri = abri->isWindow() ? nullptr : abri->parentWidget();
-    if (!abri || abri == deplacement.tenu)
+    QWidget *fenetre = deplacement.fenetre;
+    if (!fenetre || !deplacement.avant)
         return;
+    TAbriClavier *abri = abriDe(fenetre);
+    if (!abri)
+        abri = new TAbriClavier(fenetre);
+    // A whole window greyed takes no keys at all.
+    if (!abri->isEnabled() || abri == deplacement.tenu)
+        return;
+    // A screen reader goes on naming the control the keyboard waits for.
+    const QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(deplacement.avant);
+    abri->setAccessibleName(accessible ? accessible->text(QAccessible::Name) : deplacement.avant->accessibleName());
+    // Tab and Shift+Tab go on from the control's own place.
+    QWidget::setTabOrder(deplacement.avant, abri);
     m_deplacementPropre = true;
+    abri->show();
     abri->setFocus(Qt::OtherFocusReason);
     m_deplacementPropre = false;
     deplacement.tenu = abri;
 }
 
-void TGardeClavier::reactive(QWidget *controle)
+void TGardeClavier::revient(QWidget *controle)
 {
     QWidget *fenetre = controle->window();
     const Deplacement *d = deplacementDe(fenetre);
-    if (!d || !estDansOuEgal(controle, d->avant) || !d->avant->isEnabled())
+    if (!d || !estDansOuEgal(controle, d->avant) || !d->avant->isEnabled() || !d->avant->isVisibleTo(fenetre))
         return;
     const QPointer<QWidget> avant = d->avant;
     QWidget *ici = fenetre->focusWidget();
-    const bool rendre = (ici == d->tenu || !ici) && avant->isVisible();
-    oublier(fenetre);
+    const bool rendre = ici == d->tenu || !ici;
+    m_deplacements.erase(m_deplacements.begin() + (d - m_deplacements.data()));
     if (rendre)
         avant->setFocus(Qt::OtherFocusReason);
+    oublier(fenetre);
 }
 
 } // namespace ondi

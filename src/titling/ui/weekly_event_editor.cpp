@@ -291,6 +291,10 @@ void TEditeurHebdomadaire::AjouterClick()
     m_choixOperateur = true;
     Afficher(index, true);
     emit Ajoute(index);
+    // "Ajouter" greys itself once the name is stored: the keyboard goes on
+    // with the new item's name, where the operator sees it.
+    if (m_liste->isVisible())
+        m_liste->setFocus();
 }
 
 void TEditeurHebdomadaire::RenommerClick()
