@@ -40,12 +40,12 @@ QList<TLigneHistorique> LireHistorique(const TPeriodeHistorique &periode, bool *
     if (erreur)
         *erreur = false;
     try {
-        Requete requete(
-            QStringLiteral("SELECT a.`id`, a.`artiste`, t.`id`, t.`titre`, h.`date` FROM `diffusion_historique` h "
-                           "LEFT JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
-                           "LEFT JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
-                           "WHERE h.`titre_id` > 0 AND h.`date` >= ? AND h.`date` < ? "
-                           "ORDER BY moment_vrai(h.`id`, h.`date`) DESC, h.`id` DESC"));
+        Requete requete(QStringLiteral(
+            "SELECT a.`id`, a.`artiste`, t.`id`, t.`titre`, h.`date`, h.`id` FROM `diffusion_historique` h "
+            "LEFT JOIN `diffusion_playlist_titres` t ON t.`id` = h.`titre_id` "
+            "LEFT JOIN `diffusion_playlist_artistes` a ON a.`id` = t.`artiste_id` "
+            "WHERE h.`titre_id` > 0 AND h.`date` >= ? AND h.`date` < ? "
+            "ORDER BY moment_vrai(h.`id`, h.`date`) DESC, h.`id` DESC"));
         requete.lier(1, periode.Debut).lier(2, periode.Fin);
         while (requete.suivante()) {
             TLigneHistorique l;
@@ -54,6 +54,7 @@ QList<TLigneHistorique> LireHistorique(const TPeriodeHistorique &periode, bool *
             l.TitreId = requete.estNul(2) ? 0 : requete.entier(2);
             l.Titre = requete.texte(3);
             l.Date = requete.entier(4);
+            l.Id = requete.entier(5);
             lignes.push_back(std::move(l));
         }
     } catch (const std::exception &) {
@@ -84,6 +85,25 @@ bool EffacerHistorique(qint64 date1, qint64 date2)
         else
             Executer(QStringLiteral("DELETE FROM `diffusion_historique`"));
         return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool EffacerDiffusions(const QList<TLigneHistorique> &diffusions)
+{
+    try {
+        Transaction transaction;
+        {
+            Requete requete(
+                QStringLiteral("UPDATE `diffusion_historique` SET `titre_id` = -1 WHERE `id` = ? AND `date` = ?"));
+            for (const TLigneHistorique &d : diffusions) {
+                requete.reinitialiser();
+                requete.lier(1, d.Id).lier(2, d.Date);
+                requete.executer();
+            }
+        }
+        return transaction.valider();
     } catch (const std::exception &) {
         return false;
     }

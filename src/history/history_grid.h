@@ -34,10 +34,13 @@ TPeriodeHistorique PeriodeHistorique(bool aujourdhui, qint64 jourChoisi, int jou
 
 // --- The plays (database) --------------------------------------------------------------
 
-// One row of the grid: the artist and the title with their ids, and the
-// play's start.
+// One row of the grid: the history row's id, the artist and the title with
+// their ids, and the play's start. The row's id is what the page keeps a
+// play by across its readings: its place in the grid moves with each play
+// recorded above it.
 struct TLigneHistorique
 {
+    qint64 Id = 0;
     qint64 ArtisteId = 0;
     QString Artiste;
     qint64 TitreId = 0;
@@ -57,6 +60,14 @@ std::optional<bool> HistoriqueContientDiffusions();
 // history row is deleted instead; titles and artists stay. False on a
 // database error.
 bool EffacerHistorique(qint64 date1, qint64 date2);
+// The plays chosen in the grid (their Id and Date) become markers, each
+// only while its row still holds that date: a history rewritten since the
+// grid was read (an import renumbers it) leaves another play alone. By
+// their rows rather than by a span of dates, since two plays of the hour
+// the clock shows twice can carry the same reading, and the span between
+// two readings of that hour covers plays of both passes. False on a
+// database error, nothing then changed.
+bool EffacerDiffusions(const QList<TLigneHistorique> &diffusions);
 
 // The time column's text: the day name, the date without the year in the
 // current year (two digits otherwise) and the time to the second.

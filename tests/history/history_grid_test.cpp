@@ -96,6 +96,7 @@ TEST_F(GrilleHistorique, ThePlaysOfThePeriodNewestFirstWithoutMarkers)
     const QList<TLigneHistorique> lignes = LireHistorique(p, &erreur);
     EXPECT_FALSE(erreur);
     ASSERT_EQ(lignes.size(), 2);
+    EXPECT_EQ(lignes[0].Id, 5);
     EXPECT_EQ(lignes[0].Date, p.Fin - 1);
     EXPECT_EQ(lignes[0].TitreId, 80);
     EXPECT_EQ(lignes[0].Titre, QStringLiteral("Trois"));
@@ -126,6 +127,32 @@ TEST_F(GrilleHistorique, BlankingTurnsTheRowsBetweenTheDatesIntoMarkers)
     ASSERT_TRUE(EffacerHistorique(t + 3 * 180, t + 180));
     EXPECT_EQ(titres(), (QList<qint64>{70, -1, -1, -1, 71}));
     EXPECT_EQ(compter("diffusion_historique"), 5);
+}
+
+// The plays chosen in the grid are blanked by their rows: a play sharing
+// the reading of one chosen stays, and so does the play a renumbered
+// history now keeps under a chosen row's id.
+TEST_F(GrilleHistorique, BlankingChosenPlaysLeavesEveryOtherRowAlone)
+{
+    const qint64 t = local(2026, 12, 15, 10);
+    ajouterLigne(1, t, 70);
+    ajouterLigne(2, t + 180, 71);
+    ajouterLigne(3, t + 180, 80); // the same second as row 2
+    ajouterLigne(4, t + 360, 70);
+    ajouterLigne(5, t + 540, 71);
+    TLigneHistorique deux;
+    deux.Id = 2;
+    deux.Date = t + 180;
+    TLigneHistorique perimee; // row 4 as an older reading of the grid had it
+    perimee.Id = 4;
+    perimee.Date = t + 300;
+    TLigneHistorique cinq;
+    cinq.Id = 5;
+    cinq.Date = t + 540;
+    ASSERT_TRUE(EffacerDiffusions({cinq, perimee, deux}));
+    EXPECT_EQ(titres(), (QList<qint64>{70, -1, 80, 70, -1}));
+    EXPECT_EQ(compter("diffusion_historique"), 5);
+    EXPECT_TRUE(EffacerDiffusions({}));
 }
 
 TEST_F(GrilleHistorique, ClearingDeletesEveryRowButKeepsTitlesAndArtists)

@@ -12,6 +12,8 @@
 #include "foundation/ui/caption_table.h"
 #include "foundation/ui/page_widgets.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -106,6 +108,11 @@ void RemplirChoixServeurs(QComboBox *choix, const QList<TServeur> &serveurs)
 {
     const QSignalBlocker blocage(choix);
     const int selection = choix->currentIndex();
+    // The server chosen stays chosen by its id: a server deleted before it
+    // on the servers page moves it up the list, and the maintenance would
+    // act on the one that took its place. Gone, the choice is every server,
+    // as for a choice past the end.
+    const qint64 idChoisi = selection > 0 ? choix->itemData(selection).toLongLong() : -1;
     if (choix->count() == 0)
         choix->addItem(Texte(kTexteTousServeurs));
     else
@@ -115,10 +122,17 @@ void RemplirChoixServeurs(QComboBox *choix, const QList<TServeur> &serveurs)
             choix->setItemText(i + 1, serveurs.at(i).NomServeur());
         else
             choix->addItem(serveurs.at(i).NomServeur());
+        choix->setItemData(i + 1, serveurs.at(i).Id);
     }
     while (choix->count() > serveurs.size() + 1)
         choix->removeItem(choix->count() - 1);
-    choix->setCurrentIndex(selection >= 0 && selection < choix->count() ? selection : 0);
+    int index = selection >= 0 && selection < choix->count() ? selection : 0;
+    if (idChoisi >= 0) {
+        const auto trouve = std::find_if(serveurs.cbegin(), serveurs.cend(),
+                                         [idChoisi](const TServeur &s) { return s.Id == idChoisi; });
+        index = trouve == serveurs.cend() ? 0 : int(trouve - serveurs.cbegin()) + 1;
+    }
+    choix->setCurrentIndex(index);
 }
 
 TApparenceCellule ApparenceCellule(TGrilleAudience grille, int ligne, int colonne, const TServeur *serveur, bool outil,
@@ -382,7 +396,11 @@ void TPageStatistiquesAudience::remplirGrille(QTableWidget *grille, TGrilleAudie
 void TPageStatistiquesAudience::ActualiserAudience()
 {
     m_outil = outil();
+    const QString choisi = m_serveurJournal->currentText();
     RemplirChoixServeurs(m_serveurJournal, m_listes.Serveurs.elements);
+    // The maintenance line names the server chosen.
+    if (m_serveurJournal->currentText() != choisi)
+        Serveurs_MaintenanceLabel1Click();
     remplirGrille(m_grille, TGrilleAudience::Directe);
     remplirGrille(m_grilleCumul, TGrilleAudience::Cumul);
     emit serveursActualises();

@@ -14,6 +14,8 @@
 #include "history/ui/page_texts.h"
 #include "history/ui/search_edit.h"
 
+#include <algorithm>
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -138,8 +141,16 @@ public:
         beginResetModel();
         m_lignes = std::move(lignes);
         m_heures = QStringList(m_lignes.size());
+        m_lignesParId.clear();
+        m_lignesParId.reserve(m_lignes.size());
+        for (int ligne = 0; ligne < m_lignes.size(); ++ligne)
+            m_lignesParId.insert(m_lignes.at(ligne).Id, ligne);
         endResetModel();
     }
+
+    const TLigneHistorique &Ligne(int ligne) const { return m_lignes.at(ligne); }
+    // The row showing the play of that history row; -1 when none does.
+    int LigneDeId(qint64 id) const { return m_lignesParId.value(id, -1); }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_lignes.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
@@ -177,6 +188,7 @@ public:
 
 private:
     QList<TLigneHistorique> m_lignes;
+    QHash<qint64, int> m_lignesParId;
     mutable QStringList m_heures;
 };
 
@@ -497,6 +509,19 @@ QString TPageHistorique::texte(int ligne, int colonne) const
     return m_modele->index(ligne, colonne).data().toString();
 }
 
+QList<TLigneHistorique> TPageHistorique::diffusionsSelectionnees() const
+{
+    QList<TLigneHistorique> diffusions;
+    QList<int> lignes;
+    for (const QModelIndex &index : m_grille->selectionModel()->selectedRows())
+        if (index.row() < m_modele->rowCount())
+            lignes.append(index.row());
+    std::sort(lignes.begin(), lignes.end());
+    for (int ligne : std::as_const(lignes))
+        diffusions.append(m_modele->Ligne(ligne));
+    return diffusions;
+}
+
 void TPageHistorique::AfficherHistorique()
 {
     if (HorlogeActive && !HorlogeActive())
@@ -504,29 +529,60 @@ void TPageHistorique::AfficherHistorique()
     // The search stays as it is during the reading: nothing can use it while
     // the reading holds the thread, and greying it would hand the keyboard
     // to the next control, "Vider l'historique".
-    const auto [hautSelection, basSelection] = bornesSelection();
+    //
+    // Each play recorded comes in above the others and pushes every row down
+    // one: what the operator holds is kept by play (the history row's id),
+    // so that a Delete after the reading blanks the plays that were chosen.
+    QList<qint64> selection;
+    for (const TLigneHistorique &d : diffusionsSelectionnees())
+        selection.append(d.Id);
     const QModelIndex courant = m_grille->currentIndex();
+    const bool courantValide = courant.isValid() && courant.row() < m_modele->rowCount();
+    const qint64 idCourant = courantValide ? m_modele->Ligne(courant.row()).Id : 0;
     const int ligneHaut = m_grille->verticalScrollBar()->value();
+    // A view at the top stays there, where the play just recorded shows; a
+    // view scrolled down keeps the plays being read.
+    const qint64 idHaut = ligneHaut > 0 && ligneHaut < m_modele->rowCount() ? m_modele->Ligne(ligneHaut).Id : 0;
 
     m_grille->setUpdatesEnabled(false);
     const TPeriodeHistorique periode = PeriodeHistorique(m_reglages.AffichageAujourdhui, m_reglages.AffichageJour,
                                                          m_reglages.JoursHistorique, maintenant());
     m_modele->Remplacer(LireHistorique(periode));
     const int n = m_modele->rowCount();
-    m_grille->verticalScrollBar()->setValue(ligneHaut);
+    // The plays still shown stay selected; the current cell stays on its
+    // play, or where its play was when that one is no longer shown.
+    if (n > 0) {
+        QItemSelectionModel *selectionGrille = m_grille->selectionModel();
+        if (courantValide) {
+            const int ligne = m_modele->LigneDeId(idCourant);
+            selectionGrille->setCurrentIndex(
+                m_modele->index(ligne >= 0 ? ligne : qMin(courant.row(), n - 1), qBound(0, courant.column(), 2)),
+                QItemSelectionModel::NoUpdate);
+        }
+        QList<int> lignes;
+        for (qint64 id : std::as_const(selection))
+            if (const int ligne = m_modele->LigneDeId(id); ligne >= 0)
+                lignes.append(ligne);
+        std::sort(lignes.begin(), lignes.end());
+        QItemSelection plages;
+        for (int i = 0; i < lignes.size();) {
+            int fin = i;
+            while (fin + 1 < lignes.size() && lignes.at(fin + 1) == lignes.at(fin) + 1)
+                ++fin;
+            plages.select(m_modele->index(lignes.at(i), 0), m_modele->index(lignes.at(fin), 2));
+            i = fin + 1;
+        }
+        if (!plages.isEmpty())
+            selectionGrille->select(plages, QItemSelectionModel::Select);
+    }
+    // The top row last: the current cell put back scrolls to show itself,
+    // which the view did not do. The scroll range is the new rows'.
+    m_grille->doItemsLayout();
+    const int nouveauHaut = idHaut > 0 ? m_modele->LigneDeId(idHaut) : -1;
+    m_grille->verticalScrollBar()->setValue(nouveauHaut >= 0 ? nouveauHaut : ligneHaut);
     m_grille->setUpdatesEnabled(true);
     m_rechercher->setEnabled(n > 0);
     m_recherche->setEnabled(n > 0);
-    // The selection comes back as far as the grid still has its rows.
-    if (n > 0 && hautSelection >= 0 && hautSelection < n) {
-        const int bas = qMin(basSelection, n - 1);
-        const int ligneCourante = courant.isValid() && courant.row() < n ? courant.row() : hautSelection;
-        QItemSelectionModel *selection = m_grille->selectionModel();
-        selection->setCurrentIndex(m_modele->index(ligneCourante, qBound(0, courant.column(), 2)),
-                                   QItemSelectionModel::NoUpdate);
-        selection->select(QItemSelection(m_modele->index(hautSelection, 0), m_modele->index(bas, 2)),
-                          QItemSelectionModel::Select);
-    }
 
     const bool vider = n > 0 || HistoriqueContientDiffusions().value_or(false);
     m_vider->setEnabled(vider);
@@ -543,12 +599,15 @@ void TPageHistorique::EffacerHistorique(qint64 date1, qint64 date2)
 
 void TPageHistorique::Supprimer1Click()
 {
-    const auto [haut, bas] = bornesSelection();
-    if (haut < 0 || bas >= m_modele->rowCount())
+    // The plays as chosen when the question is asked: the grid may be read
+    // again while the question waits for its answer.
+    const QList<TLigneHistorique> choisies = diffusionsSelectionnees();
+    if (choisies.isEmpty())
         return;
     if (!ConfirmerParBoite(this, TexteEnLignes(QStringLiteral("|") + Texte(410))))
         return;
-    EffacerHistorique(valeur(haut, 2), valeur(bas, 2));
+    ondi::EffacerDiffusions(choisies);
+    AfficherHistorique();
 }
 
 void TPageHistorique::Playlist_Historique_ViderClick()
@@ -609,8 +668,7 @@ void TPageHistorique::Playlist_Historique_DblClick(int ligne, int colonne)
 void TPageHistorique::menuGrille(const QPoint &point)
 {
     const int ligne = m_grille->rowAt(point.y());
-    const auto [haut, bas] = bornesSelection();
-    if (ligne < 0 || ligne < haut || ligne > bas)
+    if (ligne < 0 || !m_grille->selectionModel()->isRowSelected(ligne))
         return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupMenu4"));

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include <QList>
 #include <QWidget>
 
 #include "foundation/ui/caption_table.h"
@@ -32,6 +33,7 @@ namespace ondi {
 
 class TMiseAJourHistorique;
 class TModeleHistorique;
+struct TLigneHistorique;
 struct TReglagesHistorique;
 
 class TPageHistorique final : public QWidget
@@ -104,6 +106,8 @@ private:
     qint64 maintenant() const;
     // The selection's rows, top and bottom; -1 when nothing is selected.
     std::pair<int, int> bornesSelection() const;
+    // The plays of the selected rows, newest first.
+    QList<TLigneHistorique> diffusionsSelectionnees() const;
     qint64 valeur(int ligne, int colonne) const;
     QString texte(int ligne, int colonne) const;
     void menuGrille(const QPoint &point);

@@ -205,6 +205,11 @@ void TPageOverlapping::ActualiserPeripheriques()
 void TPageOverlapping::showEvent(QShowEvent *evenement)
 {
     QWidget::showEvent(evenement);
+    // The window coming back from the taskbar or the desktop's pager shows
+    // the page as it was left: a reading would stop the preview and move
+    // the row, and the mark being typed would go to the first file.
+    if (evenement->spontaneous())
+        return;
     if (m_peripherique->count() == 0)
         ActualiserPeripheriques();
     Overlap_RepertoireActualiserClick();
@@ -427,7 +432,11 @@ void TPageOverlapping::Overlap_ListeSelectCell()
 {
     const int ligne = m_liste->currentRow();
     if (ligne >= 0) {
-        m_liste->selectRow(ligne);
+        // The whole row shows chosen, the current cell staying where the
+        // click or the arrow put it: in the value column a key typed edits
+        // the mark (selectRow would take the cell back to the name).
+        m_liste->selectionModel()->select(m_liste->model()->index(ligne, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_liste->scrollToItem(m_liste->item(ligne, 0));
     }
     if (!m_fichier.isEmpty() && (ligne < 0 || cheminLigne(ligne) != m_fichier))
