@@ -321,6 +321,11 @@ void TFicheISRC::remplirLecteurs()
 void TFicheISRC::showEvent(QShowEvent *evenement)
 {
     QDialog::showEvent(evenement);
+    // The window, or the main window, restored from the taskbar: the
+    // operator did not open it again. The running analysis, the rows and
+    // the output chosen for the preview stay as they were.
+    if (evenement->spontaneous())
+        return;
     m_resultat = 0;
     m_legendes.Appliquer();
     appliquerTextes();

@@ -4,7 +4,9 @@
 // on a larger screen, under a panel on any edge, off every monitor), its
 // whole frame, as X reports it, lies within one monitor's work area with
 // "Copier", "Tout ajouter" and "Annuler" inside it, and what it stores after
-// the use opens inside again at the next start.
+// the use opens inside again at the next start. Minimised and restored from
+// the taskbar, it keeps the folder being read, its rows, its current row and
+// the output the operator chose.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +31,7 @@
 #include "shell/program_core.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/side_windows.h"
+#include "support/dialog_capture.h"
 #include "support/started_run_window.h"
 #include "wm_desktop.h"
 
@@ -54,6 +61,39 @@ bool etatParGestionnaire(WId fenetre, const char *action)
                  QStringLiteral("-b"), QLatin1String(action) + QStringLiteral(",maximized_vert,maximized_horz")});
     return outil.waitForFinished(10000) && outil.exitStatus() == QProcess::NormalExit && outil.exitCode() == 0;
 }
+
+bool Lancer(const QString &programme, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(programme, arguments);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Counts the window's shows that come from the window system (a restore
+// from the taskbar), and whether a folder was being read at the first.
+class ShowsSpontanes : public QObject
+{
+public:
+    explicit ShowsSpontanes(TFicheISRC &fiche)
+        : m_fiche(fiche)
+    {
+        fiche.installEventFilter(this);
+    }
+    int nombre = 0;
+    bool analyseEnCours = false;
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (objet == &m_fiche && evenement->type() == QEvent::Show && evenement->spontaneous() && nombre++ == 0)
+            analyseEnCours = m_fiche.AnalyseEnCours();
+        return false;
+    }
+
+private:
+    TFicheISRC &m_fiche;
+};
 
 struct Reglage
 {
@@ -262,6 +302,123 @@ TEST_F(FenetreCDBureau, EachOpeningAndEachReturnFromMaximisedFitsTheWindowAgain)
             5000));
         ASSERT_TRUE(etatParGestionnaire(isrc->winId(), "remove"));
         VerifierDansAire(*isrc, "restored from maximised");
+    });
+}
+
+// A folder being read, the window minimised and restored from the taskbar:
+// the reading goes on to its end with every file in the grid, the output the
+// operator chose for the preview stays chosen, and the row the operator moved
+// to stays current. A real opening afterwards still takes the crossfading
+// player's output again and shows the rows of the last reading.
+TEST_F(FenetreCDBureau, ARestoreFromTheTaskbarKeepsTheReadingTheRowsAndTheOutput)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    // Enough files that the reading is still going when the window comes
+    // back.
+    constexpr int kFichiers = 400;
+    const QString source = dossier.filePath(QStringLiteral("source.wav"));
+    const QString modele = dossier.filePath(QStringLiteral("modele.mp3"));
+    ASSERT_TRUE(Lancer(QStringLiteral("sox"),
+                       {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "2", "sine", "440"}));
+    ASSERT_TRUE(Lancer(QStringLiteral("lame"), {"--quiet", source, modele}));
+    ASSERT_TRUE(QFile::remove(source));
+    for (int i = 1; i <= kFichiers; ++i)
+        ASSERT_TRUE(QFile::copy(modele, dossier.filePath(QStringLiteral("Groupe %1 - Titre %1.mp3").arg(i))));
+    ASSERT_TRUE(QFile::remove(modele));
+
+    test::DomicileTemporaire domicile;
+    test::ExecutionFenetre execution;
+    ASSERT_NO_FATAL_FAILURE(execution.demarrerAvecFenetre());
+    TFicheOndivelkaster &fiche = *execution.fiche();
+    const std::unique_ptr<TFicheISRC> isrc = shell::CreerFicheISRC(execution.programme());
+    isrc->lecteursCD = [] { return QStringList(); };
+    // The crossfading player's output is the first; the preview's may be
+    // another.
+    isrc->listerSorties = [] {
+        return QList<TPeripheriqueSortie>{{QStringLiteral("Kit"), QString(), 0},
+                                          {QStringLiteral("Kit bis"), QString(), 1}};
+    };
+    isrc->peripheriqueLecture = [] { return QStringLiteral("Kit"); };
+    test::DialoguesCaptures dialogues;
+    dialogues.ChoisirToujours(dossier.path());
+    fiche.show();
+    auto *page = fiche.findChild<TPagePlaylist *>();
+    ASSERT_NE(page, nullptr);
+    auto *bouton = page->findChild<QPushButton *>(QStringLiteral("Playlist_CD"));
+    ASSERT_NE(bouton, nullptr);
+    auto *sortie = isrc->findChild<QComboBox *>(QStringLiteral("ISRC_Peripherique"));
+    ASSERT_NE(sortie, nullptr);
+    QTableWidget *grille = isrc->Grille();
+    const auto controle = [&](const char *nom) { return isrc->findChild<QWidget *>(QLatin1String(nom)); };
+    const auto lue = [&] { return !isrc->AnalyseEnCours() && controle("ISRC_Recalculer")->isVisible(); };
+    const auto ouvrir = [&](const std::function<void()> &pendant) {
+        QTimer::singleShot(0, isrc.get(), [&] {
+            pendant();
+            isrc->findChild<QPushButton *>(QStringLiteral("ISRC_Annuler"))->click();
+        });
+        bouton->click();
+    };
+    // Minimised as its title bar's button does, brought back as its
+    // taskbar button does.
+    ShowsSpontanes shows(*isrc);
+    const auto reduireEtRendre = [&] {
+        QWidget &fenetre = *isrc;
+        const int avant = shows.nombre;
+        fenetre.showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return test::etatsX(fenetre.winId()).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 10000))
+            << "the window manager did not minimise it";
+        ASSERT_TRUE(test::activerParGestionnaire(fenetre.winId()));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return isrc->isVisible()
+                    && !test::etatsX(isrc->winId()).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+            },
+            10000))
+            << "the window manager did not restore it";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows.nombre > avant; }, 10000))
+            << "no show came from the window system";
+        // Qt does not always hear of the window manager's restore of a
+        // window it minimised itself: told here, so that the next
+        // minimising is one again (no show follows from it).
+        if (fenetre.isMinimized())
+            fenetre.setWindowState(fenetre.windowState() & ~Qt::WindowMinimized);
+    };
+    ouvrir([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(isrc.get()));
+        // The preview's output chosen by keys.
+        sortie->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(sortie->currentText(), QStringLiteral("Kit"));
+        QTest::keyClick(sortie, Qt::Key_Down);
+        ASSERT_EQ(sortie->currentText(), QStringLiteral("Kit bis"));
+        auto *choix = controle("ISRC_Choix");
+        choix->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(choix, Qt::Key_Space);
+        ASSERT_TRUE(isrc->AnalyseEnCours());
+        ASSERT_NO_FATAL_FAILURE(reduireEtRendre());
+        EXPECT_TRUE(shows.analyseEnCours) << "the files were read before the window came back";
+        ASSERT_TRUE(QTest::qWaitFor(lue, 60000)) << "the reading never ended";
+        EXPECT_EQ(grille->rowCount(), kFichiers);
+        EXPECT_TRUE(grille->isVisible());
+        EXPECT_EQ(sortie->currentText(), QStringLiteral("Kit bis"));
+
+        // The operator's row, by keys, across another restore.
+        grille->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(grille, Qt::Key_Down);
+        ASSERT_EQ(grille->currentRow(), 3);
+        ASSERT_NO_FATAL_FAILURE(reduireEtRendre());
+        EXPECT_EQ(grille->currentRow(), 3);
+        EXPECT_EQ(grille->rowCount(), kFichiers);
+        EXPECT_EQ(sortie->currentText(), QStringLiteral("Kit bis"));
+    });
+    // Opened again: the crossfading player's output, the last rows shown.
+    ouvrir([&] {
+        EXPECT_EQ(sortie->currentText(), QStringLiteral("Kit"));
+        EXPECT_EQ(grille->rowCount(), kFichiers);
+        EXPECT_TRUE(grille->isVisible());
+        EXPECT_TRUE(controle("ISRC_Copier")->isEnabled());
     });
 }
 
