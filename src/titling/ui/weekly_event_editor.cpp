@@ -421,16 +421,18 @@ void TEditeurHebdomadaire::informer(const QString &texte, const QColor &couleur)
 bool TEditeurHebdomadaire::eventFilter(QObject *objet, QEvent *evenement)
 {
     if ((objet == m_liste || objet == m_liste->lineEdit()) && evenement->type() == QEvent::KeyPress) {
-        auto *cle = static_cast<QKeyEvent *>(evenement);
-        const int touche = cle->key();
+        const int touche = static_cast<QKeyEvent *>(evenement)->key();
         if (touche == Qt::Key_Return || touche == Qt::Key_Enter)
             return true;
-        // The whole name selected, to type another over it: the item it
-        // names, shown and editable, is the one the new name is for. A
-        // completion only ever selects the end of a name.
-        if (cle->matches(QKeySequence::SelectAll))
-            confirmerChoix(m_liste->currentText());
     }
+    // The whole name selected, to type another over it: the item it names,
+    // shown and editable, is the one the new name is for. A completion only
+    // ever selects the end of a name. Seen as the key is first offered: the
+    // window's own handling of Ctrl+A in its fields may take the key itself.
+    if ((objet == m_liste || objet == m_liste->lineEdit())
+        && (evenement->type() == QEvent::ShortcutOverride || evenement->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(evenement)->matches(QKeySequence::SelectAll))
+        confirmerChoix(m_liste->currentText());
     // The operator leaves the combo (to a day, a button, another page): the
     // name typed there is chosen. The window losing the keyboard, or the
     // combo's own list opening, is no such leaving.
