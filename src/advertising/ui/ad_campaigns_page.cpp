@@ -19,6 +19,8 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,8 +190,12 @@ void remplir(QComboBox *combo, const QStringList &noms)
 
 // The combo's current item when the text is its name (an item picked in
 // the list), else -1: of two items of one name, the one picked is meant.
+// A text typed is no pick, even once it spells the name of the item picked
+// before the typing: the combo's current item stays that one meanwhile.
 int elementCourant(const QComboBox *combo, const QString &texte)
 {
+    if (combo->lineEdit() && combo->lineEdit()->isModified())
+        return -1;
     const int index = combo->currentIndex();
     return index >= 0 && combo->itemText(index) == texte ? index : -1;
 }
@@ -410,6 +416,8 @@ TPagePubCampagnes::TPagePubCampagnes(TEditeurCampagnes &editeur, QWidget *parent
         if (quitte(ListeAnnonceurs))
             m_editeur.ConfirmerAnnonceurSaisie();
     });
+    ListeCampagnes->lineEdit()->installEventFilter(this);
+    ListeAnnonceurs->lineEdit()->installEventFilter(this);
     connect(ListeAnnonceurs, &QComboBox::editTextChanged, this, [this](const QString &texte) {
         if (!m_affichage)
             m_editeur.ListeAnnonceursChange(texte, elementCourant(ListeAnnonceurs, texte));
@@ -487,6 +495,22 @@ TPagePubCampagnes::~TPagePubCampagnes()
 {
     // The editor outlives the page: its question must not reach it.
     m_editeur.Confirmer = nullptr;
+}
+
+bool TPagePubCampagnes::eventFilter(QObject *objet, QEvent *evenement)
+{
+    // A name selected whole, to type another over it: the item it names,
+    // shown and editable, is the one the new name is for. A completion only
+    // ever selects the end of a name. Seen as the key is first offered: the
+    // window's own handling of Ctrl+A in its fields takes the key itself.
+    const bool touche = evenement->type() == QEvent::ShortcutOverride || evenement->type() == QEvent::KeyPress;
+    if (touche && static_cast<QKeyEvent *>(evenement)->matches(QKeySequence::SelectAll)) {
+        if (objet == ListeCampagnes->lineEdit())
+            m_editeur.ConfirmerCampagneSaisie();
+        else if (objet == ListeAnnonceurs->lineEdit())
+            m_editeur.ConfirmerAnnonceurSaisie();
+    }
+    return QWidget::eventFilter(objet, evenement);
 }
 
 void TPagePubCampagnes::MontrerCampagne(qint64 idCampagne)

@@ -66,6 +66,9 @@ public:
     QPushButton *PubCampagnesAnnonceurs_Renommer = nullptr;
     QPushButton *PubCampagnesAnnonceurs_Supprimer = nullptr;
 
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
+
 private:
     void afficher();
     // The texts of the language in force.

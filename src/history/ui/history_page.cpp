@@ -539,6 +539,20 @@ void TPageHistorique::AfficherHistorique()
     const QModelIndex courant = m_grille->currentIndex();
     const bool courantValide = courant.isValid() && courant.row() < m_modele->rowCount();
     const qint64 idCourant = courantValide ? m_modele->Ligne(courant.row()).Id : 0;
+    // The anchor Shift+arrow and Shift+click extend from: the end of the
+    // current cell's range that the cell is not on. The reading loses the
+    // view's own, which would then be the current cell.
+    qint64 idAncre = 0;
+    if (courantValide && m_grille->selectionModel()->isRowSelected(courant.row())) {
+        const QItemSelectionModel *selectionGrille = m_grille->selectionModel();
+        int haut = courant.row();
+        int bas = courant.row();
+        while (haut > 0 && selectionGrille->isRowSelected(haut - 1))
+            --haut;
+        while (bas + 1 < m_modele->rowCount() && selectionGrille->isRowSelected(bas + 1))
+            ++bas;
+        idAncre = m_modele->Ligne(courant.row() == haut ? bas : haut).Id;
+    }
     const int ligneHaut = m_grille->verticalScrollBar()->value();
     // A view at the top stays there, where the play just recorded shows; a
     // view scrolled down keeps the plays being read.
@@ -555,25 +569,44 @@ void TPageHistorique::AfficherHistorique()
         QItemSelectionModel *selectionGrille = m_grille->selectionModel();
         if (courantValide) {
             const int ligne = m_modele->LigneDeId(idCourant);
-            selectionGrille->setCurrentIndex(
-                m_modele->index(ligne >= 0 ? ligne : qMin(courant.row(), n - 1), qBound(0, courant.column(), 2)),
-                QItemSelectionModel::NoUpdate);
+            const int colonne = qBound(0, courant.column(), 2);
+            // The view takes its anchor only from a current cell it is given
+            // itself, and then only when that selects nothing on its own
+            // (a key held meanwhile would make it extend); the selection is
+            // put back below.
+            if (const int ancre = idAncre > 0 ? m_modele->LigneDeId(idAncre) : -1; ancre >= 0 && ancre != ligne) {
+                const QAbstractItemView::SelectionMode mode = m_grille->selectionMode();
+                m_grille->setSelectionMode(QAbstractItemView::NoSelection);
+                m_grille->setCurrentIndex(m_modele->index(ancre, colonne));
+                m_grille->setSelectionMode(mode);
+            }
+            selectionGrille->setCurrentIndex(m_modele->index(ligne >= 0 ? ligne : qMin(courant.row(), n - 1), colonne),
+                                             QItemSelectionModel::NoUpdate);
         }
         QList<int> lignes;
         for (qint64 id : std::as_const(selection))
             if (const int ligne = m_modele->LigneDeId(id); ligne >= 0)
                 lignes.append(ligne);
         std::sort(lignes.begin(), lignes.end());
+        // The current cell's range last: Shift+arrow and Shift+click replace
+        // that range only, as they did before the reading.
+        const int ligneCourante = m_grille->currentIndex().row();
         QItemSelection plages;
+        QItemSelection plageCourante;
         for (int i = 0; i < lignes.size();) {
             int fin = i;
             while (fin + 1 < lignes.size() && lignes.at(fin + 1) == lignes.at(fin) + 1)
                 ++fin;
-            plages.select(m_modele->index(lignes.at(i), 0), m_modele->index(lignes.at(fin), 2));
+            const bool courante = ligneCourante >= lignes.at(i) && ligneCourante <= lignes.at(fin);
+            (courante ? plageCourante : plages)
+                .select(m_modele->index(lignes.at(i), 0), m_modele->index(lignes.at(fin), 2));
             i = fin + 1;
         }
+        selectionGrille->clearSelection();
         if (!plages.isEmpty())
             selectionGrille->select(plages, QItemSelectionModel::Select);
+        if (!plageCourante.isEmpty())
+            selectionGrille->select(plageCourante, QItemSelectionModel::Select);
     }
     // The top row last: the current cell put back scrolls to show itself,
     // which the view did not do. The scroll range is the new rows'.

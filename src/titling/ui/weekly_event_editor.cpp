@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -424,6 +425,14 @@ bool TEditeurHebdomadaire::eventFilter(QObject *objet, QEvent *evenement)
         if (touche == Qt::Key_Return || touche == Qt::Key_Enter)
             return true;
     }
+    // The whole name selected, to type another over it: the item it names,
+    // shown and editable, is the one the new name is for. A completion only
+    // ever selects the end of a name. Seen as the key is first offered: the
+    // window's own handling of Ctrl+A in its fields may take the key itself.
+    if ((objet == m_liste || objet == m_liste->lineEdit())
+        && (evenement->type() == QEvent::ShortcutOverride || evenement->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(evenement)->matches(QKeySequence::SelectAll))
+        confirmerChoix(m_liste->currentText());
     // The operator leaves the combo (to a day, a button, another page): the
     // name typed there is chosen. The window losing the keyboard, or the
     // combo's own list opening, is no such leaving.

@@ -140,8 +140,8 @@ private:
     TEmissions &m_emissions;
     const TDescriptionEditeur m_description;
     bool m_remplissage = false;
-    // The event chosen (from the combo's list, by a name typed and left,
-    // added, renamed, or shown by the program): "Renommer" renames it, and
+    // The event chosen (from the combo's list, by a name typed and left or
+    // selected whole, added, renamed, or shown by the program): "Renommer" renames it, and
     // the editor goes back to it when the text typed names no event. A
     // name typed on the way to another ("Info" while "Info matin" is typed)
     // shows that event only while the text names it.

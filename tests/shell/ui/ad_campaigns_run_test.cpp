@@ -347,8 +347,9 @@ TEST_F(CampagnesEnCours, ShowingACampaignsAdvertiserLeavesNothingToAddOrRename)
 // Garage chosen, then a new name typed over it that goes through
 // Boulangerie's on the way ("Boulangerie" then "Boulangerie fine"):
 // "Renommer" renames Garage, the campaign chosen before the typing, whether
-// it was picked in the list or typed and left; Boulangerie keeps its name
-// and its advertiser.
+// it was picked in the list, typed and left, or typed over Boulangerie
+// picked before it and selected whole for the new name; Boulangerie keeps
+// its name and its advertiser.
 TEST_F(CampagnesEnCours, ANameTypedThroughAnotherCampaignsRenamesTheChosenOne)
 {
     test::DialoguesCaptures dialogues;
@@ -365,6 +366,7 @@ TEST_F(CampagnesEnCours, ANameTypedThroughAnotherCampaignsRenamesTheChosenOne)
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
              ASSERT_FALSE(page->ListeCampagnes->isAncestorOf(QApplication::focusWidget()));
          }},
+        {"its name typed, the combo not left", [&] { ASSERT_NO_FATAL_FAILURE(taper(QStringLiteral("Garage"))); }},
     };
     for (const auto &[facon, choisirGarage] : facons) {
         SCOPED_TRACE(facon);

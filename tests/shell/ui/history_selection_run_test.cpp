@@ -243,6 +243,55 @@ TEST_F(SelectionHistorique, AScrolledViewAndARangeFollowTheirPlaysThroughEveryRe
     EXPECT_EQ(ValeurUnique(QStringLiteral("SELECT COUNT(*) FROM diffusion_historique WHERE titre_id > 0")).toInt(), 59);
 }
 
+// A range chosen from an anchor, by Shift+Down or by Shift+click, and a
+// play recorded: the next Shift+Down or Shift+click extends the range from
+// the same play, as it does when no play comes between.
+TEST_F(SelectionHistorique, ARangeExtendsFromItsAnchorAfterAReading)
+{
+    QList<qint64> dates;
+    for (int i = 0; i < 10; ++i)
+        dates << horloge - 3600 + i * 210;
+    enregistrerDiffusions(dates);
+    ASSERT_NO_FATAL_FAILURE(ouvrirPage(10));
+    auto titres = [](int premier, int dernier) {
+        QStringList t;
+        for (int i = premier; i >= dernier; --i)
+            t << QStringLiteral("Titre %1").arg(i, 2, 10, QLatin1Char('0'));
+        return t;
+    };
+
+    // By keys: from "Titre 08" down to "Titre 06", then one more.
+    cliquer(2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(selection(), titres(8, 6));
+    horloge += 60;
+    ASSERT_NO_FATAL_FAILURE(diffuser(QStringLiteral("Sur les ondes")));
+    ASSERT_EQ(selection(), titres(8, 6));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), titres(8, 5));
+    // Back up past the anchor: the range turns round it.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), titres(10, 8));
+    EXPECT_EQ(titreCourant(), QStringLiteral("Titre 10"));
+
+    // By the mouse: "Titre 09" clicked, Shift+click on "Titre 08", a play,
+    // Shift+click on "Titre 04".
+    cliquer(ligneDe(QStringLiteral("Titre 09")));
+    cliquer(ligneDe(QStringLiteral("Titre 08")), Qt::ShiftModifier);
+    ASSERT_EQ(selection(), titres(9, 8));
+    horloge += 60;
+    ASSERT_NO_FATAL_FAILURE(diffuser(QStringLiteral("Encore")));
+    cliquer(ligneDe(QStringLiteral("Titre 04")), Qt::ShiftModifier);
+    EXPECT_EQ(selection(), titres(9, 4));
+
+    ASSERT_NO_FATAL_FAILURE(supprimer());
+    const QHash<qint64, qint64> apres = titresParLigne();
+    for (qint64 id = 1; id <= 10; ++id)
+        EXPECT_EQ(apres.value(id), id >= 4 && id <= 9 ? -1 : id) << "history row " << id;
+}
+
 // A view at the top stays at the top, where the play just recorded shows.
 TEST_F(SelectionHistorique, AViewAtTheTopShowsThePlayJustRecorded)
 {

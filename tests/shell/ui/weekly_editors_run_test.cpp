@@ -320,6 +320,11 @@ TEST_F(EditeursHebdomadaires, RenameRenamesTheItemChosenBeforeTheTyping)
              touche(Qt::Key_Tab);
              touche(Qt::Key_Backtab, Qt::ShiftModifier);
          }},
+        {"its name typed, the combo not left",
+         [&](const TCasEditeur &c, QComboBox *) {
+             touche(Qt::Key_A, Qt::ControlModifier);
+             taper(c.choisi);
+         }},
     };
     for (const TCasEditeur &c : kEditeurs) {
         SCOPED_TRACE(c.nom);
