@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
@@ -33,6 +34,9 @@ public:
         hide();
     }
 
+    // The control the keyboard waits for (null once it is gone).
+    QPointer<QWidget> pour;
+
 protected:
     // Tab and Shift+Tab were taken before (QWidget::event); Escape goes on
     // to the window so that a dialog can still be left.
@@ -51,6 +55,17 @@ protected:
 bool estAbri(const QObject *objet)
 {
     return dynamic_cast<const TAbriClavier *>(objet) != nullptr;
+}
+
+// The control whose keyboard comes back: a cell editor's is its grid's, as
+// when the editor closes, the editor itself being gone by then (a grid
+// closes an editor that loses the keyboard, and drops it on a reading).
+QWidget *placeDe(QWidget *controle)
+{
+    for (QWidget *w = controle ? controle->parentWidget() : nullptr; w && !w->isWindow(); w = w->parentWidget())
+        if (auto *grille = qobject_cast<QAbstractItemView *>(w); grille && grille->viewport()->isAncestorOf(controle))
+            return grille;
+    return controle;
 }
 
 TAbriClavier *abriDe(const QWidget *fenetre)
@@ -79,6 +94,13 @@ TGardeClavier::~TGardeClavier()
 QString TGardeClavier::NomAbri()
 {
     return QStringLiteral("GardeClavier_Abri");
+}
+
+QWidget *TGardeClavier::Place(QWidget *focus)
+{
+    if (auto *abri = dynamic_cast<TAbriClavier *>(focus); abri && abri->pour)
+        return abri->pour;
+    return focus;
 }
 
 bool TGardeClavier::eventFilter(QObject *objet, QEvent *evenement)
@@ -135,9 +157,9 @@ void TGardeClavier::focusChange(QWidget *ancien, QWidget *nouveau)
         if (d && d->tenu == ancien)
             d->tenu = nouveau;
         else if (d)
-            *d = {fenetre, ancien, nouveau};
+            *d = {fenetre, placeDe(ancien), nouveau};
         else if (!estAbri(ancien))
-            m_deplacements.push_back({fenetre, ancien, nouveau});
+            m_deplacements.push_back({fenetre, placeDe(ancien), nouveau});
         return;
     }
     // The keyboard went somewhere else than where it is held: the operator
@@ -164,7 +186,7 @@ void TGardeClavier::desactive(QWidget *controle)
             QWidget *dernier = m_dernierFocus.value(fenetre);
             if (dernier && dernier->window() == fenetre && estDansOuEgal(controle, dernier) && ici != dernier
                 && !estAbri(dernier)) {
-                m_deplacements.push_back({fenetre, dernier, ici});
+                m_deplacements.push_back({fenetre, placeDe(dernier), ici});
                 d = &m_deplacements.back();
             }
         }
@@ -189,10 +211,18 @@ void TGardeClavier::cache(QWidget *controle)
         garer(*d);
         return;
     }
+    // A cell editor going while its grid stays: the grid has the keyboard.
+    QWidget *place = placeDe(ici);
+    if (place != ici && !estDansOuEgal(controle, place) && place->isEnabled() && place->isVisible()) {
+        if (d)
+            oublier(fenetre);
+        place->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (d)
-        *d = {fenetre, ici, ici};
+        *d = {fenetre, place, ici};
     else
-        m_deplacements.push_back({fenetre, ici, ici});
+        m_deplacements.push_back({fenetre, place, ici});
     garer(*deplacementDe(fenetre));
 }
 
@@ -212,6 +242,7 @@ void TGardeClavier::garer(Deplacement &deplacement)
     abri->setAccessibleName(accessible ? accessible->text(QAccessible::Name) : deplacement.avant->accessibleName());
     // Tab and Shift+Tab go on from the control's own place.
     QWidget::setTabOrder(deplacement.avant, abri);
+    abri->pour = deplacement.avant;
     m_deplacementPropre = true;
     abri->show();
     abri->setFocus(Qt::OtherFocusReason);

@@ -25,6 +25,9 @@
 //   the window's keyboard is parked, or back on the control if it came back.
 // - The control destroyed, the keyboard stays parked until the operator
 //   moves it (Tab goes on from where the control was).
+// - A cell editor's keyboard is its grid's: an editor hidden or dropped
+//   while its grid stays gives the keyboard to the grid, as closing it
+//   does; greyed or hidden with its grid, the grid has it again.
 //
 // One keeper serves every window of the application: it watches the
 // application's focus changes and the enabled, show and hide changes of
@@ -52,6 +55,10 @@ public:
 
     // The name of each window's focus sink (a direct child of the window).
     static QString NomAbri();
+    // Where the keyboard is in the window's layout: for a focus sink, the
+    // control it waits for (the inner page control it sits in still takes
+    // Ctrl+PageDown); any other control is its own place.
+    static QWidget *Place(QWidget *focus);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

@@ -156,7 +156,8 @@ bool TFicheOndivelkaster::eventFilter(QObject *objet, QEvent *evenement)
         || static_cast<QWidget *>(objet)->window() != this)
         return false;
     if (m_classeurPrincipal
-        && NaviguerOnglets(*m_classeurPrincipal, static_cast<QWidget *>(objet), *static_cast<QKeyEvent *>(evenement)))
+        && NaviguerOnglets(*m_classeurPrincipal, TGardeClavier::Place(static_cast<QWidget *>(objet)),
+                           *static_cast<QKeyEvent *>(evenement)))
         return true;
     TRaccourcisFenetre raccourcis;
     raccourcis.Ouvrir = [this](const QUrl &url) {

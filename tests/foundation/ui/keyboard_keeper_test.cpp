@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -351,4 +353,67 @@ TEST(TGardeClavier, EscapeStillLeavesADialogWhoseButtonIsAway)
     EXPECT_EQ(acceptee.count(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(rejetee.count(), 1);
+}
+
+TEST(TGardeClavier, ACellEditorsKeyboardIsItsGridsWhenTheEditorGoes)
+{
+    // A grid of three titles being edited on its second row, a "Vider"
+    // button after it; what takes the editor away, and what brings the
+    // grid back if it went too.
+    struct Cas
+    {
+        const char *nom;
+        std::function<void(QTableView &, QStandardItemModel &)> oter;
+        std::function<void(QTableView &)> rendre;
+    };
+    const Cas cas[] = {
+        {"the grid read again",
+         [](QTableView &, QStandardItemModel &modele) {
+             modele.setRowCount(0);
+             modele.setRowCount(3);
+         },
+         nullptr},
+        {"the edited row hidden", [](QTableView &grille, QStandardItemModel &) { grille.setRowHidden(1, true); },
+         nullptr},
+        {"the grid greyed by a reading", [](QTableView &grille, QStandardItemModel &) { grille.setEnabled(false); },
+         [](QTableView &grille) { grille.setEnabled(true); }},
+        {"the grid hidden by a reading", [](QTableView &grille, QStandardItemModel &) { grille.hide(); },
+         [](QTableView &grille) { grille.show(); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TGardeClavier garde;
+        QWidget fenetre;
+        QStandardItemModel modele(3, 1);
+        auto *grille = new QTableView(&fenetre);
+        auto *vider = new QPushButton(QStringLiteral("Vider"), &fenetre);
+        auto *disposition = new QVBoxLayout(&fenetre);
+        disposition->addWidget(grille);
+        disposition->addWidget(vider);
+        grille->setModel(&modele);
+        QSignalSpy vide(vider, &QPushButton::clicked);
+        fenetre.show();
+        QApplication::setActiveWindow(&fenetre);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+        grille->setFocus(Qt::TabFocusReason);
+        grille->setCurrentIndex(modele.index(1, 0));
+        QTest::keyClick(grille, Qt::Key_F2);
+        ASSERT_NE(QApplication::focusWidget(), grille) << "no editor";
+
+        c.oter(*grille, modele);
+        QApplication::processEvents();
+        if (c.rendre) {
+            // Space would empty the list, were the keyboard thrown on
+            // "Vider" while the grid is away.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            EXPECT_EQ(vide.count(), 0);
+            c.rendre(*grille);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), grille);
+        // The grid takes the arrows again.
+        grille->setCurrentIndex(modele.index(0, 0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(grille->currentIndex().row(), c.nom == cas[1].nom ? 2 : 1);
+        EXPECT_EQ(vide.count(), 0);
+    }
 }

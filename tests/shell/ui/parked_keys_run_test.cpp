@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,56 @@ TEST_F(ClavierEnAttente, TheAudiencePollForcedByADoubleSpaceLeavesTheMonitoringO
     }));
     EXPECT_TRUE(programme.Audience().SurveillanceAudienceConfiguree());
     EXPECT_EQ(serveur.nombreRequetes(), 1);
+}
+
+TEST_F(ClavierEnAttente, CtrlPageDownWhileAButtonIsAwayTurnsThePagesItSitsAmong)
+{
+    test::PairHttpFactice serveur;
+    serveur.DefinirParDefaut(test::ReponseScriptee::Statut(200,
+                                                           "<SHOUTCASTSERVER><CURRENTLISTENERS>5"
+                                                           "</CURRENTLISTENERS></SHOUTCASTSERVER>")
+                                 .Delai(1500));
+    ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerBase([&] {
+        Executer("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage, actif) "
+                 "VALUES (1, 'Lent', ?, ?, '', '', '', -1)",
+                 {QStringLiteral("127.0.0.1:%1").arg(serveur.port()), kTypeAudienceShoutcast});
+        EcrireConfigurationBooleen(QStringLiteral("Serveurs_Actif"), true);
+        EcrireConfigurationBooleen(QStringLiteral("Serveurs_ScriptPHP"), false);
+    }));
+    RetablirTextesFrancais();
+    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+    TFicheOndivelkaster &fiche = execution.construireFenetre();
+    AfficherOnglets(fiche.findChild<TPageServeursAudience *>());
+    ASSERT_NO_FATAL_FAILURE(execution.montrerActive());
+    auto *forcer = controle<QPushButton>("Serveurs_ForcerMAJ");
+    auto *principal = controle<QTabWidget>("ClasseurPrincipal");
+    ASSERT_TRUE(forcer && principal);
+    // The audience's own pages, the nearest page control around the button.
+    QTabWidget *audience = nullptr;
+    for (QWidget *w = forcer->parentWidget(); w && w != principal && !audience; w = w->parentWidget())
+        audience = qobject_cast<QTabWidget *>(w);
+    ASSERT_NE(audience, nullptr);
+    const int pagePrincipale = principal->currentIndex();
+    const int pageAudience = audience->currentIndex();
+
+    forcer->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_FALSE(forcer->isEnabled()) << "the poll did not start";
+    // Ctrl+PageDown turns the audience's pages, as it does from the button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(principal->currentIndex(), pagePrincipale);
+    EXPECT_NE(audience->currentIndex(), pageAudience);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(principal->currentIndex(), pagePrincipale);
+    EXPECT_EQ(audience->currentIndex(), pageAudience);
+    ASSERT_TRUE(test::Attendre(
+        [&] {
+            QApplication::processEvents();
+            return forcer->isEnabled();
+        },
+        15000))
+        << "the poll did not end";
+    EXPECT_EQ(QApplication::focusWidget(), forcer);
 }
 
 TEST_F(ClavierEnAttente, TheCurvesUploadForcedByADoubleSpaceLeavesTheSmoothCurveAsItWas)
