@@ -50,6 +50,27 @@ protected:
         return trouve;
     }
 
+    // A started window on Audience › Serveurs, monitoring one server that
+    // answers its poll 1.5 s late.
+    void DemarrerSurServeurLent(test::PairHttpFactice &serveur)
+    {
+        serveur.DefinirParDefaut(test::ReponseScriptee::Statut(200,
+                                                               "<SHOUTCASTSERVER><CURRENTLISTENERS>5"
+                                                               "</CURRENTLISTENERS></SHOUTCASTSERVER>")
+                                     .Delai(1500));
+        ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerBase([&] {
+            Executer("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage, actif) "
+                     "VALUES (1, 'Lent', ?, ?, '', '', '', -1)",
+                     {QStringLiteral("127.0.0.1:%1").arg(serveur.port()), kTypeAudienceShoutcast});
+            EcrireConfigurationBooleen(QStringLiteral("Serveurs_Actif"), true);
+            EcrireConfigurationBooleen(QStringLiteral("Serveurs_ScriptPHP"), false);
+        }));
+        RetablirTextesFrancais();
+        ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
+        AfficherOnglets(execution.construireFenetre().findChild<TPageServeursAudience *>());
+        ASSERT_NO_FATAL_FAILURE(execution.montrerActive());
+    }
+
     // The button pressed by Space, then Space again and an arrow while it is
     // greyed; `intacts` checks the group and its first control after each
     // key. The button has the keyboard again once its work ends.
@@ -80,22 +101,7 @@ protected:
 TEST_F(ClavierEnAttente, TheAudiencePollForcedByADoubleSpaceLeavesTheMonitoringOn)
 {
     test::PairHttpFactice serveur;
-    serveur.DefinirParDefaut(test::ReponseScriptee::Statut(200,
-                                                           "<SHOUTCASTSERVER><CURRENTLISTENERS>5"
-                                                           "</CURRENTLISTENERS></SHOUTCASTSERVER>")
-                                 .Delai(1500));
-    ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerBase([&] {
-        Executer("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage, actif) "
-                 "VALUES (1, 'Lent', ?, ?, '', '', '', -1)",
-                 {QStringLiteral("127.0.0.1:%1").arg(serveur.port()), kTypeAudienceShoutcast});
-        EcrireConfigurationBooleen(QStringLiteral("Serveurs_Actif"), true);
-        EcrireConfigurationBooleen(QStringLiteral("Serveurs_ScriptPHP"), false);
-    }));
-    RetablirTextesFrancais();
-    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster &fiche = execution.construireFenetre();
-    AfficherOnglets(fiche.findChild<TPageServeursAudience *>());
-    ASSERT_NO_FATAL_FAILURE(execution.montrerActive());
+    ASSERT_NO_FATAL_FAILURE(DemarrerSurServeurLent(serveur));
     auto *surveillance = controle<QGroupBox>("Serveurs_Outil");
     auto *forcer = controle<QPushButton>("Serveurs_ForcerMAJ");
     auto *premier = controle<QRadioButton>("Serveurs_Ordinateur");
@@ -114,22 +120,7 @@ TEST_F(ClavierEnAttente, TheAudiencePollForcedByADoubleSpaceLeavesTheMonitoringO
 TEST_F(ClavierEnAttente, CtrlPageDownWhileAButtonIsAwayTurnsThePagesItSitsAmong)
 {
     test::PairHttpFactice serveur;
-    serveur.DefinirParDefaut(test::ReponseScriptee::Statut(200,
-                                                           "<SHOUTCASTSERVER><CURRENTLISTENERS>5"
-                                                           "</CURRENTLISTENERS></SHOUTCASTSERVER>")
-                                 .Delai(1500));
-    ASSERT_NO_FATAL_FAILURE(test::ExecutionProgramme::preparerBase([&] {
-        Executer("INSERT INTO serveurs (id, pseudo, adresse, type, login, passe, montage, actif) "
-                 "VALUES (1, 'Lent', ?, ?, '', '', '', -1)",
-                 {QStringLiteral("127.0.0.1:%1").arg(serveur.port()), kTypeAudienceShoutcast});
-        EcrireConfigurationBooleen(QStringLiteral("Serveurs_Actif"), true);
-        EcrireConfigurationBooleen(QStringLiteral("Serveurs_ScriptPHP"), false);
-    }));
-    RetablirTextesFrancais();
-    ASSERT_EQ(execution.demarrer(), TResultatDemarrage::Demarre);
-    TFicheOndivelkaster &fiche = execution.construireFenetre();
-    AfficherOnglets(fiche.findChild<TPageServeursAudience *>());
-    ASSERT_NO_FATAL_FAILURE(execution.montrerActive());
+    ASSERT_NO_FATAL_FAILURE(DemarrerSurServeurLent(serveur));
     auto *forcer = controle<QPushButton>("Serveurs_ForcerMAJ");
     auto *principal = controle<QTabWidget>("ClasseurPrincipal");
     ASSERT_TRUE(forcer && principal);
