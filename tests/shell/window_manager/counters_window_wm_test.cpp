@@ -164,7 +164,9 @@ TEST_F(CompteursBureau, AStoredPlaceUnderAPanelOrOffAMonitorComesBackWholeInside
         EXPECT_TRUE(attendreCadre(attendu))
             << c.quoi << ": frame " << test::texteRect(m_cadre).toStdString() << ", expected " << texte(attendu);
         EXPECT_TRUE(m_cadre && test::dansUneAire(*m_cadre, m_aires)) << c.quoi;
-        // The place saved is where it lies.
+        // The place saved is where it lies, once Qt has read the frame X
+        // already shows.
+        static_cast<void>(QTest::qWaitFor([&] { return f.pos() == c.attendue; }, 2000));
         EXPECT_EQ(programme().Compteurs().PositionFenetre(), std::optional<QPoint>(c.attendue)) << c.quoi;
         EXPECT_EQ(f.pos(), c.attendue) << c.quoi;
     }
@@ -257,15 +259,23 @@ TEST_F(CompteursBureau, ThrownAtAnEdgeItGlidesBackInsideTheMonitorItWasThrownOn)
             const bool enAvant = c.pas.x() + c.pas.y() > 0;
             int plusLoin = axe();
             std::optional<QRect> dehors;
+            const auto noter = [&] {
+                if (!dehors && !a.contains(f.frameGeometry()))
+                    dehors = f.frameGeometry();
+                plusLoin = enAvant ? std::max(plusLoin, axe()) : std::min(plusLoin, axe());
+            };
+            // Each tick's place is noted right after the window's own move
+            // (connected after it), so a loaded machine that runs several
+            // ticks between two looks of the wait misses none.
+            const QMetaObject::Connection chaquePas = QObject::connect(deplacement, &QTimer::timeout, &f, noter);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
-                    if (!dehors && !a.contains(f.frameGeometry()))
-                        dehors = f.frameGeometry();
-                    plusLoin = enAvant ? std::max(plusLoin, axe()) : std::min(plusLoin, axe());
+                    noter();
                     return !deplacement->isActive();
                 },
                 10000))
                 << quoi;
+            QObject::disconnect(chaquePas);
             EXPECT_FALSE(dehors) << quoi << ": it went to " << test::texteRect(dehors).toStdString();
             EXPECT_LE(std::abs(plusLoin - c.bord), 2) << quoi << ": it reached " << plusLoin;
             EXPECT_NE(axe(), c.bord) << quoi << ": and came back";
