@@ -29,6 +29,8 @@ SuiteFermeture DeciderFermeture(bool reduireSiFin, bool zoneNotificationDisponib
 
 bool QuitterClick(const TQuitter &etapes)
 {
+    if (etapes.ProposerEnregistrementListes && !etapes.ProposerEnregistrementListes())
+        return false;
     if (etapes.PoserQuestionOperationLongues && !etapes.PoserQuestionOperationLongues())
         return false;
     // The settings saved by the close must not wait behind a worker's long

@@ -30,6 +30,9 @@ SuiteFermeture DeciderFermeture(bool reduireSiFin, bool zoneNotificationDisponib
 // The quit command ("&Quitter", the "CLOSE" request of a later start).
 struct TQuitter
 {
+    // Asked first: a list page's edit not yet validated is stored or
+    // dropped as the operator answers; false (Cancel) and nothing ends.
+    std::function<bool()> ProposerEnregistrementListes;
     std::function<bool()> PoserQuestionOperationLongues;
     // After a Yes: the quit begins, what runs is stopped.
     std::function<void()> ArreterOperationsLongues;
@@ -37,7 +40,8 @@ struct TQuitter
     std::function<void()> CacherIconePlateau;
     std::function<void()> FermerFenetre; // its close handler saves the settings
 };
-// False when the operator chose to keep the long operations running.
+// False when the operator cancelled a list page's question or chose to keep
+// the long operations running.
 bool QuitterClick(const TQuitter &etapes);
 
 // Set once the desktop session is ending (SIGTERM or the session manager);

@@ -2,6 +2,7 @@
 
 #include "foundation/strings.h"
 #include "foundation/texts.h"
+#include "foundation/ui/page_widgets.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -20,6 +21,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace ondi {
 namespace {
@@ -34,6 +36,13 @@ TBoite boiteQuestion()
     boite.defaut = QMessageBox::Yes;
     boite.echap = QMessageBox::Cancel;
     return boite;
+}
+
+// Every editor alive, for the question asked before the run ends.
+std::vector<TEditeurListe *> &editeurs()
+{
+    static std::vector<TEditeurListe *> liste;
+    return liste;
 }
 
 } // namespace
@@ -58,6 +67,29 @@ TEditeurListe::TEditeurListe(AdaptateurListe &adaptateur, const ControlesListe &
         connect(m_ajouter, &QPushButton::clicked, this, &TEditeurListe::ajouter);
     if (m_liste)
         connect(m_liste, &QListWidget::currentRowChanged, this, &TEditeurListe::planifierClic);
+    editeurs().push_back(this);
+}
+
+TEditeurListe::~TEditeurListe()
+{
+    std::erase(editeurs(), this);
+}
+
+bool ProposerEnregistrementListes()
+{
+    // A copy: a prompt's event loop may build or destroy an editor.
+    const std::vector<TEditeurListe *> liste = editeurs();
+    for (TEditeurListe *editeur : liste) {
+        if (std::ranges::find(editeurs(), editeur) == editeurs().end() || !editeur->modifie())
+            continue;
+        // The page in sight, so that the operator sees what is asked about
+        // and, after a Cancel, is where the edit can be finished.
+        if (QWidget *panel = editeur->panel())
+            AfficherOnglets(panel);
+        if (!editeur->ProposerEnregistrement())
+            return false;
+    }
+    return true;
 }
 
 void TEditeurListe::Demarrer()
@@ -99,21 +131,8 @@ void TEditeurListe::AfficherElementListe(bool Editable, int Index)
     // end of this call, which sets the selection anyway.
     const QScopedValueRollback enCours(m_affichageEnCours, true);
 
-    const int ancien = tag();
-    if (ancien >= 0 && ancien != Index && ancien < m_adaptateur.nombre() && m_modifie) {
-        selectionner(ancien);
-        TBoite invite = boiteInvite;
-        invite.texte = texteInvite();
-        const QMessageBox::StandardButton reponse = Dialogues().Montrer(m_panel ? m_panel->window() : nullptr, invite);
-        if (reponse == QMessageBox::Yes) {
-            // A refused save keeps the user on the item with the edits, as a
-            // Cancel would, rather than dropping what they asked to keep.
-            if (!valider())
-                return;
-        } else if (reponse != QMessageBox::No) {
-            return;
-        }
-    }
+    if (tag() != Index && !ProposerEnregistrement())
+        return;
 
     m_adaptateur.rendreEditable(Editable);
     if (m_valider)
@@ -150,6 +169,23 @@ void TEditeurListe::AfficherElementListe(bool Editable, int Index)
     // the default source), which the display may have changed.
     if (m_liste)
         m_liste->viewport()->update();
+}
+
+bool TEditeurListe::ProposerEnregistrement()
+{
+    const int ancien = tag();
+    if (ancien < 0 || ancien >= m_adaptateur.nombre() || !m_modifie)
+        return true;
+    selectionner(ancien);
+    TBoite invite = boiteInvite;
+    invite.texte = texteInvite();
+    const QMessageBox::StandardButton reponse = Dialogues().Montrer(m_panel ? m_panel->window() : nullptr, invite);
+    if (reponse == QMessageBox::Yes) {
+        // A refused save keeps the user on the item with the edits, as a
+        // Cancel would, rather than dropping what they asked to keep.
+        return valider();
+    }
+    return reponse == QMessageBox::No;
 }
 
 void TEditeurListe::marquerModification()

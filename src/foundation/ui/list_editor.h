@@ -147,6 +147,7 @@ public:
     // page's Supprimer handler calls elementSupprime. The panel's "Tag"
     // starts at -1; the page calls Demarrer once its fields exist.
     TEditeurListe(AdaptateurListe &adaptateur, const ControlesListe &controles, QObject *parent = nullptr);
+    ~TEditeurListe() override;
 
     // The page's first display: the edits of every field of the panel
     // followed, the list box filled from memory, the panel cleared and
@@ -164,11 +165,19 @@ public:
     // panel as it was.
     void AfficherElementListe(bool Editable, int Index);
 
+    // The save prompt for the item in the panel when its fields hold edits
+    // not yet saved. True when the caller may go on: nothing pending, Yes
+    // and the save made, or No (the fields are left as they are). False on
+    // Cancel or when the save was refused after Yes.
+    bool ProposerEnregistrement();
+
     // The index of the item in the panel, -1 when empty. It is also the
     // panel's "Tag" property, which the pages' handlers read.
     int tag() const;
     // The fields hold edits not yet saved (Valider shown in red).
     bool modifie() const { return m_modifie; }
+    // The panel of the item's fields (null once gone).
+    QWidget *panel() const { return m_panel; }
 
     // A field of the panel was changed: the edit is tracked while Valider is
     // enabled, that is while an item is shown.
@@ -217,5 +226,11 @@ private:
     bool m_affichageEnCours = false;
     bool m_clicEnAttente = false;
 };
+
+// ProposerEnregistrement of every list editor alive, in the order they were
+// built, before the operator's own end of the run (quit, database restart):
+// an edit never validated is asked about rather than dropped. False as soon
+// as one is cancelled, the later ones then not asked.
+bool ProposerEnregistrementListes();
 
 } // namespace ondi

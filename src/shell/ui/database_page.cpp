@@ -11,6 +11,7 @@
 #include "foundation/texts.h"
 #include "foundation/ui/database_save.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/list_editor.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/shared_handlers.h"
 #include "shell/finalization.h"
@@ -284,6 +285,10 @@ QMessageBox::StandardButton TPageBaseDonnees::boite(QMessageBox::Icon icone, con
 
 bool TPageBaseDonnees::preparerRemplacement(bool offrirSauvegarde)
 {
+    // The restart ends the run: a list page's edit not yet validated is
+    // asked about first, so that a Yes also goes into the copy offered next.
+    if (!ProposerEnregistrementListes())
+        return false;
     if (PoserQuestionOperationLongues && !PoserQuestionOperationLongues())
         return false;
     if (!offrirSauvegarde)

@@ -66,7 +66,8 @@ private:
     // the blank line it starts with.
     QMessageBox::StandardButton boite(QMessageBox::Icon icone, const QString &texte,
                                       QMessageBox::StandardButtons boutons);
-    // PoserQuestionOperationLongues, then the backup offer: false stops.
+    // The list pages' edits not yet validated, PoserQuestionOperationLongues,
+    // then the backup offer: false stops.
     bool preparerRemplacement(bool offrirSauvegarde);
     // Refuses, with the error box, a file that is not a database of the
     // program or comes from a newer version.

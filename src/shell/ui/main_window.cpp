@@ -38,6 +38,7 @@
 #include "foundation/translation_registry.h"
 #include "foundation/ui/date_pickers.h"
 #include "foundation/ui/dialogs.h"
+#include "foundation/ui/list_editor.h"
 #include "foundation/ui/page_widgets.h"
 #include "foundation/ui/recording_indicator.h"
 #include "foundation/ui/work_area.h"
@@ -544,6 +545,7 @@ void TFicheOndivelkaster::MontrerApplication()
 bool TFicheOndivelkaster::QuitterClick()
 {
     TQuitter quitter;
+    quitter.ProposerEnregistrementListes = [] { return ProposerEnregistrementListes(); };
     quitter.PoserQuestionOperationLongues = [this] {
         return m_programme.HorlogePrincipale().Operations.PoserQuestionOperationLongues();
     };
