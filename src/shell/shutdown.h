@@ -44,7 +44,7 @@ struct TQuitter
 // the long operations running.
 bool QuitterClick(const TQuitter &etapes);
 
-// Set once the desktop session is ending (SIGTERM or the session manager);
+// Set once the desktop session is ending (SIGTERM, SIGINT, SIGHUP or the session manager);
 // windows that would otherwise ask something read it.
 bool ArretWindows();
 void DefinirArretWindows(bool arret);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +22,14 @@ namespace {
 // One bridge per process: a signal has one handler.
 std::atomic<int> g_ecriture{-1};
 int g_lecture = -1;
-struct sigaction g_ancien = {};
+
+// SIGTERM (a session's or a service manager's end), SIGINT (Ctrl+C in the
+// terminal the program was started from) and SIGHUP (that terminal closed)
+// all end the run in its order, with its save.
+constexpr int kSignaux[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::size_t kNombreSignaux = std::size(kSignaux);
+struct sigaction g_anciens[kNombreSignaux] = {};
+bool g_poses[kNombreSignaux] = {};
 
 extern "C" void gererSignal(int)
 {
@@ -36,6 +45,15 @@ extern "C" void gererSignal(int)
         [[maybe_unused]] const ssize_t n = ::write(fd, &octet, 1);
     }
     errno = sauve;
+}
+
+void remettreAnciens()
+{
+    for (std::size_t i = 0; i < kNombreSignaux; ++i) {
+        if (g_poses[i])
+            ::sigaction(kSignaux[i], &g_anciens[i], nullptr);
+        g_poses[i] = false;
+    }
 }
 
 } // namespace
@@ -60,8 +78,22 @@ TSignalTerminaison::TSignalTerminaison(std::function<void()> rappel, QObject *pa
     action.sa_handler = gererSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGTERM, &action, &g_ancien) != 0) {
-        qCWarning(lcSignal) << "cannot install the SIGTERM handler";
+    for (std::size_t i = 0; i < kNombreSignaux; ++i) {
+        const int signal = kSignaux[i];
+        struct sigaction ancien = {};
+        ::sigaction(signal, nullptr, &ancien);
+        // Started under "nohup" or in the background of a shell, the
+        // program was asked to outlive its terminal: it still does.
+        if (signal != SIGTERM && ancien.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(signal, &action, &g_anciens[i]) != 0) {
+            qCWarning(lcSignal) << "cannot install the handler of signal" << signal;
+            continue;
+        }
+        g_poses[i] = true;
+    }
+    if (!g_poses[0]) {
+        remettreAnciens();
         g_ecriture.store(-1);
         ::close(tube[0]);
         ::close(tube[1]);
@@ -77,7 +109,7 @@ TSignalTerminaison::~TSignalTerminaison()
 {
     if (!m_installe)
         return;
-    ::sigaction(SIGTERM, &g_ancien, nullptr);
+    remettreAnciens();
     delete m_notificateur;
     const int ecriture = g_ecriture.exchange(-1);
     ::close(ecriture);

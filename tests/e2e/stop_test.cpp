@@ -250,3 +250,79 @@ TEST_P(ArretReel, DuringAndAfterTheCompaction)
 INSTANTIATE_TEST_SUITE_P(Plateformes, ArretReel,
                          ::testing::Values(Cas{"Offscreen", false}, Cas{"AccessibilityBridge", true}),
                          [](const ::testing::TestParamInfo<Cas> &info) { return std::string(info.param.nom); });
+
+namespace {
+
+struct SignalFin
+{
+    const char *nom;
+    int numero;
+};
+
+class FinParSignal : public ::testing::TestWithParam<SignalFin>
+{
+};
+
+} // namespace
+
+// A first start as `scripts/run` makes it in a terminal (offscreen, no window
+// to quit from), ended by what ends it there: Ctrl+C (SIGINT), the terminal
+// closed (SIGHUP), or a plain "kill" (SIGTERM). Each ends it in its order
+// with code 0, and the end's save has stored the settings the start alone
+// never writes.
+TEST_P(FinParSignal, AFirstStartEndedByTheSignalEndsInItsOrderAndKeepsItsSettings)
+{
+    test::DomicileTemporaire domicile;
+    const QString binaire = test::CheminBinaire();
+    ASSERT_TRUE(QFile::exists(binaire)) << binaire.toStdString();
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char *nom : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        environnement.insert(QLatin1String(nom), qEnvironmentVariable(nom));
+
+    QProcess programme;
+    programme.setProcessEnvironment(environnement);
+    programme.setProcessChannelMode(QProcess::MergedChannels);
+    // A terminal's start: neither signal ignored, whatever started the test.
+    programme.setChildProcessModifier([] {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
+    });
+    programme.start(binaire, {});
+    ASSERT_TRUE(programme.waitForStarted(10000));
+    QString sortie;
+    const auto attendre = [&](const QString &texte) {
+        return test::Attendre(
+                   [&] {
+                       programme.waitForReadyRead(20);
+                       sortie += QString::fromUtf8(programme.readAll());
+                       return sortie.contains(texte) || programme.state() == QProcess::NotRunning;
+                   },
+                   60000)
+            && sortie.contains(texte);
+    };
+    ASSERT_TRUE(attendre(QStringLiteral("main window shown"))) << sortie.toStdString();
+
+    ::kill(pid_t(programme.processId()), GetParam().numero);
+    const bool fini = programme.waitForFinished(kGardeArretMs * 2);
+    sortie += QString::fromUtf8(programme.readAll());
+    if (!fini) {
+        programme.kill();
+        programme.waitForFinished(5000);
+    }
+    ASSERT_TRUE(fini) << "the signal did not end the program\n" << sortie.toStdString();
+    EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit) << sortie.toStdString();
+    EXPECT_EQ(programme.exitCode(), 0);
+
+    const QString dossier = CalculerDossierDonnees(domicile.donnees(), QFileInfo(binaire).absolutePath());
+    DefinirCheminBDD(dossier + QFileInfo(binaire).completeBaseName() + ".db");
+    ASSERT_TRUE(OuvrirBaseDonnees());
+    EXPECT_EQ(ValeurUnique("SELECT COUNT(*) FROM configuration WHERE Cle IN ('Option SHIFT', 'Overlap')").toInt(), 2);
+    RecordProperty("settings_rows", ValeurUnique("SELECT COUNT(*) FROM configuration").toString().toStdString());
+    FermerBaseDonnees();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signaux, FinParSignal,
+                         ::testing::Values(SignalFin{"Sigterm", SIGTERM}, SignalFin{"Sigint", SIGINT},
+                                           SignalFin{"Sighup", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalFin> &info) { return std::string(info.param.nom); });

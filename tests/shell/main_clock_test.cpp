@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -653,8 +654,34 @@ TEST(Destruction, EveryWorkerIsToldBeforeTheFirstIsWaitedFor)
 
 // --- SIGTERM ----------------------------------------------------------------------
 
-TEST(SignalTerminaison, SigtermRunsTheCallbackOnTheMainThreadFromTheLoop)
+// Each signal that ends the program: a desktop session's or a service
+// manager's SIGTERM, Ctrl+C's SIGINT, a closed terminal's SIGHUP.
+struct SignalFin
 {
+    const char *nom;
+    int numero;
+};
+
+class SignalTerminaisonFin : public ::testing::TestWithParam<SignalFin>
+{
+protected:
+    void SetUp() override
+    {
+        // As in a terminal, whatever the test's own start left ignored.
+        ::sigaction(GetParam().numero, nullptr, &m_avant);
+        struct sigaction defaut = {};
+        defaut.sa_handler = SIG_DFL;
+        ::sigaction(GetParam().numero, &defaut, nullptr);
+    }
+    void TearDown() override { ::sigaction(GetParam().numero, &m_avant, nullptr); }
+
+private:
+    struct sigaction m_avant = {};
+};
+
+TEST_P(SignalTerminaisonFin, RunsTheCallbackOnceOnTheMainThreadFromTheLoop)
+{
+    const int numero = GetParam().numero;
     QEventLoop boucle;
     int appels = 0;
     QThread *fil = nullptr;
@@ -668,8 +695,8 @@ TEST(SignalTerminaison, SigtermRunsTheCallbackOnTheMainThreadFromTheLoop)
     TSignalTerminaison second([] {});
     EXPECT_FALSE(second.Installe());
 
-    ASSERT_EQ(std::raise(SIGTERM), 0);
-    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_EQ(std::raise(numero), 0);
+    ASSERT_EQ(std::raise(numero), 0);
     EXPECT_EQ(appels, 0); // nothing runs inside the signal handler
     // A guard only for a failure: the loop ends as soon as the callback ran.
     QTimer::singleShot(10000, &boucle, [&] { boucle.exit(1); });
@@ -678,20 +705,63 @@ TEST(SignalTerminaison, SigtermRunsTheCallbackOnTheMainThreadFromTheLoop)
     EXPECT_EQ(fil, QCoreApplication::instance()->thread());
 }
 
-TEST(SignalTerminaison, TheFormerHandlingIsBackAfterTheBridge)
+TEST_P(SignalTerminaisonFin, TheFormerHandlingIsBackAfterTheBridge)
 {
+    const int numero = GetParam().numero;
     struct sigaction avant = {};
-    sigaction(SIGTERM, nullptr, &avant);
+    sigaction(numero, nullptr, &avant);
     {
         TSignalTerminaison pont([] {});
         ASSERT_TRUE(pont.Installe());
         struct sigaction pendant = {};
-        sigaction(SIGTERM, nullptr, &pendant);
+        sigaction(numero, nullptr, &pendant);
         EXPECT_NE(pendant.sa_handler, avant.sa_handler);
     }
     struct sigaction apres = {};
-    sigaction(SIGTERM, nullptr, &apres);
+    sigaction(numero, nullptr, &apres);
     EXPECT_EQ(apres.sa_handler, avant.sa_handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signaux, SignalTerminaisonFin,
+                         ::testing::Values(SignalFin{"Sigterm", SIGTERM}, SignalFin{"Sigint", SIGINT},
+                                           SignalFin{"Sighup", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalFin> &info) { return std::string(info.param.nom); });
+
+// Started under "nohup" (or in a script's background, for Ctrl+C), the
+// program was asked to outlive its terminal: the bridge leaves those
+// signals ignored, and still takes SIGTERM.
+TEST(SignalTerminaison, SigintAndSighupIgnoredAtTheStartStayIgnored)
+{
+    struct sigaction anciens[2] = {};
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    const int signaux[2] = {SIGINT, SIGHUP};
+    for (int i = 0; i < 2; ++i)
+        ::sigaction(signaux[i], &ignore, &anciens[i]);
+    {
+        int appels = 0;
+        TSignalTerminaison pont([&] { ++appels; });
+        ASSERT_TRUE(pont.Installe());
+        for (const int numero : signaux) {
+            struct sigaction pendant = {};
+            ::sigaction(numero, nullptr, &pendant);
+            EXPECT_EQ(pendant.sa_handler, SIG_IGN) << numero;
+            ASSERT_EQ(std::raise(numero), 0);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(appels, 0);
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        QElapsedTimer garde;
+        garde.start();
+        while (appels == 0 && garde.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        EXPECT_EQ(appels, 1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction apres = {};
+        ::sigaction(signaux[i], &anciens[i], &apres);
+        EXPECT_EQ(apres.sa_handler, SIG_IGN);
+    }
 }
 
 TEST(SignalTerminaison, SigtermEndsTheSessionAndTheLoopWithCodeZero)

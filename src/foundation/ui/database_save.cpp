@@ -43,9 +43,11 @@ bool SauvegarderBaseDonnees(const TSauvegardeBaseDonnees &sauvegarde)
     TChoixFichier choix;
     choix.dossier = sauvegarde.Dossier;
     choix.filtres = FiltreBaseDonnees().split(QStringLiteral(";;"));
-    // A name typed bare gets the filter's extension: the import's chooser,
-    // which lists "*.db", then finds the copy.
+    // Any name gets the filter's extension, a dated one ("copie du
+    // 18.12.2026") too: the import's chooser, which lists "*.db", then
+    // finds the copy.
     choix.suffixe = QStringLiteral("db");
+    choix.suffixeImpose = true;
     const QString fichier = ChoisirFichierAEnregistrer(sauvegarde.Parent, choix);
     if (fichier.isEmpty())
         return false;

@@ -3,12 +3,53 @@
 #include "foundation/texts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 
 namespace ondi {
 
 namespace {
 
 TDialogues *g_enPlace = nullptr;
+
+// chemin, ending in "." + suffixe (case ignored) or given it; a folder, or a
+// path that names no file, as it is.
+QString avecSuffixeImpose(const QString &chemin, const QString &suffixe)
+{
+    const QFileInfo info(chemin);
+    if (suffixe.isEmpty() || info.fileName().isEmpty() || info.isDir()
+        || chemin.endsWith(u'.' + suffixe, Qt::CaseInsensitive))
+        return chemin;
+    return chemin + u'.' + suffixe;
+}
+
+// The save chooser that gives the suffix before it accepts: its question
+// about a file already there is then asked of the file written.
+class ChoixSuffixeImpose final : public QFileDialog
+{
+public:
+    ChoixSuffixeImpose(QWidget *parent, const QString &titre, const QString &dossier, const QString &suffixe)
+        : QFileDialog(parent, titre, dossier)
+        , m_suffixe(suffixe)
+    {
+    }
+
+    void accept() override
+    {
+        auto *champ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QStringList fichiers = selectedFiles();
+        if (champ && champ->isVisible() && !champ->text().isEmpty() && !fichiers.isEmpty()) {
+            const QString &fichier = fichiers.constFirst();
+            const QString complet = avecSuffixeImpose(fichier, m_suffixe);
+            if (complet != fichier)
+                champ->setText(champ->text() + u'.' + m_suffixe);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_suffixe;
+};
 
 } // namespace
 
@@ -25,7 +66,8 @@ QMessageBox::StandardButton TDialogues::Montrer(QWidget *parent, const TBoite &b
 
 QString TDialogues::Choisir(QWidget *parent, const TChoixFichier &choix, QString *filtreChoisi)
 {
-    QFileDialog dialogue(parent, choix.titre, choix.dossier);
+    const bool imposer = choix.mode == TChoixFichier::Mode::Enregistrer && choix.suffixeImpose;
+    ChoixSuffixeImpose dialogue(parent, choix.titre, choix.dossier, imposer ? choix.suffixe : QString());
     if (!choix.nomObjet.isEmpty())
         dialogue.setObjectName(choix.nomObjet);
     switch (choix.mode) {
@@ -54,7 +96,9 @@ QString TDialogues::Choisir(QWidget *parent, const TChoixFichier &choix, QString
         return {};
     if (filtreChoisi)
         *filtreChoisi = dialogue.selectedNameFilter();
-    return dialogue.selectedFiles().constFirst();
+    // A chooser of the desktop's own gives its name as typed.
+    return imposer ? avecSuffixeImpose(dialogue.selectedFiles().constFirst(), choix.suffixe)
+                   : dialogue.selectedFiles().constFirst();
 }
 
 TDialogues &Dialogues()

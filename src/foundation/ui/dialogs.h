@@ -31,8 +31,7 @@ struct TBoite
 // A file or a folder to choose.
 struct TChoixFichier
 {
-    enum class Mode
-    {
+    enum class Mode {
         Ouvrir,      // an existing file
         Enregistrer, // an existing file or a new name
         Dossier,     // an existing folder
@@ -42,8 +41,11 @@ struct TChoixFichier
     QString dossier; // where the chooser opens; empty: Qt's choice
     QString fichier; // the name proposed in it (a bare name or a path)
     QStringList filtres;
-    QString filtre;                  // the filter chosen first
-    QString suffixe;                 // added to a name typed without one
+    QString filtre;  // the filter chosen first
+    QString suffixe; // added to a name typed without one
+    // The suffix ends every name that does not end in it already (case
+    // ignored), one with dots of its own ("copie du 18.12.2026") too.
+    bool suffixeImpose = false;
     bool confirmerEcrasement = true; // saving over a file asks first
     QString nomObjet;                // the chooser's object name, if any
 };

@@ -167,9 +167,10 @@ ServicesDesinstallation &Desinstallation()
                 choix.dossier = dossier;
                 choix.filtres = filtre.split(QStringLiteral(";;"));
                 // The only file the uninstall asks for is the database's
-                // copy: a name typed bare becomes a ".db" that a later
-                // "Importer" lists.
+                // copy: any name not ending in ".db" gets it, so that a
+                // later "Importer" lists the copy.
                 choix.suffixe = QStringLiteral("db");
+                choix.suffixeImpose = true;
                 return ChoisirFichierAEnregistrer(nullptr, choix);
             };
             desinstallation.Signaler = [](const QString &titre, const QString &texte) {
@@ -185,7 +186,8 @@ ServicesDesinstallation &Desinstallation()
 void ExecuterJusquALaFin(TProgramme &programme, TFicheOndivelkaster &fiche, const std::function<void()> &apresBoucle,
                          const std::function<void()> &avantBoucle)
 {
-    // The end of the desktop session: SIGTERM, or the session manager.
+    // The end of the desktop session or of the terminal (SIGTERM, SIGINT,
+    // SIGHUP), or the session manager.
     TSignalTerminaison finSession([&fiche] { fiche.TerminerSessionBureau(); });
     const QMetaObject::Connection session = QObject::connect(qApp, &QGuiApplication::commitDataRequest, &fiche,
                                                              [](QSessionManager &) {

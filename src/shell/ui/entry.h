@@ -26,7 +26,7 @@ struct ServicesDesinstallation
 ServicesDesinstallation &Desinstallation();
 
 // The message loop of a started run with its main window, until a quit or
-// the end of the desktop session (SIGTERM, the session manager); then
+// the end of the desktop session (SIGTERM, SIGINT, SIGHUP, the session manager); then
 // apresBoucle, and the run taken down in its order. avantBoucle shows the
 // window: it runs once the end of the session is heard, so that a SIGTERM
 // that comes as soon as the window shows still ends the run in its order.

@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -202,6 +204,10 @@ void TaperNomDansChoix(const QString &nom)
         ASSERT_NE(champ, nullptr);
         champ->clear();
         QTest::keyClicks(champ, nom);
+        // The completion list, when a name listed starts the same way, would
+        // take the Return.
+        if (champ->completer() && champ->completer()->popup())
+            champ->completer()->popup()->hide();
         QTest::keyClick(champ, Qt::Key_Return);
     });
     minuterie->start();
@@ -210,8 +216,8 @@ void TaperNomDansChoix(const QString &nom)
 using NomCopieBase = test::FixtureExecutionFenetre;
 
 // "Exporter", and the copy offered before a restore, with a name typed
-// without its extension: the file written is that name with ".db", which
-// the import's chooser ("*.db") lists.
+// without its extension or with dots of its own (a date): the file written
+// ends in ".db", which the import's chooser ("*.db") lists.
 TEST_F(NomCopieBase, ANameTypedWithoutExtensionGetsDb)
 {
     RetablirTextesFrancais();
@@ -225,6 +231,8 @@ TEST_F(NomCopieBase, ANameTypedWithoutExtensionGetsDb)
     repertoire->setText(dossier);
     fiche.findChild<QPushButton *>(QStringLiteral("Instantane_Nouveau"))->click();
     ASSERT_TRUE(restaurer->isEnabled());
+    auto *exporter = fiche.findChild<QPushButton *>(QStringLiteral("Options_Exporter"));
+    ASSERT_NE(exporter, nullptr);
 
     ChoixReel dialogues;
     TDialoguesEnPlace enPlace(dialogues);
@@ -240,21 +248,33 @@ TEST_F(NomCopieBase, ANameTypedWithoutExtensionGetsDb)
         const char *nom;
         QPushButton *bouton;
         QString tape;
+        QString ecrit;
     };
     const Cas cas[] = {
-        {"Exporter", fiche.findChild<QPushButton *>(QStringLiteral("Options_Exporter")), QStringLiteral("copie")},
-        {"the copy before a restore", restaurer, QStringLiteral("avant")},
+        {"Exporter", exporter, QStringLiteral("copie"), QStringLiteral("copie.db")},
+        {"the copy before a restore", restaurer, QStringLiteral("avant"), QStringLiteral("avant.db")},
+        {"Exporter, a dated name", exporter, QStringLiteral("sauvegarde du 18.12.2026"),
+         QStringLiteral("sauvegarde du 18.12.2026.db")},
+        {"the copy before a restore, a dated name", restaurer, QStringLiteral("restauration 18.12.2026"),
+         QStringLiteral("restauration 18.12.2026.db")},
     };
+    QStringList ecrits;
     for (const Cas &c : cas) {
         dialogues.textes.clear();
         TaperNomDansChoix(c.tape);
         c.bouton->click();
         EXPECT_TRUE(dialogues.textes.contains(Texte(182).trimmed())) << c.nom;
-        EXPECT_EQ(integrite(dossier + u'/' + c.tape + QStringLiteral(".db")), QStringLiteral("ok")) << c.nom;
-        EXPECT_FALSE(QFileInfo::exists(dossier + u'/' + c.tape)) << c.nom;
+        EXPECT_EQ(integrite(dossier + u'/' + c.ecrit), QStringLiteral("ok")) << c.nom;
+        if (c.tape != c.ecrit) {
+            EXPECT_FALSE(QFileInfo::exists(dossier + u'/' + c.tape)) << c.nom;
+        }
+        ecrits << c.ecrit;
     }
-    EXPECT_EQ(QDir(dossier).entryList({QStringLiteral("*.db")}, QDir::Files),
-              (QStringList{QStringLiteral("avant.db"), QStringLiteral("copie.db")}));
+    ecrits.sort();
+    QStringList presents = QDir(dossier).entryList(QDir::Files);
+    presents.removeIf([](const QString &nom) { return !nom.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive); });
+    presents.sort();
+    EXPECT_EQ(presents, ecrits);
 }
 
 } // namespace

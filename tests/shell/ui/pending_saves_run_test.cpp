@@ -132,12 +132,37 @@ TEST_F(CopieApresEdition, TheCopyMadeRightAfterAnEditHoldsIt)
     }
 }
 
+// Each signal that ends a run: a session's SIGTERM, Ctrl+C's SIGINT in the
+// terminal it was started from, that terminal's SIGHUP when it closes.
+struct SignalFin
+{
+    const char *nom;
+    int numero;
+};
+
+class DossierCrossfading : public ::testing::TestWithParam<SignalFin>
+{
+protected:
+    // As in a terminal, whatever the test's own start left ignored.
+    void SetUp() override
+    {
+        struct sigaction defaut = {};
+        defaut.sa_handler = SIG_DFL;
+        ::sigaction(GetParam().numero, &defaut, &m_avant);
+    }
+    void TearDown() override { ::sigaction(GetParam().numero, &m_avant, nullptr); }
+
+private:
+    struct sigaction m_avant = {};
+};
+
 // The folder typed in "Crossfading" and not left: a save meanwhile (the main
 // clock's) stores it without listing it, and leaving the field lists it; an
-// end by SIGTERM with the field not left stores it as the other pages' edits
-// are stored.
-TEST(DossierCrossfading, TheFolderTypedAndNotLeftIsStoredBySavesAndBySigterm)
+// end by each signal with the field not left stores it, and the settings, as
+// the other pages' edits are stored.
+TEST_P(DossierCrossfading, TheFolderTypedAndNotLeftIsStoredBySavesAndByTheSignal)
 {
+    const int numero = GetParam().numero;
     test::DomicileTemporaire domicile;
     Finalisation = {};
     const QString musique = domicile.racine() + QStringLiteral("/musique");
@@ -174,7 +199,7 @@ TEST(DossierCrossfading, TheFolderTypedAndNotLeftIsStoredBySavesAndBySigterm)
         ASSERT_TRUE(dossier->hasFocus());
         bool apresBoucle = false;
         shell::ExecuterJusquALaFin(
-            programme, fiche, [&] { apresBoucle = true; }, [] { ::kill(::getpid(), SIGTERM); });
+            programme, fiche, [&] { apresBoucle = true; }, [numero] { ::kill(::getpid(), numero); });
         ASSERT_TRUE(apresBoucle);
         ASSERT_TRUE(programme.Arrete());
     }
@@ -184,3 +209,8 @@ TEST(DossierCrossfading, TheFolderTypedAndNotLeftIsStoredBySavesAndBySigterm)
     FermerBaseDonnees();
     Finalisation = {};
 }
+
+INSTANTIATE_TEST_SUITE_P(Signaux, DossierCrossfading,
+                         ::testing::Values(SignalFin{"Sigterm", SIGTERM}, SignalFin{"Sigint", SIGINT},
+                                           SignalFin{"Sighup", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalFin> &info) { return std::string(info.param.nom); });

@@ -39,6 +39,7 @@ TEST(DemarrageDesinstallation, ACopyThatFailsIsToldWithItsReasonAndStopsTheUnins
 
     ASSERT_EQ(dialogues.choix.size(), 1);
     EXPECT_EQ(dialogues.choix[0].choix.suffixe, QStringLiteral("db")) << "a name typed bare becomes a .db";
+    EXPECT_TRUE(dialogues.choix[0].choix.suffixeImpose) << "a dated name becomes a .db too";
     ASSERT_EQ(dialogues.boites.size(), 3) << dialogues.Textes().join(u'\n').toStdString();
     const TBoite &erreur = dialogues.boites[2].boite;
     EXPECT_EQ(erreur.icone, QMessageBox::Critical);
