@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QThread>
 
 #include "foundation/database.h"
@@ -51,6 +52,26 @@ void EcrireFichier(const QString &chemin, const QByteArray &octets)
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
         ADD_FAILURE() << "cannot write " << chemin.toStdString();
+}
+
+void EcrireFichierTitre(const QString &chemin, const QString &titre, const QString &artiste)
+{
+    const QStringList valeurs = {titre,
+                                 artiste,
+                                 QStringLiteral("245"),
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 QStringLiteral("CHT"),
+                                 QStringLiteral("F"),
+                                 QString(),
+                                 QString(),
+                                 QString(),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("3")};
+    EcrireFichier(chemin, valeurs.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
 }
 
 QString VariableKit(const char *nom)

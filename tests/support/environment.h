@@ -20,6 +20,9 @@ QString CheminFixture(const QString &nom);
 QByteArray LireFichier(const QString &chemin);
 // Makes octets the whole file; a file that cannot be written fails the test.
 void EcrireFichier(const QString &chemin, const QByteArray &octets);
+// A title file (".odk") as a playout hands it over: the title and artist,
+// 245 s, genre "CHT" on support "F", disc 1 track 3, the other fields empty.
+void EcrireFichierTitre(const QString &chemin, const QString &titre, const QString &artiste);
 
 // Value of a variable exported by the test kit (scripts/test), or an empty
 // text when the test runs outside the kit. Tests that need a server call

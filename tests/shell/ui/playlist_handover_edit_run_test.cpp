@@ -61,22 +61,7 @@ protected:
     QString remettreFichier(const QString &titre)
     {
         const QString chemin = domicile.racine() + QStringLiteral("/remis.odk");
-        const QStringList valeurs = {titre,
-                                     QStringLiteral("Artiste remis"),
-                                     QStringLiteral("245"),
-                                     QString(),
-                                     QString(),
-                                     QString(),
-                                     QString(),
-                                     QString(),
-                                     QStringLiteral("CHT"),
-                                     QStringLiteral("F"),
-                                     QString(),
-                                     QString(),
-                                     QString(),
-                                     QStringLiteral("1"),
-                                     QStringLiteral("3")};
-        test::EcrireFichier(chemin, valeurs.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        test::EcrireFichierTitre(chemin, titre, QStringLiteral("Artiste remis"));
         return fiche->TraiterRequete(chemin);
     }
 

@@ -46,22 +46,7 @@ protected:
 TEST_F(FichierTitreEnCours, AHandedOverFileShowsItsTitleOnTheTitlesGrid)
 {
     const QString chemin = domicile.racine() + QStringLiteral("/titre.odk");
-    const QStringList valeurs = {QStringLiteral("Titre importé"),
-                                 QStringLiteral("Artiste importé"),
-                                 QStringLiteral("245"),
-                                 QString(),
-                                 QString(),
-                                 QString(),
-                                 QString(),
-                                 QString(),
-                                 QStringLiteral("CHT"),
-                                 QStringLiteral("F"),
-                                 QString(),
-                                 QString(),
-                                 QString(),
-                                 QStringLiteral("1"),
-                                 QStringLiteral("3")};
-    test::EcrireFichier(chemin, valeurs.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    test::EcrireFichierTitre(chemin, QStringLiteral("Titre importé"), QStringLiteral("Artiste importé"));
     // The window starts elsewhere, hidden in the tray.
     fiche->ClasseurPrincipal()->setCurrentIndex(0);
     fiche->hide();
